@@ -1,0 +1,147 @@
+#include "main.h"
+
+#include "mitglied_app.h"
+#include "mitglied_application.h"
+#include "services/language_service.h"
+#include "services/platform/host_window.h"
+#include "services/platform_identity.h"
+#include "services/startup_diagnostics.h"
+#include "utils/exception_text.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace kalvoro {
+
+namespace {
+
+// Values that later services provide; read at the moment they are needed.
+QString currentAppVersion()
+{
+    return QStringLiteral("unknown");
+}
+
+QString loggerDeviceId()
+{
+    return QStringLiteral("unknown");
+}
+
+QCoro::Task<> loggerInit()
+{
+    co_return;
+}
+
+QCoro::Task<> updateInitVersion()
+{
+    co_return;
+}
+
+QCoro::Task<> apiInitialize()
+{
+    co_return;
+}
+
+QCoro::Task<> networkResilienceStart()
+{
+    co_return;
+}
+
+QCoro::Task<> securityEventReporterStart(QString /*appVersion*/, QString /*deviceId*/,
+                                         QString /*platform*/, QString /*osVersion*/)
+{
+    co_return;
+}
+
+QCoro::Task<> desktopPlatformInitialize()
+{
+    if (QMainWindow *window = HostWindow::get()) {
+        window->setWindowTitle(QString::fromUtf8(MitgliedApp::appTitle));
+        window->setMinimumSize(800, 600);
+        window->resize(1280, 800);
+    }
+    co_return;
+}
+
+} // namespace
+
+std::vector<StartupStep> defaultStartupSteps()
+{
+    return {
+        {QStringLiteral("LanguageService.load"), 3s, [] { return LanguageService::instance().load(); }},
+        {QStringLiteral("LoggerService.init"), 5s, [] { return loggerInit(); }},
+        {QStringLiteral("UpdateService.initVersion"), 5s, [] { return updateInitVersion(); }},
+        {QStringLiteral("ApiService.initialize"), 15s, [] { return apiInitialize(); }},
+        {QStringLiteral("NetworkResilience.start"), 15s, [] { return networkResilienceStart(); }},
+        {QStringLiteral("SecurityEventReporter.start"), 5s,
+         [] {
+             // Read when the step starts: the version from step 3, the device id from step 2.
+             return securityEventReporterStart(currentAppVersion(), loggerDeviceId(),
+                                               QString::fromLatin1(PlatformIdentity::platform),
+                                               PlatformIdentity::osVersionText());
+         }},
+        {QStringLiteral("PlatformFactory.desktop.initialize"), 8s,
+         [] { return desktopPlatformInitialize(); }},
+    };
+}
+
+void installErrorHook()
+{
+    MitgliedApplication::setErrorHandler(
+        [](std::exception_ptr error, const QString &receiver, int eventType) {
+            static int reports = 0;
+            const QString text = exceptionText(error);
+            // Qt's own presentation of the error: the full report the first time, a short
+            // line for every later one so a repeating fault does not flood the console.
+            if (reports++ == 0) {
+                std::fprintf(stderr,
+                             "══╡ EXCEPTION CAUGHT BY THE QT EVENT LOOP ╞══\n"
+                             "The following exception was thrown while delivering an event:\n"
+                             "%s\nReceiver: %s\nEvent type: %d\n"
+                             "════════════════════════════════════════════\n",
+                             text.toUtf8().constData(), receiver.toUtf8().constData(), eventType);
+            } else {
+                std::fprintf(stderr, "Another exception was thrown: %s\n",
+                             text.toUtf8().constData());
+            }
+            StartupDiagnostics::log(QStringLiteral("Qt event handler error: ") + text);
+            std::fprintf(stdout, "[CRASH] Qt event handler error: %s\n", text.toUtf8().constData());
+            std::fflush(stdout);
+        });
+}
+
+QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupStep> steps,
+                                      std::chrono::milliseconds reportDelay)
+{
+    QPointer<QMainWindow> host(window);
+    HostWindow::set(window);
+    StartupDiagnostics::init();
+    installErrorHook();
+
+    for (auto &step : steps)
+        co_await StartupDiagnostics::stepWithTimeout<void>(step.label, step.budget, step.run);
+
+    StartupDiagnostics::log(QStringLiteral("→ runApp()"));
+    MitgliedApp *root = nullptr;
+    if (host) {
+        root = new MitgliedApp();
+        host->setCentralWidget(root);
+    }
+
+    // The report leaves once per process, whatever happened to the steps.
+    QTimer::singleShot(reportDelay, [] {
+        auto upload = StartupDiagnostics::uploadToServer(currentAppVersion(), loggerDeviceId());
+    });
+    co_return root;
+}
+
+void appMain(QMainWindow *window)
+{
+    auto startup = runStartup(window, defaultStartupSteps(), 3s);
+}
+
+} // namespace kalvoro

@@ -1,0 +1,40 @@
+#include "mitglied_app.h"
+
+#include "screens/language_selection_screen.h"
+#include "screens/welcome_screen.h"
+#include "services/language_service.h"
+#include "widgets/navigator.h"
+#include "widgets/network_security_banner.h"
+
+#include <QVBoxLayout>
+
+MitgliedApp::MitgliedApp(QWidget *parent)
+    : QWidget(parent)
+    , m_languageChosen(LanguageService::instance().savedCode().has_value())
+{
+    setObjectName(QStringLiteral("MitgliedApp"));
+    setWindowTitle(QString::fromUtf8(appTitle));
+    m_navigator = new Navigator();
+    m_banner = new NetworkSecurityBanner(m_navigator, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_banner);
+    showFirstPage();
+}
+
+void MitgliedApp::showFirstPage()
+{
+    if (m_languageChosen) {
+        m_navigator->replaceAll(new WelcomeScreen());
+        return;
+    }
+    m_navigator->replaceAll(new LanguageSelectionScreen([this] { onLanguageChosen(); }, false));
+}
+
+void MitgliedApp::onLanguageChosen()
+{
+    if (m_languageChosen)
+        return;
+    m_languageChosen = true;
+    showFirstPage();
+}

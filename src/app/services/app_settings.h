@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+
+// The fixed values of the app, with development overrides read from the environment.
+// Everything the association could change on its side lives here, not in the code.
+class AppSettings
+{
+public:
+    static const AppSettings &instance();
+    // Re-reads the environment; tests that change overrides call this.
+    static void reload();
+
+    // "host" or "host:port" of the association's backend (REST, chat socket, push, logs).
+    QString apiHost() const { return m_apiHost; }
+    // "https://" + apiHost, without a trailing slash.
+    QString apiBase() const;
+    // "wss://" + apiHost + "/wss/".
+    QString chatSocketUrl() const;
+    QString releaseBase() const { return m_releaseBase; }
+    QString webDomain() const { return m_webDomain; }
+    QString phoneNumber() const { return m_phoneNumber; }
+    // The 32-byte AES key of the start-up report, as 64 hexadecimal digits.
+    QString startupReportKeyHex() const { return m_startupReportKeyHex; }
+
+    // Roots the pinned clients trust (ISRG Root X1 and X2, or KALVORO_PINNED_CA).
+    const QList<QSslCertificate> &pinnedRoots() const { return m_pinnedRoots; }
+    // Extra roots added to the system's for unpinned clients (KALVORO_SYSTEM_CA).
+    const QList<QSslCertificate> &extraSystemRoots() const { return m_extraSystemRoots; }
+
+    // Names of the development overrides in effect, empty in a normal run.
+    const QStringList &activeOverrides() const { return m_activeOverrides; }
+    // One line naming the overrides in effect, or an empty text.
+    QString overridesLine() const;
+
+    // Business constants.
+    static constexpr double monthlyFeeEuro = 25.0;
+    static constexpr int minimumAge = 16;
+    static constexpr int adultAge = 18;
+    static constexpr qint64 maxUploadBytes = 10LL * 1024 * 1024;
+    static constexpr int foundingYear = 2024;
+
+private:
+    AppSettings();
+    void load();
+
+    QString m_apiHost;
+    QString m_releaseBase;
+    QString m_webDomain;
+    QString m_phoneNumber;
+    QString m_startupReportKeyHex;
+    QList<QSslCertificate> m_pinnedRoots;
+    QList<QSslCertificate> m_extraSystemRoots;
+    QStringList m_activeOverrides;
+};

@@ -1,0 +1,7 @@
+#include "services/platform/platform_registry.h"
+
+PlatformRegistry &PlatformRegistry::instance()
+{
+    static PlatformRegistry registry;
+    return registry;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Literal values the backend sees, kept byte for byte in one place. The server knows this
+// client as the macOS build, so the platform text stays "macos" on every desktop.
+namespace PlatformIdentity {
+
+inline constexpr const char *platform = "macos";
+
+namespace Endpoint {
+inline constexpr const char *startupReport = "/api/logs/mitglieder_macos.php";
+inline constexpr const char *startupReportFlatpak = "/api/logs/mitglieder_flatpack.php";
+} // namespace Endpoint
+
+// The running operating system's version text, read from the real system.
+QString osVersionText();
+// The machine's host name.
+QString hostName();
+
+} // namespace PlatformIdentity

@@ -1,0 +1,16 @@
+#include "services/system_trust.h"
+
+#include "services/app_settings.h"
+
+namespace SystemTrust {
+
+QSslConfiguration sslConfiguration()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    const auto &extra = AppSettings::instance().extraSystemRoots();
+    if (!extra.isEmpty())
+        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    return config;
+}
+
+} // namespace SystemTrust

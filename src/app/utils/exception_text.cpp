@@ -1,0 +1,16 @@
+#include "utils/exception_text.h"
+
+#include <stdexcept>
+
+QString exceptionText(std::exception_ptr error)
+{
+    if (!error)
+        return QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}

@@ -1,0 +1,27 @@
+#include "main.h"
+#include "main_window.h"
+#include "mitglied_application.h"
+#include "plugins/linux_facilities.h"
+#include "services/platform/platform_registry.h"
+#include "services/platform/window_manager.h"
+
+#include <QWidget>
+
+int main(int argc, char **argv)
+{
+    MitgliedApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("kalvoroev_mitglied"));
+    app.setOrganizationName(QStringLiteral("kalvoroev"));
+    // Hiding to the tray is a hide, not a close, so the program ends only when the last
+    // window is really closed (the tray's quit, or a close without a tray).
+    app.setQuitOnLastWindowClosed(true);
+
+    MainWindow window;
+    window.setContentKeepingFrame(new QWidget());
+    registerLinuxFacilities(PlatformRegistry::instance());
+    PlatformRegistry::instance().get<WindowManager>()->excludeFromCapture(&window);
+    window.show();
+
+    kalvoro::appMain(&window);
+    return app.exec();
+}

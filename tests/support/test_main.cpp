@@ -1,0 +1,23 @@
+// Runs every test inside the Qt event loop of a real application object, so coroutines,
+// timers and network replies behave as in the program.
+#include "mitglied_application.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    ::testing::InitGoogleTest(&argc, argv);
+    MitgliedApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    int result = 0;
+    QTimer::singleShot(0, [&] {
+        result = RUN_ALL_TESTS();
+        QCoreApplication::exit(result);
+    });
+    app.exec();
+    return result;
+}

@@ -1,0 +1,309 @@
+#include "fake_backend.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QString routeKey(const QByteArray &method, const QString &path)
+{
+    return QString::fromLatin1(method) + QLatin1Char(' ') + path;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(data) == data.size();
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &pair : headers) {
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+FakeResponse FakeResponse::json(const QByteArray &body, int status)
+{
+    FakeResponse response;
+    response.body = body;
+    response.status = status;
+    return response;
+}
+
+FakeBackend::FakeBackend(QObject *parent)
+    : QAbstractHttpServer(parent)
+{
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
+            &FakeBackend::acceptWebSockets);
+}
+
+FakeBackend::~FakeBackend()
+{
+    for (const auto &socket : std::as_const(m_webSockets)) {
+        if (socket)
+            socket->abort();
+    }
+}
+
+bool FakeBackend::start(quint16 port)
+{
+    m_authority = TestCertificates::makeAuthority("KALVORO Test CA");
+    const ServerCertificate server = TestCertificates::makeServerCertificate(m_authority);
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!m_dir->isValid())
+        return false;
+    m_caPath = m_dir->filePath(QStringLiteral("ca.pem"));
+    if (!writeFile(m_caPath, m_authority.caCertificatePem))
+        return false;
+    sslSetup(QSslCertificate(server.certificatePem, QSsl::Pem),
+             QSslKey(server.keyPem, QSsl::Ec, QSsl::Pem));
+    m_port = listen(QHostAddress::LocalHost, port);
+    return m_port != 0;
+}
+
+QString FakeBackend::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:") + QString::number(m_port);
+}
+
+QString FakeBackend::baseUrl() const
+{
+    return QStringLiteral("https://") + hostAndPort();
+}
+
+QString FakeBackend::unrelatedCaPemPath()
+{
+    if (m_unrelatedCaPath.isEmpty() && m_dir) {
+        const TestAuthority other = TestCertificates::makeAuthority("Unrelated Test CA");
+        m_unrelatedCaPath = m_dir->filePath(QStringLiteral("unrelated-ca.pem"));
+        writeFile(m_unrelatedCaPath, other.caCertificatePem);
+    }
+    return m_unrelatedCaPath;
+}
+
+void FakeBackend::setRoute(const QByteArray &method, const QString &path, FakeResponse response)
+{
+    m_routes[routeKey(method, path)].standing = std::move(response);
+}
+
+void FakeBackend::setHandler(const QByteArray &method, const QString &path, Handler handler)
+{
+    m_routes[routeKey(method, path)].handler = std::move(handler);
+}
+
+void FakeBackend::enqueue(const QByteArray &method, const QString &path, FakeResponse response)
+{
+    m_routes[routeKey(method, path)].queued.append(std::move(response));
+}
+
+void FakeBackend::clearRoutes()
+{
+    m_routes.clear();
+}
+
+QList<RecordedRequest> FakeBackend::requestsTo(const QString &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const auto &request : m_requests) {
+        if (request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    RecordedRequest recorded;
+    recorded.method = methodName(request.method());
+    recorded.path = request.url().path();
+    recorded.query = request.query();
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+
+    // The WebSocket upgrade: answering nothing lets the server hand the socket over.
+    if (recorded.path == QLatin1String("/wss/")
+        && request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+
+    m_requests.append(recorded);
+    Q_EMIT requestReceived(recorded);
+
+    FakeResponse response = FakeResponse::json("{\"success\":false,\"message\":\"not found\"}", 404);
+    for (const QByteArray &method : {recorded.method, QByteArray("*")}) {
+        auto it = m_routes.find(routeKey(method, recorded.path));
+        if (it == m_routes.end())
+            continue;
+        if (!it->queued.isEmpty())
+            response = it->queued.takeFirst();
+        else if (it->handler)
+            response = it->handler(recorded);
+        else if (it->standing)
+            response = *it->standing;
+        else
+            continue;
+        break;
+    }
+
+    QPointer<QTcpSocket> guard(socket);
+    if (response.delayMs > 0) {
+        QTimer::singleShot(response.delayMs, this, [this, guard, recorded, response] {
+            if (guard)
+                answer(guard, recorded, response);
+        });
+    } else {
+        answer(socket, recorded, response);
+    }
+    return true;
+}
+
+void FakeBackend::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+{
+    socket->abort();
+}
+
+void FakeBackend::answer(QTcpSocket *socket, const RecordedRequest &request,
+                         const FakeResponse &response)
+{
+    if (response.drop) {
+        socket->abort();
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                      + reasonPhrase(response.status) + "\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    if (response.stream) {
+        head += "Transfer-Encoding: chunked\r\nCache-Control: no-cache\r\n\r\n";
+        socket->write(head);
+        m_streams[request.path].append(QPointer<QTcpSocket>(socket));
+        if (!response.body.isEmpty() && response.body != "{\"success\":true}")
+            pushStreamLine(request.path, response.body);
+        return;
+    }
+    const bool head_only = request.method == "HEAD";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    socket->write(head);
+    if (!head_only)
+        socket->write(response.body);
+}
+
+int FakeBackend::openStreamCount(const QString &path) const
+{
+    int open = 0;
+    for (const auto &socket : m_streams.value(path)) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            ++open;
+    }
+    return open;
+}
+
+void FakeBackend::pushStreamLine(const QString &path, const QByteArray &line)
+{
+    QByteArray data = line;
+    if (!data.endsWith('\n'))
+        data += '\n';
+    const QByteArray chunk = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    for (const auto &socket : m_streams.value(path)) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(chunk);
+    }
+}
+
+void FakeBackend::closeStreams(const QString &path)
+{
+    for (const auto &socket : m_streams.take(path)) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+    }
+}
+
+QList<QWebSocket *> FakeBackend::webSockets() const
+{
+    QList<QWebSocket *> open;
+    for (const auto &socket : m_webSockets) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            open.append(socket);
+    }
+    return open;
+}
+
+void FakeBackend::sendToWebSockets(const QString &text)
+{
+    for (QWebSocket *socket : webSockets())
+        socket->sendTextMessage(text);
+}
+
+void FakeBackend::acceptWebSockets()
+{
+    while (hasPendingWebSocketConnections()) {
+        QWebSocket *socket = nextPendingWebSocketConnection().release();
+        socket->setParent(this);
+        m_webSockets.append(socket);
+        connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+            m_socketMessages.append(text);
+            Q_EMIT webSocketMessage(text);
+        });
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        Q_EMIT webSocketConnected(socket);
+    }
+}

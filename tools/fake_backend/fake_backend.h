@@ -1,0 +1,125 @@
+#pragma once
+
+#include "test_certificates.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+#include <memory>
+
+class QTcpSocket;
+class QWebSocket;
+
+// One request as the backend received it.
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
+    QByteArray body;
+
+    // The first header of that name (case-insensitive), or an empty array.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+};
+
+// What a scripted route answers.
+struct FakeResponse
+{
+    int status = 200;
+    QByteArray body = "{\"success\":true}";
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;     // wait before answering
+    bool drop = false;   // close the connection without an answer
+    bool stream = false; // keep a chunked NDJSON stream open (see pushStreamLine)
+
+    static FakeResponse json(const QByteArray &body, int status = 200);
+};
+
+// A loopback double of the association's backend over real TLS, for tests and development.
+// Routes are matched by method and path; unmatched requests get 404. Everything received is
+// recorded in order.
+class FakeBackend : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest &)>;
+
+    explicit FakeBackend(QObject *parent = nullptr);
+    ~FakeBackend() override;
+
+    // Makes the certificates and listens on 127.0.0.1 (port 0 = any free port).
+    bool start(quint16 port = 0);
+
+    quint16 port() const { return m_port; }
+    // "127.0.0.1:port", the form of KALVORO_API_HOST.
+    QString hostAndPort() const;
+    QString baseUrl() const;
+    // The authority that signed the server certificate, as PEM and as a file.
+    QByteArray caPem() const { return m_authority.caCertificatePem; }
+    QString caPemPath() const { return m_caPath; }
+    // A second authority that did not sign anything here: for pinning tests.
+    QString unrelatedCaPemPath();
+
+    // A standing answer for every request to this method and path ("*" matches any method).
+    void setRoute(const QByteArray &method, const QString &path, FakeResponse response);
+    void setHandler(const QByteArray &method, const QString &path, Handler handler);
+    // One-shot answers, used in order before the standing one.
+    void enqueue(const QByteArray &method, const QString &path, FakeResponse response);
+    void clearRoutes();
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // NDJSON streams opened by routes with `stream = true`.
+    int openStreamCount(const QString &path) const;
+    void pushStreamLine(const QString &path, const QByteArray &line);
+    void closeStreams(const QString &path);
+
+    // The chat socket at "/wss/".
+    QList<QWebSocket *> webSockets() const;
+    void sendToWebSockets(const QString &text);
+    QStringList receivedWebSocketMessages() const { return m_socketMessages; }
+
+Q_SIGNALS:
+    void requestReceived(const RecordedRequest &request);
+    void webSocketConnected(QWebSocket *socket);
+    void webSocketMessage(const QString &text);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    void answer(QTcpSocket *socket, const RecordedRequest &request, const FakeResponse &response);
+    void acceptWebSockets();
+
+    struct Route
+    {
+        QList<FakeResponse> queued;
+        std::optional<FakeResponse> standing;
+        Handler handler;
+    };
+
+    TestAuthority m_authority;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_caPath;
+    QString m_unrelatedCaPath;
+    quint16 m_port = 0;
+    QHash<QString, Route> m_routes; // key: METHOD + " " + path
+    QList<RecordedRequest> m_requests;
+    QMap<QString, QList<QPointer<QTcpSocket>>> m_streams;
+    QList<QPointer<QWebSocket>> m_webSockets;
+    QStringList m_socketMessages;
+};
