@@ -108,7 +108,9 @@ QCoro::Task<WaitOutcome<T>> waitAtMost(std::function<QCoro::Task<T>()> operation
         // The runner's task object may go; the coroutine keeps running to its end.
         auto runner = wait_detail::runInto<T>(std::move(operation), state);
     }
-    co_await wait_detail::Awaiter<T>{state, limit};
+    // A named awaiter: GCC 12 mishandles aggregate temporaries in co_await expressions.
+    wait_detail::Awaiter<T> awaiter{state, limit};
+    co_await awaiter;
     if (state->timedOut)
         co_return WaitOutcome<T>{WaitStatus::TimedOut, std::nullopt, nullptr};
     co_return state->outcome;
