@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class EasterSceneLayer;
+#include "widgets/easter_scene_layer.h"
 
 // Wraps a page's content and, throughout April, lays the painted Easter meadow over it
 // (or beneath it with `paintBehind`). Outside April the content is shown alone.
