@@ -3,6 +3,7 @@
 #include "screens/language_selection_screen.h"
 #include "screens/welcome_screen.h"
 #include "services/language_service.h"
+#include "utils/first_paint_probe.h"
 #include "widgets/navigator.h"
 #include "widgets/network_security_banner.h"
 
@@ -24,11 +25,13 @@ MitgliedApp::MitgliedApp(QWidget *parent)
 
 void MitgliedApp::showFirstPage()
 {
-    if (m_languageChosen) {
-        m_navigator->replaceAll(new WelcomeScreen());
-        return;
-    }
-    m_navigator->replaceAll(new LanguageSelectionScreen([this] { onLanguageChosen(); }, false));
+    QWidget *page = nullptr;
+    if (m_languageChosen)
+        page = new WelcomeScreen();
+    else
+        page = new LanguageSelectionScreen([this] { onLanguageChosen(); }, false);
+    FirstPaintProbe::watch(page);
+    m_navigator->replaceAll(page);
 }
 
 void MitgliedApp::onLanguageChosen()

@@ -1,5 +1,7 @@
 #include "screens/welcome_screen.h"
 
+#include "widgets/seasonal_background.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -7,10 +9,14 @@ WelcomeScreen::WelcomeScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("WelcomeScreen"));
-    auto *layout = new QVBoxLayout(this);
+    auto *content = new QWidget();
+    auto *column = new QVBoxLayout(content);
     auto *title = new QLabel(QStringLiteral("KALVORO e.V"));
     title->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addStretch();
+    column->addStretch();
+    column->addWidget(title);
+    column->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SeasonalBackground(content, false));
 }

@@ -108,8 +108,7 @@ QCoro::Task<WaitOutcome<T>> waitAtMost(std::function<QCoro::Task<T>()> operation
         // The runner's task object may go; the coroutine keeps running to its end.
         auto runner = wait_detail::runInto<T>(std::move(operation), state);
     }
-    // A named awaiter: GCC 12 destroys a temporary one twice when it completes without
-    // suspending, which releases `state` early.
+    // A named awaiter: GCC 12 mishandles aggregate temporaries in co_await expressions.
     wait_detail::Awaiter<T> awaiter{state, limit};
     co_await awaiter;
     if (state->timedOut)

@@ -1,0 +1,35 @@
+#include "utils/first_paint_probe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdio>
+#include <ctime>
+
+FirstPaintProbe::FirstPaintProbe(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void FirstPaintProbe::watch(QWidget *page)
+{
+    if (!page || !qEnvironmentVariableIsSet("KALVORO_BENCH_T0_NS"))
+        return;
+    page->installEventFilter(new FirstPaintProbe(page));
+}
+
+bool FirstPaintProbe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_reported) {
+        m_reported = true;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double start = qEnvironmentVariable("KALVORO_BENCH_T0_NS").toDouble();
+        std::printf("FIRST_PAINT %.2f\n", (now.tv_sec * 1e9 + now.tv_nsec - start) / 1e6);
+        std::fflush(stdout);
+        if (qEnvironmentVariableIsSet("KALVORO_BENCH_QUIT_AFTER_PAINT"))
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}

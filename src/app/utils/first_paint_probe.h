@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+// Benchmark hook: when KALVORO_BENCH_T0_NS holds the monotonic time at which the benchmark
+// started this process, prints "FIRST_PAINT <ms>" when the watched page is first painted (and
+// quits when KALVORO_BENCH_QUIT_AFTER_PAINT is set). Does nothing in a normal run.
+class FirstPaintProbe : public QObject
+{
+    Q_OBJECT
+public:
+    static void watch(QWidget *page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit FirstPaintProbe(QObject *parent);
+    bool m_reported = false;
+};
