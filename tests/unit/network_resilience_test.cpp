@@ -115,7 +115,9 @@ TEST_F(NetworkResilienceTest, PassesTheBreakersEventsOn)
 {
     std::vector<CircuitState> states;
     QObject::connect(&resilience(), &NetworkResilience::events, &resilience(),
-                     [&states](const CircuitBreakerEvent &event) { states.push_back(event.state); });
+                     [&states](const CircuitBreakerEvent &event) {
+                         states.push_back(event.state);
+                     });
     openBreaker();
     resilience().breaker().onConnectivityChanged();
     QCoreApplication::processEvents();

@@ -42,6 +42,10 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
     networkRequest.setMaximumRedirectsAllowed(maxRedirects);
+    // HTTP/1.1 only: every request on a connection then reports when it was sent, which is
+    // where the connection time-out ends; a reused HTTP/2 connection reports nothing until the
+    // answer and a slow answer would pass for a connection that never came up.
+    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // The pool keeps an idle connection for the idle time-out, then closes it.
     const auto idleSeconds = std::max<qint64>(
         1, std::chrono::duration_cast<std::chrono::seconds>(m_timeouts.idleTimeout).count());

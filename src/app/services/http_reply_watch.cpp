@@ -8,7 +8,8 @@ namespace {
 bool replyErrorIsStatusOnly(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
+    return (code >= QNetworkReply::ContentAccessDenied
+            && code <= QNetworkReply::UnknownContentError)
            || error == QNetworkReply::ProtocolInvalidOperationError
            || (code >= QNetworkReply::InternalServerError
                && code <= QNetworkReply::UnknownServerError);

@@ -6,7 +6,13 @@
 
 // What a breaker-opening failure points to; the banner picks its warning by it and the security
 // events carry it by name.
-enum class NetworkErrorCategory { tlsInterception, dnsFailure, timeout, connectionRefused, unknown };
+enum class NetworkErrorCategory {
+    tlsInterception,
+    dnsFailure,
+    timeout,
+    connectionRefused,
+    unknown,
+};
 
 // "tlsInterception", "dnsFailure", ...
 QString networkErrorCategoryName(NetworkErrorCategory category);
