@@ -228,6 +228,25 @@ TEST_F(HttpClientTest, TheConnectionTimeOutEndsOnceConnected)
         EXPECT_EQ(runTask(client->get(url("/api/late"))).statusCode, 200);
 }
 
+TEST_F(HttpClientTest, IdleConnectionsStayInThePoolForTheIdleTimeOut)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto brief = HttpClientFactory::createPinnedHttpClient({.idleTimeout = 1s});
+    auto kept = HttpClientFactory::createPinnedHttpClient();
+    for (RequestClient *client : {static_cast<RequestClient *>(brief.get()),
+                                  static_cast<RequestClient *>(kept.get())}) {
+        runTask(client->get(url("/api/ping")));
+    }
+    spinFor(1600ms);
+    runTask(brief->get(url("/api/ping")));
+    runTask(kept->get(url("/api/ping")));
+
+    const auto received = backend.requestsTo("/api/ping");
+    ASSERT_EQ(received.size(), 4);
+    EXPECT_NE(received[2].connection, received[0].connection); // closed after 1 s idle
+    EXPECT_EQ(received[3].connection, received[1].connection); // still pooled within 15 s
+}
+
 TEST_F(HttpClientTest, PostSendsTheHeadersInOrderAndTheBodyAsUtf8)
 {
     ScopedTrustEnv trust(backend.caPemPath(), QString());
