@@ -250,7 +250,7 @@ QCoro::Task<> LoggerService::uploadLogsToServer()
         timedOut = true;
         reply->abort();
     });
-    limit.start(uploadTimeout);
+    limit.start(m_uploadTimeout);
     co_await reply.data();
     limit.stop();
     if (!reply)
@@ -261,9 +261,8 @@ QCoro::Task<> LoggerService::uploadLogsToServer()
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) {
-        loggerConsole(QStringLiteral("[LOG] Upload error: no answer within %1 s")
-                          .arg(std::chrono::duration_cast<std::chrono::seconds>(uploadTimeout)
-                                   .count()));
+        loggerConsole(QStringLiteral("[LOG] Upload error: no answer within %1 ms")
+                          .arg(m_uploadTimeout.count()));
     } else if (status.isValid() && status.toInt() == 200) {
         loggerConsole(QStringLiteral("[LOG] Uploaded ") + QString::number(batch.size())
                       + QStringLiteral(" logs to server"));
@@ -343,5 +342,6 @@ void LoggerService::resetForTests()
     m_droppedPending = 0;
     m_droppedUnreported = 0;
     m_uploadInterval = uploadInterval;
+    m_uploadTimeout = uploadTimeout;
     m_pushLogs = nullptr;
 }

@@ -78,8 +78,9 @@ public:
     // The REST client hands its pushLogs operation in here.
     void setPushLogs(PushLogsCall call) { m_pushLogs = std::move(call); }
 
-    // Test seams: a shorter upload period, and a clean logger.
+    // Test seams: a shorter upload period and time-out, and a clean logger.
     void setUploadIntervalForTests(std::chrono::milliseconds interval);
+    void setUploadTimeoutForTests(std::chrono::milliseconds timeout) { m_uploadTimeout = timeout; }
     void resetForTests();
 
 private:
@@ -114,6 +115,7 @@ private:
     // Bumped by resetForTests so uploads still out from before leave the new state alone.
     quint64 m_generation = 0;
     std::chrono::milliseconds m_uploadInterval = uploadInterval;
+    std::chrono::milliseconds m_uploadTimeout = uploadTimeout;
     PushLogsCall m_pushLogs;
     QNetworkAccessManager *m_network = nullptr;
 };
