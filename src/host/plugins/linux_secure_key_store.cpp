@@ -136,10 +136,10 @@ QCoro::Task<> LinuxSecureKeyStore::remove(QString key, KeyStoreOptions options)
     co_await KeychainJobAwaiter{job.get()};
     switch (job->error()) {
     case QKeychain::NoError:
-        break;
     case QKeychain::EntryNotFound:
-        // Nothing to remove is what the caller wants, unless the item is only hidden by a
-        // locked keyring and therefore still there.
+        // Nothing to remove is what the caller wants. But a locked keyring hides its items
+        // from the removal, which then reports success while the item stays: a logout would
+        // leave its tokens behind.
         if (co_await itemIsLocked(service, key))
             throw KeyStoreError(KeyStoreError::Kind::Locked,
                                 QStringLiteral("the keyring holding \"%1\" is locked").arg(key));
