@@ -72,8 +72,8 @@ protected:
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(program, arguments);
         ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
-        const bool finished = waitUntil([&child] { return child.state() == QProcess::NotRunning; },
-                                        90s);
+        const bool finished
+            = waitUntil([&child] { return child.state() == QProcess::NotRunning; }, 90s);
         if (!finished) {
             child.kill();
             child.waitForFinished(5000);
@@ -113,8 +113,8 @@ protected:
 
     // What holds wherever the key store fails: every call throws, nothing secret lands in a
     // file, the logger still gets an id for this run and the preferences still work.
-    static void expectVisibleFailuresAndNothingInTheClear(
-        std::optional<KeyStoreError::Kind> expectedKind)
+    static void
+    expectVisibleFailuresAndNothingInTheClear(std::optional<KeyStoreError::Kind> expectedKind)
     {
         registerLinuxFacilities(PlatformRegistry::instance());
         const QString secret = QStringLiteral("never-in-a-file-4711");
@@ -207,14 +207,16 @@ TEST_F(KeyStoreFailureTest, ALockedKeyringFailsVisiblyInsteadOfLookingEmpty)
                   KeyStoreError::Kind::Locked);
         EXPECT_EQ(failureOf(secureStorage.remove(SecureKeys::refreshToken)),
                   KeyStoreError::Kind::Locked);
-        EXPECT_TRUE(failureOf(secureStorage.write(SecureKeys::refreshToken, QStringLiteral("r-2"))));
+        EXPECT_TRUE(
+            failureOf(secureStorage.write(SecureKeys::refreshToken, QStringLiteral("r-2"))));
         EXPECT_TRUE(failureOf(secureStorage.write(SecureKeys::approvalToken, QStringLiteral("a"))));
         // An item that was never stored still reads as absent.
         EXPECT_EQ(failureOf(secureStorage.read(SecureKeys::deviceKey)), std::nullopt);
         return;
     }
-    const QString wrapper = QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(
-        QStringLiteral("../../scripts/with-keyring"));
+    const QString wrapper = QFileInfo(QStringLiteral(__FILE__))
+                                .dir()
+                                .absoluteFilePath(QStringLiteral("../../scripts/with-keyring"));
     // A keyring session of its own, so locking it leaves the other tests' keyring alone.
     runChild(QStringLiteral("locked"), wrapper, {}, [](QProcessEnvironment &env) {
         env.remove(QStringLiteral("KALVORO_IN_KEYRING_SESSION"));

@@ -84,7 +84,8 @@ TEST_F(LogUploadTest, ThePeriodicUploadSendsThePendingEntriesAsTheServerExpects)
     logger.info(QStringLiteral("Dashboard opened"), QStringLiteral("DASH"));
     const QString control = QStringLiteral("bell\x07 esc\x1b[0m nul-free \"q\" \\ \n\ttab");
     logger.warning(control);
-    logger.debug(QString(LoggerService::messageLimit + 100, QLatin1Char('z')), QStringLiteral("SDP"));
+    logger.debug(QString(LoggerService::messageLimit + 100, QLatin1Char('z')),
+                 QStringLiteral("SDP"));
     EXPECT_TRUE(uploads().isEmpty()) << "startUpload itself uploads nothing";
 
     ASSERT_TRUE(waitForUploads(1));
@@ -115,14 +116,16 @@ TEST_F(LogUploadTest, ThePeriodicUploadSendsThePendingEntriesAsTheServerExpects)
         for (const auto &item : entry.items())
             entryKeys << QString::fromStdString(item.key());
         EXPECT_EQ(entryKeys.join(QLatin1Char(',')), QStringLiteral("timestamp,message,level,tag"));
-        EXPECT_TRUE(stamp.match(QString::fromStdString(entry["timestamp"].get<std::string>()))
-                        .hasMatch());
+        EXPECT_TRUE(
+            stamp.match(QString::fromStdString(entry["timestamp"].get<std::string>())).hasMatch());
     }
-    EXPECT_EQ(messagesOf(request).mid(0, 4),
-              (QStringList{QStringLiteral("Logger initialized: deviceId=0123456789abcdef0123456789abcdef, machine=")
-                               + *logger.machineName(),
-                           QStringLiteral("Log upload started for M-1001 v1.4.2 (every 30s)"),
-                           QStringLiteral("Dashboard opened"), control}));
+    EXPECT_EQ(
+        messagesOf(request).mid(0, 4),
+        (QStringList{QStringLiteral(
+                         "Logger initialized: deviceId=0123456789abcdef0123456789abcdef, machine=")
+                         + *logger.machineName(),
+                     QStringLiteral("Log upload started for M-1001 v1.4.2 (every 30s)"),
+                     QStringLiteral("Dashboard opened"), control}));
     EXPECT_EQ(logs[0]["tag"], "SYS");
     EXPECT_EQ(logs[2]["level"], "info");
     EXPECT_EQ(logs[2]["tag"], "DASH");

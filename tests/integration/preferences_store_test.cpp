@@ -45,7 +45,8 @@ TEST_F(PreferencesFileTest, ValuesRoundTripAndSurviveARestart)
                                 QStringLiteral("Neue Nachricht von, \"%s\" = ; # [x]")));
         runTask(store.setBool(QStringLiteral("diagnostic_asked"), true));
         runTask(store.setBool(QStringLiteral("diagnostic_enabled"), false));
-        runTask(store.setString(QStringLiteral("wizard_blocked_under16_until"), QStringLiteral("x")));
+        runTask(
+            store.setString(QStringLiteral("wizard_blocked_under16_until"), QStringLiteral("x")));
         runTask(store.remove(QStringLiteral("wizard_blocked_under16_until")));
     }
     LinuxPreferencesStore restarted(path());
@@ -108,8 +109,9 @@ TEST_F(PreferencesFileTest, MissingEmptyOrDamagedFilesReadWhatTheyCanAndAcceptWr
             EXPECT_EQ(locale, c.locale);
         }
         ASSERT_NO_THROW(runTask(store.setBool(QStringLiteral("diagnostic_asked"), true)));
-        EXPECT_EQ(runTask(LinuxPreferencesStore(path()).getBool(QStringLiteral("diagnostic_asked"))),
-                  std::optional(true));
+        EXPECT_EQ(
+            runTask(LinuxPreferencesStore(path()).getBool(QStringLiteral("diagnostic_asked"))),
+            std::optional(true));
     }
 }
 

@@ -73,7 +73,8 @@ TEST_F(SecretServiceTest, ItemsRoundTrip)
 
 TEST_F(SecretServiceTest, ItemsLieInTheKeyringUnderTheAppsAccountAndNowhereElse)
 {
-    const QString secret = QStringLiteral("s3cr3t-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString secret
+        = QStringLiteral("s3cr3t-") + QString::number(QDateTime::currentMSecsSinceEpoch());
     runTask(secureStorage.write(QStringLiteral("it_lookup"), secret), 20s);
     // Another Secret Service client finds it under the attributes the lock check asks for.
     QProcess lookup;

@@ -52,9 +52,9 @@ TEST(AppLanguageTable, MatchesCodesWithoutRegardToCaseOnly)
         const char *input;
         const char *found; // nullptr: not supported
     };
-    const Case cases[] = {{"de", "de"}, {"EN", "en"}, {"uK", "uk"}, {"xx", nullptr},
-                          {"", nullptr}, {"de ", nullptr}, {"deu", nullptr}, {"d", nullptr},
-                          {"en_GB", nullptr}};
+    const Case cases[]
+        = {{"de", "de"},     {"EN", "en"},     {"uK", "uk"},   {"xx", nullptr},   {"", nullptr},
+           {"de ", nullptr}, {"deu", nullptr}, {"d", nullptr}, {"en_GB", nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
         const AppLanguage *language = AppLanguage::find(QString::fromLatin1(c.input));
@@ -75,12 +75,9 @@ TEST_F(LanguageServiceTest, LoadTakesOnlyAStoredCodeOfTheTable)
         std::optional<QString> saved; // expected saved code; current is this or "de"
     };
     const Case cases[] = {
-        {QStringLiteral("ro"), QStringLiteral("ro")},
-        {QStringLiteral("EN"), QStringLiteral("en")},
-        {QStringLiteral("xx"), std::nullopt},
-        {QStringLiteral(""), std::nullopt},
-        {QStringLiteral("de-DE"), std::nullopt},
-        {std::nullopt, std::nullopt},
+        {QStringLiteral("ro"), QStringLiteral("ro")}, {QStringLiteral("EN"), QStringLiteral("en")},
+        {QStringLiteral("xx"), std::nullopt},         {QStringLiteral(""), std::nullopt},
+        {QStringLiteral("de-DE"), std::nullopt},      {std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored.value_or(QStringLiteral("<absent>")).toStdString());
@@ -165,7 +162,8 @@ TEST_F(LanguageServiceTest, TheRootShowsTheLanguageChoiceUnlessASupportedCodeWas
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
         service.resetForTests();
-        storage.preferences->values.insert(PreferenceKeys::appLocale, QString::fromLatin1(c.stored));
+        storage.preferences->values.insert(PreferenceKeys::appLocale,
+                                           QString::fromLatin1(c.stored));
         runTask(service.load());
         MitgliedApp root;
         EXPECT_EQ(root.languageChosen(), c.languageChosen);

@@ -33,8 +33,9 @@ TEST(LogEntry, TextFormShowsTimeLevelMarkAndTagOnlyWhenThereIsOne)
     EXPECT_EQ((LogEntry{at, QStringLiteral("Device registered successfully"), LogLevel::info, {}})
                   .toString(),
               QStringLiteral("09:05:07 [I] Device registered successfully"));
-    EXPECT_EQ((LogEntry{at, QStringLiteral("x"), LogLevel::debug, QStringLiteral("API")}).toString(),
-              QStringLiteral("09:05:07 [D] [API] x"));
+    EXPECT_EQ(
+        (LogEntry{at, QStringLiteral("x"), LogLevel::debug, QStringLiteral("API")}).toString(),
+        QStringLiteral("09:05:07 [D] [API] x"));
     EXPECT_EQ((LogEntry{at, QStringLiteral("x"), LogLevel::error, {}}).toString(),
               QStringLiteral("09:05:07 [E] x"));
 }
@@ -46,11 +47,14 @@ TEST(LogEntry, WireRecordsKeepTheirKeyOrder)
                           QStringLiteral("DASH")};
     const LogEntry untagged{at, QStringLiteral("b"), LogLevel::error, {}};
     EXPECT_EQ(tagged.toUploadJson().dump(),
-              R"({"timestamp":"2026-12-15T09:05:07.250","message":"a \"quote\"\n","level":"warning","tag":"DASH"})");
-    EXPECT_EQ(untagged.toUploadJson().dump(),
-              R"({"timestamp":"2026-12-15T09:05:07.250","message":"b","level":"error","tag":null})");
-    EXPECT_EQ(untagged.toPushRecord().dump(),
-              R"({"timestamp":"2026-12-15T09:05:07.250","level":"error","tag":null,"message":"b"})");
+              R"({"timestamp":"2026-12-15T09:05:07.250","message":"a \"quote\"\n",)"
+              R"("level":"warning","tag":"DASH"})");
+    EXPECT_EQ(
+        untagged.toUploadJson().dump(),
+        R"({"timestamp":"2026-12-15T09:05:07.250","message":"b","level":"error","tag":null})");
+    EXPECT_EQ(
+        untagged.toPushRecord().dump(),
+        R"({"timestamp":"2026-12-15T09:05:07.250","level":"error","tag":null,"message":"b"})");
 }
 
 TEST_F(LoggerServiceTest, TheBufferKeepsTheNewest500)
@@ -88,13 +92,13 @@ TEST_F(LoggerServiceTest, MessagesKeepControlCharactersAndOverLongOnesAreCut)
     logger.info(huge);
     const QString kept = logger.buffer().last().message;
     EXPECT_TRUE(kept.startsWith(huge.left(LoggerService::messageLimit)));
-    EXPECT_TRUE(kept.endsWith(
-        QStringLiteral("[%1 more characters]").arg(LoggerService::messageLimit * 3)));
+    EXPECT_TRUE(
+        kept.endsWith(QStringLiteral("[%1 more characters]").arg(LoggerService::messageLimit * 3)));
     EXPECT_LT(kept.size(), LoggerService::messageLimit + 40);
 
     // A cut never leaves half a surrogate pair behind.
-    const QString emoji = QString(LoggerService::messageLimit - 1, QLatin1Char('y'))
-                          + QStringLiteral("😀😀");
+    const QString emoji
+        = QString(LoggerService::messageLimit - 1, QLatin1Char('y')) + QStringLiteral("😀😀");
     logger.info(emoji);
     const QString cut = logger.buffer().last().message;
     EXPECT_FALSE(cut.at(LoggerService::messageLimit - 2).isHighSurrogate());
@@ -105,7 +109,8 @@ TEST_F(LoggerServiceTest, InitMakesAndStoresADeviceIdWhenNoneIsStored)
 {
     runTask(logger.init());
     ASSERT_TRUE(logger.deviceId().has_value());
-    EXPECT_TRUE(kLoggerDeviceIdPattern.match(*logger.deviceId()).hasMatch()) << logger.deviceId()->toStdString();
+    EXPECT_TRUE(kLoggerDeviceIdPattern.match(*logger.deviceId()).hasMatch())
+        << logger.deviceId()->toStdString();
     EXPECT_EQ(storage.keyStore->items.value(SecureKeys::deviceId), *logger.deviceId());
     EXPECT_EQ(logger.buffer().last().toString().mid(9),
               QStringLiteral("[I] [SYS] Logger initialized: deviceId=") + *logger.deviceId()
@@ -136,8 +141,9 @@ TEST_F(LoggerServiceTest, AnUnreadableStoreGivesAFreshIdEachStartThatIsNeverStor
     for (const auto &call : storage.keyStore->calls)
         EXPECT_NE(call.operation, QStringLiteral("write"));
     // The failure shows in the log rather than passing unnoticed.
-    const auto warnings = std::count_if(logger.buffer().cbegin(), logger.buffer().cend(),
-                                        [](const LogEntry &e) { return e.level == LogLevel::warning; });
+    const auto warnings
+        = std::count_if(logger.buffer().cbegin(), logger.buffer().cend(),
+                        [](const LogEntry &e) { return e.level == LogLevel::warning; });
     EXPECT_EQ(warnings, 1);
 }
 
@@ -160,7 +166,8 @@ TEST_F(LoggerServiceTest, StartAndStopUploadKeepTheMemberNumber)
               QStringLiteral("[I] [LOG] Log upload started for M-1001 v1.4.2 (every 30s)"));
     logger.stopUpload();
     EXPECT_FALSE(logger.isUploadScheduled());
-    EXPECT_EQ(logger.buffer().last().toString().mid(9), QStringLiteral("[I] [LOG] Log upload stopped"));
+    EXPECT_EQ(logger.buffer().last().toString().mid(9),
+              QStringLiteral("[I] [LOG] Log upload stopped"));
     EXPECT_EQ(logger.mitgliedernummer(), std::optional<QString>(QStringLiteral("M-1001")));
     EXPECT_EQ(logger.appVersion(), std::optional<QString>(QStringLiteral("1.4.2")));
 }
@@ -190,8 +197,8 @@ TEST_F(LoggerServiceTest, PushSendsTheWholeBufferAndKeepsIt)
         nlohmann::ordered_json logs;
     } seen;
     logger.setPushLogs([&seen](QString deviceId, nlohmann::ordered_json logs, QString machine,
-                               QString member, QString platform)
-                           -> QCoro::Task<nlohmann::ordered_json> {
+                               QString member,
+                               QString platform) -> QCoro::Task<nlohmann::ordered_json> {
         seen = {deviceId, machine, member, platform, logs};
         co_return nlohmann::ordered_json{{"success", true}, {"message", "ok"}};
     });
@@ -223,8 +230,7 @@ TEST_F(LoggerServiceTest, AFailedPushIsReportedByResultAndLogEntry)
         {"refused",
          [](QString, nlohmann::ordered_json, QString, QString,
             QString) -> QCoro::Task<nlohmann::ordered_json> {
-             co_return nlohmann::ordered_json{{"success", false},
-                                              {"message", "Push logs failed"}};
+             co_return nlohmann::ordered_json{{"success", false}, {"message", "Push logs failed"}};
          },
          LogLevel::warning, QStringLiteral("Failed to push logs: Push logs failed")},
         {"throws",
@@ -234,7 +240,9 @@ TEST_F(LoggerServiceTest, AFailedPushIsReportedByResultAndLogEntry)
              co_return nlohmann::ordered_json{};
          },
          LogLevel::error, QStringLiteral("Push logs error: socket closed")},
-        {"missing", {}, LogLevel::error,
+        {"missing",
+         {},
+         LogLevel::error,
          QStringLiteral("Push logs error: the REST client is not available")},
     };
     for (const auto &c : cases) {

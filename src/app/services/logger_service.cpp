@@ -36,7 +36,8 @@ QString loggerBoundedMessage(const QString &message)
     qsizetype keep = LoggerService::messageLimit;
     if (message.at(keep - 1).isHighSurrogate())
         --keep;
-    return message.left(keep) + QStringLiteral(" … [%1 more characters]").arg(message.size() - keep);
+    return message.left(keep)
+           + QStringLiteral(" … [%1 more characters]").arg(message.size() - keep);
 }
 
 bool loggerAnswerSucceeded(const nlohmann::ordered_json &answer)
@@ -148,8 +149,8 @@ void LoggerService::startUpload(const QString &mitgliedernummer, const QString &
     m_uploadTimer->start(m_uploadInterval);
     info(QStringLiteral("Log upload started for ") + mitgliedernummer + QStringLiteral(" v")
              + appVersion + QStringLiteral(" (every ")
-             + QString::number(std::chrono::duration_cast<std::chrono::seconds>(uploadInterval)
-                                   .count())
+             + QString::number(
+                 std::chrono::duration_cast<std::chrono::seconds>(uploadInterval).count())
              + QStringLiteral("s)"),
          QStringLiteral("LOG"));
 }
@@ -176,10 +177,9 @@ QCoro::Task<bool> LoggerService::pushToServer(QString mitgliedernummer)
     try {
         if (!m_pushLogs)
             throw std::runtime_error("the REST client is not available");
-        const auto answer = co_await m_pushLogs(m_deviceId.value_or(QStringLiteral("unknown")),
-                                                std::move(records),
-                                                m_machineName.value_or(QStringLiteral("unknown")),
-                                                mitgliedernummer, platform);
+        const auto answer = co_await m_pushLogs(
+            m_deviceId.value_or(QStringLiteral("unknown")), std::move(records),
+            m_machineName.value_or(QStringLiteral("unknown")), mitgliedernummer, platform);
         pushed = loggerAnswerSucceeded(answer);
         if (!pushed)
             failure = loggerAnswerMessage(answer);
@@ -304,10 +304,9 @@ void LoggerService::trimPending()
     const quint64 newestDropped = sequences[excess - 1];
     m_pending.removeIf(
         [newestDropped](const PendingEntry &pending) { return pending.sequence <= newestDropped; });
-    m_pendingInOrder = std::is_sorted(m_pending.cbegin(), m_pending.cend(),
-                                      [](const PendingEntry &a, const PendingEntry &b) {
-                                          return a.sequence < b.sequence;
-                                      });
+    m_pendingInOrder = std::is_sorted(
+        m_pending.cbegin(), m_pending.cend(),
+        [](const PendingEntry &a, const PendingEntry &b) { return a.sequence < b.sequence; });
 }
 
 void LoggerService::reportDroppedEntries()

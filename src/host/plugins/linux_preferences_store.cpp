@@ -76,8 +76,7 @@ void LinuxPreferencesStore::writeChange(const QString &key, const std::optional<
         settings.remove(key);
     settings.sync();
     if (settings.status() == QSettings::AccessError)
-        throw PreferencesError(QStringLiteral("preferences file cannot be written: ")
-                               + m_filePath);
+        throw PreferencesError(QStringLiteral("preferences file cannot be written: ") + m_filePath);
 }
 
 QCoro::Task<std::optional<QString>> LinuxPreferencesStore::getString(QString key)

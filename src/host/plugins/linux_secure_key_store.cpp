@@ -101,8 +101,7 @@ QMap<QString, QString> LinuxSecureKeyStore::secretServiceAttributes(const QStrin
     return {{QStringLiteral("server"), service}, {QStringLiteral("user"), key}};
 }
 
-QCoro::Task<std::optional<QString>> LinuxSecureKeyStore::read(QString key,
-                                                              KeyStoreOptions options)
+QCoro::Task<std::optional<QString>> LinuxSecureKeyStore::read(QString key, KeyStoreOptions options)
 {
     const QString service = serviceName(options);
     auto job = makeKeychainJob<QKeychain::ReadPasswordJob>(service, key);
@@ -158,8 +157,7 @@ QCoro::Task<bool> LinuxSecureKeyStore::itemIsLocked(QString service, QString key
         QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
     call.setAutoStartService(false);
     call << QVariant::fromValue(secretServiceAttributes(service, key));
-    const QDBusMessage reply =
-        co_await QDBusConnection::sessionBus().asyncCall(call, 5000);
+    const QDBusMessage reply = co_await QDBusConnection::sessionBus().asyncCall(call, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
         co_return false; // no Secret Service to ask (another backend): trust qtkeychain
     const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
