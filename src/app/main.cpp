@@ -3,6 +3,7 @@
 #include "mitglied_app.h"
 #include "mitglied_application.h"
 #include "services/language_service.h"
+#include "services/logger_service.h"
 #include "services/platform/host_window.h"
 #include "services/platform_identity.h"
 #include "services/startup_diagnostics.h"
@@ -28,12 +29,7 @@ QString currentAppVersion()
 
 QString loggerDeviceId()
 {
-    return QStringLiteral("unknown");
-}
-
-QCoro::Task<> loggerInit()
-{
-    co_return;
+    return LoggerService::instance().deviceId().value_or(QStringLiteral("unknown"));
 }
 
 QCoro::Task<> updateInitVersion()
@@ -73,7 +69,7 @@ std::vector<StartupStep> defaultStartupSteps()
 {
     return {
         {QStringLiteral("LanguageService.load"), 3s, [] { return LanguageService::instance().load(); }},
-        {QStringLiteral("LoggerService.init"), 5s, [] { return loggerInit(); }},
+        {QStringLiteral("LoggerService.init"), 5s, [] { return LoggerService::instance().init(); }},
         {QStringLiteral("UpdateService.initVersion"), 5s, [] { return updateInitVersion(); }},
         {QStringLiteral("ApiService.initialize"), 15s, [] { return apiInitialize(); }},
         {QStringLiteral("NetworkResilience.start"), 15s, [] { return networkResilienceStart(); }},
