@@ -4,6 +4,8 @@
 #include "mitglied_application.h"
 #include "services/language_service.h"
 #include "services/platform/host_window.h"
+#include "services/platform/platform_factory.h"
+#include "services/platform/platform_service.h"
 #include "services/platform_identity.h"
 #include "services/startup_diagnostics.h"
 #include "utils/exception_text.h"
@@ -57,16 +59,6 @@ QCoro::Task<> securityEventReporterStart(QString /*appVersion*/, QString /*devic
     co_return;
 }
 
-QCoro::Task<> desktopPlatformInitialize()
-{
-    if (QMainWindow *window = HostWindow::get()) {
-        window->setWindowTitle(QString::fromUtf8(MitgliedApp::appTitle));
-        window->setMinimumSize(800, 600);
-        window->resize(1280, 800);
-    }
-    co_return;
-}
-
 } // namespace
 
 std::vector<StartupStep> defaultStartupSteps()
@@ -85,7 +77,7 @@ std::vector<StartupStep> defaultStartupSteps()
                                                PlatformIdentity::osVersionText());
          }},
         {QStringLiteral("PlatformFactory.desktop.initialize"), 8s,
-         [] { return desktopPlatformInitialize(); }},
+         [] { return PlatformFactory::instance().initialize(); }},
     };
 }
 
