@@ -66,12 +66,15 @@ QCoro::Task<> NotificationService::initialize()
     auto notifier = PlatformRegistry::instance().get<DesktopNotifications>();
     DesktopNotifications::Settings settings{QString::fromUtf8(MitgliedApp::appTitle),
                                             QStringLiteral("Open")};
-    co_await notifier->initialize(std::move(settings), &NotificationService::onTapped);
+    DesktopNotifications::TapHandler onTap = &NotificationService::onTapped;
+    co_await notifier->initialize(std::move(settings), std::move(onTap));
     s_initialized = true;
     printLine(QStringLiteral("[Notification] Service initialized for ")
               + QString::fromLatin1(PlatformIdentity::platform));
 }
 
+// GCC 12 mishandles temporaries inside co_await expressions, so every notice and argument is
+// built as a named local first.
 QCoro::Task<> NotificationService::post(DesktopNotifications::Notice notice)
 {
     co_await initialize();
@@ -82,41 +85,56 @@ QCoro::Task<> NotificationService::post(DesktopNotifications::Notice notice)
 QCoro::Task<> NotificationService::show(QString title, QString body, int id,
                                         std::optional<QString> payload)
 {
-    co_await post({id, std::move(title), std::move(body), payload.value_or(QString()),
-                   DesktopNotifications::Presentation::Default});
+    DesktopNotifications::Notice notice;
+    notice.id = id;
+    notice.title = std::move(title);
+    notice.body = std::move(body);
+    notice.payload = payload.value_or(QString());
+    co_await post(std::move(notice));
 }
 
 QCoro::Task<> NotificationService::showChatMessage(qint64 conversationId, QString message,
                                                    QString senderName)
 {
-    co_await show(m_newMessageText + QLatin1Char(' ') + senderName, std::move(message),
-                  chatMessageId(conversationId),
-                  QStringLiteral("chat_") + QString::number(conversationId));
+    QString title = m_newMessageText + QLatin1Char(' ') + senderName;
+    std::optional<QString> payload = QStringLiteral("chat_") + QString::number(conversationId);
+    co_await show(std::move(title), std::move(message), chatMessageId(conversationId),
+                  std::move(payload));
 }
 
 QCoro::Task<> NotificationService::showUrgentMessage(qint64 conversationId, QString message,
                                                      QString senderName, QString consoleName)
 {
-    co_await post({urgentMessageId,
-                   QStringLiteral("🚨 ") + m_urgentText + QStringLiteral(": ") + senderName,
-                   std::move(message), QStringLiteral("urgent_chat_") + QString::number(conversationId),
-                   DesktopNotifications::Presentation::Urgent});
+    DesktopNotifications::Notice notice;
+    notice.id = urgentMessageId;
+    notice.title = QStringLiteral("🚨 ") + m_urgentText + QStringLiteral(": ") + senderName;
+    notice.body = std::move(message);
+    notice.payload = QStringLiteral("urgent_chat_") + QString::number(conversationId);
+    notice.presentation = DesktopNotifications::Presentation::Urgent;
+    co_await post(std::move(notice));
     printLine(QStringLiteral("[Notification] URGENT full-screen message shown: ") + consoleName);
 }
 
 QCoro::Task<> NotificationService::showIncomingCall(QString callerName, qint64 conversationId)
 {
-    co_await post({incomingCallId, m_incomingCallText,
-                   callerName + QLatin1Char(' ') + m_callingYouText,
-                   QStringLiteral("call_") + QString::number(conversationId),
-                   DesktopNotifications::Presentation::Call});
+    DesktopNotifications::Notice notice;
+    notice.id = incomingCallId;
+    notice.title = m_incomingCallText;
+    notice.body = callerName + QLatin1Char(' ') + m_callingYouText;
+    notice.payload = QStringLiteral("call_") + QString::number(conversationId);
+    notice.presentation = DesktopNotifications::Presentation::Call;
+    co_await post(std::move(notice));
 }
 
 QCoro::Task<> NotificationService::showTicketUpdate(qint64 ticketId, QString title, QString message)
 {
-    co_await post({ticketUpdateId(ticketId), std::move(title), std::move(message),
-                   QStringLiteral("ticket_") + QString::number(ticketId),
-                   DesktopNotifications::Presentation::Ticket});
+    DesktopNotifications::Notice notice;
+    notice.id = ticketUpdateId(ticketId);
+    notice.title = std::move(title);
+    notice.body = std::move(message);
+    notice.payload = QStringLiteral("ticket_") + QString::number(ticketId);
+    notice.presentation = DesktopNotifications::Presentation::Ticket;
+    co_await post(std::move(notice));
 }
 
 void NotificationService::updateTexts(const NotificationTexts &texts)

@@ -141,8 +141,8 @@ QCoro::Task<> LinuxDesktopNotifications::show(Notice notice)
     QPointer<LinuxDesktopNotifications> self(this);
     const int id = notice.id;
     while (self && m_inFlight.contains(id)) {
-        std::shared_ptr<Gate> gate = m_inFlight.value(id);
-        co_await GateAwaiter{gate};
+        GateAwaiter earlierNotice{m_inFlight.value(id)};
+        co_await earlierNotice;
     }
     if (!self)
         throw std::runtime_error("the notification facility was removed");
