@@ -76,7 +76,8 @@ void LinuxWindowManager::waitUntilReadyToShow(const Options &options)
     if (options.center) {
         QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
         if (screen) {
-            QRect frame(QPoint(0, 0), w->size());
+            // move() places the frame, so the frame is what gets centred.
+            QRect frame = w->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
             w->move(frame.topLeft());
         }
