@@ -38,8 +38,8 @@ protected:
         if (xvfbPath.isEmpty() || trayerPath.isEmpty())
             GTEST_SKIP() << "Xvfb and trayer are needed (scripts/setup installs them)";
         // Unix socket only, and a display number of the server's own choosing.
-        xvfb.process.start(xvfbPath, {"-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                                      "-displayfd", "1"});
+        xvfb.process.start(xvfbPath,
+                           {"-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-displayfd", "1"});
         ASSERT_TRUE(xvfb.process.waitForStarted(5000));
         QByteArray number;
         while (!number.contains('\n') && xvfb.process.waitForReadyRead(10000))

@@ -46,9 +46,8 @@ protected:
     void startFacility()
     {
         facility = std::make_unique<LinuxDesktopNotifications>();
-        runTask(facility->initialize(kSettings, [this](const QString &payload) {
-            taps << payload;
-        }));
+        runTask(
+            facility->initialize(kSettings, [this](const QString &payload) { taps << payload; }));
     }
 
     void post(Notice notice) { runTask(facility->show(std::move(notice)), 5s); }
@@ -67,8 +66,10 @@ TEST_F(LinuxDesktopNotificationsTest, SendsAppNameActionsAndUrgencyByPresentatio
         Presentation presentation;
         uchar urgency;
     };
-    const Case cases[] = {{Presentation::Default, 1}, {Presentation::Urgent, 2},
-                          {Presentation::Call, 2}, {Presentation::Ticket, 1}};
+    const Case cases[] = {{Presentation::Default, 1},
+                          {Presentation::Urgent, 2},
+                          {Presentation::Call, 2},
+                          {Presentation::Ticket, 1}};
     int id = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.presentation));
@@ -139,7 +140,8 @@ TEST_F(LinuxDesktopNotificationsTest, EscapesTextsForServersThatReadMarkup)
         QString body;
     };
     const Case cases[] = {
-        {{"body", "body-markup"}, "Max &lt;b&gt;&amp; Co&lt;/b&gt;",
+        {{"body", "body-markup"},
+         "Max &lt;b&gt;&amp; Co&lt;/b&gt;",
          "&lt;a href=&quot;https://evil.example&quot;&gt;hier&lt;/a&gt; &amp; 'mehr'"},
         {{"body"}, title, body},
     };

@@ -63,8 +63,7 @@ TEST(LinuxSystemTrayTest, MenuTooltipAndClicksReachTheListener)
     actions[2]->trigger();
     Q_EMIT tray.trayIcon()->activated(QSystemTrayIcon::Trigger);
     Q_EMIT tray.trayIcon()->activated(QSystemTrayIcon::Context);
-    EXPECT_EQ(listener.events,
-              (QStringList{"item open", "item exit", "left down", "right down"}));
+    EXPECT_EQ(listener.events, (QStringList{"item open", "item exit", "left down", "right down"}));
 
     tray.removeListener(&listener);
     actions[0]->trigger();

@@ -81,8 +81,8 @@ TEST_F(LinuxWindowManagerTest, PreventCloseReportsTheRequestInsteadOfClosing)
     EXPECT_TRUE(window->isVisible());
     // Reported from the event loop, never inside the close itself.
     EXPECT_FALSE(listener.events.contains(WindowManager::Event::Close));
-    ASSERT_TRUE(waitUntil([&] { return listener.events.contains(WindowManager::Event::Close); },
-                          2s));
+    ASSERT_TRUE(
+        waitUntil([&] { return listener.events.contains(WindowManager::Event::Close); }, 2s));
     EXPECT_EQ(listener.events.count(WindowManager::Event::Close), 1);
 
     manager.setPreventClose(false);

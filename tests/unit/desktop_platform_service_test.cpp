@@ -58,7 +58,8 @@ protected:
 
     DesktopPlatformService &start()
     {
-        service = std::make_unique<DesktopPlatformService>(QStringList{installedIcon, checkoutIcon});
+        service
+            = std::make_unique<DesktopPlatformService>(QStringList{installedIcon, checkoutIcon});
         runTask(service->initialize());
         return *service;
     }
@@ -90,8 +91,9 @@ TEST_F(DesktopPlatformServiceTest, InitializeSetsUpNotificationsWindowAndTray)
     const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(notifier->initializeCalls, 1);
-    EXPECT_EQ(windows->calls, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "show",
-                                           "focus", "preventClose(on)", "addListener"}));
+    EXPECT_EQ(windows->calls,
+              (QStringList{"ensureInitialized", "waitUntilReadyToShow", "show", "focus",
+                           "preventClose(on)", "addListener"}));
     ASSERT_TRUE(windows->appliedOptions.has_value());
     const auto &options = *windows->appliedOptions;
     EXPECT_TRUE(options.normalTitleBar);
@@ -118,8 +120,7 @@ TEST_F(DesktopPlatformServiceTest, InitializeSetsUpNotificationsWindowAndTray)
     const std::string expected = "[Notification] Service initialized for macos\n"
                                  "[DesktopPlatformService] Notifications initialized\n"
                                  "[DesktopPlatformService] System tray initialized with icon: "
-                                 + checkoutIcon.toStdString()
-                                 + "\n[DesktopPlatformService] Initialized\n";
+        + checkoutIcon.toStdString() + "\n[DesktopPlatformService] Initialized\n";
     EXPECT_EQ(out, expected);
 }
 
@@ -160,9 +161,10 @@ TEST_F(DesktopPlatformServiceTest, TrayIconIsTheFirstExistingFile)
         if (c.expected < 0) {
             EXPECT_FALSE(service->isTrayReady());
             EXPECT_TRUE(tray->calls.isEmpty());
-            EXPECT_NE(out.find("[DesktopPlatformService] Tray icon not found in any expected "
-                               "location\n[DesktopPlatformService] Skipping tray - no icon found\n"),
-                      std::string::npos);
+            EXPECT_NE(
+                out.find("[DesktopPlatformService] Tray icon not found in any expected "
+                         "location\n[DesktopPlatformService] Skipping tray - no icon found\n"),
+                std::string::npos);
         } else {
             EXPECT_TRUE(service->isTrayReady());
             EXPECT_EQ(tray->iconPath, c.expected == 0 ? installedIcon : checkoutIcon);
@@ -185,9 +187,9 @@ TEST_F(DesktopPlatformServiceTest, TheBuiltInIconIsTheLastPlaceLookedAt)
 TEST_F(DesktopPlatformServiceTest, ClosingHidesToTheTrayAndIgnoresOtherWindowEvents)
 {
     startWithTray();
-    for (Event other : {Event::Focus, Event::Blur, Event::Maximize, Event::Unmaximize,
-                        Event::Minimize, Event::Restore, Event::EnterFullScreen,
-                        Event::LeaveFullScreen})
+    for (Event other :
+         {Event::Focus, Event::Blur, Event::Maximize, Event::Unmaximize, Event::Minimize,
+          Event::Restore, Event::EnterFullScreen, Event::LeaveFullScreen})
         windows->raise(other);
     EXPECT_TRUE(windows->calls.isEmpty());
 
@@ -266,16 +268,25 @@ TEST_F(DesktopPlatformServiceTest, TrayEvents)
     };
     const QList<Case> cases = {
         {"left press", [](FakeSystemTray &t) { t.pressLeft(); }, false, {"show", "focus"}, 0},
-        {"left press on a minimized window", [](FakeSystemTray &t) { t.pressLeft(); }, true,
-         {"restore", "show", "focus"}, 0},
+        {"left press on a minimized window",
+         [](FakeSystemTray &t) { t.pressLeft(); },
+         true,
+         {"restore", "show", "focus"},
+         0},
         {"left release", [](FakeSystemTray &t) { t.releaseLeft(); }, false, {}, 0},
         {"right press", [](FakeSystemTray &t) { t.pressRight(); }, false, {}, 1},
         {"right release", [](FakeSystemTray &t) { t.releaseRight(); }, false, {}, 0},
         {"Öffnen", [](FakeSystemTray &t) { t.clickItem("open"); }, false, {"show", "focus"}, 0},
-        {"Öffnen on a minimized window", [](FakeSystemTray &t) { t.clickItem("open"); }, true,
-         {"restore", "show", "focus"}, 0},
-        {"Beenden", [](FakeSystemTray &t) { t.clickItem("exit"); }, false,
-         {"preventClose(off)", "destroy"}, 0},
+        {"Öffnen on a minimized window",
+         [](FakeSystemTray &t) { t.clickItem("open"); },
+         true,
+         {"restore", "show", "focus"},
+         0},
+        {"Beenden",
+         [](FakeSystemTray &t) { t.clickItem("exit"); },
+         false,
+         {"preventClose(off)", "destroy"},
+         0},
         {"unknown item", [](FakeSystemTray &t) { t.clickItem("settings"); }, false, {}, 0},
     };
     startWithTray();

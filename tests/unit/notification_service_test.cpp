@@ -54,8 +54,8 @@ TEST_F(NotificationServiceTest, EachKindGetsItsIdTitleBodyAndPayload)
          "Anna ruft an...", "call_42", Presentation::Call},
         {"urgent", [&] { return s.showUrgentMessage(7, "Bitte melden", "Vorstand", "Vorstand"); },
          99, "🚨 DRINGEND: Vorstand", "Bitte melden", "urgent_chat_7", Presentation::Urgent},
-        {"chat 5", [&] { return s.showChatMessage(5, "Hi", "Max"); }, 105,
-         "Neue Nachricht von Max", "Hi", "chat_5", Presentation::Default},
+        {"chat 5", [&] { return s.showChatMessage(5, "Hi", "Max"); }, 105, "Neue Nachricht von Max",
+         "Hi", "chat_5", Presentation::Default},
         {"chat 905", [&] { return s.showChatMessage(905, "Hi", "Max"); }, 105,
          "Neue Nachricht von Max", "Hi", "chat_905", Presentation::Default},
         {"chat 899", [&] { return s.showChatMessage(899, "a", "b"); }, 999, "Neue Nachricht von b",
@@ -70,8 +70,8 @@ TEST_F(NotificationServiceTest, EachKindGetsItsIdTitleBodyAndPayload)
          "ticket_999", Presentation::Ticket},
         {"ticket 1000", [&] { return s.showTicketUpdate(1000, "t", "m"); }, 1000, "t", "m",
          "ticket_1000", Presentation::Ticket},
-        {"ticket -5", [&] { return s.showTicketUpdate(-5, "t", "m"); }, 1995, "t", "m",
-         "ticket_-5", Presentation::Ticket},
+        {"ticket -5", [&] { return s.showTicketUpdate(-5, "t", "m"); }, 1995, "t", "m", "ticket_-5",
+         Presentation::Ticket},
     };
     for (const NoticeCase &c : cases) {
         SCOPED_TRACE(c.what);

@@ -59,9 +59,9 @@ void LinuxSystemTray::setIcon(const QString &path)
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull()) {
-        throw std::runtime_error(
-            QStringLiteral("cannot read the tray icon %1: %2").arg(path, reader.errorString())
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("cannot read the tray icon %1: %2")
+                                     .arg(path, reader.errorString())
+                                     .toStdString());
     }
     QSystemTrayIcon *icon = ensureIcon();
     icon->setIcon(QIcon(QPixmap::fromImage(image)));

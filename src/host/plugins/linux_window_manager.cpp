@@ -6,8 +6,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -189,16 +189,15 @@ void LinuxWindowManager::report(Event event)
 
 void LinuxWindowManager::reportStateChange(Qt::WindowStates before, Qt::WindowStates after)
 {
-    const auto changed = [&](Qt::WindowState state) {
-        return before.testFlag(state) != after.testFlag(state);
-    };
+    const auto changed
+        = [&](Qt::WindowState state) { return before.testFlag(state) != after.testFlag(state); };
     if (changed(Qt::WindowMinimized))
         report(after.testFlag(Qt::WindowMinimized) ? Event::Minimize : Event::Restore);
     if (changed(Qt::WindowMaximized))
         report(after.testFlag(Qt::WindowMaximized) ? Event::Maximize : Event::Unmaximize);
     if (changed(Qt::WindowFullScreen))
         report(after.testFlag(Qt::WindowFullScreen) ? Event::EnterFullScreen
-                                                     : Event::LeaveFullScreen);
+                                                    : Event::LeaveFullScreen);
 }
 
 bool LinuxWindowManager::eventFilter(QObject *watched, QEvent *event)

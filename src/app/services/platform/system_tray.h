@@ -16,7 +16,10 @@ public:
         QString label;
         bool separator = false;
 
-        static MenuItem item(QString key, QString label) { return {std::move(key), std::move(label)}; }
+        static MenuItem item(QString key, QString label)
+        {
+            return {std::move(key), std::move(label)};
+        }
         static MenuItem separatorItem() { return {{}, {}, true}; }
     };
 
