@@ -5,6 +5,8 @@
 #include "services/language_service.h"
 #include "services/logger_service.h"
 #include "services/platform/host_window.h"
+#include "services/platform/platform_factory.h"
+#include "services/platform/platform_service.h"
 #include "services/platform_identity.h"
 #include "services/startup_diagnostics.h"
 #include "utils/exception_text.h"
@@ -53,16 +55,6 @@ QCoro::Task<> securityEventReporterStart(QString /*appVersion*/, QString /*devic
     co_return;
 }
 
-QCoro::Task<> desktopPlatformInitialize()
-{
-    if (QMainWindow *window = HostWindow::get()) {
-        window->setWindowTitle(QString::fromUtf8(MitgliedApp::appTitle));
-        window->setMinimumSize(800, 600);
-        window->resize(1280, 800);
-    }
-    co_return;
-}
-
 } // namespace
 
 std::vector<StartupStep> defaultStartupSteps()
@@ -81,7 +73,7 @@ std::vector<StartupStep> defaultStartupSteps()
                                                PlatformIdentity::osVersionText());
          }},
         {QStringLiteral("PlatformFactory.desktop.initialize"), 8s,
-         [] { return desktopPlatformInitialize(); }},
+         [] { return PlatformFactory::instance().initialize(); }},
     };
 }
 

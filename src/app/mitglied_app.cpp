@@ -15,6 +15,9 @@ MitgliedApp::MitgliedApp(QWidget *parent)
 {
     setObjectName(QStringLiteral("MitgliedApp"));
     setWindowTitle(QString::fromUtf8(appTitle));
+    // The root is opaque in the app's palette: the window's own dark colour is only what shows
+    // while the app starts, before the root is installed.
+    setAutoFillBackground(true);
     m_navigator = new Navigator();
     m_banner = new NetworkSecurityBanner(m_navigator, this);
     auto *layout = new QVBoxLayout(this);
