@@ -1,13 +1,13 @@
 #pragma once
 
+#include "l10n/app_localizations.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringView>
 
 #include <memory>
-
-class AppLocalizations;
 
 // The catalogue's place at the root of the app: holds the table of the current language that
 // every page and dialog reads through AppLocalizations::of. The root installs a table at
