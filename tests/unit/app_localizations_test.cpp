@@ -38,24 +38,23 @@ TEST_P(AppLocalizationsLookupTest, ChoosesTheTableByLanguageAlone)
     EXPECT_EQ(appLocalizationsClassOf(*table), QLatin1String(c.className));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, AppLocalizationsLookupTest,
-    ::testing::Values(LookupCase{"de", "de", "AppLocalizationsDe"},
-                      LookupCase{"de_AT", "de", "AppLocalizationsDe"},
-                      LookupCase{"de-AT", "de", "AppLocalizationsDe"},
-                      // Serbian is Cyrillic whatever script the locale names.
-                      LookupCase{"sr_Latn", "sr", "AppLocalizationsSr"},
-                      LookupCase{"sr-Latn-RS", "sr", "AppLocalizationsSr"},
-                      // The deprecated code of Moldavian is read as Romanian.
-                      LookupCase{"mo", "ro", "AppLocalizationsRo"},
-                      LookupCase{"mo_MD", "ro", "AppLocalizationsRo"},
-                      LookupCase{"nb", "nb", "AppLocalizationsNb"},
-                      LookupCase{"uk", "uk", "AppLocalizationsUk"}));
+INSTANTIATE_TEST_SUITE_P(Locales, AppLocalizationsLookupTest,
+                         ::testing::Values(LookupCase{"de", "de", "AppLocalizationsDe"},
+                                           LookupCase{"de_AT", "de", "AppLocalizationsDe"},
+                                           LookupCase{"de-AT", "de", "AppLocalizationsDe"},
+                                           // Serbian is Cyrillic whatever script the locale names.
+                                           LookupCase{"sr_Latn", "sr", "AppLocalizationsSr"},
+                                           LookupCase{"sr-Latn-RS", "sr", "AppLocalizationsSr"},
+                                           // The deprecated code of Moldavian is read as Romanian.
+                                           LookupCase{"mo", "ro", "AppLocalizationsRo"},
+                                           LookupCase{"mo_MD", "ro", "AppLocalizationsRo"},
+                                           LookupCase{"nb", "nb", "AppLocalizationsNb"},
+                                           LookupCase{"uk", "uk", "AppLocalizationsUk"}));
 
 struct UnsupportedCase
 {
     const char *locale;
-    const char *named;  // how the error names the locale
+    const char *named; // how the error names the locale
 };
 
 class AppLocalizationsUnsupportedTest : public ::testing::TestWithParam<UnsupportedCase>
@@ -71,8 +70,8 @@ TEST_P(AppLocalizationsUnsupportedTest, IsRefusedAndTheLookupThrows)
         lookupAppLocalizations(locale);
         FAIL() << "no error for " << c.locale;
     } catch (const std::invalid_argument &error) {
-        const std::string expected =
-            std::string("AppLocalizations.delegate failed to load unsupported locale \"")
+        const std::string expected
+            = std::string("AppLocalizations.delegate failed to load unsupported locale \"")
             + c.named + "\". ";
         const std::string message = error.what();
         EXPECT_EQ(message.substr(0, expected.size()), expected);
@@ -82,8 +81,7 @@ TEST_P(AppLocalizationsUnsupportedTest, IsRefusedAndTheLookupThrows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, AppLocalizationsUnsupportedTest,
-                         ::testing::Values(UnsupportedCase{"iw", "he"},
-                                           UnsupportedCase{"in", "id"},
+                         ::testing::Values(UnsupportedCase{"iw", "he"}, UnsupportedCase{"in", "id"},
                                            UnsupportedCase{"iw-IL", "he_IL"},
                                            // Norwegian without Bokmål is not "nb".
                                            UnsupportedCase{"no", "no"},
@@ -94,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Locales, AppLocalizationsUnsupportedTest,
 
 TEST(AppLocalizationsTables, EveryLanguageHasItsClassInLookupOrder)
 {
-    const QStringList expected = {
-        QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("cs"), QStringLiteral("da"),
-        QStringLiteral("de"), QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("es"),
-        QStringLiteral("et"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("hr"),
-        QStringLiteral("hu"), QStringLiteral("it"), QStringLiteral("lt"), QStringLiteral("lv"),
-        QStringLiteral("nb"), QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("pt"),
-        QStringLiteral("ro"), QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sl"),
-        QStringLiteral("sr"), QStringLiteral("sv"), QStringLiteral("tr"), QStringLiteral("uk")};
+    const QStringList expected
+        = {QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("cs"), QStringLiteral("da"),
+           QStringLiteral("de"), QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("es"),
+           QStringLiteral("et"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("hr"),
+           QStringLiteral("hu"), QStringLiteral("it"), QStringLiteral("lt"), QStringLiteral("lv"),
+           QStringLiteral("nb"), QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("pt"),
+           QStringLiteral("ro"), QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sl"),
+           QStringLiteral("sr"), QStringLiteral("sv"), QStringLiteral("tr"), QStringLiteral("uk")};
     ASSERT_EQ(AppLocalizations::supportedLanguageCodes(), expected);
     for (const QString &code : expected) {
         const auto table = lookupAppLocalizations(code);
@@ -180,11 +178,13 @@ TEST(AppLocalizationsTexts, GermanAndEnglishAreExact)
                                  QStringLiteral("5"), QStringLiteral("125.00")),
          QStringLiteral("Zeitraum: 01.08.2025 \u2013 31.12.2025\nMonate: 5\nBeitrag: 5 \u00d7 "
                         "25,00 \u20ac = 125,00 \u20ac"),
-         QStringLiteral("Period: 08/01/2025 \u2013 12/31/2025\nMonths: 5\nFee: 5 \u00d7 \u20ac25.00 "
-                        "= \u20ac125.00")},
+         QStringLiteral(
+             "Period: 08/01/2025 \u2013 12/31/2025\nMonths: 5\nFee: 5 \u00d7 \u20ac25.00 "
+             "= \u20ac125.00")},
         {de->wizardStepLabel(3, 8, QStringLiteral("Adresse")),
          en->wizardStepLabel(3, 8, QStringLiteral("Address")),
-         QStringLiteral("Schritt 3 von 8 \u00b7 Adresse"), QStringLiteral("Step 3 of 8 \u00b7 Address")},
+         QStringLiteral("Schritt 3 von 8 \u00b7 Adresse"),
+         QStringLiteral("Step 3 of 8 \u00b7 Address")},
         {de->tovikApprovalGreeting(QStringLiteral("Anna")),
          en->tovikApprovalGreeting(QStringLiteral("Anna")),
          QStringLiteral("Hallo, Anna! \U0001F44B"), QStringLiteral("Hi, Anna! \U0001F44B")},
@@ -262,4 +262,4 @@ TEST(AppLocalizationsFallback, MonthAbbreviationsAreThoseOfTheLanguage)
     }
 }
 
-}  // namespace
+} // namespace

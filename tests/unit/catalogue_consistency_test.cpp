@@ -159,13 +159,23 @@ bool consistencyKeptOnPurpose(const QString &key, const QString &language)
 // no translation.
 bool consistencyOnlyTerms(QString text)
 {
-    static const QStringList terms = {
-        QStringLiteral("KALVORO"),     QStringLiteral("e.V"),      QStringLiteral("Tovik"),
-        QStringLiteral("Vorstand"),    QStringLiteral("Satzung"),  QStringLiteral("Vorsitzer"),
-        QStringLiteral("Mitgliederversammlung"), QStringLiteral("PDF"), QStringLiteral("JPG"),
-        QStringLiteral("PNG"),         QStringLiteral("MB"),       QStringLiteral("SEPA"),
-        QStringLiteral("IBAN"),        QStringLiteral("BIC"),      QStringLiteral("VPN"),
-        QStringLiteral("DNS"),         QStringLiteral("OK")};
+    static const QStringList terms = {QStringLiteral("KALVORO"),
+                                      QStringLiteral("e.V"),
+                                      QStringLiteral("Tovik"),
+                                      QStringLiteral("Vorstand"),
+                                      QStringLiteral("Satzung"),
+                                      QStringLiteral("Vorsitzer"),
+                                      QStringLiteral("Mitgliederversammlung"),
+                                      QStringLiteral("PDF"),
+                                      QStringLiteral("JPG"),
+                                      QStringLiteral("PNG"),
+                                      QStringLiteral("MB"),
+                                      QStringLiteral("SEPA"),
+                                      QStringLiteral("IBAN"),
+                                      QStringLiteral("BIC"),
+                                      QStringLiteral("VPN"),
+                                      QStringLiteral("DNS"),
+                                      QStringLiteral("OK")};
     for (const QString &term : terms)
         text.remove(term);
     int letters = 0;
@@ -178,12 +188,11 @@ bool consistencyOnlyTerms(QString text)
 // distinguish few in the Slavic and Baltic languages and two as well in Slovenian.
 QStringList consistencyExpectedForms(const QString &key, const QString &language)
 {
-    static const QSet<QString> daysLeft = {QStringLiteral("trialDaysRemaining"),
-                                           QStringLiteral("trialWarningUrgentTitle")};
-    static const QStringList withFew = {QStringLiteral("cs"), QStringLiteral("hr"),
-                                        QStringLiteral("lt"), QStringLiteral("pl"),
-                                        QStringLiteral("ru"), QStringLiteral("sk"),
-                                        QStringLiteral("sr"), QStringLiteral("uk")};
+    static const QSet<QString> daysLeft
+        = {QStringLiteral("trialDaysRemaining"), QStringLiteral("trialWarningUrgentTitle")};
+    static const QStringList withFew
+        = {QStringLiteral("cs"), QStringLiteral("hr"), QStringLiteral("lt"), QStringLiteral("pl"),
+           QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sr"), QStringLiteral("uk")};
     if (daysLeft.contains(key) && language == u"sl")
         return {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("few"),
                 QStringLiteral("other")};
@@ -250,12 +259,14 @@ TEST_F(CatalogueConsistencyTest, EveryFileHasGermansKeysAndParameters)
         EXPECT_EQ(file.language().size(), 2) << file.path().toStdString();
         for (const L10nEntry &entry : file.entries()) {
             const L10nEntry *german = s_german->find(entry.key);
-            ASSERT_NE(german, nullptr) << file.path().toStdString() << ": " << entry.key.toStdString();
+            ASSERT_NE(german, nullptr)
+                << file.path().toStdString() << ": " << entry.key.toStdString();
             EXPECT_EQ(entry.signatureText(), german->signatureText())
                 << file.path().toStdString() << ": " << entry.key.toStdString();
         }
         if (isComplete(file)) {
-            EXPECT_EQ(file.entries().size(), s_german->entries().size()) << file.path().toStdString();
+            EXPECT_EQ(file.entries().size(), s_german->entries().size())
+                << file.path().toStdString();
         }
     }
 }
@@ -264,7 +275,8 @@ TEST_F(CatalogueConsistencyTest, NumbersAndEmojiAreKept)
 {
     for (const L10nResourceFile &file : *s_files) {
         for (const L10nEntry &entry : file.entries()) {
-            const QString where = file.path() + u':' + QString::number(entry.line) + u' ' + entry.key;
+            const QString where
+                = file.path() + u':' + QString::number(entry.line) + u' ' + entry.key;
             const QString text = consistencyFixedText(entry.pieces);
             const QString german = consistencyFixedText(s_german->find(entry.key)->pieces);
             const QString english = consistencyFixedText(s_english->find(entry.key)->pieces);
@@ -274,10 +286,9 @@ TEST_F(CatalogueConsistencyTest, NumbersAndEmojiAreKept)
             // English is held to German; a translation may follow either.
             const QList<qlonglong> numbers = consistencyNumbers(text);
             const bool sameNumbers = numbers == consistencyNumbers(german)
-                                     || (file.language() != u"en"
-                                         && numbers == consistencyNumbers(english))
-                                     || (consistencyWritesNumberAsWord(entry.key, file.language())
-                                         && consistencyIsSubset(numbers, consistencyNumbers(german)));
+                || (file.language() != u"en" && numbers == consistencyNumbers(english))
+                || (consistencyWritesNumberAsWord(entry.key, file.language())
+                    && consistencyIsSubset(numbers, consistencyNumbers(german)));
             EXPECT_TRUE(sameNumbers) << where.toStdString() << ": numbers differ from German";
             EXPECT_EQ(consistencyEmoji(text), consistencyEmoji(german))
                 << where.toStdString() << ": emoji differ from German";
@@ -289,7 +300,8 @@ TEST_F(CatalogueConsistencyTest, CountedTextsGiveTheFormsTheirLanguageNeeds)
 {
     for (const L10nResourceFile &file : *s_files) {
         for (const L10nEntry &entry : file.entries()) {
-            const QString where = file.path() + u':' + QString::number(entry.line) + u' ' + entry.key;
+            const QString where
+                = file.path() + u':' + QString::number(entry.line) + u' ' + entry.key;
             const bool counted = consistencyPlural(*s_german->find(entry.key)) != nullptr;
             const L10nPiece *plural = consistencyPlural(entry);
             ASSERT_EQ(plural != nullptr, counted) << where.toStdString();
@@ -337,4 +349,4 @@ TEST(CatalogueConsistencyChecks, NoticeWhatATranslationLost)
     EXPECT_TRUE(consistencyOnlyTerms(QStringLiteral("Tovik · KALVORO e.V")));
 }
 
-}  // namespace
+} // namespace

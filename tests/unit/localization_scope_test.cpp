@@ -91,4 +91,4 @@ TEST_F(LocalizationScopeTest, TheRootInstallsTheCurrentLanguageAndFollowsItsChan
     EXPECT_EQ(AppLocalizations::of(&app)->localeName(), QLatin1String("ro"));
 }
 
-}  // namespace
+} // namespace

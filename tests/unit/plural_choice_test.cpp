@@ -14,8 +14,8 @@ struct PluralChoiceCase
 
 constexpr unsigned kOneOther = PluralChoice::One | PluralChoice::Other;
 constexpr unsigned kOneFewOther = PluralChoice::One | PluralChoice::Few | PluralChoice::Other;
-constexpr unsigned kSlovenianForms =
-    PluralChoice::One | PluralChoice::Two | PluralChoice::Few | PluralChoice::Other;
+constexpr unsigned kSlovenianForms
+    = PluralChoice::One | PluralChoice::Two | PluralChoice::Few | PluralChoice::Other;
 
 class PluralChoiceTest : public ::testing::TestWithParam<PluralChoiceCase>
 {
@@ -72,13 +72,13 @@ TEST(PluralChoiceCldr, EveryCatalogueLanguageHasRules)
     // 3 is "few" in Czech and Arabic, so a language without rules would show up as "other".
     EXPECT_EQ(PluralChoice::cldrCategory(u"cs", 3), PluralChoice::Few);
     EXPECT_EQ(PluralChoice::cldrCategory(u"ar", 3), PluralChoice::Few);
-    for (const char16_t *language : {u"ar", u"bg", u"cs", u"da", u"de", u"el", u"en", u"es", u"et",
-                                     u"fi", u"fr", u"hr", u"hu", u"it", u"lt", u"lv", u"nb", u"nl",
-                                     u"pl", u"pt", u"ro", u"ru", u"sk", u"sl", u"sr", u"sv", u"tr",
-                                     u"uk"}) {
+    for (const char16_t *language :
+         {u"ar", u"bg", u"cs", u"da", u"de", u"el", u"en", u"es", u"et", u"fi",
+          u"fr", u"hr", u"hu", u"it", u"lt", u"lv", u"nb", u"nl", u"pl", u"pt",
+          u"ro", u"ru", u"sk", u"sl", u"sr", u"sv", u"tr", u"uk"}) {
         EXPECT_EQ(PluralChoice::cldrCategory(QStringView(language), 1), PluralChoice::One)
             << QStringView(language).toString().toStdString();
     }
 }
 
-}  // namespace
+} // namespace

@@ -23,24 +23,24 @@ struct L10nPiece
 {
     enum class Kind { Text, Parameter, Plural };
     Kind kind = Kind::Text;
-    QString text;                       // Kind::Text
-    int parameter = 0;                  // Kind::Parameter, and the count of Kind::Plural (1-based)
-    std::vector<L10nPluralForm> forms;  // Kind::Plural
+    QString text; // Kind::Text
+    int parameter = 0; // Kind::Parameter, and the count of Kind::Plural (1-based)
+    std::vector<L10nPluralForm> forms; // Kind::Plural
 };
 
 struct L10nPluralForm
 {
-    QString category;  // "zero", "one", "two", "few", "many" or "other"
+    QString category; // "zero", "one", "two", "few", "many" or "other"
     std::vector<L10nPiece> pieces;
 };
 
 struct L10nEntry
 {
     QString key;
-    bool hasSignature = false;  // false for a fixed text
+    bool hasSignature = false; // false for a fixed text
     std::vector<L10nParameter> parameters;
     std::vector<L10nPiece> pieces;
-    QString source;  // the text as written after "="
+    QString source; // the text as written after "="
     int line = 0;
 
     QString signatureText() const;

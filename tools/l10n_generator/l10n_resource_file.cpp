@@ -64,14 +64,15 @@ private:
             } else if (insidePlural && (c == u'/' || c == u']')) {
                 return pieces;
             } else {
-                fail(QStringLiteral("unexpected '%1' in the text (fixed pieces are quoted)").arg(c));
+                fail(
+                    QStringLiteral("unexpected '%1' in the text (fixed pieces are quoted)").arg(c));
             }
         }
     }
 
     L10nPiece readQuoted()
     {
-        ++m_pos;  // opening quote
+        ++m_pos; // opening quote
         L10nPiece piece;
         for (;;) {
             if (atEnd())
@@ -91,7 +92,8 @@ private:
             else if (escaped == u'n')
                 piece.text.append(u'\n');
             else
-                fail(QStringLiteral("unknown escape \\%1 (only \\\", \\n and \\\\ exist)").arg(escaped));
+                fail(QStringLiteral("unknown escape \\%1 (only \\\", \\n and \\\\ exist)")
+                         .arg(escaped));
         }
         return piece;
     }
@@ -118,7 +120,7 @@ private:
 
     L10nPiece readPlural()
     {
-        ++m_pos;  // '['
+        ++m_pos; // '['
         L10nPiece plural;
         plural.kind = L10nPiece::Kind::Plural;
         skipSpaces();
@@ -138,9 +140,9 @@ private:
                                     "(zero, one, two, few, many, other)"));
             L10nPluralForm form;
             form.category = match.captured(0);
-            static const QStringList categories = {
-                QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
-                QStringLiteral("few"),  QStringLiteral("many"), QStringLiteral("other")};
+            static const QStringList categories
+                = {QStringLiteral("zero"), QStringLiteral("one"),  QStringLiteral("two"),
+                   QStringLiteral("few"),  QStringLiteral("many"), QStringLiteral("other")};
             if (!categories.contains(form.category))
                 fail(QStringLiteral("'%1' is not a plural category "
                                     "(zero, one, two, few, many, other)")
@@ -178,8 +180,8 @@ std::vector<L10nParameter> l10nReadSignature(QStringView signature)
                 QStringLiteral("parameter '%1' is not 'int name' or 'String name'")
                     .arg(part.trimmed())};
         L10nParameter parameter;
-        parameter.type = match.captured(1) == u"int" ? L10nParameter::Type::Int
-                                                     : L10nParameter::Type::String;
+        parameter.type
+            = match.captured(1) == u"int" ? L10nParameter::Type::Int : L10nParameter::Type::String;
         parameter.name = match.captured(2);
         for (const L10nParameter &earlier : parameters) {
             if (earlier.name == parameter.name)
@@ -191,7 +193,7 @@ std::vector<L10nParameter> l10nReadSignature(QStringView signature)
     return parameters;
 }
 
-}  // namespace
+} // namespace
 
 QString L10nEntry::signatureText() const
 {
@@ -201,7 +203,7 @@ QString L10nEntry::signatureText() const
     for (const L10nParameter &parameter : parameters) {
         parts << (parameter.type == L10nParameter::Type::Int ? QStringLiteral("int ")
                                                              : QStringLiteral("String "))
-                     + parameter.name;
+                + parameter.name;
     }
     return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
@@ -213,8 +215,8 @@ L10nResourceFile L10nResourceFile::read(const QString &path)
         L10nResourceFile result;
         result.m_path = path;
         result.m_language = languageOfPath(path);
-        result.m_faults.push_back({path, 0, QString(), QStringLiteral("cannot be read: ")
-                                                           + file.errorString()});
+        result.m_faults.push_back(
+            {path, 0, QString(), QStringLiteral("cannot be read: ") + file.errorString()});
         return result;
     }
     const QByteArray bytes = file.readAll();

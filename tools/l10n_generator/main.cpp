@@ -30,16 +30,17 @@ void printFault(const QString &text)
 std::list<L10nResourceFile> readDirectory(const QString &dir, std::vector<L10nFault> &faults)
 {
     std::list<L10nResourceFile> files;
-    const QStringList names = QDir(dir).entryList({QStringLiteral("app_*.l10n")}, QDir::Files,
-                                                  QDir::Name);
+    const QStringList names
+        = QDir(dir).entryList({QStringLiteral("app_*.l10n")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         const QString path = QDir(dir).filePath(name);
         const QString language = L10nResourceFile::languageOfPath(path);
         if (!L10nTableWriter::languageCodes().contains(language)) {
-            faults.push_back({path, 1, QString(),
-                              QStringLiteral("not a catalogue language: the name is app_<code>.l10n "
-                                             "with one of the codes %1")
-                                  .arg(L10nTableWriter::languageCodes().join(u' '))});
+            faults.push_back(
+                {path, 1, QString(),
+                 QStringLiteral("not a catalogue language: the name is app_<code>.l10n "
+                                "with one of the codes %1")
+                     .arg(L10nTableWriter::languageCodes().join(u' '))});
             continue;
         }
         files.push_back(L10nResourceFile::read(path));
@@ -47,7 +48,7 @@ std::list<L10nResourceFile> readDirectory(const QString &dir, std::vector<L10nFa
     return files;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -62,19 +63,19 @@ int main(int argc, char **argv)
 
     std::vector<L10nFault> faults;
     const std::list<L10nResourceFile> complete = readDirectory(sourceDir, faults);
-    const std::list<L10nResourceFile> partial =
-        readDirectory(QDir(sourceDir).filePath(QStringLiteral("partial")), faults);
+    const std::list<L10nResourceFile> partial
+        = readDirectory(QDir(sourceDir).filePath(QStringLiteral("partial")), faults);
 
     L10nTableWriter::Sources sources;
     for (const L10nResourceFile &file : complete)
         sources.complete[file.language()] = &file;
     for (const char *needed : {"de", "en"}) {
         if (!sources.complete.count(QLatin1String(needed))) {
-            faults.push_back({QDir(sourceDir).filePath(QStringLiteral("app_%1.l10n").arg(
-                                  QLatin1String(needed))),
-                              0, QString(),
-                              QStringLiteral("missing: German defines the catalogue and English "
-                                             "stands in for languages without their own file")});
+            faults.push_back(
+                {QDir(sourceDir).filePath(QStringLiteral("app_%1.l10n").arg(QLatin1String(needed))),
+                 0, QString(),
+                 QStringLiteral("missing: German defines the catalogue and English "
+                                "stands in for languages without their own file")});
         }
     }
     const auto german = sources.complete.find(QStringLiteral("de"));
@@ -82,8 +83,8 @@ int main(int argc, char **argv)
         sources.german = german->second;
         for (const L10nResourceFile &file : complete) {
             const bool isGerman = &file == sources.german;
-            const auto found =
-                L10nCatalogueCheck::check(file, isGerman ? nullptr : sources.german, true);
+            const auto found
+                = L10nCatalogueCheck::check(file, isGerman ? nullptr : sources.german, true);
             faults.insert(faults.end(), found.begin(), found.end());
         }
         for (const L10nResourceFile &file : partial) {

@@ -9,8 +9,8 @@ namespace {
 const QHash<QStringView, QStringView> &localeCodeDeprecatedLanguages()
 {
     static const QHash<QStringView, QStringView> map = {
-        {u"in", u"id"}, {u"iw", u"he"}, {u"ji", u"yi"}, {u"jw", u"jv"}, {u"mo", u"ro"},
-        {u"aam", u"aas"}, {u"adp", u"dz"}, {u"aue", u"ktz"}, {u"ayx", u"nun"}, {u"bgm", u"bcg"},
+        {u"in", u"id"},   {u"iw", u"he"},   {u"ji", u"yi"},   {u"jw", u"jv"},   {u"mo", u"ro"},
+        {u"aam", u"aas"}, {u"adp", u"dz"},  {u"aue", u"ktz"}, {u"ayx", u"nun"}, {u"bgm", u"bcg"},
         {u"bjd", u"drl"}, {u"ccq", u"rki"}, {u"cjr", u"mom"}, {u"cka", u"cmr"}, {u"cmk", u"xch"},
         {u"coy", u"pij"}, {u"cqu", u"quh"}, {u"drh", u"khk"}, {u"drw", u"prs"}, {u"gav", u"dev"},
         {u"gfx", u"vaj"}, {u"ggn", u"gvr"}, {u"gti", u"nyc"}, {u"guv", u"duz"}, {u"hrr", u"jal"},
@@ -38,7 +38,7 @@ qsizetype localeCodeLanguageEnd(QStringView locale)
     return locale.size();
 }
 
-}  // namespace
+} // namespace
 
 QString LocaleCode::languageOf(QStringView locale)
 {
@@ -62,8 +62,8 @@ QString LocaleCode::displayName(QStringView locale)
 QString LocaleCode::unsupportedLocaleMessage(QStringView locale)
 {
     return QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"")
-           + displayName(locale)
-           + QStringLiteral("\". This is most likely a fault of the catalogue generator; please "
-                            "report it with a reproducible sample app and the generator "
-                            "configuration that was used.");
+        + displayName(locale)
+        + QStringLiteral("\". This is most likely a fault of the catalogue generator; please "
+                         "report it with a reproducible sample app and the generator "
+                         "configuration that was used.");
 }
