@@ -219,8 +219,9 @@ QString l10nBaseHeader(const L10nResourceFile &german)
 class QWidget;
 
 // The app's message catalogue: one getter per fixed text and one operation per text with
-// parameters, implemented by one immutable table per language. Fixed texts are constants:
-// reading one allocates nothing. Whole-number parameters are written in ASCII digits.
+// parameters, implemented by one immutable table per language. Fixed texts are constants: a
+// getter returns a QString over the text's static data, so reading one allocates and copies
+// nothing. Whole-number parameters are written in ASCII digits.
 class AppLocalizations
 {
 public:
