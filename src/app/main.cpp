@@ -3,8 +3,11 @@
 #include "mitglied_app.h"
 #include "mitglied_application.h"
 #include "services/language_service.h"
+#include "services/logger_service.h"
 #include "services/network_resilience.h"
 #include "services/platform/host_window.h"
+#include "services/platform/platform_factory.h"
+#include "services/platform/platform_service.h"
 #include "services/platform_identity.h"
 #include "services/startup_diagnostics.h"
 #include "utils/exception_text.h"
@@ -29,12 +32,7 @@ QString currentAppVersion()
 
 QString loggerDeviceId()
 {
-    return QStringLiteral("unknown");
-}
-
-QCoro::Task<> loggerInit()
-{
-    co_return;
+    return LoggerService::instance().deviceId().value_or(QStringLiteral("unknown"));
 }
 
 QCoro::Task<> updateInitVersion()
@@ -53,23 +51,13 @@ QCoro::Task<> securityEventReporterStart(QString /*appVersion*/, QString /*devic
     co_return;
 }
 
-QCoro::Task<> desktopPlatformInitialize()
-{
-    if (QMainWindow *window = HostWindow::get()) {
-        window->setWindowTitle(QString::fromUtf8(MitgliedApp::appTitle));
-        window->setMinimumSize(800, 600);
-        window->resize(1280, 800);
-    }
-    co_return;
-}
-
 } // namespace
 
 std::vector<StartupStep> defaultStartupSteps()
 {
     return {
         {QStringLiteral("LanguageService.load"), 3s, [] { return LanguageService::instance().load(); }},
-        {QStringLiteral("LoggerService.init"), 5s, [] { return loggerInit(); }},
+        {QStringLiteral("LoggerService.init"), 5s, [] { return LoggerService::instance().init(); }},
         {QStringLiteral("UpdateService.initVersion"), 5s, [] { return updateInitVersion(); }},
         {QStringLiteral("ApiService.initialize"), 15s, [] { return apiInitialize(); }},
         {QStringLiteral("NetworkResilience.start"), 15s,
@@ -82,7 +70,7 @@ std::vector<StartupStep> defaultStartupSteps()
                                                PlatformIdentity::osVersionText());
          }},
         {QStringLiteral("PlatformFactory.desktop.initialize"), 8s,
-         [] { return desktopPlatformInitialize(); }},
+         [] { return PlatformFactory::instance().initialize(); }},
     };
 }
 

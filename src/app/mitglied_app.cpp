@@ -1,5 +1,6 @@
 #include "mitglied_app.h"
 
+#include "l10n/localization_scope.h"
 #include "screens/language_selection_screen.h"
 #include "screens/welcome_screen.h"
 #include "services/language_service.h"
@@ -14,7 +15,15 @@ MitgliedApp::MitgliedApp(QWidget *parent)
     , m_languageChosen(LanguageService::instance().savedCode().has_value())
 {
     setObjectName(QStringLiteral("MitgliedApp"));
+    // The catalogue sits above everything the user sees: the current language's table is in
+    // place before the first page reads a text, and follows every change of the language.
+    LocalizationScope::instance().install(LanguageService::instance().currentCode());
+    connect(&LanguageService::instance(), &LanguageService::localeChanged, this,
+            [](const QString &code) { LocalizationScope::instance().install(code); });
     setWindowTitle(QString::fromUtf8(appTitle));
+    // The root is opaque in the app's palette: the window's own dark colour is only what shows
+    // while the app starts, before the root is installed.
+    setAutoFillBackground(true);
     m_navigator = new Navigator();
     m_banner = new NetworkSecurityBanner(m_navigator, this);
     auto *layout = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "services/circuit_breaker_open_exception.h"
+#include "services/circuit_state.h"
 #include "services/network_error.h"
 #include "services/network_error_classifier.h"
 

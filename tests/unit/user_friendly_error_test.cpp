@@ -1,6 +1,9 @@
 #include "services/circuit_breaker_open_exception.h"
 #include "services/http_response.h"
 #include "services/network_error.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "services/logger_service.h"
 #include "utils/user_friendly_error.h"
 
 #include <QDateTime>
@@ -86,28 +89,34 @@ TEST(UserFriendlyError, PicksTheSentenceByKindFirstThenByWords)
     }
 }
 
-TEST(UserFriendlyError, EveryCallLogsTheFailureOnceUnderItsTag)
+TEST(UserFriendlyError, EveryCallLogsTheFailureOnceAndAnswersInTheCataloguesLanguage)
 {
-    std::vector<std::pair<QString, QString>> entries;
-    setUserFriendlyErrorLogSink([&entries](const QString &message, const QString &tag) {
-        entries.emplace_back(message, tag);
-    });
+    LoggerService::instance().resetForTests();
+    const auto english = lookupAppLocalizations(u"en");
     const auto refused = std::make_exception_ptr(NetworkError::fromSocketError(
         QAbstractSocket::ConnectionRefusedError, {}, QUrl("https://api.example.test/a")));
-    const QString first = getUserFriendlyError(nullptr, refused, QStringLiteral("LOGIN"));
-    const QString second =
-        getUserFriendlyError(nullptr, friendlyPlain("Bad state"), QStringLiteral("CHAT"));
-    setUserFriendlyErrorLogSink(nullptr);
 
-    EXPECT_EQ(first, userFriendlyErrorText(Key::errorNoInternet, nullptr));
-    EXPECT_EQ(second, userFriendlyErrorText(Key::errorUnexpected, nullptr));
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].first,
+    EXPECT_EQ(getUserFriendlyError(english.get(), refused, QStringLiteral("LOGIN")),
+              "No internet connection. Please check your network.");
+    EXPECT_EQ(getUserFriendlyError(english.get(), friendlyPlain("Bad state"),
+                                   QStringLiteral("CHAT")),
+              "An unexpected error occurred. Please try again later.");
+    // Without a catalogue anywhere the German table answers.
+    LocalizationScope::instance().clear();
+    EXPECT_EQ(getUserFriendlyError(nullptr, friendlyPlain("Read timeout"), QStringLiteral("DOCS")),
+              "Server antwortet nicht. Bitte versuchen Sie es später erneut.");
+
+    const QList<LogEntry> &entries = LoggerService::instance().buffer();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].message,
               "SocketException: Connection refused (host: api.example.test, port: 443), "
               "uri=https://api.example.test/a");
-    EXPECT_EQ(entries[0].second, "LOGIN");
-    EXPECT_EQ(entries[1].first, "Bad state");
-    EXPECT_EQ(entries[1].second, "CHAT");
+    EXPECT_EQ(entries[0].tag, "LOGIN");
+    EXPECT_EQ(entries[1].message, "Bad state");
+    EXPECT_EQ(entries[1].tag, "CHAT");
+    for (const LogEntry &entry : entries)
+        EXPECT_EQ(entry.level, LogLevel::error);
+    LoggerService::instance().resetForTests();
 }
 
 } // namespace

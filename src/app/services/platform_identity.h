@@ -11,6 +11,8 @@ inline constexpr const char *platform = "macos";
 namespace Endpoint {
 inline constexpr const char *startupReport = "/api/logs/mitglieder_macos.php";
 inline constexpr const char *startupReportFlatpak = "/api/logs/mitglieder_flatpack.php";
+// The periodic log upload; the server keeps this one path for every platform.
+inline constexpr const char *logUpload = "/api/logs/mitglieder_android.php";
 } // namespace Endpoint
 
 // The running operating system's version text, read from the real system.

@@ -1,32 +1,13 @@
 #include "utils/user_friendly_error.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "services/logger_service.h"
 #include "services/network_error.h"
 #include "utils/exception_text.h"
 
-#include <cstdio>
+#include <memory>
 #include <optional>
-
-namespace {
-
-void userFriendlyErrorDefaultLog(const QString &message, const QString &tag)
-{
-    // Until the logger service is wired in, the entry goes to the console.
-    std::fprintf(stderr, "[%s] ERROR %s\n", tag.toUtf8().constData(), message.toUtf8().constData());
-    std::fflush(stderr);
-}
-
-UserFriendlyErrorLogSink &userFriendlyErrorSink()
-{
-    static UserFriendlyErrorLogSink sink = userFriendlyErrorDefaultLog;
-    return sink;
-}
-
-} // namespace
-
-void setUserFriendlyErrorLogSink(UserFriendlyErrorLogSink sink)
-{
-    userFriendlyErrorSink() = sink ? std::move(sink) : userFriendlyErrorDefaultLog;
-}
 
 UserFriendlyErrorKey userFriendlyErrorKey(std::exception_ptr error)
 {
@@ -74,31 +55,25 @@ UserFriendlyErrorKey userFriendlyErrorKey(std::exception_ptr error)
 
 QString userFriendlyErrorText(UserFriendlyErrorKey key, const AppLocalizations *l10n)
 {
-    // The catalogue lands separately; until it is wired in, these are its German texts.
-    (void)l10n;
-    switch (key) {
-    case UserFriendlyErrorKey::errorNoInternet:
-        return QStringLiteral("Keine Internetverbindung. Bitte überprüfen Sie Ihr Netzwerk.");
-    case UserFriendlyErrorKey::errorTimeout:
-        return QStringLiteral("Server antwortet nicht. Bitte versuchen Sie es später erneut.");
-    case UserFriendlyErrorKey::errorServer:
-        return QStringLiteral("Serverfehler. Bitte versuchen Sie es später erneut.");
-    case UserFriendlyErrorKey::errorConnection:
-        return QStringLiteral("Verbindungsfehler. Bitte versuchen Sie es später erneut.");
-    case UserFriendlyErrorKey::errorUnexpected:
-        break;
+    if (!l10n)
+        l10n = LocalizationScope::instance().current();
+    if (!l10n) {
+        static const std::unique_ptr<AppLocalizations> german = lookupAppLocalizations(u"de");
+        l10n = german.get();
     }
-    return QStringLiteral(
-        "Ein unerwarteter Fehler ist aufgetreten. Bitte versuchen Sie es später erneut.");
+    switch (key) {
+    case UserFriendlyErrorKey::errorNoInternet: return l10n->errorNoInternet();
+    case UserFriendlyErrorKey::errorTimeout: return l10n->errorTimeout();
+    case UserFriendlyErrorKey::errorServer: return l10n->errorServer();
+    case UserFriendlyErrorKey::errorConnection: return l10n->errorConnection();
+    case UserFriendlyErrorKey::errorUnexpected: break;
+    }
+    return l10n->errorUnexpected();
 }
 
 QString getUserFriendlyError(const AppLocalizations *l10n, std::exception_ptr error,
                              const QString &tag)
 {
-    try {
-        userFriendlyErrorSink()(exceptionText(error), tag);
-    } catch (...) {
-        // Logging never keeps the user from seeing the message.
-    }
+    LoggerService::instance().error(exceptionText(error), tag);
     return userFriendlyErrorText(userFriendlyErrorKey(error), l10n);
 }

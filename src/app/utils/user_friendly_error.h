@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 
 class AppLocalizations;
 
@@ -16,7 +15,7 @@ enum class UserFriendlyErrorKey {
     errorUnexpected,
 };
 
-// Logs the failure (its text form, at level error, under `tag`) and gives the sentence for it in
+// Logs the failure (its text form, at level error, under `tag`, through LoggerService) and gives the sentence for it in
 // the catalogue's language. Raw error text is for the log only; screens show this. Never fails.
 QString getUserFriendlyError(const AppLocalizations *l10n, std::exception_ptr error,
                              const QString &tag);
@@ -25,9 +24,6 @@ QString getUserFriendlyError(const AppLocalizations *l10n, std::exception_ptr er
 // form, which catch failures that arrive wrapped in another error type.
 UserFriendlyErrorKey userFriendlyErrorKey(std::exception_ptr error);
 
-// The catalogue's text for the key.
+// The catalogue's text for the key. Without a catalogue (before the root installed one) the
+// current table is used, and failing that the German one.
 QString userFriendlyErrorText(UserFriendlyErrorKey key, const AppLocalizations *l10n);
-
-// Where getUserFriendlyError writes its log entry (message, area tag); tests record it here.
-using UserFriendlyErrorLogSink = std::function<void(const QString &message, const QString &tag)>;
-void setUserFriendlyErrorLogSink(UserFriendlyErrorLogSink sink);

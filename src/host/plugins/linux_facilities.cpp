@@ -1,11 +1,20 @@
 #include "plugins/linux_facilities.h"
 
 #include "plugins/linux_connectivity.h"
+#include "plugins/linux_desktop_notifications.h"
+#include "plugins/linux_preferences_store.h"
+#include "plugins/linux_secure_key_store.h"
+#include "plugins/linux_system_tray.h"
 #include "plugins/linux_window_manager.h"
 #include "services/platform/platform_registry.h"
 
 void registerLinuxFacilities(PlatformRegistry &registry)
 {
+    // In the fixed order of the facility kinds; none of them touches the system yet.
     registry.set<Connectivity>(std::make_shared<LinuxConnectivity>());
+    registry.set<DesktopNotifications>(std::make_shared<LinuxDesktopNotifications>());
+    registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
+    registry.set<PreferencesStore>(std::make_shared<LinuxPreferencesStore>());
+    registry.set<SystemTray>(std::make_shared<LinuxSystemTray>());
     registry.set<WindowManager>(std::make_shared<LinuxWindowManager>());
 }

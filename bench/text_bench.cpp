@@ -1,0 +1,323 @@
+// Texts: a fixed text read from the catalogue allocates nothing, and switching the language of
+// an open window (every page translated again, the visible one repainted) fits in one frame.
+//
+// Prints one line per figure, "NAME value baseline ratio":
+//   text_fixed_read_allocs   allocations during 1e6 fixed-text reads; budget 0
+//   text_fixed_read_ns       ns per read against reading a QString constant; no budget
+//   text_language_switch_ms  slowest switch over all 28 languages; budget one 16 ms frame
+// and exits non-zero when a budget is exceeded.
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// Every allocation of the process is counted while counting is on: glibc's malloc family (Qt
+// allocates string data with malloc) and the global operator new.
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *pointer, size_t size);
+void __libc_free(void *pointer);
+}
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void countAllocation()
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" void *malloc(size_t size) noexcept
+{
+    countAllocation();
+    return __libc_malloc(size);
+}
+
+extern "C" void *calloc(size_t count, size_t size) noexcept
+{
+    countAllocation();
+    return __libc_calloc(count, size);
+}
+
+extern "C" void *realloc(void *pointer, size_t size) noexcept
+{
+    countAllocation();
+    return __libc_realloc(pointer, size);
+}
+
+extern "C" void free(void *pointer) noexcept
+{
+    __libc_free(pointer);
+}
+
+void *operator new(size_t size)
+{
+    countAllocation();
+    if (void *pointer = __libc_malloc(size ? size : 1))
+        return pointer;
+    throw std::bad_alloc();
+}
+
+void *operator new[](size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void *pointer) noexcept
+{
+    __libc_free(pointer);
+}
+
+void operator delete[](void *pointer) noexcept
+{
+    __libc_free(pointer);
+}
+
+void operator delete(void *pointer, size_t) noexcept
+{
+    __libc_free(pointer);
+}
+
+void operator delete[](void *pointer, size_t) noexcept
+{
+    __libc_free(pointer);
+}
+
+namespace {
+
+using FixedText = QString (AppLocalizations::*)() const;
+
+// Fixed texts from every area of the app, short labels and long paragraphs.
+const std::vector<FixedText> kTexts = {
+    &AppLocalizations::errorConnecting,
+    &AppLocalizations::wizardStufe1eStrasseLabel,
+    &AppLocalizations::wizardIntroBubble5,
+    &AppLocalizations::wizardDuplicateCallUsBody,
+    &AppLocalizations::wizardStufe1b1VornameLabel,
+    &AppLocalizations::wizardStufe1cFamilienstandVerwitwet,
+    &AppLocalizations::memberType_ordentlich,
+    &AppLocalizations::payMethod_dauerauftrag,
+    &AppLocalizations::wizardFinalStufeSheetHint,
+    &AppLocalizations::wizardFinalStufeBeginAtFoundation,
+    &AppLocalizations::tovikWelcomeAsk,
+    &AppLocalizations::tovikLoginWelcome,
+    &AppLocalizations::tovikApprovalMonthlyExplain,
+    &AppLocalizations::tovikDiagnosticTellMore,
+    &AppLocalizations::tovikDiagnosticNever3,
+    &AppLocalizations::securityPermissionDialogTitle,
+    &AppLocalizations::searchingForUpdates,
+    &AppLocalizations::appointments,
+    &AppLocalizations::welcomeToKVR,
+    &AppLocalizations::appointmentsToday,
+    &AppLocalizations::confirmLogoutMessage,
+    &AppLocalizations::errorLoading,
+    &AppLocalizations::roleEhrenmitglied,
+    &AppLocalizations::payMethodSepa,
+    &AppLocalizations::memberDesc_ehren,
+    &AppLocalizations::downloadTooltip,
+    &AppLocalizations::startConversation,
+    &AppLocalizations::callRejected,
+    &AppLocalizations::noRepliesYet,
+    &AppLocalizations::autoTranslated,
+    &AppLocalizations::unknownValue,
+    &AppLocalizations::tovikQuickReplyHuman,
+    &AppLocalizations::tovikProblemReportGreeting,
+    &AppLocalizations::tovikProblemReportSentClose,
+    &AppLocalizations::birthDateLabel,
+    &AppLocalizations::optionSozialamt,
+    &AppLocalizations::membershipStartPrompt,
+    &AppLocalizations::myAppointments,
+    &AppLocalizations::statusRescheduling,
+    &AppLocalizations::timeLabel,
+    &AppLocalizations::terminConfirmed,
+    &AppLocalizations::wizardStufe1dPrompt,
+    &AppLocalizations::wizardErrInvalidHausnummer,
+    &AppLocalizations::wizardStufe3Prompt,
+    &AppLocalizations::wizardStufe4MethodUeberweisungTitle,
+    &AppLocalizations::wizardStufe5OptionAnderesDatumTitle,
+    &AppLocalizations::newBadge,
+    &AppLocalizations::labelRegisteredOn,
+    &AppLocalizations::speakerOff,
+    &AppLocalizations::wizardNext,
+    &AppLocalizations::cancel,
+    &AppLocalizations::refresh,
+    &AppLocalizations::monthJan,
+    &AppLocalizations::monthDec,
+};
+
+constexpr int kReads = 1000000;
+
+// The comparison for a read: copying a QString constant, which allocates nothing either.
+const QString &benchConstant(size_t i)
+{
+    static const QString constants[]
+        = {QStringLiteral("Weiter"), QStringLiteral("Abbrechen"), QStringLiteral("Aktualisieren")};
+    return constants[i % 3];
+}
+
+// A page as the app builds them: widgets made once, texts set again on every language change.
+class BenchPage : public QWidget
+{
+public:
+    explicit BenchPage(int offset)
+        : m_offset(offset)
+    {
+        auto *layout = new QGridLayout(this);
+        for (int i = 0; i < 48; ++i) {
+            auto *label = new QLabel(this);
+            label->setWordWrap(true);
+            layout->addWidget(label, i / 4, i % 4);
+            m_labels.push_back(label);
+        }
+        for (int i = 0; i < 6; ++i) {
+            auto *button = new QPushButton(this);
+            layout->addWidget(button, 12 + i / 3, i % 3);
+            m_buttons.push_back(button);
+        }
+    }
+
+    void retranslate(const AppLocalizations &texts)
+    {
+        size_t i = size_t(m_offset);
+        for (QLabel *label : m_labels)
+            label->setText((texts.*kTexts[i++ % kTexts.size()])());
+        for (QPushButton *button : m_buttons)
+            button->setText((texts.*kTexts[i++ % kTexts.size()])());
+    }
+
+private:
+    int m_offset;
+    std::vector<QLabel *> m_labels;
+    std::vector<QPushButton *> m_buttons;
+};
+
+double readNanoseconds(const AppLocalizations &texts, long *allocations)
+{
+    qsizetype sink = 0;
+    QElapsedTimer timer;
+    g_allocations = 0;
+    g_counting = true;
+    timer.start();
+    for (int i = 0; i < kReads; ++i)
+        sink += (texts.*kTexts[size_t(i) % kTexts.size()])().size();
+    const qint64 elapsed = timer.nsecsElapsed();
+    g_counting = false;
+    *allocations = g_allocations;
+    if (sink == 0)
+        std::puts("");
+    return double(elapsed) / kReads;
+}
+
+double constantNanoseconds(long *allocations)
+{
+    qsizetype sink = 0;
+    QElapsedTimer timer;
+    g_allocations = 0;
+    g_counting = true;
+    timer.start();
+    for (int i = 0; i < kReads; ++i) {
+        const QString copy = benchConstant(size_t(i));
+        sink += copy.size();
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    g_counting = false;
+    *allocations = g_allocations;
+    if (sink == 0)
+        std::puts("");
+    return double(elapsed) / kReads;
+}
+
+void printFigure(const char *name, double value, double baseline)
+{
+    const double ratio = baseline > 0 ? value / baseline : value;
+    std::printf("%s %.3f %.3f %.3f\n", name, value, baseline, ratio);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bool withinBudget = true;
+
+    auto &scope = LocalizationScope::instance();
+    scope.install(u"de");
+    const AppLocalizations &german = *scope.current();
+
+    // The counter must see an allocation where there is one, or a zero below proves nothing.
+    g_allocations = 0;
+    g_counting = true;
+    const QString composed = german.wizardStepLabel(3, 8, QStringLiteral("Adresse"));
+    g_counting = false;
+    if (g_allocations == 0 || composed.isEmpty()) {
+        std::fprintf(stderr, "text_bench: the allocation counter sees nothing\n");
+        return 2;
+    }
+
+    long readAllocations = 0;
+    long constantAllocations = 0;
+    readNanoseconds(german, &readAllocations); // warm-up
+    const double readNs = readNanoseconds(german, &readAllocations);
+    const double constantNs = constantNanoseconds(&constantAllocations);
+    printFigure("text_fixed_read_allocs", double(readAllocations), double(constantAllocations));
+    printFigure("text_fixed_read_ns", readNs, constantNs);
+    withinBudget = withinBudget && readAllocations == 0;
+
+    // An open window: a stack of pages, the top one visible, all of them retranslated on a
+    // switch.
+    QWidget window;
+    auto *stack = new QStackedWidget(&window);
+    auto *layout = new QGridLayout(&window);
+    layout->addWidget(stack);
+    std::vector<BenchPage *> pages;
+    for (int i = 0; i < 12; ++i) {
+        auto *page = new BenchPage(i * 7);
+        page->retranslate(german);
+        stack->addWidget(page);
+        pages.push_back(page);
+    }
+    QObject::connect(&scope, &LocalizationScope::catalogueChanged, &window,
+                     [&pages](const AppLocalizations *texts) {
+                         for (BenchPage *page : pages)
+                             page->retranslate(*texts);
+                     });
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+
+    double slowest = 0;
+    // Twice through all languages: the first round makes each table, the second finds it.
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &code : AppLocalizations::supportedLanguageCodes()) {
+            QElapsedTimer timer;
+            timer.start();
+            scope.install(code);
+            window.repaint();
+            slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
+            QApplication::processEvents();
+        }
+    }
+    constexpr double kFrameMs = 16.0;
+    printFigure("text_language_switch_ms", slowest, kFrameMs);
+    withinBudget = withinBudget && slowest <= kFrameMs;
+
+    std::fflush(stdout);
+    return withinBudget ? 0 : 1;
+}

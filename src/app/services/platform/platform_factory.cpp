@@ -1,0 +1,28 @@
+#include "services/platform/platform_factory.h"
+
+#include "services/platform/desktop_platform_service.h"
+
+std::unique_ptr<PlatformService> &PlatformFactory::holder()
+{
+    static std::unique_ptr<PlatformService> service;
+    return service;
+}
+
+PlatformService &PlatformFactory::instance()
+{
+    auto &service = holder();
+    if (!service)
+        service = createPlatformService();
+    return *service;
+}
+
+std::unique_ptr<PlatformService> PlatformFactory::createPlatformService()
+{
+    // The desktop is the only platform this client runs on.
+    return std::make_unique<DesktopPlatformService>();
+}
+
+void PlatformFactory::resetForTests()
+{
+    holder().reset();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// The preferences store could not be read or written.
+class PreferencesError : public std::runtime_error
+{
+public:
+    explicit PreferencesError(const QString &text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
+};
