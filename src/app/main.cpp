@@ -7,6 +7,7 @@
 #include "services/platform_identity.h"
 #include "services/startup_diagnostics.h"
 #include "utils/exception_text.h"
+#include "widgets/theme.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -120,6 +121,7 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
     QPointer<QMainWindow> host(window);
     HostWindow::set(window);
     StartupDiagnostics::init();
+    Theme::apply();
     installErrorHook();
 
     for (auto &step : steps)

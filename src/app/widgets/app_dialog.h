@@ -1,0 +1,34 @@
+#pragma once
+
+#include "widgets/dialog_options.h"
+#include "widgets/retranslatable.h"
+
+#include <QDialog>
+
+class Navigator;
+
+// Base of the app's dialogs. They live inside the main window, above the pages, and are shown
+// with Navigator::showDialog(); open() semantics, never exec(). The Navigator deletes a dialog
+// after it has emitted finished(); read its results in a slot on finished() or accepted(), or
+// `co_await qCoro(dialog, &QDialog::finished)` in a coroutine that checks StillShown after.
+class AppDialog : public QDialog, public Retranslatable
+{
+    Q_OBJECT
+public:
+    explicit AppDialog(QWidget *parent = nullptr);
+
+    void retranslate() override {}
+
+    Navigator *navigator() const;
+
+    // Set by the Navigator: decides which corners are rounded.
+    void setPlacement(DialogPlacement placement, bool edgeToEdge);
+    DialogPlacement placement() const { return m_placement; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    DialogPlacement m_placement = DialogPlacement::Center;
+    bool m_edgeToEdge = false;
+};
