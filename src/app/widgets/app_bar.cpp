@@ -100,7 +100,7 @@ void AppBar::setColors(const QColor &background, const QColor &foreground)
     QPalette p = palette();
     p.setColor(QPalette::WindowText, foreground);
     p.setColor(QPalette::ButtonText, foreground);
-    m_title->setPalette(p);
+    setPalette(p);
     refreshIcons();
     update();
 }

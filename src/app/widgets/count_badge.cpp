@@ -79,7 +79,9 @@ void CountBadge::paintEvent(QPaintEvent *)
     const QRectF r = rect();
     painter.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
     painter.setPen(m_foreground);
-    painter.drawText(r, Qt::AlignCenter, displayText());
+    // "99+" keeps its order in right-to-left layouts.
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.drawText(r, Qt::AlignCenter | Qt::TextForceLeftToRight, displayText());
 }
 
 bool CountBadge::eventFilter(QObject *watched, QEvent *event)

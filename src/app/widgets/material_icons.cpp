@@ -1,5 +1,6 @@
 #include "widgets/material_icons.h"
 
+#include "widgets/app_style.h"
 #include "widgets/plain_text.h"
 
 #include <QFontDatabase>
@@ -83,6 +84,8 @@ QToolButton *MaterialIcons::toolButton(const QString &name, const QString &toolt
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
+    button->setProperty(AppStyle::iconButtonProperty, true);
+    button->setAttribute(Qt::WA_Hover);
     button->setIcon(icon(name, color, size));
     button->setIconSize(QSize(size, size));
     button->setCursor(Qt::PointingHandCursor);

@@ -20,6 +20,17 @@ Navigator::Navigator(QWidget *parent)
     m_snackbar = new Snackbar(this);
 }
 
+Navigator::~Navigator()
+{
+    // The routes are deleted as children after this body; they must not reach back into a
+    // half-destroyed navigator through their destroyed() connections.
+    for (const Route &route : std::as_const(m_routes)) {
+        if (route.content)
+            disconnect(route.content, nullptr, this, nullptr);
+    }
+    m_routes.clear();
+}
+
 Navigator *Navigator::of(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {

@@ -22,6 +22,7 @@ class Navigator : public QWidget
     Q_OBJECT
 public:
     explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
 
     // The navigator that holds `widget` (a page, a dialog or anything inside them).
     static Navigator *of(const QWidget *widget);

@@ -1,11 +1,11 @@
 #include "widgets/theme.h"
 
+#include "widgets/app_style.h"
 #include "widgets/material_icons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
-#include <QStyleFactory>
 #include <QToolTip>
 
 #include <cstdio>
@@ -84,8 +84,7 @@ void Theme::apply()
         std::fputs("[Theme] font family Roboto is missing (Debian package fonts-roboto)\n", stderr);
     MaterialIcons::ensureLoaded();
 
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new AppStyle());
     const QPalette p = palette();
     QApplication::setPalette(p);
     QToolTip::setPalette(p);
@@ -94,51 +93,10 @@ void Theme::apply()
 
 void Theme::styleButton(QAbstractButton *button, ButtonRole role)
 {
-    const ColorScheme &s = scheme();
-    const QString disabledText = themeWithAlpha(s.onSurface, 0.38).name(QColor::HexArgb);
-    const QString disabledFill = themeWithAlpha(s.onSurface, 0.12).name(QColor::HexArgb);
-    // Filled looks turn grey when disabled; outlined and text buttons only fade their text.
-    const QString disabled =
-        (role == ButtonRole::Filled || role == ButtonRole::Tonal)
-            ? QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
-                  .arg(disabledFill, disabledText)
-            : QStringLiteral("QPushButton:disabled { color: %1; border-color: %2; }")
-                  .arg(disabledText, disabledFill);
-    const QString base = QStringLiteral("QPushButton { border-radius: 20px; min-height: 40px; "
-                                        "padding: 0 24px; font-weight: 500; ");
-    QString sheet;
-    switch (role) {
-    case ButtonRole::Filled:
-        sheet = base
-                + QStringLiteral("background: %1; color: white; border: none; }"
-                                 "QPushButton:hover { background: %2; }"
-                                 "QPushButton:pressed { background: %3; }")
-                      .arg(QColor::fromRgb(accentBlue).name(),
-                           QColor::fromRgb(accentBlue).darker(108).name(),
-                           QColor::fromRgb(accentBlue).darker(118).name());
-        break;
-    case ButtonRole::Tonal:
-        sheet = base
-                + QStringLiteral("background: %1; color: %2; border: none; }"
-                                 "QPushButton:hover { background: %3; }")
-                      .arg(s.secondaryContainer.name(), s.onSecondaryContainer.name(),
-                           s.secondaryContainer.darker(106).name());
-        break;
-    case ButtonRole::Outlined:
-        sheet = base
-                + QStringLiteral("background: transparent; color: %1; border: 1px solid %2; }"
-                                 "QPushButton:hover { background: %3; }")
-                      .arg(s.primary.name(), s.outline.name(),
-                           themeWithAlpha(s.primary, 0.08).name(QColor::HexArgb));
-        break;
-    case ButtonRole::Text:
-        sheet = QStringLiteral("QPushButton { border-radius: 20px; min-height: 40px; padding: 0 12px; "
-                               "font-weight: 500; background: transparent; color: %1; border: none; }"
-                               "QPushButton:hover { background: %2; }")
-                    .arg(s.primary.name(), themeWithAlpha(s.primary, 0.08).name(QColor::HexArgb));
-        break;
-    }
-    sheet += disabled;
-    button->setStyleSheet(sheet);
+    // AppStyle draws the look; the property tells it which one.
+    button->setProperty(AppStyle::buttonRoleProperty, int(role));
+    button->setFont(font(1.0, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
+    button->setAttribute(Qt::WA_Hover);
+    button->update();
 }
