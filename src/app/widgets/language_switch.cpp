@@ -18,12 +18,9 @@ void LanguageSwitch::apply(const QString &code)
     const Qt::LayoutDirection direction = isRightToLeft(m_code) ? Qt::RightToLeft
                                                                 : Qt::LeftToRight;
     // Widgets without a direction of their own follow the application's, open ones at once.
-    if (QGuiApplication::layoutDirection() != direction) {
+    // Open widgets take it at once, so the retranslate() calls below see the new direction.
+    if (QGuiApplication::layoutDirection() != direction)
         QGuiApplication::setLayoutDirection(direction);
-        // Qt delivers the change to the windows as posted events; deliver them now so the
-        // retranslate() calls below already see the new direction.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationLayoutDirectionChange);
-    }
     retranslateAll();
     Q_EMIT languageApplied(m_code);
 }
