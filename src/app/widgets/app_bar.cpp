@@ -1,5 +1,6 @@
 #include "widgets/app_bar.h"
 
+#include "widgets/app_dialog.h"
 #include "widgets/elided_label.h"
 #include "widgets/material_icons.h"
 #include "widgets/navigator.h"
@@ -8,6 +9,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
 
@@ -130,7 +132,21 @@ QSize AppBar::minimumSizeHint() const
 void AppBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_background);
+    // As the header of a dialog it follows the dialog's rounded top corners.
+    const auto *dialog = qobject_cast<const AppDialog *>(parentWidget());
+    const qreal radius = dialog && y() == 0 ? dialog->cornerRadius() : 0.0;
+    if (radius <= 0.0) {
+        painter.fillRect(rect(), m_background);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, radius), radius, radius);
+    painter.fillPath(path.intersected([this] {
+        QPainterPath bounds;
+        bounds.addRect(rect());
+        return bounds;
+    }()), m_background);
 }
 
 void AppBar::resizeEvent(QResizeEvent *)

@@ -31,7 +31,7 @@ void AppDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = m_edgeToEdge ? 0.0 : 28.0;
+    const qreal radius = cornerRadius();
     QPainterPath path;
     const QRectF r = rect();
     if (m_placement == DialogPlacement::BottomSheet) {

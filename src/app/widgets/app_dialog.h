@@ -24,6 +24,8 @@ public:
     // Set by the Navigator: decides which corners are rounded.
     void setPlacement(DialogPlacement placement, bool edgeToEdge);
     DialogPlacement placement() const { return m_placement; }
+    // The rounding of its corners; a header along its top edge (AppBar) follows it.
+    qreal cornerRadius() const { return m_edgeToEdge ? 0.0 : 28.0; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
