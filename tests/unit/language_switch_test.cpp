@@ -94,7 +94,6 @@ protected:
     QPointer<SwitchTestDialog> dialog;
 };
 
-
 TEST_F(LanguageSwitchTest, OpenPageAndDialogChangeLanguageInPlace)
 {
     page->field->setText(QStringLiteral("M12345"));
@@ -111,7 +110,7 @@ TEST_F(LanguageSwitchTest, OpenPageAndDialogChangeLanguageInPlace)
     EXPECT_EQ(page->runs, runsBefore + 1);
     EXPECT_EQ(page->field->text(), QStringLiteral("M12345"));
     EXPECT_EQ(page->field->cursorPosition(), 3);
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{page, dialog}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {page, dialog}));
 }
 
 TEST_F(LanguageSwitchTest, ArabicTurnsOpenWidgetsRightToLeftBeforeTheyRetranslate)

@@ -40,12 +40,14 @@ protected:
         window->show();
     }
 
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
 };
-
 
 TEST_F(NavigatorTest, StackOperationsKeepOnlyTheTopPageVisibleAndDeleteRemovedPages)
 {
@@ -62,7 +64,7 @@ TEST_F(NavigatorTest, StackOperationsKeepOnlyTheTopPageVisibleAndDeleteRemovedPa
 
     QPointer<QWidget> c = new NavTestPage("c");
     navigator->replaceTop(c);
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{a, c}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {a, c}));
     EXPECT_TRUE(StillShown::isClosed(b));
     flushDeletes();
     EXPECT_TRUE(b.isNull());
@@ -83,7 +85,7 @@ TEST_F(NavigatorTest, StackOperationsKeepOnlyTheTopPageVisibleAndDeleteRemovedPa
     QPointer<QWidget> d = new NavTestPage("d");
     navigator->push(d);
     delete d.data();
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{a}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {a}));
 }
 
 TEST_F(NavigatorTest, ReplaceAllRemovesPagesAndRejectsOpenDialogs)
@@ -98,7 +100,7 @@ TEST_F(NavigatorTest, ReplaceAllRemovesPagesAndRejectsOpenDialogs)
 
     QPointer<QWidget> welcome = new NavTestPage("welcome");
     navigator->replaceAll(welcome);
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{welcome}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {welcome}));
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Rejected);
     EXPECT_TRUE(StillShown::isClosed(a));
@@ -125,7 +127,7 @@ TEST_F(NavigatorTest, PagePushedAboveAnOpenDialogCoversItUntilPopped)
     // Accepting the call swaps the ringing page; ending it shows the dialog again.
     auto *active = new NavTestPage("active");
     navigator->replaceTop(active);
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{base, dialog, active}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {base, dialog, active}));
     EXPECT_TRUE(navigator->pop());
     EXPECT_EQ(navigator->top(), dialog);
     EXPECT_TRUE(dialog->isVisible());
@@ -165,7 +167,7 @@ TEST_F(NavigatorTest, ClickBesideClosesOnlyDismissibleDialogs)
         auto *dialog = new AppDialog();
         dialog->setMinimumSize(300, 200);
         QSignalSpy finished(dialog, &QDialog::finished);
-        navigator->showDialog(dialog, DialogOptions{c.dismissible, c.placement});
+        navigator->showDialog(dialog, DialogOptions {c.dismissible, c.placement});
         auto *overlay = qobject_cast<DialogOverlay *>(dialog->parentWidget());
         ASSERT_NE(overlay, nullptr);
         ASSERT_TRUE(overlay->isVisible());

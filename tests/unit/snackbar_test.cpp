@@ -33,7 +33,6 @@ protected:
     Snackbar *bar = nullptr;
 };
 
-
 TEST_F(SnackbarTest, NewMessageReplacesTheShownOneAndRestartsTheTimeOut)
 {
     bar->showMessage(QStringLiteral("Saving"), Snackbar::Kind::Progress, 150ms);
@@ -57,7 +56,8 @@ TEST_F(SnackbarTest, MessageWithoutTimeOutStaysUntilItsActionRuns)
 {
     int runs = 0;
     bar->showMessage(QStringLiteral("Mikrofon nicht verfügbar"), Snackbar::Kind::Error,
-                     Snackbar::untilDismissed, SnackbarAction{QStringLiteral("OK"), [&] { ++runs; }});
+                     Snackbar::untilDismissed,
+                     SnackbarAction {QStringLiteral("OK"), [&] { ++runs; }});
     spinFor(300ms);
     EXPECT_TRUE(bar->isShowing());
     EXPECT_EQ(bar->actionLabel(), QStringLiteral("OK"));

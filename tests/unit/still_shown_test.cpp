@@ -54,7 +54,6 @@ public:
 
 enum class ShownTestClose { None, PopPending, PopDeleted, DialogFinished };
 
-
 class StillShownTest : public ::testing::TestWithParam<ShownTestClose>
 {
 };

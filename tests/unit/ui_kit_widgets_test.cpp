@@ -33,14 +33,17 @@ TEST(TypewriterLabel, TypesWholeGraphemesAndShowsLaterTextsAtOnce)
     QSignalSpy finished(&label, &TypewriterLabel::finished);
     QStringList steps;
     label.start(5ms);
-    ASSERT_TRUE(waitUntil([&] {
-        if (steps.isEmpty() || steps.last() != label.shownText())
-            steps.append(label.shownText());
-        return label.isFinished();
-    }, 5s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (steps.isEmpty() || steps.last() != label.shownText())
+                steps.append(label.shownText());
+            return label.isFinished();
+        },
+        5s));
     steps.removeAll(QString());
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("H"), QStringLiteral("Hi"), QStringLiteral("Hi "),
-                                  QStringLiteral("Hi \U0001F44B\U0001F3FD"), text}));
+    EXPECT_EQ(steps,
+              (QStringList {QStringLiteral("H"), QStringLiteral("Hi"), QStringLiteral("Hi "),
+                            QStringLiteral("Hi \U0001F44B\U0001F3FD"), text}));
     EXPECT_EQ(finished.count(), 1);
 
     // A language switch after typing shows the new text whole, without typing again.

@@ -26,7 +26,8 @@ void GalleryScene::showDialog(QDialog *dialog, DialogOptions options)
     m_navigator->showDialog(dialog, options);
 }
 
-QString GalleryScene::text(std::initializer_list<std::pair<const char *, const char *>> byLanguage) const
+QString
+GalleryScene::text(std::initializer_list<std::pair<const char *, const char *>> byLanguage) const
 {
     const char *english = nullptr;
     for (const auto &[code, text] : byLanguage) {

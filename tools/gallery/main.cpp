@@ -9,12 +9,12 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
+#include "utils/clock.h"
 #include "widgets/animations.h"
 #include "widgets/language_switch.h"
 #include "widgets/navigator.h"
 #include "widgets/network_security_banner.h"
 #include "widgets/theme.h"
-#include "utils/clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,7 +70,7 @@ bool galleryParse(const QStringList &args, GalleryOptions &options)
         }
     }
     return options.width > 0 && options.height >= 0 && !options.language.isEmpty()
-           && options.time.isValid();
+        && options.time.isValid();
 }
 
 void galleryApplyLanguage(const QString &code)
@@ -134,8 +134,10 @@ int main(int argc, char **argv)
         try {
             entry.render(scene);
             gallerySpin(std::max(std::chrono::milliseconds(60), scene.settleTime()));
-            const QString file = QDir(options.outDir).filePath(
-                QStringLiteral("%1_%2_%3.png").arg(entry.name, options.language).arg(options.width));
+            const QString file = QDir(options.outDir)
+                                     .filePath(QStringLiteral("%1_%2_%3.png")
+                                                   .arg(entry.name, options.language)
+                                                   .arg(options.width));
             if (!window->grab().save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
                 ++failures;

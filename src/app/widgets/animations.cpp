@@ -44,12 +44,12 @@ QAbstractAnimation *animationsRun(QWidget *widget, const char *property, const Q
     ++effect->running;
     QObject::connect(group, &QAbstractAnimation::finished, widget,
                      [widget, effect = QPointer<MotionEffect>(effect)] {
-        // The last animation to end takes an effect at rest away again: a widget drawn
-        // through an effect costs an off-screen pixmap on every paint.
-        if (effect && --effect->running == 0 && effect->isIdentity()
-            && widget->graphicsEffect() == effect)
-            widget->setGraphicsEffect(nullptr);
-    });
+                         // The last animation to end takes an effect at rest away again: a widget
+                         // drawn through an effect costs an off-screen pixmap on every paint.
+                         if (effect && --effect->running == 0 && effect->isIdentity()
+                             && widget->graphicsEffect() == effect)
+                             widget->setGraphicsEffect(nullptr);
+                     });
     group->start(QAbstractAnimation::DeleteWhenStopped);
     return group;
 }

@@ -29,8 +29,7 @@ public:
     // Slides into place from an offset in fractions of the widget's size ((-0.5, 0) = from
     // half its width towards the left). In a right-to-left layout the horizontal offset is
     // mirrored, so "from the start side" stays the start side.
-    static QAbstractAnimation *slideIn(QWidget *widget, QPointF from, Ms duration,
-                                       Ms delay = Ms(0),
+    static QAbstractAnimation *slideIn(QWidget *widget, QPointF from, Ms duration, Ms delay = Ms(0),
                                        QEasingCurve easing = QEasingCurve::OutCubic);
     // Grows from a fraction of its size to full size.
     static QAbstractAnimation *scaleIn(QWidget *widget, qreal from, Ms duration, Ms delay = Ms(0),

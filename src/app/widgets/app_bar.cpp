@@ -56,7 +56,8 @@ QString AppBar::title() const
 QToolButton *AppBar::showBackButton(const QString &tooltip)
 {
     if (!m_back) {
-        m_back = MaterialIcons::toolButton(QStringLiteral("arrow_back"), tooltip, m_foreground, m_leading);
+        m_back = MaterialIcons::toolButton(QStringLiteral("arrow_back"), tooltip, m_foreground,
+                                           m_leading);
         m_back->setFixedSize(48, 48);
         m_leadingLayout->insertWidget(0, m_back);
         connect(m_back, &QToolButton::clicked, this, [this] {
@@ -146,7 +147,8 @@ void AppBar::paintEvent(QPaintEvent *)
         QPainterPath bounds;
         bounds.addRect(rect());
         return bounds;
-    }()), m_background);
+    }()),
+                     m_background);
 }
 
 void AppBar::resizeEvent(QResizeEvent *)
@@ -174,13 +176,13 @@ void AppBar::arrange()
     const int side = std::max(leading.width(), trailing.width());
     const int h = height();
     const QRect r = rect();
-    m_leading->setGeometry(QStyle::visualRect(layoutDirection(), r,
-                                              QRect(kAppBarPadding, (h - leading.height()) / 2,
-                                                    leading.width(), leading.height())));
-    m_trailing->setGeometry(QStyle::visualRect(
+    m_leading->setGeometry(QStyle::visualRect(
         layoutDirection(), r,
-        QRect(width() - kAppBarPadding - trailing.width(), (h - trailing.height()) / 2,
-              trailing.width(), trailing.height())));
+        QRect(kAppBarPadding, (h - leading.height()) / 2, leading.width(), leading.height())));
+    m_trailing->setGeometry(QStyle::visualRect(layoutDirection(), r,
+                                               QRect(width() - kAppBarPadding - trailing.width(),
+                                                     (h - trailing.height()) / 2, trailing.width(),
+                                                     trailing.height())));
     const int inset = kAppBarPadding + side + (side > 0 ? 4 : 12);
     const int titleWidth = std::max(0, width() - 2 * inset);
     const int titleHeight = m_title->heightForWidth(titleWidth);

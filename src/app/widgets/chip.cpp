@@ -91,8 +91,8 @@ void Chip::paintEvent(QPaintEvent *)
     if (!icon.isEmpty()) {
         x = 8;
         const QRect iconRect(x, (height() - kChipIconSize) / 2, kChipIconSize, kChipIconSize);
-        MaterialIcons::paint(painter, QStyle::visualRect(layoutDirection(), rect(), iconRect),
-                             icon, foreground);
+        MaterialIcons::paint(painter, QStyle::visualRect(layoutDirection(), rect(), iconRect), icon,
+                             foreground);
         x += kChipIconSize + 8;
     }
     const QRect textRect(x, 0, width() - x - 12, height());

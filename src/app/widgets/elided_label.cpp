@@ -101,8 +101,10 @@ QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
-    const int natural = metrics.horizontalAdvance(QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    const int width = std::min(natural, metrics.averageCharWidth() * 40) + margins.left() + margins.right();
+    const int natural
+        = metrics.horizontalAdvance(QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    const int width
+        = std::min(natural, metrics.averageCharWidth() * 40) + margins.left() + margins.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -117,7 +119,8 @@ int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     bool elided = false;
-    const int count = std::max<int>(1, int(layoutLines(width - margins.left() - margins.right(), &elided).size()));
+    const int count = std::max<int>(
+        1, int(layoutLines(width - margins.left() - margins.right(), &elided).size()));
     return count * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 

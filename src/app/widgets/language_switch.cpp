@@ -15,8 +15,7 @@ LanguageSwitch &LanguageSwitch::instance()
 void LanguageSwitch::apply(const QString &code)
 {
     m_code = code.toLower();
-    const Qt::LayoutDirection direction = isRightToLeft(m_code) ? Qt::RightToLeft
-                                                                : Qt::LeftToRight;
+    const Qt::LayoutDirection direction = isRightToLeft(m_code) ? Qt::RightToLeft : Qt::LeftToRight;
     // Widgets without a direction of their own follow the application's, open ones at once.
     // Open widgets take it at once, so the retranslate() calls below see the new direction.
     if (QGuiApplication::layoutDirection() != direction)

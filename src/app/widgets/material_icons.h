@@ -28,7 +28,8 @@ public:
                       const QColor &color, bool mirrored = false);
     static QPixmap pixmap(const QString &name, const QColor &color, int size = 24,
                           qreal devicePixelRatio = 1.0, bool mirrored = false);
-    static QIcon icon(const QString &name, const QColor &color, int size = 24, bool mirrored = false);
+    static QIcon icon(const QString &name, const QColor &color, int size = 24,
+                      bool mirrored = false);
 
     // A flat icon button; the tooltip (outside text allowed, escaped) is also its accessible
     // name, so screen readers announce it.

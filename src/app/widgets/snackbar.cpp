@@ -93,11 +93,12 @@ void Snackbar::showMessage(const QString &text, Kind kind, std::chrono::millisec
     m_action->setVisible(action.has_value());
     if (action) {
         m_action->setText(action->label);
-        m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 500; border: "
-                                               "none; padding: 8px 12px; background: transparent; }"
-                                               "QPushButton:hover { background: rgba(255,255,255,40); "
-                                               "border-radius: 4px; }")
-                                    .arg(fg.name()));
+        m_action->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; font-weight: 500; border: "
+                           "none; padding: 8px 12px; background: transparent; }"
+                           "QPushButton:hover { background: rgba(255,255,255,40); "
+                           "border-radius: 4px; }")
+                .arg(fg.name()));
     }
 
     const bool wasShowing = isVisible();
@@ -227,7 +228,8 @@ void Snackbar::reposition()
     const QWidget *area = parentWidget();
     const int width = std::max(0, std::min(area->width() - 2 * kSnackbarMargin, kSnackbarMaxWidth));
     layout()->activate();
-    const int height = std::max(48, layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
-                                                                   : sizeHint().height());
-    setGeometry((area->width() - width) / 2, area->height() - kSnackbarMargin - height, width, height);
+    const int height = std::max(
+        48, layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
+    setGeometry((area->width() - width) / 2, area->height() - kSnackbarMargin - height, width,
+                height);
 }

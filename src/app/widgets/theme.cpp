@@ -62,10 +62,10 @@ QPalette Theme::palette()
     p.setColor(QPalette::Disabled, QPalette::Base, s.surfaceContainerLow);
     p.setColor(QPalette::Disabled, QPalette::Button, themeWithAlpha(s.onSurface, 0.12));
     p.setColor(QPalette::Disabled, QPalette::Highlight, themeWithAlpha(s.onSurface, 0.12));
-    for (auto role : {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark,
-                      QPalette::Shadow, QPalette::AlternateBase, QPalette::ToolTipBase,
-                      QPalette::ToolTipText, QPalette::Link, QPalette::LinkVisited,
-                      QPalette::BrightText})
+    for (auto role :
+         {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow,
+          QPalette::AlternateBase, QPalette::ToolTipBase, QPalette::ToolTipText, QPalette::Link,
+          QPalette::LinkVisited, QPalette::BrightText})
         p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
     return p;
 }

@@ -100,8 +100,9 @@ QColor TonalPalette::tone(double tone) const
     }
     const auto linear = paletteLchToLinear(tone, high, m_hue);
     auto channel = [](double c) {
-        return std::clamp(static_cast<int>(std::lround(paletteDelinearize(std::clamp(c, 0.0, 1.0)) * 255.0)),
-                          0, 255);
+        return std::clamp(
+            static_cast<int>(std::lround(paletteDelinearize(std::clamp(c, 0.0, 1.0)) * 255.0)), 0,
+            255);
     };
     return QColor(channel(linear[0]), channel(linear[1]), channel(linear[2]));
 }

@@ -22,7 +22,8 @@ public:
     QString shownText() const;
 
     // Starts typing from the first character, one every `interval`, after `delay`.
-    void start(std::chrono::milliseconds interval, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    void start(std::chrono::milliseconds interval,
+               std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     // Shows the whole text at once.
     void finish();
     bool isTyping() const;
@@ -37,7 +38,7 @@ private:
 
     QString m_full;
     QList<int> m_boundaries; // grapheme ends, so emoji and combined letters appear whole
-    int m_shown = 0;         // graphemes shown
+    int m_shown = 0; // graphemes shown
     bool m_finished = false;
     QTimer *m_timer = nullptr;
     QTimer *m_delay = nullptr;
