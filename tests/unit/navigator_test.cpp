@@ -6,7 +6,11 @@
 #include "widgets/page.h"
 #include "widgets/still_shown.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -192,4 +196,30 @@ TEST_F(NavigatorTest, ClickBesideClosesOnlyDismissibleDialogs)
             EXPECT_EQ(navigator->depth(), 1);
         }
     }
+}
+
+TEST_F(NavigatorTest, TabStaysInsideTheOpenDialog)
+{
+    auto *page = new NavTestPage("base");
+    auto *pageField = new QLineEdit(page);
+    navigator->push(page);
+    auto *dialog = new AppDialog();
+    auto *layout = new QVBoxLayout(dialog);
+    auto *first = new QPushButton(QStringLiteral("first"));
+    auto *second = new QPushButton(QStringLiteral("second"));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    navigator->showDialog(dialog);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    first->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        visited.append(button ? button->text() : QStringLiteral("outside"));
+    }
+    EXPECT_EQ(visited, (QStringList{"second", "first", "second", "first"}));
+    EXPECT_FALSE(pageField->hasFocus());
 }
