@@ -11,6 +11,8 @@ class Navigator;
 // with Navigator::showDialog(); open() semantics, never exec(). The Navigator deletes a dialog
 // after it has emitted finished(); read its results in a slot on finished() or accepted(), or
 // `co_await qCoro(dialog, &QDialog::finished)` in a coroutine that checks StillShown after.
+// The dialog keeps 24 px contents margins around its layout (give the layout zero margins);
+// a dialog with an AppBar header sets its contents margins to zero.
 class AppDialog : public QDialog, public Retranslatable
 {
     Q_OBJECT
