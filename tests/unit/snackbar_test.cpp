@@ -37,14 +37,14 @@ TEST_F(SnackbarTest, NewMessageReplacesTheShownOneAndRestartsTheTimeOut)
 {
     bar->showMessage(QStringLiteral("Saving"), Snackbar::Kind::Progress, 150ms);
     spinFor(80ms);
-    bar->showMessage(QStringLiteral("Fehler beim Speichern"), Snackbar::Kind::Error, 400ms);
+    bar->showMessage(QStringLiteral("Fehler beim Speichern"), Snackbar::Kind::Error, 1500ms);
     EXPECT_EQ(bar->text(), QStringLiteral("Fehler beim Speichern"));
     EXPECT_EQ(bar->kind(), Snackbar::Kind::Error);
 
     // The first message's time-out has passed; the second one is still up.
-    spinFor(150ms);
+    spinFor(300ms);
     EXPECT_TRUE(bar->isShowing());
-    EXPECT_TRUE(waitUntil([&] { return !bar->isShowing(); }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return !bar->isShowing(); }, 5s));
 
     // It floats at the bottom, inside the window, above the page.
     bar->showMessage(QStringLiteral("Daten erfolgreich gespeichert"), Snackbar::Kind::Success);

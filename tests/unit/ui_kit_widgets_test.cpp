@@ -6,9 +6,11 @@
 #include "widgets/typewriter_label.h"
 #include "widgets/width_band.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -32,14 +34,17 @@ TEST(TypewriterLabel, TypesWholeGraphemesAndShowsLaterTextsAtOnce)
     label.setFullText(text);
     QSignalSpy finished(&label, &TypewriterLabel::finished);
     QStringList steps;
-    label.start(5ms);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (steps.isEmpty() || steps.last() != label.shownText())
-                steps.append(label.shownText());
-            return label.isFinished();
-        },
-        5s));
+    label.start(10ms);
+    // One pass of the event loop at a time, so no typing step goes unseen.
+    QElapsedTimer clock;
+    clock.start();
+    while (!label.isFinished() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        if (steps.isEmpty() || steps.last() != label.shownText())
+            steps.append(label.shownText());
+        QThread::msleep(1);
+    }
+    ASSERT_TRUE(label.isFinished());
     steps.removeAll(QString());
     EXPECT_EQ(steps,
               (QStringList {QStringLiteral("H"), QStringLiteral("Hi"), QStringLiteral("Hi "),
