@@ -11,6 +11,7 @@
 #include "services/platform_identity.h"
 #include "services/startup_diagnostics.h"
 #include "utils/exception_text.h"
+#include "widgets/theme.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -105,6 +106,7 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
     QPointer<QMainWindow> host(window);
     HostWindow::set(window);
     StartupDiagnostics::init();
+    Theme::apply();
     installErrorHook();
 
     for (auto &step : steps)

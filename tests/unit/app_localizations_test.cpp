@@ -218,20 +218,33 @@ TEST(AppLocalizationsTexts, CountedTextsOfGermanAndEnglish)
               QStringLiteral("Warning: Only 5 days until account suspension!"));
 }
 
-TEST(AppLocalizationsFallback, LanguagesWithoutTheirOwnFileShowEnglish)
+TEST(AppLocalizationsTexts, CountedTextsFollowTheirLanguagesPluralRules)
 {
-    const auto en = lookupAppLocalizations(u"en");
-    for (const char16_t *code : {u"fr", u"ru", u"sl", u"ar"}) {
-        const auto table = lookupAppLocalizations(QStringView(code));
-        EXPECT_EQ(table->localeName(), QStringView(code));
-        EXPECT_EQ(table->notifIncomingCall(), en->notifIncomingCall());
-        EXPECT_EQ(table->wizardStepLabel(2, 8, QStringLiteral("x")),
-                  en->wizardStepLabel(2, 8, QStringLiteral("x")));
+    struct Case
+    {
+        const char16_t *code;
+        int days;
+        const char16_t *expected;
+    };
+    const Case cases[] = {
+        // Slovenian: one, two, few and other, repeating every hundred.
+        {u"sl", 1, u"1 dan"},
+        {u"sl", 2, u"2 dneva"},
+        {u"sl", 3, u"3 dnevi"},
+        {u"sl", 4, u"4 dnevi"},
+        {u"sl", 5, u"5 dni"},
+        {u"sl", 101, u"101 dan"},
+        {u"sl", 102, u"102 dneva"},
+        // Russian: the one form also serves 21 and shows the count.
+        {u"ru", 21, u"21 день"},
+        {u"ru", 22, u"22 дня"},
+        {u"ru", 25, u"25 дней"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(lookupAppLocalizations(QStringView(c.code))->trialDaysRemaining(c.days),
+                  QStringView(c.expected))
+            << QStringView(c.code).toString().toStdString() << " " << c.days;
     }
-    // English texts keep the English plural rules: a French 0 or a Russian 21 must not read
-    // "1 day", which is what the French or Russian "one" category would pick.
-    EXPECT_EQ(lookupAppLocalizations(u"fr")->trialDaysRemaining(0), QStringLiteral("0 days"));
-    EXPECT_EQ(lookupAppLocalizations(u"ru")->trialDaysRemaining(21), QStringLiteral("21 days"));
 }
 
 TEST(AppLocalizationsFallback, MonthAbbreviationsAreThoseOfTheLanguage)

@@ -58,6 +58,22 @@ QList<char32_t> consistencyEmoji(const QString &text)
     return emoji;
 }
 
+// The fixed pieces without the "one" forms of plural choices: a translation may show the count
+// there instead of German's literal "1", since the one category covers other counts elsewhere.
+QString consistencyTextWithoutOneForms(const std::vector<L10nPiece> &pieces)
+{
+    QString text;
+    for (const L10nPiece &piece : pieces) {
+        if (piece.kind == L10nPiece::Kind::Text)
+            text += piece.text;
+        for (const L10nPluralForm &form : piece.forms) {
+            if (form.category != QLatin1String("one"))
+                text += u'\n' + consistencyTextWithoutOneForms(form.pieces);
+        }
+    }
+    return text;
+}
+
 bool consistencyIsSubset(QList<qlonglong> part, const QList<qlonglong> &whole)
 {
     for (const qlonglong n : whole)
@@ -110,8 +126,7 @@ bool consistencyKeptOnPurpose(const QString &key, const QString &language)
         {QStringLiteral("callErrorMicPermissionDenied"),
          QStringLiteral("ar bg cs da el es et fi fr hr hu it lt lv nb nl pl pt sk sl sr sv tr")},
         {QStringLiteral("tovikVorsitzerConnectedSignature"),
-         QStringLiteral("ar bg cs da el es et fi fr hr hu it lt lv nb nl pl pt ro ru sk sl sr sv "
-                        "tr uk")},
+         QStringLiteral("ar bg cs da el es et fi fr hr hu it lt lv nb nl pl pt ro ru sk sl sr sv tr uk")},
         {QStringLiteral("downloadProgress"), QStringLiteral("da it nl pt")},
         {QStringLiteral("liveChat"), QStringLiteral("cs da fi nb nl sk")},
         {QStringLiteral("tomorrowAppointment"), QStringLiteral("nl")},
@@ -151,6 +166,23 @@ bool consistencyKeptOnPurpose(const QString &key, const QString &language)
         {QStringLiteral("monthNov"),
          QStringLiteral("da es et fr hu it lv nb nl pl pt ro ru sk sl sr sv")},
         {QStringLiteral("monthDec"), QStringLiteral("da hu it lv nl pl pt ro ru sk sl sr sv")},
+        {QStringLiteral("notifUrgentPrefix"), QStringLiteral("ro")},
+        {QStringLiteral("warningsTotal"), QStringLiteral("ro")},
+        {QStringLiteral("durationMinutes"), QStringLiteral("ro sk sl sv")},
+        {QStringLiteral("wizardStufe1fTitle"), QStringLiteral("ro sk sl sv")},
+        {QStringLiteral("camera"), QStringLiteral("sk sl sv tr")},
+        {QStringLiteral("dateLabel"), QStringLiteral("sl sv")},
+        {QStringLiteral("appointmentLabel"), QStringLiteral("sl")},
+        {QStringLiteral("micOn"), QStringLiteral("sl sv tr")},
+        {QStringLiteral("tovikDiagnosticNever3"), QStringLiteral("sv")},
+        {QStringLiteral("cityLabel"), QStringLiteral("sv")},
+        {QStringLiteral("statusActive"), QStringLiteral("sv")},
+        {QStringLiteral("originalText"), QStringLiteral("sv")},
+        {QStringLiteral("cityRequired"), QStringLiteral("sv")},
+        {QStringLiteral("optionBuergergeld"), QStringLiteral("sv")},
+        {QStringLiteral("wizardStufe1eOrtLabel"), QStringLiteral("sv")},
+        {QStringLiteral("wizardStufe1fTelefonLabel"), QStringLiteral("sv")},
+        {QStringLiteral("wizardStufe1eHausnummerLabel"), QStringLiteral("tr")},
     };
     return kept.value(key).split(u' ').contains(language);
 }
@@ -285,7 +317,11 @@ TEST_F(CatalogueConsistencyTest, NumbersAndEmojiAreKept)
                 EXPECT_FALSE(c.isDigit() && c.unicode() > 0x7F) << where.toStdString();
             // English is held to German; a translation may follow either.
             const QList<qlonglong> numbers = consistencyNumbers(text);
+            const QList<qlonglong> germanWithoutOne = consistencyNumbers(
+                consistencyTextWithoutOneForms(s_german->find(entry.key)->pieces));
             const bool sameNumbers = numbers == consistencyNumbers(german)
+                || consistencyNumbers(consistencyTextWithoutOneForms(entry.pieces))
+                       == germanWithoutOne
                 || (file.language() != u"en" && numbers == consistencyNumbers(english))
                 || (consistencyWritesNumberAsWord(entry.key, file.language())
                     && consistencyIsSubset(numbers, consistencyNumbers(german)));

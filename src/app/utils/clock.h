@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+#include <functional>
+
+// The one source of the local date and time. Greetings, reminders, seasonal decorations and
+// daily checks read it here instead of QDateTime::currentDateTime(), so tests and the page
+// gallery can pin the hour or the day.
+class Clock
+{
+public:
+    using Source = std::function<QDateTime()>;
+
+    // The local date and time now (or the pinned value).
+    static QDateTime now();
+    static QDate today() { return now().date(); }
+    static int hour() { return now().time().hour(); }
+
+    // Pins the clock to one moment until reset().
+    static void setFixed(const QDateTime &moment);
+    // Lets a test drive time itself (for example a moment that it advances).
+    static void setSource(Source source);
+    // Back to the system clock.
+    static void reset();
+    static bool isOverridden();
+};

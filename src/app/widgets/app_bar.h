@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class ElidedLabel;
+class QHBoxLayout;
+class QToolButton;
+
+// The flat bar at the top of a page or dialog: the title centred over the whole width, an
+// optional back arrow at the start, icon actions at the end. Accent blue with white content
+// unless given other colours. The title is plain text, cut with "…" when too long.
+class AppBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppBar(const QString &title = QString(), QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const;
+
+    // Shows the back arrow; a click asks the page's navigator to go back (Navigator::maybePop)
+    // and emits backRequested. Returns the button so retranslate() can update its tooltip.
+    QToolButton *showBackButton(const QString &tooltip);
+    // Adds an icon action at the end (in the order added).
+    QToolButton *addAction(const QString &iconName, const QString &tooltip);
+    // Any widget at the start (instead of the back arrow) or at the end.
+    void addLeading(QWidget *widget);
+    void addTrailing(QWidget *widget);
+
+    void setColors(const QColor &background, const QColor &foreground);
+    QColor foreground() const { return m_foreground; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void arrange();
+    void refreshIcons();
+
+    QWidget *m_leading = nullptr;
+    QWidget *m_trailing = nullptr;
+    QHBoxLayout *m_leadingLayout = nullptr;
+    QHBoxLayout *m_trailingLayout = nullptr;
+    ElidedLabel *m_title = nullptr;
+    QToolButton *m_back = nullptr;
+    QList<QPair<QToolButton *, QString>> m_iconButtons;
+    QColor m_background;
+    QColor m_foreground;
+};

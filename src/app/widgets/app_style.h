@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// Fusion with the app's own button shapes: push buttons that Theme::styleButton gave a role
+// are drawn as Material pills (filled accent, tonal, outlined, text), and icon buttons from
+// MaterialIcons::toolButton get a round tint on hover, focus and press instead of Fusion's
+// raised panel. Everything else is Fusion. Drawing instead of style sheets keeps icon and
+// text in the right order in right-to-left layouts.
+class AppStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    static constexpr const char *buttonRoleProperty = "kalvoroButtonRole";
+    static constexpr const char *iconButtonProperty = "kalvoroIconButton";
+
+    AppStyle();
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override;
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+// Plain text wrapped onto at most N lines (two by default); what does not fit ends in "…" on
+// the last line. The full text is its tooltip (only when cut) and its accessible name.
+class ElidedLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    // Horizontal alignment: Qt::AlignLeading (default), Qt::AlignHCenter or Qt::AlignTrailing.
+    void setAlignment(Qt::Alignment alignment);
+    // True when the text did not fit at the current width.
+    bool isElided() const { return m_elided; }
+    // The lines as drawn at the current width.
+    QStringList visibleLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QStringList layoutLines(int width, bool *elided) const;
+    void relayout();
+
+    QString m_text;
+    int m_maxLines = 2;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
+    QStringList m_lines;
+    bool m_elided = false;
+};

@@ -1,0 +1,96 @@
+#include "support/run_task.h"
+
+#include "widgets/animations.h"
+#include "widgets/elided_label.h"
+#include "widgets/plain_text.h"
+#include "widgets/typewriter_label.h"
+#include "widgets/width_band.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTextDocument>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(WidthBands, BandEdges)
+{
+    const std::pair<int, WidthBand> cases[] = {
+        {0, WidthBand::Narrow},   {359, WidthBand::Narrow}, {360, WidthBand::Medium},
+        {399, WidthBand::Medium}, {400, WidthBand::Wide},   {1280, WidthBand::Wide},
+    };
+    for (const auto &[width, band] : cases)
+        EXPECT_EQ(WidthBands::of(width), band) << width;
+}
+
+TEST(TypewriterLabel, TypesWholeGraphemesAndShowsLaterTextsAtOnce)
+{
+    // Waving hand with a skin tone: two code points, four UTF-16 units, one character.
+    const QString text = QStringLiteral("Hi \U0001F44B\U0001F3FD!");
+    TypewriterLabel label;
+    label.setFullText(text);
+    QSignalSpy finished(&label, &TypewriterLabel::finished);
+    QStringList steps;
+    label.start(10ms);
+    // One pass of the event loop at a time, so no typing step goes unseen.
+    QElapsedTimer clock;
+    clock.start();
+    while (!label.isFinished() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        if (steps.isEmpty() || steps.last() != label.shownText())
+            steps.append(label.shownText());
+        QThread::msleep(1);
+    }
+    ASSERT_TRUE(label.isFinished());
+    steps.removeAll(QString());
+    EXPECT_EQ(steps,
+              (QStringList {QStringLiteral("H"), QStringLiteral("Hi"), QStringLiteral("Hi "),
+                            QStringLiteral("Hi \U0001F44B\U0001F3FD"), text}));
+    EXPECT_EQ(finished.count(), 1);
+
+    // A language switch after typing shows the new text whole, without typing again.
+    label.setFullText(QStringLiteral("Guten Tag!"));
+    EXPECT_EQ(label.shownText(), QStringLiteral("Guten Tag!"));
+    EXPECT_FALSE(label.isTyping());
+}
+
+TEST(ElidedLabel, CutsToTwoLinesAndKeepsTheWholeTextInTheTooltip)
+{
+    ElidedLabel label;
+    label.resize(200, 100);
+    label.setText(QStringLiteral("Ein kurzer Text"));
+    EXPECT_EQ(label.visibleLines().size(), 1);
+    EXPECT_FALSE(label.isElided());
+    EXPECT_TRUE(label.toolTip().isEmpty());
+
+    const QString longText = QStringLiteral(
+        "Dieser sehr lange Hinweis <b>vom Server</b> passt bei dieser Breite auf keinen Fall in "
+        "zwei Zeilen und muss deshalb mit Auslassungspunkten enden.");
+    label.setText(longText);
+    ASSERT_EQ(label.visibleLines().size(), 2);
+    EXPECT_TRUE(label.isElided());
+    EXPECT_TRUE(label.visibleLines().last().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label.heightForWidth(200), 2 * label.fontMetrics().lineSpacing());
+    QTextDocument tooltip;
+    tooltip.setHtml(label.toolTip());
+    EXPECT_EQ(tooltip.toPlainText(), longText);
+}
+
+TEST(PlainText, OutsideTextIsNeverReadAsMarkup)
+{
+    const QString outside = QStringLiteral("<b>Max</b> & <img src=x>\nzweite Zeile");
+    QLabel *label = PlainText::label(outside);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), outside);
+
+    // Tooltips are always read as rich text by Qt when they look like it; escaped, they show
+    // the text literally, line break included.
+    PlainText::setToolTip(label, outside);
+    QTextDocument shown;
+    shown.setHtml(label->toolTip());
+    EXPECT_EQ(shown.toPlainText(), outside);
+    delete label;
+}

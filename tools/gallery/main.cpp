@@ -1,0 +1,158 @@
+// gallery: renders the app's pages and dialogs to PNG files.
+//
+//   gallery [--lang CODE] [--width PX] [--height PX] [--out DIR] [--only NAME[,NAME...]]
+//           [--time yyyy-MM-ddTHH:mm] [--list]
+//
+// Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise. Files are named
+// NAME_LANG_WIDTH.png. Animations jump to their end and the clock is pinned (default
+// 2025-06-16 10:00), so the pictures are the same on every run.
+#include "gallery_registry.h"
+#include "gallery_scene.h"
+
+#include "utils/clock.h"
+#include "widgets/animations.h"
+#include "widgets/language_switch.h"
+#include "widgets/navigator.h"
+#include "widgets/network_security_banner.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+struct GalleryOptions
+{
+    QString language = QStringLiteral("de");
+    int width = 1280;
+    int height = 0;
+    QString outDir = QStringLiteral("gallery-out");
+    QStringList only;
+    QDateTime time = QDateTime(QDate(2025, 6, 16), QTime(10, 0));
+    bool list = false;
+};
+
+void galleryUsage()
+{
+    std::fputs("usage: gallery [--lang CODE] [--width PX] [--height PX] [--out DIR]\n"
+               "               [--only NAME[,NAME...]] [--time yyyy-MM-ddTHH:mm] [--list]\n",
+               stderr);
+}
+
+bool galleryParse(const QStringList &args, GalleryOptions &options)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        auto value = [&]() -> QString { return i + 1 < args.size() ? args.at(++i) : QString(); };
+        if (arg == QLatin1String("--list")) {
+            options.list = true;
+        } else if (arg == QLatin1String("--lang")) {
+            options.language = value().toLower();
+        } else if (arg == QLatin1String("--width")) {
+            options.width = value().toInt();
+        } else if (arg == QLatin1String("--height")) {
+            options.height = value().toInt();
+        } else if (arg == QLatin1String("--out")) {
+            options.outDir = value();
+        } else if (arg == QLatin1String("--only")) {
+            options.only += value().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else if (arg == QLatin1String("--time")) {
+            options.time = QDateTime::fromString(value(), Qt::ISODate);
+        } else {
+            return false;
+        }
+    }
+    return options.width > 0 && options.height >= 0 && !options.language.isEmpty()
+        && options.time.isValid();
+}
+
+void galleryApplyLanguage(const QString &code)
+{
+    // The catalogue's table switches with the same code before the pages are built.
+    LanguageSwitch::instance().apply(code);
+}
+
+void gallerySpin(std::chrono::milliseconds duration)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    } while (timer.elapsed() < duration.count());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    GalleryOptions options;
+    if (!galleryParse(app.arguments(), options)) {
+        galleryUsage();
+        return 2;
+    }
+    const auto entries = GalleryRegistry::instance().entries();
+    if (options.list) {
+        for (const auto &entry : entries)
+            std::printf("%s\n", entry.name.toUtf8().constData());
+        return 0;
+    }
+    if (!QDir().mkpath(options.outDir)) {
+        std::fprintf(stderr, "cannot create %s\n", options.outDir.toUtf8().constData());
+        return 1;
+    }
+    const int height = options.height > 0 ? options.height : (options.width < 600 ? 760 : 800);
+
+    Theme::apply();
+    Animations::setEnabled(false);
+    Clock::setFixed(options.time);
+    galleryApplyLanguage(options.language);
+
+    int failures = 0;
+    int rendered = 0;
+    for (const auto &entry : entries) {
+        if (!options.only.isEmpty() && !options.only.contains(entry.name))
+            continue;
+        auto *window = new QWidget();
+        auto *navigator = new Navigator();
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new NetworkSecurityBanner(navigator, window));
+        window->resize(options.width, height);
+        window->show();
+        GalleryScene scene(window, navigator, options.language);
+        try {
+            entry.render(scene);
+            gallerySpin(std::max(std::chrono::milliseconds(60), scene.settleTime()));
+            const QString file = QDir(options.outDir)
+                                     .filePath(QStringLiteral("%1_%2_%3.png")
+                                                   .arg(entry.name, options.language)
+                                                   .arg(options.width));
+            if (!window->grab().save(file)) {
+                std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
+                ++failures;
+            } else {
+                std::printf("%s\n", file.toUtf8().constData());
+                ++rendered;
+            }
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "%s failed: %s\n", entry.name.toUtf8().constData(), error.what());
+            ++failures;
+        }
+        delete window;
+        gallerySpin(std::chrono::milliseconds(5));
+    }
+    if (rendered == 0 && failures == 0)
+        std::fputs("no entry matched\n", stderr);
+    return failures == 0 && rendered > 0 ? 0 : 1;
+}
