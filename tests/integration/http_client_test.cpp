@@ -66,7 +66,8 @@ TEST_F(HttpClientTest, PinnedClientRefusesAChainThatOnlyTheSystemTrusts)
         EXPECT_TRUE(failure->text().contains("uri=" + backend.baseUrl() + "/api/ping"));
         EXPECT_EQ(NetworkErrorClassifier::categorize(httpTestPtr(*failure)),
                   NetworkErrorCategory::tlsInterception);
-        EXPECT_EQ(userFriendlyErrorKey(httpTestPtr(*failure)), UserFriendlyErrorKey::errorConnection);
+        EXPECT_EQ(userFriendlyErrorKey(httpTestPtr(*failure)),
+                  UserFriendlyErrorKey::errorConnection);
     }
     EXPECT_EQ(backend.requestsTo("/api/ping").size(), 1);
 }
@@ -93,8 +94,8 @@ TEST_F(HttpClientTest, UnreadablePinsFallBackToSystemTrustForThatOneClient)
     {
         ScopedTrustEnv trust(missing, backend.caPemPath());
         testing::internal::CaptureStdout();
-        fallback = HttpClientFactory::createPinnedHttpClient({.connectionTimeout = 10s,
-                                                              .idleTimeout = 10s});
+        fallback = HttpClientFactory::createPinnedHttpClient(
+            {.connectionTimeout = 10s, .idleTimeout = 10s});
         const std::string console = testing::internal::GetCapturedStdout();
         EXPECT_NE(console.find("[SSL] SecurityContext init FAILED: "), std::string::npos);
         EXPECT_NE(console.find("[SSL] Falling back to system-trust HttpClient — pinning is "
@@ -155,19 +156,35 @@ TEST_F(HttpClientTest, FailuresCarryTheirKindAndTheUsualWording)
         NetworkErrorCategory category;
         UserFriendlyErrorKey key;
     } cases[] = {
-        {"refused", QUrl(QStringLiteral("https://127.0.0.1:%1/api/ping").arg(closedPort)), {},
-         NetworkError::Kind::Socket, "connection refused", NetworkErrorCategory::connectionRefused,
+        {"refused",
+         QUrl(QStringLiteral("https://127.0.0.1:%1/api/ping").arg(closedPort)),
+         {},
+         NetworkError::Kind::Socket,
+         "connection refused",
+         NetworkErrorCategory::connectionRefused,
          UserFriendlyErrorKey::errorNoInternet},
         {"no connection within the connection time-out",
-         QUrl(QStringLiteral("https://127.0.0.1:%1/api/ping").arg(silent.serverPort())), {},
-         NetworkError::Kind::Socket, "connection timed out", NetworkErrorCategory::timeout,
+         QUrl(QStringLiteral("https://127.0.0.1:%1/api/ping").arg(silent.serverPort())),
+         {},
+         NetworkError::Kind::Socket,
+         "connection timed out",
+         NetworkErrorCategory::timeout,
          UserFriendlyErrorKey::errorNoInternet},
         {"caller's limit", url("/api/slow"), 300ms, NetworkError::Kind::Timeout, "timed out",
          NetworkErrorCategory::timeout, UserFriendlyErrorKey::errorTimeout},
-        {"dropped", url("/api/drop"), {}, NetworkError::Kind::HttpProtocol, "connection closed",
-         NetworkErrorCategory::unknown, UserFriendlyErrorKey::errorServer},
-        {"redirect loop", url("/api/loop"), {}, NetworkError::Kind::HttpProtocol,
-         "redirect limit exceeded", NetworkErrorCategory::unknown,
+        {"dropped",
+         url("/api/drop"),
+         {},
+         NetworkError::Kind::HttpProtocol,
+         "connection closed",
+         NetworkErrorCategory::unknown,
+         UserFriendlyErrorKey::errorServer},
+        {"redirect loop",
+         url("/api/loop"),
+         {},
+         NetworkError::Kind::HttpProtocol,
+         "redirect limit exceeded",
+         NetworkErrorCategory::unknown,
          UserFriendlyErrorKey::errorServer},
     };
     for (const auto &c : cases) {
@@ -233,8 +250,8 @@ TEST_F(HttpClientTest, IdleConnectionsStayInThePoolForTheIdleTimeOut)
     ScopedTrustEnv trust(backend.caPemPath(), QString());
     auto brief = HttpClientFactory::createPinnedHttpClient({.idleTimeout = 1s});
     auto kept = HttpClientFactory::createPinnedHttpClient();
-    for (RequestClient *client : {static_cast<RequestClient *>(brief.get()),
-                                  static_cast<RequestClient *>(kept.get())}) {
+    for (RequestClient *client :
+         {static_cast<RequestClient *>(brief.get()), static_cast<RequestClient *>(kept.get())}) {
         runTask(client->get(url("/api/ping")));
     }
     spinFor(1600ms);

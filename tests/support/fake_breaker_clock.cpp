@@ -20,9 +20,9 @@ void FakeBreakerClock::advance(std::chrono::milliseconds by)
     const QDateTime target = m_now.addMSecs(by.count());
     while (true) {
         std::erase_if(m_pending, [](const Pending &p) { return p.handle.isNull(); });
-        auto next = std::min_element(
-            m_pending.begin(), m_pending.end(),
-            [](const Pending &a, const Pending &b) { return a.due < b.due; });
+        auto next =
+            std::min_element(m_pending.begin(), m_pending.end(),
+                             [](const Pending &a, const Pending &b) { return a.due < b.due; });
         if (next == m_pending.end() || next->due > target)
             break;
         m_now = next->due;

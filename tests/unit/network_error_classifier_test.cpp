@@ -54,18 +54,21 @@ TEST(NetworkErrorClassifier, SortsFailuresByKindFirstThenByWords)
         {"format kind", std::make_exception_ptr(NetworkError::format("Unexpected character")),
          false, false, Category::unknown},
         // The text forms the request client produces.
-        {"refused", std::make_exception_ptr(NetworkError::fromSocketError(
-                        QAbstractSocket::ConnectionRefusedError, {}, url)),
+        {"refused",
+         std::make_exception_ptr(
+             NetworkError::fromSocketError(QAbstractSocket::ConnectionRefusedError, {}, url)),
          false, true, Category::connectionRefused},
-        {"failed lookup", std::make_exception_ptr(NetworkError::fromSocketError(
-                              QAbstractSocket::HostNotFoundError, {}, url)),
+        {"failed lookup",
+         std::make_exception_ptr(
+             NetworkError::fromSocketError(QAbstractSocket::HostNotFoundError, {}, url)),
          true, false, Category::dnsFailure},
         {"connection time-out", std::make_exception_ptr(NetworkError::connectionTimedOut(url)),
          false, true, Category::timeout},
-        {"request time-out", std::make_exception_ptr(NetworkError::timedOut(15s, url)), false,
-         true, Category::timeout},
-        {"chain refused", std::make_exception_ptr(NetworkError::fromSslErrors(
-                              {QSslError(QSslError::UnableToGetLocalIssuerCertificate)}, url)),
+        {"request time-out", std::make_exception_ptr(NetworkError::timedOut(15s, url)), false, true,
+         Category::timeout},
+        {"chain refused",
+         std::make_exception_ptr(NetworkError::fromSslErrors(
+             {QSslError(QSslError::UnableToGetLocalIssuerCertificate)}, url)),
          true, false, Category::tlsInterception},
         // Failures that arrive wrapped in another error type, by their words.
         {"verify failed", classifierPlain("OS Error: CERTIFICATE_VERIFY_FAILED"), true, false,
@@ -85,8 +88,8 @@ TEST(NetworkErrorClassifier, SortsFailuresByKindFirstThenByWords)
          Category::connectionRefused},
         {"connection reset", classifierPlain("Connection reset by peer"), false, true,
          Category::connectionRefused},
-        {"connection closed", classifierPlain("Connection closed before full header"), false,
-         true, Category::unknown},
+        {"connection closed", classifierPlain("Connection closed before full header"), false, true,
+         Category::unknown},
         {"unreachable", classifierPlain("Network is unreachable"), false, true,
          Category::connectionRefused},
         {"broken pipe", classifierPlain("Broken pipe"), false, true, Category::unknown},
@@ -95,8 +98,7 @@ TEST(NetworkErrorClassifier, SortsFailuresByKindFirstThenByWords)
          std::make_exception_ptr(CircuitBreakerOpenException(
              "api.kalvoroev", QDateTime(QDate(2025, 1, 1), QTime(12, 0)))),
          false, false, Category::unknown},
-        {"other text", classifierPlain("Bad state: no element"), false, false,
-         Category::unknown},
+        {"other text", classifierPlain("Bad state: no element"), false, false, Category::unknown},
         {"not an exception", std::make_exception_ptr(42), false, false, Category::unknown},
     };
     for (const ClassifierCase &c : cases) {

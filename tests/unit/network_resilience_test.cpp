@@ -114,10 +114,9 @@ TEST_F(NetworkResilienceTest, WithoutAReaderTheBreakerRunsOnItsTimerAlone)
 TEST_F(NetworkResilienceTest, PassesTheBreakersEventsOn)
 {
     std::vector<CircuitState> states;
-    QObject::connect(&resilience(), &NetworkResilience::events, &resilience(),
-                     [&states](const CircuitBreakerEvent &event) {
-                         states.push_back(event.state);
-                     });
+    QObject::connect(
+        &resilience(), &NetworkResilience::events, &resilience(),
+        [&states](const CircuitBreakerEvent &event) { states.push_back(event.state); });
     openBreaker();
     resilience().breaker().onConnectivityChanged();
     QCoreApplication::processEvents();

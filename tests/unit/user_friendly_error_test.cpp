@@ -51,11 +51,13 @@ TEST(UserFriendlyError, PicksTheSentenceByKindFirstThenByWords)
     } cases[] = {
         {"socket kind", friendlyNetwork(Kind::Socket, "went away"), Key::errorNoInternet},
         // A refused connection is a socket error and stops there, before the word rule.
-        {"refused socket", std::make_exception_ptr(NetworkError::fromSocketError(
-                               QAbstractSocket::ConnectionRefusedError, {}, url)),
+        {"refused socket",
+         std::make_exception_ptr(
+             NetworkError::fromSocketError(QAbstractSocket::ConnectionRefusedError, {}, url)),
          Key::errorNoInternet},
-        {"failed lookup", std::make_exception_ptr(NetworkError::fromSocketError(
-                              QAbstractSocket::HostNotFoundError, {}, url)),
+        {"failed lookup",
+         std::make_exception_ptr(
+             NetworkError::fromSocketError(QAbstractSocket::HostNotFoundError, {}, url)),
          Key::errorNoInternet},
         {"time-out kind", friendlyNetwork(Kind::Timeout, "took too long"), Key::errorTimeout},
         {"protocol kind", friendlyNetwork(Kind::HttpProtocol, "Connection closed"),
@@ -98,9 +100,9 @@ TEST(UserFriendlyError, EveryCallLogsTheFailureOnceAndAnswersInTheCataloguesLang
 
     EXPECT_EQ(getUserFriendlyError(english.get(), refused, QStringLiteral("LOGIN")),
               "No internet connection. Please check your network.");
-    EXPECT_EQ(getUserFriendlyError(english.get(), friendlyPlain("Bad state"),
-                                   QStringLiteral("CHAT")),
-              "An unexpected error occurred. Please try again later.");
+    EXPECT_EQ(
+        getUserFriendlyError(english.get(), friendlyPlain("Bad state"), QStringLiteral("CHAT")),
+        "An unexpected error occurred. Please try again later.");
     // Without a catalogue anywhere the German table answers.
     LocalizationScope::instance().clear();
     EXPECT_EQ(getUserFriendlyError(nullptr, friendlyPlain("Read timeout"), QStringLiteral("DOCS")),

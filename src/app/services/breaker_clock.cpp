@@ -1,5 +1,7 @@
 #include "services/breaker_clock.h"
 
+#include "utils/clock.h"
+
 #include <QTimer>
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 class SystemBreakerClock final : public BreakerClock
 {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QDateTime now() const override { return Clock::now(); }
 
     std::unique_ptr<QObject> startTimer(std::chrono::milliseconds delay,
                                         std::function<void()> onTimeout) override

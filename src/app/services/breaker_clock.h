@@ -19,6 +19,6 @@ public:
     virtual std::unique_ptr<QObject> startTimer(std::chrono::milliseconds delay,
                                                 std::function<void()> onTimeout) = 0;
 
-    // The real clock: local time and QTimer.
+    // The real clock: the app's Clock for the time, QTimer for the timers.
     static std::shared_ptr<BreakerClock> system();
 };

@@ -13,8 +13,8 @@
 // One change of the breaker's state, as its listeners receive it.
 struct CircuitBreakerEvent
 {
-    CircuitState state = CircuitState::closed; // the state after the change
-    std::exception_ptr error;                  // the failure that opened it; none otherwise
+    CircuitState state = CircuitState::closed;    // the state after the change
+    std::exception_ptr error;                     // the failure that opened it; none otherwise
     std::optional<NetworkErrorCategory> category; // the error's category; none without error
     QDateTime timestamp;                          // local time at which the event was made
 

@@ -56,8 +56,8 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
 
     QNetworkReply *reply = nullptr;
     if (request.multipart) {
-        reply = m_manager->sendCustomRequest(networkRequest, request.method,
-                                             request.multipart.get());
+        reply =
+            m_manager->sendCustomRequest(networkRequest, request.method, request.multipart.get());
         // The parts must outlive the transfer.
         QObject::connect(reply, &QObject::destroyed, [parts = request.multipart] {});
     } else if (request.body.isEmpty() && request.method != "POST" && request.method != "PUT"

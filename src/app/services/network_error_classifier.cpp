@@ -52,8 +52,8 @@ bool NetworkErrorClassifier::isSystemic(std::exception_ptr error)
     // A TLS handshake error, any TLS error and a certificate error are all one kind family here.
     if (view.isTls())
         return true;
-    return view.containsAny({"certificate_verify_failed", "self signed", "self-signed",
-                             "handshake", "failed host lookup", "no address associated"});
+    return view.containsAny({"certificate_verify_failed", "self signed", "self-signed", "handshake",
+                             "failed host lookup", "no address associated"});
 }
 
 bool NetworkErrorClassifier::isTransient(std::exception_ptr error)

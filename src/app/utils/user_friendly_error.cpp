@@ -40,10 +40,14 @@ UserFriendlyErrorKey userFriendlyErrorKey(std::exception_ptr error)
         Key key;
     };
     static constexpr WordRule rules[] = {
-        {"socketexception", Key::errorNoInternet},  {"no route", Key::errorNoInternet},
-        {"network is unreachable", Key::errorNoInternet}, {"timeout", Key::errorTimeout},
-        {"timed out", Key::errorTimeout},          {"connection refused", Key::errorServer},
-        {"connection reset", Key::errorServer},    {"certificate", Key::errorConnection},
+        {"socketexception", Key::errorNoInternet},
+        {"no route", Key::errorNoInternet},
+        {"network is unreachable", Key::errorNoInternet},
+        {"timeout", Key::errorTimeout},
+        {"timed out", Key::errorTimeout},
+        {"connection refused", Key::errorServer},
+        {"connection reset", Key::errorServer},
+        {"certificate", Key::errorConnection},
         {"handshake", Key::errorConnection},
     };
     for (const WordRule &rule : rules) {

@@ -15,8 +15,9 @@ enum class UserFriendlyErrorKey {
     errorUnexpected,
 };
 
-// Logs the failure (its text form, at level error, under `tag`, through LoggerService) and gives the sentence for it in
-// the catalogue's language. Raw error text is for the log only; screens show this. Never fails.
+// Logs the failure (its text form, at level error, under `tag`, through LoggerService) and gives
+// the sentence for it in the catalogue's language. Raw error text is for the log only; screens show
+// this. Never fails.
 QString getUserFriendlyError(const AppLocalizations *l10n, std::exception_ptr error,
                              const QString &tag);
 

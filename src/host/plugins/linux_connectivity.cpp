@@ -10,9 +10,9 @@ bool LinuxConnectivity::ensureBackend()
     if (m_tried)
         return m_loaded;
     m_tried = true;
-    m_loaded = QNetworkInformation::loadDefaultBackend()
-               || QNetworkInformation::loadBackendByFeatures(
-                   QNetworkInformation::Feature::Reachability);
+    m_loaded =
+        QNetworkInformation::loadDefaultBackend()
+        || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     QNetworkInformation *info = QNetworkInformation::instance();
     if (!m_loaded || !info) {
         m_loaded = false;
