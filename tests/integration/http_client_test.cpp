@@ -264,6 +264,31 @@ TEST_F(HttpClientTest, IdleConnectionsStayInThePoolForTheIdleTimeOut)
     EXPECT_EQ(received[3].connection, received[1].connection); // still pooled within 15 s
 }
 
+TEST_F(HttpClientTest, APostWhoseConnectionBreaksIsNotSentAgain)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    FakeResponse drop;
+    drop.drop = true;
+    backend.setRoute("POST", "/api/chat/send.php", drop);
+
+    // On a new connection and on one from the pool.
+    for (int round = 0; round < 2; ++round) {
+        backend.clearRequests();
+        if (round == 1)
+            runTask(client->get(url("/api/ping")));
+        try {
+            runTask(client->post(url("/api/chat/send.php"), {{"Content-Type", "application/json"}},
+                                 QStringLiteral(R"({"message":"Hallo"})")));
+            ADD_FAILURE() << "the dropped request succeeded";
+        } catch (const NetworkError &error) {
+            EXPECT_EQ(error.kind(), NetworkError::Kind::HttpProtocol);
+            EXPECT_TRUE(error.text().contains("Connection closed before full header"));
+        }
+        EXPECT_EQ(backend.requestsTo("/api/chat/send.php").size(), 1);
+    }
+}
+
 TEST_F(HttpClientTest, PostSendsTheHeadersInOrderAndTheBodyAsUtf8)
 {
     ScopedTrustEnv trust(backend.caPemPath(), QString());

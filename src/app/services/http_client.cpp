@@ -2,6 +2,7 @@
 
 #include "services/http_reply_watch.h"
 #include "services/network_error.h"
+#include "services/one_shot_body.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -10,6 +11,15 @@
 #include <QPointer>
 
 #include <algorithm>
+
+namespace {
+// Methods a repeat cannot harm; Qt may send these again after a connection broke.
+bool httpMethodIsIdempotent(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "PUT"
+           || method == "DELETE" || method == "TRACE";
+}
+} // namespace
 
 HttpClient::HttpClient(const QSslConfiguration &sslConfiguration, Trust trust,
                        HttpClientTimeouts timeouts)
@@ -60,8 +70,15 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
             m_manager->sendCustomRequest(networkRequest, request.method, request.multipart.get());
         // The parts must outlive the transfer.
         QObject::connect(reply, &QObject::destroyed, [parts = request.multipart] {});
-    } else if (request.body.isEmpty() && request.method != "POST" && request.method != "PUT"
-               && request.method != "PATCH") {
+    } else if (!httpMethodIsIdempotent(request.method)) {
+        // Sent once: a connection that breaks before the answer fails the request rather than
+        // repeating it behind the caller's back.
+        auto *body = new OneShotBody(request.body);
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        reply = m_manager->sendCustomRequest(networkRequest, request.method, body);
+        body->setParent(reply);
+    } else if (request.body.isEmpty()) {
         reply = m_manager->sendCustomRequest(networkRequest, request.method);
     } else {
         reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);

@@ -8,6 +8,8 @@ namespace {
 bool replyErrorIsStatusOnly(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
+    if (error == QNetworkReply::ContentReSendError)
+        return false; // a request that could not be repeated, whatever status came before
     return (code >= QNetworkReply::ContentAccessDenied
             && code <= QNetworkReply::UnknownContentError)
            || error == QNetworkReply::ProtocolInvalidOperationError

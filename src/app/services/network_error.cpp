@@ -72,6 +72,7 @@ NetworkError NetworkError::fromReply(const QNetworkReply &reply, const QList<QSs
     case QNetworkReply::NetworkSessionFailedError:
         return networkSocketError(QStringLiteral("Network is unreachable"), url);
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError: // broke off, and the body may not be sent again
         // The server (or something on the way) broke off the exchange.
         return networkProtocolError(headReceived
                                         ? QStringLiteral("Connection closed while receiving data")
