@@ -236,9 +236,9 @@ TEST_F(HttpClientTest, FollowsAtMostFiveRedirects)
 TEST_F(HttpClientTest, TheConnectionTimeOutEndsOnceConnected)
 {
     ScopedTrustEnv trust(backend.caPemPath(), QString());
-    auto client = HttpClientFactory::createPinnedHttpClient({.connectionTimeout = 300ms});
+    auto client = HttpClientFactory::createPinnedHttpClient({.connectionTimeout = 500ms});
     FakeResponse slow = FakeResponse::json(R"({"late":true})");
-    slow.delayMs = 900;
+    slow.delayMs = 1200;
     backend.setRoute("GET", "/api/late", slow);
     // A new connection, then one taken from the pool: both wait for the late answer.
     for (int round = 0; round < 2; ++round)
