@@ -71,8 +71,15 @@ NetworkError NetworkError::fromReply(const QNetworkReply &reply, const QList<QSs
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
         return networkSocketError(QStringLiteral("Network is unreachable"), url);
+    case QNetworkReply::ContentReSendError: {
+        // A POST is sent once: it neither follows a redirect that keeps its body nor goes out
+        // again after a broken connection.
+        const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 307 || status == 308)
+            return networkProtocolError(QStringLiteral("Redirect would send the body again"), url);
+        [[fallthrough]];
+    }
     case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ContentReSendError: // broke off, and the body may not be sent again
         // The server (or something on the way) broke off the exchange.
         return networkProtocolError(headReceived
                                         ? QStringLiteral("Connection closed while receiving data")
