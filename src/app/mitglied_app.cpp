@@ -5,6 +5,7 @@
 #include "screens/welcome_screen.h"
 #include "services/language_service.h"
 #include "utils/first_paint_probe.h"
+#include "widgets/language_switch.h"
 #include "widgets/navigator.h"
 #include "widgets/network_security_banner.h"
 
@@ -17,9 +18,13 @@ MitgliedApp::MitgliedApp(QWidget *parent)
     setObjectName(QStringLiteral("MitgliedApp"));
     // The catalogue sits above everything the user sees: the current language's table is in
     // place before the first page reads a text, and follows every change of the language.
-    LocalizationScope::instance().install(LanguageService::instance().currentCode());
-    connect(&LanguageService::instance(), &LanguageService::localeChanged, this,
-            [](const QString &code) { LocalizationScope::instance().install(code); });
+    // Open pages and dialogs then retranslate in place (and turn right to left for Arabic).
+    const auto follow = [](const QString &code) {
+        LocalizationScope::instance().install(code);
+        LanguageSwitch::instance().apply(code);
+    };
+    follow(LanguageService::instance().currentCode());
+    connect(&LanguageService::instance(), &LanguageService::localeChanged, this, follow);
     setWindowTitle(QString::fromUtf8(appTitle));
     // The root is opaque in the app's palette: the window's own dark colour is only what shows
     // while the app starts, before the root is installed.

@@ -239,6 +239,11 @@ TEST(AppLocalizationsTexts, CountedTextsFollowTheirLanguagesPluralRules)
         {u"ru", 21, u"21 день"},
         {u"ru", 22, u"22 дня"},
         {u"ru", 25, u"25 дней"},
+        // French: 0 takes the one form, which shows the count.
+        {u"fr", 0, u"0 jour"},
+        {u"fr", 2, u"2 jours"},
+        // Arabic: ASCII digits.
+        {u"ar", 11, u"11 أيام"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(lookupAppLocalizations(QStringView(c.code))->trialDaysRemaining(c.days),

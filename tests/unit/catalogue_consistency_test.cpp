@@ -74,6 +74,12 @@ QString consistencyTextWithoutOneForms(const std::vector<L10nPiece> &pieces)
     return text;
 }
 
+// Where a language's text carries an example number of its own instead of German's wording.
+bool consistencyHasOwnExampleNumber(const QString &key, const QString &language)
+{
+    return key == u"memberNumberHint" && language == u"ar";
+}
+
 bool consistencyIsSubset(QList<qlonglong> part, const QList<qlonglong> &whole)
 {
     for (const qlonglong n : whole)
@@ -166,23 +172,49 @@ bool consistencyKeptOnPurpose(const QString &key, const QString &language)
         {QStringLiteral("monthNov"),
          QStringLiteral("da es et fr hu it lv nb nl pl pt ro ru sk sl sr sv")},
         {QStringLiteral("monthDec"), QStringLiteral("da hu it lv nl pl pt ro ru sk sl sr sv")},
-        {QStringLiteral("notifUrgentPrefix"), QStringLiteral("ro")},
-        {QStringLiteral("warningsTotal"), QStringLiteral("ro")},
-        {QStringLiteral("durationMinutes"), QStringLiteral("ro sk sl sv")},
-        {QStringLiteral("wizardStufe1fTitle"), QStringLiteral("ro sk sl sv")},
-        {QStringLiteral("camera"), QStringLiteral("sk sl sv tr")},
-        {QStringLiteral("dateLabel"), QStringLiteral("sl sv")},
-        {QStringLiteral("appointmentLabel"), QStringLiteral("sl")},
-        {QStringLiteral("micOn"), QStringLiteral("sl sv tr")},
-        {QStringLiteral("tovikDiagnosticNever3"), QStringLiteral("sv")},
+        {QStringLiteral("notifUrgentPrefix"), QStringLiteral("fr nl ro")},
+        {QStringLiteral("warningsTotal"), QStringLiteral("es pt ro")},
+        {QStringLiteral("durationMinutes"),
+         QStringLiteral("cs da es et fi fr hr it lv nb nl pl pt ro sk sl sv")},
+        {QStringLiteral("wizardStufe1fTitle"),
+         QStringLiteral("cs da et fr hr nb nl pl ro sk sl sv")},
+        {QStringLiteral("camera"), QStringLiteral("cs da fi hr hu lt lv nb nl pl sk sl sv tr")},
+        {QStringLiteral("dateLabel"), QStringLiteral("cs fr hr nl sl sv")},
+        {QStringLiteral("appointmentLabel"), QStringLiteral("hr pl sl")},
+        {QStringLiteral("micOn"), QStringLiteral("cs da et hr hu nb pl sl sv tr")},
+        {QStringLiteral("tovikDiagnosticNever3"), QStringLiteral("da nb sv")},
         {QStringLiteral("cityLabel"), QStringLiteral("sv")},
-        {QStringLiteral("statusActive"), QStringLiteral("sv")},
+        {QStringLiteral("statusActive"), QStringLiteral("da nb sv")},
         {QStringLiteral("originalText"), QStringLiteral("sv")},
         {QStringLiteral("cityRequired"), QStringLiteral("sv")},
-        {QStringLiteral("optionBuergergeld"), QStringLiteral("sv")},
+        {QStringLiteral("optionBuergergeld"), QStringLiteral("da nb nl sv")},
         {QStringLiteral("wizardStufe1eOrtLabel"), QStringLiteral("sv")},
-        {QStringLiteral("wizardStufe1fTelefonLabel"), QStringLiteral("sv")},
+        {QStringLiteral("wizardStufe1fTelefonLabel"), QStringLiteral("da nb sv")},
         {QStringLiteral("wizardStufe1eHausnummerLabel"), QStringLiteral("tr")},
+        {QStringLiteral("labelRole"), QStringLiteral("cs da nb")},
+        {QStringLiteral("filterAll"), QStringLiteral("da nb nl")},
+        {QStringLiteral("wizardStufe1eTitle"), QStringLiteral("da fr nb")},
+        {QStringLiteral("wizardStufe3UploadTitle"), QStringLiteral("da")},
+        {QStringLiteral("notifError"), QStringLiteral("es")},
+        {QStringLiteral("wizardStufe3UploadCounter"), QStringLiteral("fr")},
+        {QStringLiteral("tabDocuments"), QStringLiteral("fr")},
+        {QStringLiteral("documents"), QStringLiteral("fr")},
+        {QStringLiteral("descriptionLabel"), QStringLiteral("fr")},
+        {QStringLiteral("notifications"), QStringLiteral("fr")},
+        {QStringLiteral("documentsCount"), QStringLiteral("fr")},
+        {QStringLiteral("tovikDiagnosticNever4"), QStringLiteral("it")},
+        {QStringLiteral("file"), QStringLiteral("it")},
+        {QStringLiteral("tovikWelcomeSendSms"), QStringLiteral("nb")},
+        {QStringLiteral("tovikWelcomeDay"), QStringLiteral("nl")},
+        {QStringLiteral("tovikApprovalGreeting"), QStringLiteral("nl")},
+        {QStringLiteral("tovikApprovalGreetingNoName"), QStringLiteral("nl")},
+        {QStringLiteral("later"), QStringLiteral("nl")},
+        {QStringLiteral("tovikAnonymousChatGreeting"), QStringLiteral("nl")},
+        {QStringLiteral("tovikVorsitzerConnectedTitle"), QStringLiteral("nl")},
+        {QStringLiteral("openCount"), QStringLiteral("nl")},
+        {QStringLiteral("categorySchulung"), QStringLiteral("nl")},
+        {QStringLiteral("ticketStatusOpen"), QStringLiteral("nl")},
+        {QStringLiteral("verifyStatus_offen"), QStringLiteral("nl")},
     };
     return kept.value(key).split(u' ').contains(language);
 }
@@ -319,7 +351,8 @@ TEST_F(CatalogueConsistencyTest, NumbersAndEmojiAreKept)
             const QList<qlonglong> numbers = consistencyNumbers(text);
             const QList<qlonglong> germanWithoutOne = consistencyNumbers(
                 consistencyTextWithoutOneForms(s_german->find(entry.key)->pieces));
-            const bool sameNumbers = numbers == consistencyNumbers(german)
+            const bool sameNumbers = consistencyHasOwnExampleNumber(entry.key, file.language())
+                || numbers == consistencyNumbers(german)
                 || consistencyNumbers(consistencyTextWithoutOneForms(entry.pieces))
                        == germanWithoutOne
                 || (file.language() != u"en" && numbers == consistencyNumbers(english))

@@ -1,3 +1,5 @@
+#include "screens/welcome_screen.h"
+#include "utils/clock.h"
 #include "widgets/easter_app_bar_painter.h"
 #include "widgets/easter_background_painter.h"
 #include "widgets/easter_scene_layer.h"
@@ -86,21 +88,57 @@ TEST(EasterAppBar, DecorationIsStableAndItsEarsFollowTheRightEdge)
     EXPECT_NE(narrow.pixel(37, 68), bar) << "the left ears stand at 35 to 50";
 }
 
-TEST(SeasonalBackgroundWidget, TheSceneNeverTakesAClick)
+class SeasonalBackgroundWidgetTest : public ::testing::Test
 {
+protected:
+    void TearDown() override { Clock::reset(); }
+};
+
+TEST_F(SeasonalBackgroundWidgetTest, TheSceneComesWithAprilAndNeverTakesAClick)
+{
+    Clock::setFixed(QDateTime(QDate(2027, 4, 1), QTime(0, 0)));
     auto *button = new QPushButton(QStringLiteral("content"));
     SeasonalBackground background(button, false);
     background.resize(400, 300);
     background.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&background));
-    if (!background.scene()) {
-        // Outside April there is no layer at all; the content is alone and clickable.
-        EXPECT_EQ(background.childAt(200, 150), button);
-        return;
-    }
+    ASSERT_NE(background.scene(), nullptr);
     EXPECT_TRUE(background.scene()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(background.scene()->geometry(), button->geometry()) << "the scene covers the content";
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    // A click where the scene lies over the button still reaches the button.
+    QWidget *target = background.childAt(button->geometry().center());
+    EXPECT_EQ(target, button);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+
+    // A page rebuilt in May loses the scene; the content stays.
+    Clock::setFixed(QDateTime(QDate(2027, 5, 1), QTime(0, 0)));
+    background.refresh();
+    EXPECT_EQ(background.scene(), nullptr);
+    EXPECT_EQ(background.child(), button);
+}
+
+TEST_F(SeasonalBackgroundWidgetTest, PaintedBehindTheSceneLiesUnderTheContent)
+{
+    Clock::setFixed(QDateTime(QDate(2027, 4, 20), QTime(12, 0)));
+    auto *list = new QWidget();
+    SeasonalBackground background(list, true);
+    background.resize(300, 200);
+    background.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&background));
+    ASSERT_NE(background.scene(), nullptr);
+    const QObjectList order = background.children();
+    EXPECT_LT(order.indexOf(background.scene()), order.indexOf(list));
+}
+
+TEST_F(SeasonalBackgroundWidgetTest, TheWelcomePageCarriesTheSceneOnlyInApril)
+{
+    Clock::setFixed(QDateTime(QDate(2027, 3, 31), QTime(23, 59)));
+    WelcomeScreen march;
+    EXPECT_EQ(march.findChild<EasterSceneLayer *>(), nullptr);
+    Clock::setFixed(QDateTime(QDate(2027, 4, 1), QTime(0, 0)));
+    WelcomeScreen april;
+    EXPECT_NE(april.findChild<EasterSceneLayer *>(), nullptr);
 }

@@ -6,6 +6,7 @@
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise. Files are named
 // NAME_LANG_WIDTH.png. Animations jump to their end and the clock is pinned (default
 // 2025-06-16 10:00), so the pictures are the same on every run.
+#include "l10n/localization_scope.h"
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
@@ -76,6 +77,7 @@ bool galleryParse(const QStringList &args, GalleryOptions &options)
 void galleryApplyLanguage(const QString &code)
 {
     // The catalogue's table switches with the same code before the pages are built.
+    LocalizationScope::instance().install(code);
     LanguageSwitch::instance().apply(code);
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/seasonal_background.h"
 
+#include "utils/clock.h"
 #include "widgets/easter_scene_layer.h"
 
 #include <QGridLayout>
@@ -19,7 +20,7 @@ SeasonalBackground::SeasonalBackground(QWidget *child, bool paintBehind, QWidget
 
 bool SeasonalBackground::isEasterSeason()
 {
-    return isEasterSeason(QDateTime::currentDateTime());
+    return isEasterSeason(Clock::now());
 }
 
 bool SeasonalBackground::isEasterSeason(const QDateTime &local)
