@@ -1,0 +1,10 @@
+#include "support/fake_app_version.h"
+
+#include <stdexcept>
+
+QCoro::Task<QString> FakeAppVersion::version()
+{
+    if (fail)
+        throw std::runtime_error("no package information");
+    co_return text;
+}
