@@ -6,5 +6,6 @@ QCoro::Task<QString> FakeAppVersion::version()
 {
     if (fail)
         throw std::runtime_error("no package information");
-    co_return text;
+    const QString answer = text;
+    co_return answer;
 }

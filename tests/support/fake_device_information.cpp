@@ -7,5 +7,6 @@ QCoro::Task<DeviceInfo> FakeDeviceInformation::read()
     ++reads;
     if (fail)
         throw std::runtime_error("device information unavailable");
-    co_return info;
+    const DeviceInfo answer = info;
+    co_return answer;
 }

@@ -6,19 +6,22 @@ QCoro::Task<QStringList> FakeNetworkDetails::interfaceNames()
 {
     if (fail)
         throw std::runtime_error("interfaces unavailable");
-    co_return interfaces;
+    const QStringList answer = interfaces;
+    co_return answer;
 }
 
 QCoro::Task<std::optional<QString>> FakeNetworkDetails::wifiName()
 {
     if (fail)
         throw std::runtime_error("Wi-Fi details unavailable");
-    co_return ssid;
+    const std::optional<QString> answer = ssid;
+    co_return answer;
 }
 
 QCoro::Task<std::optional<QString>> FakeNetworkDetails::wifiBssid()
 {
     if (fail)
         throw std::runtime_error("Wi-Fi details unavailable");
-    co_return bssid;
+    const std::optional<QString> answer = bssid;
+    co_return answer;
 }

@@ -244,7 +244,9 @@ QCoro::Task<std::optional<DeviceInfo>> DeviceKeyService::readDeviceInfo()
 {
     if (!m_deviceInfo)
         m_deviceInfo = co_await PlatformRegistry::instance().get<DeviceInformation>()->read();
-    co_return m_deviceInfo;
+    // A copy: QCoro moves from an lvalue handed to co_return, which would empty the member.
+    const std::optional<DeviceInfo> info = m_deviceInfo;
+    co_return info;
 }
 
 nlohmann::ordered_json DeviceKeyService::deviceInfoMap(const DeviceInfo &info)
