@@ -1,63 +1,28 @@
 // Start-up benchmark: process start to first page painted, the app against the local fake
-// backend versus the bare Qt Widgets window program, median of several alternating runs.
-// Usage: startup_bench APP BARE_WINDOW [RUNS]
-// Prints "startup_first_paint_ms <app> <baseline> <ratio>" and exits 1 when the ratio is over 2.
+// backend versus the bare Qt Widgets window program, median of alternating runs (one warm-up
+// run of each first, so both start from a warm file cache).
+// Usage: startup_bench APP BARE_WINDOW [RUNS]   (RUNS defaults to 10)
+// Prints the figure "startup_first_paint_ms" (see BenchFigure); exits 1 over the budget of 2x.
+#include "bench_figure.h"
+#include "bench_process.h"
 #include "fake_backend.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <optional>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr double kBudgetRatio = 2.0;
+constexpr double kStartupBudget = 2.0;
+constexpr int kPaintTimeoutMs = 15000;
 
-std::optional<double> firstPaintMs(const QString &program, const QProcessEnvironment &base)
+std::optional<double> startupFirstPaint(const QString &program, const FakeBackend &backend)
 {
-    QTemporaryDir home;
-    QProcessEnvironment env = base;
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KALVORO_BENCH_QUIT_AFTER_PAINT"), QStringLiteral("1"));
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    env.insert(QStringLiteral("KALVORO_BENCH_T0_NS"),
-               QString::number(static_cast<double>(now.tv_sec) * 1e9 + now.tv_nsec, 'f', 0));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, {});
-    // The fake backend lives in this process, so keep its event loop turning while we wait.
-    QByteArray output;
-    for (int i = 0; i < 3000 && process.state() != QProcess::NotRunning; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        process.waitForReadyRead(5);
-        output += process.readAllStandardOutput();
-        if (output.contains("FIRST_PAINT "))
-            break;
-    }
-    process.kill();
-    process.waitForFinished(2000);
-    output += process.readAllStandardOutput();
-    const int at = output.indexOf("FIRST_PAINT ");
-    if (at < 0)
-        return std::nullopt;
-    const QByteArray rest = output.mid(at + 12);
-    return rest.left(rest.indexOf('\n')).toDouble();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    BenchProcess process(program, backend, true);
+    process.start();
+    return process.waitForFirstPaint(kPaintTimeoutMs);
 }
 
 } // namespace
@@ -71,35 +36,31 @@ int main(int argc, char **argv)
     }
     const QString appProgram = QString::fromLocal8Bit(argv[1]);
     const QString bareProgram = QString::fromLocal8Bit(argv[2]);
-    const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 10;
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
 
     FakeBackend backend;
-    if (!backend.start())
+    if (!backend.start()) {
+        std::fprintf(stderr, "startup_bench: the fake backend did not start\n");
         return 2;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KALVORO_API_HOST"), backend.hostAndPort());
-    env.insert(QStringLiteral("KALVORO_SYSTEM_CA"), backend.caPemPath());
-    env.insert(QStringLiteral("KALVORO_PINNED_CA"), backend.caPemPath());
+    }
 
     std::vector<double> appTimes;
     std::vector<double> bareTimes;
-    // One warm-up run each so both start from a warm file cache.
-    firstPaintMs(appProgram, env);
-    firstPaintMs(bareProgram, env);
+    startupFirstPaint(appProgram, backend);
+    startupFirstPaint(bareProgram, backend);
     for (int i = 0; i < runs; ++i) {
-        if (auto t = firstPaintMs(appProgram, env))
+        if (auto t = startupFirstPaint(appProgram, backend))
             appTimes.push_back(*t);
-        if (auto t = firstPaintMs(bareProgram, env))
+        if (auto t = startupFirstPaint(bareProgram, backend))
             bareTimes.push_back(*t);
     }
-    if (appTimes.empty() || bareTimes.empty()) {
-        std::fprintf(stderr, "startup_bench: a program never painted\n");
+    if (appTimes.size() < size_t(runs) || bareTimes.size() < size_t(runs)) {
+        std::fprintf(stderr, "startup_bench: a program did not paint in %d of %d runs\n",
+                     int(2 * runs - appTimes.size() - bareTimes.size()), 2 * runs);
         return 1;
     }
-    const double appMedian = median(appTimes);
-    const double bareMedian = median(bareTimes);
-    const double ratio = appMedian / bareMedian;
-    std::printf("startup_first_paint_ms %.1f %.1f %.2f (budget %.1f)\n", appMedian, bareMedian,
-                ratio, kBudgetRatio);
-    return ratio <= kBudgetRatio ? 0 : 1;
+    return BenchFigure::report("startup_first_paint_ms", BenchFigure::median(appTimes),
+                               BenchFigure::median(bareTimes), kStartupBudget)
+               ? 0
+               : 1;
 }

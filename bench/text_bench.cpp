@@ -1,11 +1,13 @@
 // Texts: a fixed text read from the catalogue allocates nothing, and switching the language of
 // an open window (every page translated again, the visible one repainted) fits in one frame.
 //
-// Prints one line per figure, "NAME value baseline ratio":
-//   text_fixed_read_allocs   allocations during 1e6 fixed-text reads; budget 0
-//   text_fixed_read_ns       ns per read against reading a QString constant; no budget
-//   text_language_switch_ms  slowest switch over all 28 languages; budget one 16 ms frame
+// Prints one line per figure (see BenchFigure):
+//   text_fixed_read_allocs   allocations during 1e6 fixed-text reads against copying a QString
+//                            constant as often; budget 0 allocations
+//   text_fixed_read_ns       ns per read against copying a QString constant; shown only
+//   text_language_switch_ms  slowest switch over all 28 languages against one 16 ms frame
 // and exits non-zero when a budget is exceeded.
+#include "bench_figure.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 
@@ -242,12 +244,6 @@ double constantNanoseconds(long *allocations)
     return double(elapsed) / kReads;
 }
 
-void printFigure(const char *name, double value, double baseline)
-{
-    const double ratio = baseline > 0 ? value / baseline : value;
-    std::printf("%s %.3f %.3f %.3f\n", name, value, baseline, ratio);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -276,9 +272,10 @@ int main(int argc, char **argv)
     readNanoseconds(german, &readAllocations); // warm-up
     const double readNs = readNanoseconds(german, &readAllocations);
     const double constantNs = constantNanoseconds(&constantAllocations);
-    printFigure("text_fixed_read_allocs", double(readAllocations), double(constantAllocations));
-    printFigure("text_fixed_read_ns", readNs, constantNs);
-    withinBudget = withinBudget && readAllocations == 0;
+    withinBudget = BenchFigure::report("text_fixed_read_allocs", double(readAllocations),
+                                       double(constantAllocations), 0.0)
+                   && withinBudget;
+    BenchFigure::report("text_fixed_read_ns", readNs, constantNs, std::nullopt);
 
     // An open window: a stack of pages, the top one visible, all of them retranslated on a
     // switch.
@@ -315,8 +312,8 @@ int main(int argc, char **argv)
         }
     }
     constexpr double kFrameMs = 16.0;
-    printFigure("text_language_switch_ms", slowest, kFrameMs);
-    withinBudget = withinBudget && slowest <= kFrameMs;
+    withinBudget =
+        BenchFigure::report("text_language_switch_ms", slowest, kFrameMs, 1.0) && withinBudget;
 
     std::fflush(stdout);
     return withinBudget ? 0 : 1;

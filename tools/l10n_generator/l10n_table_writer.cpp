@@ -375,6 +375,10 @@ bool L10nTableWriter::write(const Sources &sources, const QString &outputDir, QS
                 "plural\n// forms chosen by the English rules they are written for); the texts "
                 "already settled\n// for it replace them.\n");
         }
+        // Only the lookup hands tables out, so the classes stay inside the library: exported,
+        // their thousands of getters would fill the dynamic symbol table that the loader
+        // searches, and the memory it occupies, at every start.
+        header += QStringLiteral("#pragma GCC visibility push(hidden)\n\n");
         header += QStringLiteral("class %1%2 : public %3\n{\npublic:\n    %1();\n\n")
                       .arg(name, isBase ? QString() : QStringLiteral(" final"), base);
         QString source = l10nHeaderBanner(from);
@@ -401,7 +405,7 @@ bool L10nTableWriter::write(const Sources &sources, const QString &outputDir, QS
                                      "    explicit %1(const QString &localeName);\n")
                           .arg(name);
         }
-        header += QStringLiteral("};\n");
+        header += QStringLiteral("};\n\n#pragma GCC visibility pop\n");
         if (!l10nWriteIfChanged(dir + QStringLiteral("/app_localizations_%1.h").arg(code), header,
                                 error)
             || !l10nWriteIfChanged(dir + QStringLiteral("/app_localizations_%1.cpp").arg(code),

@@ -1,0 +1,99 @@
+#include "bench_process.h"
+
+#include "fake_backend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <ctime>
+
+BenchProcess::BenchProcess(const QString &program, const FakeBackend &backend,
+                           bool quitAfterPaint)
+    : m_program(program)
+    , m_environment(QProcessEnvironment::systemEnvironment())
+{
+    const QString home = m_home.path();
+    m_environment.insert(QStringLiteral("HOME"), home);
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    // Addresses where no bus listens: no fall-back to the user's session, no autolaunch.
+    const QString noBus = QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus");
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBus);
+    m_environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), noBus);
+    m_environment.remove(QStringLiteral("DISPLAY"));
+    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_environment.insert(QStringLiteral("KALVORO_API_HOST"), backend.hostAndPort());
+    m_environment.insert(QStringLiteral("KALVORO_RELEASE_BASE"),
+                         backend.baseUrl() + QStringLiteral("/mitglieder"));
+    m_environment.insert(QStringLiteral("KALVORO_WEB_DOMAIN"), QStringLiteral("127.0.0.1"));
+    m_environment.insert(QStringLiteral("KALVORO_PINNED_CA"), backend.caPemPath());
+    m_environment.insert(QStringLiteral("KALVORO_SYSTEM_CA"), backend.caPemPath());
+    if (quitAfterPaint)
+        m_environment.insert(QStringLiteral("KALVORO_BENCH_QUIT_AFTER_PAINT"), QStringLiteral("1"));
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+}
+
+BenchProcess::~BenchProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void BenchProcess::start()
+{
+    // The program measures its first paint from this moment (CLOCK_MONOTONIC, as it reads it).
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("KALVORO_BENCH_T0_NS"),
+                       QString::number(double(now.tv_sec) * 1e9 + double(now.tv_nsec), 'f', 0));
+    m_process.setProcessEnvironment(environment);
+    m_process.start(m_program, {});
+}
+
+void BenchProcess::readOutput()
+{
+    m_output += m_process.readAllStandardOutput();
+    // Only the marker matters; keep the buffer small over a long idle time.
+    if (m_output.size() > 1 << 20 && !m_output.contains("FIRST_PAINT "))
+        m_output = m_output.right(64);
+}
+
+std::optional<double> BenchProcess::waitForFirstPaint(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_process.waitForReadyRead(5);
+        readOutput();
+        const int at = m_output.indexOf("FIRST_PAINT ");
+        if (at >= 0 && m_output.indexOf('\n', at) > at) {
+            const QByteArray rest = m_output.mid(at + 12);
+            return rest.left(rest.indexOf('\n')).toDouble();
+        }
+        if (m_process.state() == QProcess::NotRunning) {
+            readOutput();
+            if (!m_output.contains("FIRST_PAINT "))
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void BenchProcess::idle(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_process.waitForReadyRead(20);
+        readOutput();
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+class FakeBackend;
+
+// A program started the way the benchmarks compare programs: offscreen, with a fresh HOME,
+// against the fake backend of this process, and cut off from the user's session and system
+// buses. Without buses the key store and the desktop services fail at once, so the figures do
+// not depend on what the machine's session runs, and nothing touches the user's own keyring.
+// The program reports "FIRST_PAINT <ms since start>" on its first paint (FirstPaintProbe).
+class BenchProcess
+{
+public:
+    BenchProcess(const QString &program, const FakeBackend &backend, bool quitAfterPaint);
+    ~BenchProcess();
+
+    void start();
+    // Turns this process's event loop (the fake backend lives in it) until the program has
+    // painted; milliseconds from its start, or nothing when it never did in time.
+    std::optional<double> waitForFirstPaint(int timeoutMs);
+    // Keeps the event loop turning for this long.
+    void idle(int ms);
+    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+private:
+    void readOutput();
+
+    QString m_program;
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_process;
+    QByteArray m_output;
+};
