@@ -1,0 +1,79 @@
+// After start-up the program has neither QtWebEngine nor GStreamer in its address space: the
+// web view and the call engine are plug-ins loaded when first opened, so a start that opens
+// neither never maps them. Checked on the real program, with the private session's key store and
+// the fake backend, once its first page has been painted.
+#include "fake_backend.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace heavy_libraries_test {
+
+// The program under test, stopped by its own process id when the test ends.
+struct HostProgram
+{
+    QProcess process;
+    ~HostProgram()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+};
+
+} // namespace heavy_libraries_test
+
+TEST(HeavyLibrariesTest, NeitherWebEngineNorGStreamerIsMappedAfterStartUp)
+{
+    FakeBackend backend;
+    ASSERT_TRUE(backend.start());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KALVORO_API_HOST", backend.hostAndPort());
+    env.insert("KALVORO_RELEASE_BASE", backend.baseUrl() + "/mitglieder");
+    env.insert("KALVORO_WEB_DOMAIN", "127.0.0.1");
+    env.insert("KALVORO_PINNED_CA", backend.caPemPath());
+    env.insert("KALVORO_SYSTEM_CA", backend.caPemPath());
+    // Makes the program report its first paint ("FIRST_PAINT ...").
+    env.insert("KALVORO_BENCH_T0_NS", "0");
+
+    heavy_libraries_test::HostProgram program;
+    program.process.setProcessEnvironment(env);
+    program.process.start(KALVORO_HOST_PROGRAM, {});
+    ASSERT_TRUE(program.process.waitForStarted(5000));
+    QByteArray output;
+    const bool painted = waitUntil(
+        [&] {
+            output += program.process.readAllStandardOutput();
+            return output.contains("FIRST_PAINT ");
+        },
+        60s);
+    ASSERT_TRUE(painted) << output.toStdString();
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.process.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    bool appMapped = false;
+    QByteArray heavy;
+    for (const QByteArray &line : lines) {
+        appMapped = appMapped || line.contains("/libApp.so");
+        if (line.contains("libQt6WebEngine") || line.contains("/libgst"))
+            heavy += line + '\n';
+    }
+    // The map read is the program's own.
+    EXPECT_TRUE(appMapped);
+    EXPECT_TRUE(heavy.isEmpty()) << heavy.toStdString();
+}
