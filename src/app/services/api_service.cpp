@@ -2,6 +2,7 @@
 
 #include "services/api_result.h"
 #include "services/app_settings.h"
+#include "services/background_service.h"
 #include "services/device_key_service.h"
 #include "services/http_client.h"
 #include "services/http_client_factory.h"
@@ -224,9 +225,7 @@ QCoro::Task<> ApiService::saveTokens(QString accessToken, QString refreshToken,
 {
     co_await secureStorage.write(SecureKeys::accessToken, accessToken);
     co_await secureStorage.write(SecureKeys::refreshToken, refreshToken);
-    // The background connection would get the token and member number here; on the desktop
-    // there is no background connection.
-    Q_UNUSED(mitgliedernummer);
+    co_await BackgroundService::setCredentials(accessToken, mitgliedernummer);
     m_accessToken = accessToken;
     m_refreshToken = refreshToken;
 }
@@ -235,6 +234,7 @@ QCoro::Task<> ApiService::clearTokens()
 {
     co_await secureStorage.remove(SecureKeys::accessToken);
     co_await secureStorage.remove(SecureKeys::refreshToken);
+    co_await BackgroundService::clearCredentials();
     m_accessToken.reset();
     m_refreshToken.reset();
 }

@@ -10,8 +10,12 @@ inline constexpr const char *platform = "macos";
 
 // The REST client's user agent.
 inline constexpr const char *userAgent = "KALVORO-Mitglied/1.0";
-// The benefits-notice upload names itself as the Android client; the server expects it so.
+// The benefits-notice upload and the ticket-notification poll name themselves as the Android
+// client; the server expects it so.
 inline constexpr const char *uploadUserAgent = "KALVORO-Mitglieder-Android/1.0";
+
+// The push server's topic of a member: this prefix and the member number in lower case.
+inline constexpr const char *pushTopicPrefix = "kalvoro_";
 
 // Device registration: the id is "MAC" + "_" + 32 hexadecimal digits, the platform and
 // operating-system texts start with "macOS ".
@@ -41,6 +45,12 @@ inline constexpr const char *myDokumenteDownload = "/api/auth/my_dokumente_downl
 inline constexpr const char *acceptDocument = "/api/auth/accept_document.php";
 inline constexpr const char *myVerwarnungen = "/api/auth/my_verwarnungen.php";
 inline constexpr const char *heartbeat = "/api/auth/heartbeat.php";
+// The latency probe's target (HEAD only).
+inline constexpr const char *heartbeatProbe = "/api/auth/heartbeat_app.php";
+inline constexpr const char *pushToken = "/api/auth/ntfy_token.php";
+// The push server; a topic's line stream is "/ntfy/<topic>/json".
+inline constexpr const char *pushServer = "/ntfy";
+inline constexpr const char *ticketNotificationPoll = "/api/tickets/poll_notifications_member.php";
 
 inline constexpr const char *verifizierungList = "/api/member/verifizierung_list.php";
 inline constexpr const char *updatePersonalData = "/api/member/update_personal_data.php";
