@@ -120,11 +120,15 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
     try {
         const QUrl url(AppSettings::instance().apiBase()
                        + QLatin1String(PlatformIdentity::Endpoint::ticketNotificationPoll));
-        const QString deviceKey = DeviceKeyService::instance().deviceKey().value_or(QString());
+        // Sent also without a key, then empty: a null value would make Qt leave the field out.
+        QByteArray deviceKey =
+            DeviceKeyService::instance().deviceKey().value_or(QString()).toUtf8();
+        if (deviceKey.isNull())
+            deviceKey = QByteArray("");
         HttpHeaders headers{{"Content-Type", "application/json"},
                             {"User-Agent", PlatformIdentity::uploadUserAgent},
                             {"Authorization", "Bearer " + accessToken->toUtf8()},
-                            {"X-Device-Key", deviceKey.toUtf8()}};
+                            {"X-Device-Key", deviceKey}};
         nlohmann::ordered_json body = nlohmann::ordered_json::object();
         body["mitgliedernummer"] = m_mitgliedernummer->toStdString();
         const QString bodyText = QString::fromStdString(body.dump());
