@@ -2,8 +2,10 @@
 
 #include "mitglied_app.h"
 #include "mitglied_application.h"
+#include "services/api_service.h"
 #include "services/language_service.h"
 #include "services/logger_service.h"
+#include "services/network_resilience.h"
 #include "services/platform/host_window.h"
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_service.h"
@@ -40,14 +42,11 @@ QCoro::Task<> updateInitVersion()
     co_return;
 }
 
+// The answer (device valid, tokens loaded) is not used here: without a valid device the
+// member simply has to sign in again.
 QCoro::Task<> apiInitialize()
 {
-    co_return;
-}
-
-QCoro::Task<> networkResilienceStart()
-{
-    co_return;
+    co_await ApiService::instance().initialize();
 }
 
 QCoro::Task<> securityEventReporterStart(QString /*appVersion*/, QString /*deviceId*/,
@@ -65,7 +64,8 @@ std::vector<StartupStep> defaultStartupSteps()
         {QStringLiteral("LoggerService.init"), 5s, [] { return LoggerService::instance().init(); }},
         {QStringLiteral("UpdateService.initVersion"), 5s, [] { return updateInitVersion(); }},
         {QStringLiteral("ApiService.initialize"), 15s, [] { return apiInitialize(); }},
-        {QStringLiteral("NetworkResilience.start"), 15s, [] { return networkResilienceStart(); }},
+        {QStringLiteral("NetworkResilience.start"), 15s,
+         [] { return NetworkResilience::instance().start(); }},
         {QStringLiteral("SecurityEventReporter.start"), 5s,
          [] {
              // Read when the step starts: the version from step 3, the device id from step 2.

@@ -4,6 +4,7 @@
 #include "screens/welcome_screen.h"
 #include "services/app_language.h"
 #include "services/language_service.h"
+#include "services/platform/platform_registry.h"
 #include "services/storage_keys.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
