@@ -1,21 +1,28 @@
+#include "fake_backend.h"
 #include "l10n/localization_scope.h"
 #include "mitglied_app.h"
 #include "screens/language_selection_screen.h"
 #include "screens/welcome_screen.h"
+#include "services/api_service.h"
 #include "services/app_language.h"
+#include "services/app_settings.h"
 #include "services/language_service.h"
 #include "services/platform/platform_registry.h"
 #include "services/storage_keys.h"
+#include "services/wizard_service.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
+#include "support/scoped_trust_env.h"
 #include "widgets/elided_label.h"
 #include "widgets/language_card.h"
 #include "widgets/language_switch.h"
 #include "widgets/navigator.h"
+#include "widgets/tovik_welcome.h"
 
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,6 +185,20 @@ TEST_F(LanguageSelectionScreenTest, LongNamesEndInAnEllipsisAndTheCodeStays)
 
 TEST_F(LanguageSelectionScreenTest, AChoiceLeadsToTheWelcomePageAndTheNextStartGoesStraightThere)
 {
+    // The welcome page's start sequence talks to the loopback backend only.
+    FakeBackend backend;
+    ASSERT_TRUE(backend.start());
+    ScopedTrustEnv trust(backend.caPemPath(), backend.caPemPath());
+    qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
+    AppSettings::reload();
+    WizardService::resetForTests();
+    ApiService::resetForTests();
+    const auto restore = qScopeGuard([] {
+        qunsetenv("KALVORO_API_HOST");
+        AppSettings::reload();
+        WizardService::resetForTests();
+        ApiService::resetForTests();
+    });
     {
         MitgliedApp root;
         root.resize(420, 800);
@@ -199,4 +220,10 @@ TEST_F(LanguageSelectionScreenTest, AChoiceLeadsToTheWelcomePageAndTheNextStartG
     MitgliedApp next;
     EXPECT_NE(qobject_cast<WelcomeScreen *>(next.navigator()->top()), nullptr);
     EXPECT_EQ(LanguageService::instance().currentCode(), QStringLiteral("ro"));
+    // Nothing remembered, nothing applied for: the assistant greets in Romanian.
+    auto *welcome = qobject_cast<WelcomeScreen *>(next.navigator()->top());
+    ASSERT_TRUE(waitUntil([&] { return !welcome->isShowingSplash(); }));
+    EXPECT_TRUE(welcome->tovik()->askLabel()->text().startsWith(QStringLiteral("Cu ce")))
+        << welcome->tovik()->askLabel()->text().toStdString();
+    EXPECT_TRUE(backend.requestsTo("/api/auth/login_request.php").isEmpty());
 }

@@ -54,9 +54,13 @@ GALLERY_ENTRY(seasonalEaster, "seasonal_easter_april")
 
 GALLERY_ENTRY(seasonalWelcome, "seasonal_welcome_april")
 {
-    // The welcome page as it looks in April: the season is read when the page is built.
+    // The welcome page as it looks in April: the season is read when the welcome view is
+    // built, after the page's start sequence.
     const QDateTime before = Clock::now();
     Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
-    scene.push(new WelcomeScreen());
-    Clock::setFixed(before);
+    auto *screen = new WelcomeScreen();
+    QObject::connect(screen, &WelcomeScreen::welcomeShown, screen,
+                     [before] { Clock::setFixed(before); });
+    scene.push(screen);
+    scene.settle(std::chrono::milliseconds(100));
 }

@@ -4,6 +4,7 @@
 #include "gallery_scene.h"
 
 #include "screens/webview_screen.h"
+#include "screens/welcome_screen.h"
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/web_view.h"
@@ -16,6 +17,7 @@
 #include "widgets/tovik_option_button.h"
 #include "widgets/tovik_welcome.h"
 
+#include <QCoroTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -132,5 +134,18 @@ GALLERY_ENTRY(screenWebView, "screen_webview")
     scene.push(home);
     WebViewScreen::openUrl(home, QStringLiteral("Impressum"),
                            QStringLiteral("https://kalvoro-ev.de/impressum"));
+    scene.settle(std::chrono::milliseconds(100));
+}
+
+GALLERY_ENTRY(screenWelcomeSplash, "screen_welcome_splash")
+{
+    // The consent question of a first start keeps the splash up; here it is never answered.
+    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *context) -> QCoro::Task<> {
+        if (context->property("galleryHoldSplash").toBool())
+            co_await QCoro::sleepFor(std::chrono::hours(1));
+    };
+    auto *screen = new WelcomeScreen();
+    screen->setProperty("galleryHoldSplash", true);
+    scene.push(screen);
     scene.settle(std::chrono::milliseconds(100));
 }
