@@ -4,6 +4,7 @@
 #include "mitglied_application.h"
 #include "services/language_service.h"
 #include "services/logger_service.h"
+#include "services/network_resilience.h"
 #include "services/platform/host_window.h"
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_service.h"
@@ -45,11 +46,6 @@ QCoro::Task<> apiInitialize()
     co_return;
 }
 
-QCoro::Task<> networkResilienceStart()
-{
-    co_return;
-}
-
 QCoro::Task<> securityEventReporterStart(QString /*appVersion*/, QString /*deviceId*/,
                                          QString /*platform*/, QString /*osVersion*/)
 {
@@ -65,7 +61,8 @@ std::vector<StartupStep> defaultStartupSteps()
         {QStringLiteral("LoggerService.init"), 5s, [] { return LoggerService::instance().init(); }},
         {QStringLiteral("UpdateService.initVersion"), 5s, [] { return updateInitVersion(); }},
         {QStringLiteral("ApiService.initialize"), 15s, [] { return apiInitialize(); }},
-        {QStringLiteral("NetworkResilience.start"), 15s, [] { return networkResilienceStart(); }},
+        {QStringLiteral("NetworkResilience.start"), 15s,
+         [] { return NetworkResilience::instance().start(); }},
         {QStringLiteral("SecurityEventReporter.start"), 5s,
          [] {
              // Read when the step starts: the version from step 3, the device id from step 2.

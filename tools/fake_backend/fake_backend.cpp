@@ -175,6 +175,12 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     recorded.query = request.query();
     recorded.headers = request.headers();
     recorded.body = request.body();
+    QVariant connection = socket->property("fakeBackendConnection");
+    if (!connection.isValid()) {
+        connection = ++m_connectionsSeen;
+        socket->setProperty("fakeBackendConnection", connection);
+    }
+    recorded.connection = connection.toInt();
 
     // The WebSocket upgrade: answering nothing lets the server hand the socket over.
     if (recorded.path == QLatin1String("/wss/")

@@ -26,6 +26,8 @@ struct RecordedRequest
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
     QByteArray body;
+    // The connection that carried it, numbered from 1 in the order connections were first used.
+    int connection = 0;
 
     // The first header of that name (case-insensitive), or an empty array.
     QByteArray header(const QByteArray &name) const;
@@ -122,4 +124,5 @@ private:
     QMap<QString, QList<QPointer<QTcpSocket>>> m_streams;
     QList<QPointer<QWebSocket>> m_webSockets;
     QStringList m_socketMessages;
+    int m_connectionsSeen = 0;
 };

@@ -1,5 +1,6 @@
 #include "plugins/linux_facilities.h"
 
+#include "plugins/linux_connectivity.h"
 #include "plugins/linux_desktop_notifications.h"
 #include "plugins/linux_preferences_store.h"
 #include "plugins/linux_secure_key_store.h"
@@ -10,6 +11,7 @@
 void registerLinuxFacilities(PlatformRegistry &registry)
 {
     // In the fixed order of the facility kinds; none of them touches the system yet.
+    registry.set<Connectivity>(std::make_shared<LinuxConnectivity>());
     registry.set<DesktopNotifications>(std::make_shared<LinuxDesktopNotifications>());
     registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
     registry.set<PreferencesStore>(std::make_shared<LinuxPreferencesStore>());

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+class AppLocalizations;
+
+// The five sentences a screen may show for a failed request.
+enum class UserFriendlyErrorKey {
+    errorNoInternet,
+    errorTimeout,
+    errorServer,
+    errorConnection,
+    errorUnexpected,
+};
+
+// Logs the failure (its text form, at level error, under `tag`, through LoggerService) and gives
+// the sentence for it in the catalogue's language. Raw error text is for the log only; screens show
+// this. Never fails.
+QString getUserFriendlyError(const AppLocalizations *l10n, std::exception_ptr error,
+                             const QString &tag);
+
+// Which sentence fits the failure: the error's kind first, then words in its lower-cased text
+// form, which catch failures that arrive wrapped in another error type.
+UserFriendlyErrorKey userFriendlyErrorKey(std::exception_ptr error);
+
+// The catalogue's text for the key. Without a catalogue (before the root installed one) the
+// current table is used, and failing that the German one.
+QString userFriendlyErrorText(UserFriendlyErrorKey key, const AppLocalizations *l10n);
