@@ -40,6 +40,11 @@ void manualTimersDrainEvents()
 
 ManualTimers::ManualTimers()
 {
+    install();
+}
+
+void ManualTimers::install()
+{
     AppTimer::setFactory([this](QObject *parent) {
         auto *timer = new Timer(this, parent);
         m_timers.append(timer);
@@ -47,9 +52,14 @@ ManualTimers::ManualTimers()
     });
 }
 
-ManualTimers::~ManualTimers()
+void ManualTimers::uninstall()
 {
     AppTimer::setFactory({});
+}
+
+ManualTimers::~ManualTimers()
+{
+    uninstall();
     // Timers still alive keep their owner pointer; stop them so they never ask for it again.
     for (const auto &timer : m_timers) {
         if (timer)

@@ -18,6 +18,11 @@ public:
     ManualTimers(const ManualTimers &) = delete;
     ManualTimers &operator=(const ManualTimers &) = delete;
 
+    // New AppTimers come from here (the constructor does this) or again from Qt. Timers made
+    // here stay on the virtual clock either way.
+    void install();
+    void uninstall();
+
     // Moves the virtual clock forward, firing every timer that falls due on the way.
     void advance(std::chrono::milliseconds duration);
     std::chrono::milliseconds now() const { return m_now; }

@@ -61,7 +61,7 @@ QLabel *approvalBubbleLabel(QWidget *parent)
 QString approvalLightButtonStyle(bool outlined)
 {
     return QStringLiteral("QPushButton { color: white; background: transparent; border: %1; "
-                          "border-radius: 20px; padding: 9px 18px; }"
+                          "border-radius: 20px; min-height: 22px; padding: 9px 18px; }"
                           "QPushButton:hover, QPushButton:focus { background: "
                           "rgba(255,255,255,0.12); }")
         .arg(outlined ? QStringLiteral("1px solid rgba(255,255,255,0.7)")

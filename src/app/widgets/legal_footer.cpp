@@ -308,8 +308,9 @@ void LegalFooter::fitLinksRow()
             divider->setFont(font);
         }
     };
-    applyPixels(kFooterLinkPixels);
-    const int natural = m_linksRow->layout()->sizeHint().width();
-    if (natural > available)
-        applyPixels(std::max(6, kFooterLinkPixels * available / natural));
+    int pixels = kFooterLinkPixels;
+    applyPixels(pixels);
+    // Text does not shrink quite in proportion (padding, rounding): step down until it fits.
+    while (pixels > 6 && m_linksRow->layout()->sizeHint().width() > available)
+        applyPixels(--pixels);
 }
