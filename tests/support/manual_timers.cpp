@@ -10,8 +10,7 @@ public:
     Timer(ManualTimers *owner, QObject *parent)
         : AppTimer(parent)
         , m_owner(owner)
-    {
-    }
+    { }
 
     void start(std::chrono::milliseconds interval) override
     {
@@ -23,8 +22,8 @@ public:
     bool isActive() const override { return m_active; }
 
     ManualTimers *m_owner;
-    std::chrono::milliseconds m_interval {0};
-    std::chrono::milliseconds m_due {0};
+    std::chrono::milliseconds m_interval{0};
+    std::chrono::milliseconds m_due{0};
     bool m_active = false;
 };
 

@@ -34,5 +34,5 @@ private:
     friend class Timer;
 
     QList<QPointer<Timer>> m_timers;
-    std::chrono::milliseconds m_now {0};
+    std::chrono::milliseconds m_now{0};
 };

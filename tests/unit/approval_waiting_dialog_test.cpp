@@ -66,8 +66,7 @@ protected:
         callbacks.onRejected = [this] { ++rejected; };
         callbacks.onExpired = [this] { ++expired; };
         dialog = new ApprovalWaitingDialog(QStringLiteral("req-1"), memberName,
-                                           QStringLiteral("+4930123456780"),
-                                           std::move(callbacks));
+                                           QStringLiteral("+4930123456780"), std::move(callbacks));
         navigator->showDialog(dialog, DialogOptions{false});
         return dialog;
     }
@@ -117,8 +116,9 @@ TEST_F(ApprovalWaitingDialogTest, AnUnansweredRequestCountsDownAndExpiresAtFiveM
     EXPECT_EQ(dialog->status(), ApprovalWaitingDialog::Status::Waiting);
     timers.advance(1s);
     EXPECT_EQ(dialog->status(), ApprovalWaitingDialog::Status::Expired);
-    EXPECT_EQ(dialog->bodyLines(), (QStringList{catalogue.texts()->tovikApprovalExpired(),
-                                                catalogue.texts()->tovikApprovalExpiredHelp()}));
+    EXPECT_EQ(dialog->bodyLines(),
+              (QStringList{catalogue.texts()->tovikApprovalExpired(),
+                           catalogue.texts()->tovikApprovalExpiredHelp()}));
     EXPECT_TRUE(dialog->countdownText().isEmpty());
     EXPECT_EQ(timers.activeCount(), 0) << "a resolution cancels every timer";
     EXPECT_EQ(expired, 0) << "the page hears of it only from the buttons";
@@ -219,8 +219,8 @@ TEST_F(ApprovalWaitingDialogTest, TheGreetingUsesTheFirstNameWhileWaiting)
     const AppLocalizations *t = catalogue.texts();
     open(QStringLiteral("  Anna Maria Beispiel "));
     EXPECT_EQ(dialog->greeting(), t->tovikApprovalGreeting(QStringLiteral("Anna")));
-    EXPECT_EQ(dialog->bodyLines(), (QStringList{t->tovikApprovalGladToSeeYou(),
-                                                t->tovikApprovalCheckingForSafety()}));
+    EXPECT_EQ(dialog->bodyLines(),
+              (QStringList{t->tovikApprovalGladToSeeYou(), t->tovikApprovalCheckingForSafety()}));
     dialog->closeByButton();
     open(QStringLiteral("   "));
     EXPECT_EQ(dialog->greeting(), t->tovikApprovalGreetingNoName());
@@ -231,8 +231,9 @@ TEST_F(ApprovalWaitingDialogTest, DenialAndExpiryOfferACallAndEndThroughThePage)
     answers = {Json{{"status", "denied"}}};
     open();
     timers.advance(3s);
-    EXPECT_EQ(dialog->bodyLines(), (QStringList{catalogue.texts()->tovikApprovalDenied(),
-                                                catalogue.texts()->tovikApprovalDeniedHelp()}));
+    EXPECT_EQ(dialog->bodyLines(),
+              (QStringList{catalogue.texts()->tovikApprovalDenied(),
+                           catalogue.texts()->tovikApprovalDeniedHelp()}));
     EXPECT_FALSE(dialog->callCard()->isHidden());
     EXPECT_TRUE(dialog->retryButton()->isHidden());
     dialog->closeTextButton()->click();

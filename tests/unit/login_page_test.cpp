@@ -176,10 +176,14 @@ TEST_F(LoginPageTest, AnswersThatCannotSignInShowTheirErrorAndStoreNothing)
         QString error;
     };
     const Case cases[] = {
-        {"refused with message", {{"success", false}, {"message", "Mitglied gesperrt"}},
+        {"refused with message",
+         {{"success", false}, {"message", "Mitglied gesperrt"}},
          QStringLiteral("Mitglied gesperrt")},
-        {"refused without message", {{"success", false}}, QStringLiteral("Anmeldung fehlgeschlagen")},
-        {"request failed", {{"success", false}, {"message", "Request failed"}},
+        {"refused without message",
+         {{"success", false}},
+         QStringLiteral("Anmeldung fehlgeschlagen")},
+        {"request failed",
+         {{"success", false}, {"message", "Request failed"}},
          QStringLiteral("Request failed")},
         {"approved without user", autoApproved(Json()), QStringLiteral("Login-Fehler")},
         {"approved without token", autoApproved(user, std::nullopt),
@@ -187,7 +191,8 @@ TEST_F(LoginPageTest, AnswersThatCannotSignInShowTheirErrorAndStoreNothing)
         {"approved with an empty token", autoApproved(user, ""), QStringLiteral("Login-Fehler")},
         {"user without member number", autoApproved(Json{{"name", "Anna"}}),
          QStringLiteral("Login-Fehler")},
-        {"pending without request token", {{"success", true}, {"data", {{"member_name", "Anna"}}}},
+        {"pending without request token",
+         {{"success", true}, {"data", {{"member_name", "Anna"}}}},
          unexpected},
     };
     open();
@@ -255,8 +260,11 @@ TEST_F(LoginPageTest, ABoardApprovalStoresEverythingAndOpensTheDashboard)
     checkAnswers = {Json{{"success", true},
                          {"data",
                           {{"status", "approved"},
-                           {"user", {{"name", "Anna Beispiel"}, {"mitgliedernummer", "M12345"},
-                                     {"email", "anna@example.org"}, {"status", "trial"}}},
+                           {"user",
+                            {{"name", "Anna Beispiel"},
+                             {"mitgliedernummer", "M12345"},
+                             {"email", "anna@example.org"},
+                             {"status", "trial"}}},
                            {"token", "access-2"},
                            {"refresh_token", "refresh-2"},
                            {"approval_token", "approval-2"}}}}};
@@ -265,8 +273,9 @@ TEST_F(LoginPageTest, ABoardApprovalStoresEverythingAndOpensTheDashboard)
     timers.advance(3s);
     timers.advance(1400ms);
     EXPECT_EQ(openDialog(), nullptr);
-    EXPECT_EQ(writtenKeys(), (QStringList{"access_token", "refresh_token", "approval_token",
-                                          "approval_mitgliedernummer"}));
+    EXPECT_EQ(writtenKeys(),
+              (QStringList{"access_token", "refresh_token", "approval_token",
+                           "approval_mitgliedernummer"}));
     EXPECT_EQ(storage.keyStore->items.value("refresh_token"), QStringLiteral("refresh-2"));
     EXPECT_EQ(storage.keyStore->items.value("approval_token"), QStringLiteral("approval-2"));
     EXPECT_EQ(page->foundName(), QStringLiteral("Anna"));

@@ -70,8 +70,8 @@ LoginApi::Json galleryCheckAnswer(const char *status)
     return LoginApi::Json{{"success", true}, {"status", status}};
 }
 
-void galleryShowApproval(GalleryScene &scene, const char *status,
-                         std::chrono::milliseconds elapsed, const QString &memberName)
+void galleryShowApproval(GalleryScene &scene, const char *status, std::chrono::milliseconds elapsed,
+                         const QString &memberName)
 {
     GalleryLoginRig rig;
     const std::string answer = status;
@@ -198,8 +198,7 @@ GALLERY_ENTRY(widgetLegalFooter, "widget_legal_footer")
 {
     const AppUpdates saved = AppUpdates::instance();
     AppUpdates::instance().currentVersion = [] { return QStringLiteral("1.3.2"); };
-    AppUpdates::instance().checkForUpdate
-        = []() -> QCoro::Task<std::optional<AppUpdates::Offer>> {
+    AppUpdates::instance().checkForUpdate = []() -> QCoro::Task<std::optional<AppUpdates::Offer>> {
         co_return AppUpdates::Offer{QStringLiteral("1.4.0"), false, {}};
     };
     auto *page = new Page();

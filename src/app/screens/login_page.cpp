@@ -185,8 +185,8 @@ LoginPage::LoginPage(QWidget *parent)
         QStringLiteral("v") + (updates.currentVersion ? updates.currentVersion() : QString()),
         m_footer);
     footer->addWidget(m_version);
-    m_rights = loginFooterLabel(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()),
-                                m_footer);
+    m_rights
+        = loginFooterLabel(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()), m_footer);
     footer->addWidget(m_rights);
     layout->addWidget(m_footer);
 
@@ -272,13 +272,14 @@ QCoro::Task<> LoginPage::login()
         const Json answer = co_await LoginApi::instance().requestLoginApproval(number);
         if (!shown)
             co_return;
-        if (!JsonFields::isTrue(answer, "success")) {
+        if (!JsonFields::flag(answer, "success")) {
             setErrorMessage(JsonFields::textOr(answer, "message", kLoginFailed));
             setLoading(false);
             co_return;
         }
-        const Json payload = JsonFields::object(answer, "data").value_or(answer);
-        if (JsonFields::isTrue(payload, "auto_approved")) {
+        const Json *data = JsonFields::object(answer, "data");
+        const Json payload = data ? *data : answer;
+        if (JsonFields::flag(payload, "auto_approved")) {
             co_await handleAutoApproved(payload, number);
             co_return;
         }
@@ -328,16 +329,15 @@ void LoginPage::openApprovalDialog(const Json &payload, const QString &number)
         if (StillShown(page))
             page->setErrorMessage(kLoginExpired);
     };
-    m_dialog = new ApprovalWaitingDialog(*requestToken, memberName,
-                                         AppSettings::instance().phoneNumber(),
-                                         std::move(callbacks));
+    m_dialog = new ApprovalWaitingDialog(
+        *requestToken, memberName, AppSettings::instance().phoneNumber(), std::move(callbacks));
     nav->showDialog(m_dialog, DialogOptions{false});
 }
 
 QCoro::Task<> LoginPage::handleAutoApproved(Json payload, QString number)
 {
     StillShown shown(this);
-    const auto user = JsonFields::object(payload, "user");
+    const Json *user = JsonFields::object(payload, "user");
     const auto token = JsonFields::text(payload, "token");
     // Nothing is stored for an answer that cannot complete a sign-in.
     if (!user || !loginMemberOf(*user) || !token || token->isEmpty()) {
@@ -360,7 +360,7 @@ QCoro::Task<> LoginPage::handleApprovalSuccess(Json result, QString number)
     StillShown shown(this);
     if (!shown)
         co_return;
-    const auto user = JsonFields::object(result, "user");
+    const Json *user = JsonFields::object(result, "user");
     const auto token = JsonFields::text(result, "token");
     if (!user || !loginMemberOf(*user) || !token || token->isEmpty()) {
         setErrorMessage(kLoginError);
@@ -378,8 +378,8 @@ QCoro::Task<> LoginPage::handleApprovalSuccess(Json result, QString number)
         const auto error = std::current_exception();
         if (!shown)
             co_return;
-        setErrorMessage(getUserFriendlyError(AppLocalizations::of(this), error,
-                                             QStringLiteral("LOGIN")));
+        setErrorMessage(
+            getUserFriendlyError(AppLocalizations::of(this), error, QStringLiteral("LOGIN")));
         setLoading(false);
         co_return;
     }

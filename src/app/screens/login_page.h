@@ -31,7 +31,7 @@ class LoginPage : public Page
 public:
     using Json = nlohmann::ordered_json;
 
-    static constexpr std::chrono::milliseconds announcePause {700};
+    static constexpr std::chrono::milliseconds announcePause{700};
 
     explicit LoginPage(QWidget *parent = nullptr);
 

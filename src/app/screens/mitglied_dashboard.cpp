@@ -20,8 +20,8 @@ MitgliedDashboard::MitgliedDashboard(QString name, QString mitgliedernummer, QSt
     for (const QString &line : {m_name, m_mitgliedernummer, m_email}) {
         QLabel *label = PlainText::label(line, this);
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(Theme::font(line == m_name ? 1.4 : 1.0,
-                                   line == m_name ? QFont::Bold : QFont::Normal));
+        label->setFont(
+            Theme::font(line == m_name ? 1.4 : 1.0, line == m_name ? QFont::Bold : QFont::Normal));
         column->addWidget(label);
     }
     column->addStretch();

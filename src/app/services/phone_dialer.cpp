@@ -31,9 +31,9 @@ QCoro::Task<> PhoneDialer::call(QString phone)
         co_await opener(link);
     } catch (const std::exception &error) {
         // The call action has no error of its own: a link that cannot be opened is dropped.
-        LoggerService::instance().warning(
-            QStringLiteral("Telephone link failed: ") + QString::fromUtf8(error.what()),
-            QStringLiteral("LOGIN"));
+        LoggerService::instance().warning(QStringLiteral("Telephone link failed: ")
+                                              + QString::fromUtf8(error.what()),
+                                          QStringLiteral("LOGIN"));
     }
 }
 

@@ -1,16 +1,16 @@
 #include "utils/json_fields.h"
 
-bool JsonFields::isTrue(const Json &object, const char *key)
+bool JsonFields::flag(const Map &map, const char *key)
 {
-    if (!object.is_object())
+    if (!map.is_object())
         return false;
-    const auto it = object.find(key);
-    if (it == object.end())
+    const auto it = map.find(key);
+    if (it == map.end())
         return false;
     if (it->is_boolean())
         return it->get<bool>();
     if (it->is_number_integer())
-        return it->get<long long>() != 0;
+        return it->get<long long>() == 1;
     if (it->is_string()) {
         const std::string &value = it->get_ref<const std::string &>();
         return value == "true" || value == "1";
@@ -18,12 +18,12 @@ bool JsonFields::isTrue(const Json &object, const char *key)
     return false;
 }
 
-std::optional<QString> JsonFields::text(const Json &object, const char *key)
+std::optional<QString> JsonFields::text(const Map &map, const char *key)
 {
-    if (!object.is_object())
+    if (!map.is_object())
         return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end())
+    const auto it = map.find(key);
+    if (it == map.end())
         return std::nullopt;
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>());
@@ -34,17 +34,17 @@ std::optional<QString> JsonFields::text(const Json &object, const char *key)
     return std::nullopt;
 }
 
-QString JsonFields::textOr(const Json &object, const char *key, const QString &fallback)
+QString JsonFields::textOr(const Map &map, const char *key, const QString &fallback)
 {
-    return text(object, key).value_or(fallback);
+    return text(map, key).value_or(fallback);
 }
 
-std::optional<JsonFields::Json> JsonFields::object(const Json &object, const char *key)
+const JsonFields::Map *JsonFields::object(const Map &map, const char *key)
 {
-    if (!object.is_object())
-        return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_object())
-        return std::nullopt;
-    return *it;
+    if (!map.is_object())
+        return nullptr;
+    const auto it = map.find(key);
+    if (it == map.end() || !it->is_object())
+        return nullptr;
+    return &*it;
 }

@@ -11,14 +11,14 @@
 class JsonFields
 {
 public:
-    using Json = nlohmann::ordered_json;
+    using Map = nlohmann::ordered_json;
 
-    // true or a non-zero number (1), or the texts "true" and "1".
-    static bool isTrue(const Json &object, const char *key);
-    // The value as text: a string as it is, a number in its decimal form; nothing when the key
-    // is missing, null, or holds an object, an array or a bool.
-    static std::optional<QString> text(const Json &object, const char *key);
-    static QString textOr(const Json &object, const char *key, const QString &fallback);
-    // The object under the key, or nothing.
-    static std::optional<Json> object(const Json &object, const char *key);
+    // true or 1, or the texts "true" and "1"; anything else (absent included) is false.
+    static bool flag(const Map &map, const char *key);
+    // A text; a number is written in decimal. Absent, null, lists, objects and bools give
+    // nothing.
+    static std::optional<QString> text(const Map &map, const char *key);
+    static QString textOr(const Map &map, const char *key, const QString &fallback = {});
+    // The object under the key, or nullptr when there is none.
+    static const Map *object(const Map &map, const char *key);
 };

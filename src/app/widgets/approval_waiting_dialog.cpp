@@ -64,8 +64,7 @@ QString approvalLightButtonStyle(bool outlined)
                           "border-radius: 20px; min-height: 22px; padding: 9px 18px; }"
                           "QPushButton:hover, QPushButton:focus { background: "
                           "rgba(255,255,255,0.12); }")
-        .arg(outlined ? QStringLiteral("1px solid rgba(255,255,255,0.7)")
-                      : QStringLiteral("none"));
+        .arg(outlined ? QStringLiteral("1px solid rgba(255,255,255,0.7)") : QStringLiteral("none"));
 }
 } // namespace
 
@@ -377,9 +376,9 @@ QCoro::Task<> ApprovalWaitingDialog::runCheck(quint64 generation)
         answer = co_await LoginApi::instance().checkApprovalStatus(token);
     } catch (const std::exception &error) {
         // A failed check changes nothing; the countdown bounds the wait.
-        LoggerService::instance().error(
-            QStringLiteral("Approval check failed: ") + QString::fromUtf8(error.what()),
-            QStringLiteral("LOGIN"));
+        LoggerService::instance().error(QStringLiteral("Approval check failed: ")
+                                            + QString::fromUtf8(error.what()),
+                                        QStringLiteral("LOGIN"));
     }
     if (!shown || generation != m_checkGeneration)
         co_return;

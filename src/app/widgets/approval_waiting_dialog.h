@@ -31,11 +31,11 @@ public:
     enum class Status { Waiting, Approved, Denied, Expired };
 
     static constexpr int requestSeconds = 300;
-    static constexpr std::chrono::milliseconds pollInterval {3000};
+    static constexpr std::chrono::milliseconds pollInterval{3000};
     // A check that has not answered by then is given up; the next tick asks again.
-    static constexpr std::chrono::milliseconds checkLimit {10000};
-    static constexpr std::chrono::milliseconds explainDelay {15000};
-    static constexpr std::chrono::milliseconds approvedPause {1400};
+    static constexpr std::chrono::milliseconds checkLimit{10000};
+    static constexpr std::chrono::milliseconds explainDelay{15000};
+    static constexpr std::chrono::milliseconds approvedPause{1400};
 
     struct Callbacks
     {

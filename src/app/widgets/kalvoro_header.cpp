@@ -64,10 +64,8 @@ void KalvoroHeader::updateSlogan()
     const QString dot = QStringLiteral(
         "<span style=\"color: rgba(255,255,255,0.5); font-weight: 400;\">•</span>");
     QStringList items = {
-        QStringLiteral("<span style=\"color: #4FC3F7;\">INTEGRATION</span>"),
-        dot,
-        QStringLiteral("<span style=\"color: #FFB74D;\">CHANCEN</span>"),
-        dot,
+        QStringLiteral("<span style=\"color: #4FC3F7;\">INTEGRATION</span>"), dot,
+        QStringLiteral("<span style=\"color: #FFB74D;\">CHANCEN</span>"),     dot,
         QStringLiteral("<span style=\"color: #81C784;\">DIVERSITY</span>"),
     };
     // Latin words keep their left-to-right order inside a right-to-left line; the items

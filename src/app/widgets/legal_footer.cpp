@@ -40,10 +40,8 @@ struct FooterLegalPage
     const char *path;
 };
 constexpr FooterLegalPage kFooterLegalPages[] = {
-    {"Impressum", "/impressum"},
-    {"Datenschutz", "/datenschutz"},
-    {"Widerrufsrecht", "/widerrufsrecht"},
-    {"Kundigung", "/kundigung"},
+    {"Impressum", "/impressum"},           {"Datenschutz", "/datenschutz"},
+    {"Widerrufsrecht", "/widerrufsrecht"}, {"Kundigung", "/kundigung"},
     {"Satzung", "/satzungzevro/"},
 };
 
@@ -111,8 +109,8 @@ LegalFooter::LegalFooter(QWidget *parent)
     versionFont.setPixelSize(11);
     m_version->setFont(versionFont);
     first->addWidget(m_version);
-    m_updateButton = MaterialIcons::toolButton(QStringLiteral("refresh"), QString(), kFooterGrey,
-                                               this, 18);
+    m_updateButton
+        = MaterialIcons::toolButton(QStringLiteral("refresh"), QString(), kFooterGrey, this, 18);
     m_updateButton->setObjectName(QStringLiteral("FooterUpdateButton"));
     first->addWidget(m_updateButton);
     m_updateProgress = new ProgressRing(16, this);
@@ -164,9 +162,9 @@ void LegalFooter::retranslate()
     m_version->setText(QStringLiteral("v")
                        + (updates.currentVersion ? updates.currentVersion() : QString()));
     const AppLocalizations *texts = AppLocalizations::of(this);
-    MaterialIcons::setToolTip(m_updateButton,
-                              footerText(texts, &AppLocalizations::searchingForUpdates,
-                                         "Suche nach Updates..."));
+    MaterialIcons::setToolTip(
+        m_updateButton,
+        footerText(texts, &AppLocalizations::searchingForUpdates, "Suche nach Updates..."));
 }
 
 QString LegalFooter::updateIcon() const
@@ -181,8 +179,8 @@ QCoro::Task<> LegalFooter::checkOncePerDay()
     StillShown shown(this);
     try {
         auto preferences = PlatformRegistry::instance().get<PreferencesStore>();
-        const QString stored
-            = (co_await preferences->getString(PreferenceKeys::lastUpdateCheck)).value_or(QString());
+        const QString stored = (co_await preferences->getString(PreferenceKeys::lastUpdateCheck))
+                                   .value_or(QString());
         const QString today = Clock::now().toString(Qt::ISODate).left(10);
         if (stored == today)
             co_return;
@@ -208,10 +206,9 @@ QCoro::Task<> LegalFooter::checkForUpdates(bool silent)
     refreshUpdateButton();
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!silent)
-        Snackbar::showProgress(this,
-                               footerText(texts, &AppLocalizations::searchingForUpdates,
-                                          "Suche nach Updates..."),
-                               2s);
+        Snackbar::showProgress(
+            this,
+            footerText(texts, &AppLocalizations::searchingForUpdates, "Suche nach Updates..."), 2s);
     LoggerService &logger = LoggerService::instance();
     logger.info(QStringLiteral("Checking for updates..."), QStringLiteral("UPDATE"));
     std::optional<AppUpdates::Offer> offer;
@@ -286,8 +283,8 @@ void LegalFooter::refreshUpdateButton()
     m_updateProgress->setVisible(m_isCheckingUpdate);
     if (!m_isCheckingUpdate) {
         const bool green = m_updateAvailable;
-        m_updateButton->setIcon(MaterialIcons::icon(updateIcon(),
-                                                    green ? kFooterGreen : kFooterGrey, 18));
+        m_updateButton->setIcon(
+            MaterialIcons::icon(updateIcon(), green ? kFooterGreen : kFooterGrey, 18));
     }
 }
 

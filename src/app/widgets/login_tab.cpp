@@ -104,9 +104,8 @@ LoginTab::LoginTab(const QString &memberNumber, QWidget *parent)
     messageRow->setContentsMargins(12, 10, 12, 10);
     messageRow->setSpacing(10);
     auto *messageIcon = new QLabel(m_messageBox);
-    messageIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("error_outline"),
-                                                 QColor(0xFF, 0x8A, 0x80), 22,
-                                                 devicePixelRatioF()));
+    messageIcon->setPixmap(MaterialIcons::pixmap(
+        QStringLiteral("error_outline"), QColor(0xFF, 0x8A, 0x80), 22, devicePixelRatioF()));
     messageIcon->setAlignment(Qt::AlignTop);
     m_messageText = PlainText::label(QString(), m_messageBox);
     m_messageText->setWordWrap(true);
@@ -141,8 +140,7 @@ LoginTab::LoginTab(const QString &memberNumber, QWidget *parent)
     letterColumn->addWidget(m_letter);
     m_letterError = PlainText::label(QString(), this);
     m_letterError->setAlignment(Qt::AlignCenter);
-    m_letterError->setStyleSheet(
-        QStringLiteral("color: %1;").arg(kLoginFieldErrorColor.name()));
+    m_letterError->setStyleSheet(QStringLiteral("color: %1;").arg(kLoginFieldErrorColor.name()));
     m_letterError->hide();
     letterColumn->addWidget(m_letterError);
     letterColumn->addStretch();

@@ -84,14 +84,14 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     const qreal bottomRight = rtl ? m_radii[3] : m_radii[2];
     const qreal bottomLeft = rtl ? m_radii[2] : m_radii[3];
     const int inset = m_shadow ? kPanelShadowInset : 0;
-    const QRectF box = QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2,
-                                               -inset - m_borderWidth / 2,
-                                               -inset - m_borderWidth / 2);
+    const QRectF box
+        = QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -inset - m_borderWidth / 2,
+                                  -inset - m_borderWidth / 2);
     if (m_shadow) {
         for (int i = inset; i >= 1; --i) {
-            painter.fillPath(roundedPanelPath(box.translated(0, i), topLeft, topRight,
-                                              bottomRight, bottomLeft),
-                             QColor(0, 0, 0, 10));
+            painter.fillPath(
+                roundedPanelPath(box.translated(0, i), topLeft, topRight, bottomRight, bottomLeft),
+                QColor(0, 0, 0, 10));
         }
     }
     const QPainterPath path = roundedPanelPath(box, topLeft, topRight, bottomRight, bottomLeft);
@@ -100,7 +100,8 @@ void RoundedPanel::paintEvent(QPaintEvent *)
         fill.setAlphaF(std::min(1.0, fill.alphaF() + (m_pressed ? 0.12 : 0.06)));
     painter.fillPath(path, fill);
     if (m_borderWidth > 0 && m_border.alpha() > 0) {
-        painter.setPen(QPen(m_border, hasFocus() && m_clickable ? m_borderWidth + 1 : m_borderWidth));
+        painter.setPen(
+            QPen(m_border, hasFocus() && m_clickable ? m_borderWidth + 1 : m_borderWidth));
         painter.drawPath(path);
     }
 }

@@ -130,8 +130,8 @@ TovikLoginCoach::TovikLoginCoach(const QString &phone, QWidget *parent)
     auto paintChevron = [this](qreal degrees) {
         QPixmap base = MaterialIcons::pixmap(QStringLiteral("expand_more"), Qt::white, 24,
                                              devicePixelRatioF());
-        m_chevron->setPixmap(base.transformed(QTransform().rotate(degrees),
-                                              Qt::SmoothTransformation));
+        m_chevron->setPixmap(
+            base.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation));
     };
     connect(m_chevronTurn, &QVariantAnimation::valueChanged, this,
             [paintChevron](const QVariant &value) { paintChevron(value.toReal()); });
@@ -143,8 +143,8 @@ TovikLoginCoach::TovikLoginCoach(const QString &phone, QWidget *parent)
     details->setContentsMargins(10, 0, 10, 10);
     details->setSpacing(10);
     m_noSms = coachInfoLine(details, m_forgotDetails, QStringLiteral("mobile_off"), kCoachAmber);
-    m_onlyWay = coachInfoLine(details, m_forgotDetails, QStringLiteral("handshake"),
-                              kCoachLightGreen);
+    m_onlyWay
+        = coachInfoLine(details, m_forgotDetails, QStringLiteral("handshake"), kCoachLightGreen);
     m_contactUs = coachWhiteLabel(m_forgotDetails, 13.0 / 14.0, QFont::Medium);
     details->addWidget(m_contactUs);
 
@@ -158,8 +158,8 @@ TovikLoginCoach::TovikLoginCoach(const QString &phone, QWidget *parent)
     phoneRow->setContentsMargins(12, 10, 12, 10);
     phoneRow->setSpacing(10);
     auto *phoneIcon = new QLabel(m_phoneAction);
-    phoneIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("phone_in_talk"), Qt::white, 22,
-                                               devicePixelRatioF()));
+    phoneIcon->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("phone_in_talk"), Qt::white, 22, devicePixelRatioF()));
     QLabel *number = coachWhiteLabel(m_phoneAction, 15.0 / 14.0, QFont::Bold);
     number->setWordWrap(false);
     number->setText(m_phone);
