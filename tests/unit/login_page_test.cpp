@@ -8,6 +8,7 @@
 #include "services/login_api.h"
 #include "services/secure_storage.h"
 #include "widgets/approval_waiting_dialog.h"
+#include "widgets/language_switch.h"
 #include "widgets/login_tab.h"
 #include "widgets/navigator.h"
 #include "widgets/page.h"
@@ -318,4 +319,19 @@ TEST_F(LoginPageTest, DenialExpiryAndAnApprovalWithoutUserEndWithTheirMessage)
     EXPECT_TRUE(writtenKeys().isEmpty());
     timers.advance(2s);
     EXPECT_EQ(navigator->top(), page.data());
+}
+
+TEST_F(LoginPageTest, ALanguageSwitchTranslatesTheOpenPageAndDialogInPlace)
+{
+    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    open();
+    typeAndSubmit();
+    ASSERT_NE(openDialog(), nullptr);
+
+    ScopedCatalogue english(QStringLiteral("en"));
+    LanguageSwitch::retranslateTree(window.get());
+    EXPECT_EQ(page->loginTab()->loginButton()->text(), english.texts()->login());
+    EXPECT_EQ(openDialog()->bodyLines().value(0), english.texts()->tovikApprovalGladToSeeYou());
+    EXPECT_EQ(page->loginTab()->digitsField()->text(), QStringLiteral("12345"))
+        << "typed input survives";
 }
