@@ -83,10 +83,6 @@ LegalFooter::LegalFooter(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LegalFooter"));
-    setAutoFillBackground(true);
-    QPalette bar = palette();
-    bar.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
-    setPalette(bar);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto *column = new QVBoxLayout(this);
@@ -255,6 +251,14 @@ QCoro::Task<> LegalFooter::checkForUpdates(bool silent)
                                          "Die App ist auf dem neuesten Stand"),
                               3s);
     }
+}
+
+void LegalFooter::paintEvent(QPaintEvent *)
+{
+    // The light grey bar with a thin line along its top edge.
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xF5, 0xF5, 0xF5));
+    painter.fillRect(QRect(0, 0, width(), 1), QColor(0xE0, 0xE0, 0xE0));
 }
 
 void LegalFooter::resizeEvent(QResizeEvent *event)

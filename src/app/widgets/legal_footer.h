@@ -39,6 +39,7 @@ public:
     QCoro::Task<> checkOncePerDay();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
