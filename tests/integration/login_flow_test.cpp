@@ -5,13 +5,14 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "support/scoped_trust_env.h"
-#include "test_login_rest.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/login_page.h"
 #include "screens/mitglied_dashboard.h"
 #include "services/app_settings.h"
-#include "services/http_client_factory.h"
+#include "services/api_service.h"
+#include "services/login_api.h"
+#include "services/network_resilience.h"
 #include "services/platform/platform_registry.h"
 #include "services/secure_storage.h"
 #include "services/storage_keys.h"
@@ -37,8 +38,9 @@ const QString kLoginPath = QStringLiteral("/api/auth/login_request.php");
 const QString kCheckPath = QStringLiteral("/api/auth/check_approval.php");
 } // namespace
 
-// The member sign-in against the fake backend over TLS, with the Secret Service of the private
-// session; the page's and the dialog's timers run on a virtual clock.
+// The member sign-in through the REST client against the fake backend over TLS, with the
+// Secret Service of the private session; the page's and the dialog's timers run on a virtual
+// clock.
 class LoginFlowTest : public ::testing::Test
 {
 protected:
@@ -52,9 +54,10 @@ protected:
             std::make_shared<LinuxPreferencesStore>());
         for (const auto &key : storedKeys())
             runTask(secureStorage.remove(key), 20s);
-        saved = LoginApi::instance();
-        LoginApi::instance() = testLoginRest(
-            std::shared_ptr<RequestClient>(HttpClientFactory::createPinnedHttpClient()));
+        // The REST client with a fresh connection for the test's trust settings, and a closed
+        // breaker.
+        NetworkResilience::resetForTests();
+        ApiService::resetForTests();
 
         window = std::make_unique<QWidget>();
         navigator = new Navigator(window.get());
@@ -70,7 +73,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        LoginApi::instance() = saved;
+        ApiService::resetForTests();
+        NetworkResilience::resetForTests();
         for (const auto &key : storedKeys())
             runTask(secureStorage.remove(key), 20s);
         PlatformRegistry::instance().remove<SecureKeyStore>();
@@ -130,7 +134,6 @@ protected:
     ManualTimers timers;
     FakeBackend backend;
     std::optional<ScopedTrustEnv> trust;
-    LoginApi saved;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     QPointer<LoginPage> page;

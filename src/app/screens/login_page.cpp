@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/mitglied_dashboard.h"
 #include "services/app_settings.h"
+#include "services/api_result.h"
 #include "services/app_updates.h"
 #include "services/in_app_browser.h"
 #include "services/login_api.h"
@@ -11,7 +12,6 @@
 #include "utils/app_timer.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
-#include "utils/json_fields.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/approval_waiting_dialog.h"
 #include "widgets/kalvoro_header.h"
@@ -59,12 +59,12 @@ struct LoginMember
 // Nothing when the user object cannot make a dashboard (no name or no member number).
 std::optional<LoginMember> loginMemberOf(const LoginPage::Json &user)
 {
-    const auto name = JsonFields::text(user, "name");
-    const auto number = JsonFields::text(user, "mitgliedernummer");
+    const auto name = ApiResult::text(user, "name");
+    const auto number = ApiResult::text(user, "mitgliedernummer");
     if (!name || !number || number->isEmpty())
         return std::nullopt;
-    return LoginMember{*name, *number, JsonFields::textOr(user, "email", QString()),
-                       JsonFields::textOr(user, "status", QStringLiteral("active"))};
+    return LoginMember{*name, *number, ApiResult::textOr(user, "email", QString()),
+                       ApiResult::textOr(user, "status", QStringLiteral("active"))};
 }
 
 QString loginFirstWord(const QString &name)
@@ -272,14 +272,14 @@ QCoro::Task<> LoginPage::login()
         const Json answer = co_await LoginApi::instance().requestLoginApproval(number);
         if (!shown)
             co_return;
-        if (!JsonFields::flag(answer, "success")) {
-            setErrorMessage(JsonFields::textOr(answer, "message", kLoginFailed));
+        if (!ApiResult::isSuccess(answer)) {
+            setErrorMessage(ApiResult::textOr(answer, "message", kLoginFailed));
             setLoading(false);
             co_return;
         }
-        const Json *data = JsonFields::object(answer, "data");
+        const Json *data = ApiResult::object(answer, "data");
         const Json payload = data ? *data : answer;
-        if (JsonFields::flag(payload, "auto_approved")) {
+        if (ApiResult::flag(payload, "auto_approved")) {
             co_await handleAutoApproved(payload, number);
             co_return;
         }
@@ -296,10 +296,10 @@ QCoro::Task<> LoginPage::login()
 
 void LoginPage::openApprovalDialog(const Json &payload, const QString &number)
 {
-    const auto requestToken = JsonFields::text(payload, "request_token");
+    const auto requestToken = ApiResult::text(payload, "request_token");
     if (!requestToken || requestToken->isEmpty())
         throw std::runtime_error("login answer without request_token");
-    const QString memberName = JsonFields::textOr(payload, "member_name", number);
+    const QString memberName = ApiResult::textOr(payload, "member_name", number);
     Navigator *nav = navigator();
     if (!nav)
         return;
@@ -337,8 +337,8 @@ void LoginPage::openApprovalDialog(const Json &payload, const QString &number)
 QCoro::Task<> LoginPage::handleAutoApproved(Json payload, QString number)
 {
     StillShown shown(this);
-    const Json *user = JsonFields::object(payload, "user");
-    const auto token = JsonFields::text(payload, "token");
+    const Json *user = ApiResult::object(payload, "user");
+    const auto token = ApiResult::text(payload, "token");
     // Nothing is stored for an answer that cannot complete a sign-in.
     if (!user || !loginMemberOf(*user) || !token || token->isEmpty()) {
         setErrorMessage(kLoginError);
@@ -348,7 +348,7 @@ QCoro::Task<> LoginPage::handleAutoApproved(Json payload, QString number)
     // The tokens first: a failure on the way leaves no remembered number that would start an
     // automatic sign-in without them.
     co_await LoginApi::instance().saveTokens(
-        *token, JsonFields::textOr(payload, "refresh_token", QString()), number);
+        *token, ApiResult::textOr(payload, "refresh_token", QString()), number);
     co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, number);
     if (!shown)
         co_return;
@@ -360,8 +360,8 @@ QCoro::Task<> LoginPage::handleApprovalSuccess(Json result, QString number)
     StillShown shown(this);
     if (!shown)
         co_return;
-    const Json *user = JsonFields::object(result, "user");
-    const auto token = JsonFields::text(result, "token");
+    const Json *user = ApiResult::object(result, "user");
+    const auto token = ApiResult::text(result, "token");
     if (!user || !loginMemberOf(*user) || !token || token->isEmpty()) {
         setErrorMessage(kLoginError);
         co_return;
@@ -370,8 +370,8 @@ QCoro::Task<> LoginPage::handleApprovalSuccess(Json result, QString number)
     setLoading(true);
     try {
         co_await LoginApi::instance().saveTokens(
-            *token, JsonFields::textOr(result, "refresh_token", QString()), number);
-        if (const auto approvalToken = JsonFields::text(result, "approval_token"))
+            *token, ApiResult::textOr(result, "refresh_token", QString()), number);
+        if (const auto approvalToken = ApiResult::text(result, "approval_token"))
             co_await secureStorage.write(SecureKeys::approvalToken, *approvalToken);
         co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, number);
     } catch (...) {

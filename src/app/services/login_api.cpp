@@ -1,30 +1,21 @@
 #include "services/login_api.h"
 
-#include <stdexcept>
+#include "services/api_service.h"
 
 namespace {
 
-[[noreturn]] void loginApiMissing(const char *call)
-{
-    throw std::logic_error(std::string("REST client not connected: ") + call);
-}
-
 LoginApi loginApiDefault()
 {
-    // Until the REST client is connected here, every call fails loudly instead of pretending
-    // to have signed in.
     LoginApi api;
-    api.requestLoginApproval = [](QString) -> QCoro::Task<LoginApi::Json> {
-        loginApiMissing("requestLoginApproval");
-        co_return LoginApi::Json();
+    api.requestLoginApproval = [](QString mitgliedernummer) {
+        return ApiService::instance().requestLoginApproval(std::move(mitgliedernummer));
     };
-    api.checkApprovalStatus = [](QString) -> QCoro::Task<LoginApi::Json> {
-        loginApiMissing("checkApprovalStatus");
-        co_return LoginApi::Json();
+    api.checkApprovalStatus = [](QString requestToken) {
+        return ApiService::instance().checkApprovalStatus(std::move(requestToken));
     };
-    api.saveTokens = [](QString, QString, QString) -> QCoro::Task<> {
-        loginApiMissing("saveTokens");
-        co_return;
+    api.saveTokens = [](QString accessToken, QString refreshToken, QString mitgliedernummer) {
+        return ApiService::instance().saveTokens(std::move(accessToken), std::move(refreshToken),
+                                                 std::move(mitgliedernummer));
     };
     return api;
 }

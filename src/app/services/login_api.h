@@ -9,7 +9,7 @@
 
 // The REST calls of the member sign-in, one replaceable function each, so the login page and
 // the approval dialog can be driven by a test without a server. The process-wide instance
-// reaches the app's REST client.
+// calls ApiService.
 struct LoginApi
 {
     using Json = nlohmann::ordered_json;

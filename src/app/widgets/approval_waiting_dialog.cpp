@@ -1,6 +1,7 @@
 #include "widgets/approval_waiting_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "services/api_result.h"
 #include "services/logger_service.h"
 #include "services/login_api.h"
 #include "services/phone_dialer.h"
@@ -32,21 +33,12 @@ constexpr qreal kApprovalRadius = 24.0;
 const QColor kApprovalAmber(0xFF, 0xC1, 0x07);
 const QColor kApprovalLightGreen(0x8B, 0xC3, 0x4A);
 
+// "status" at the top level, else under "data".
 QString approvalStatusText(const LoginApi::Json &answer)
 {
-    auto textOf = [](const LoginApi::Json &object) -> QString {
-        if (!object.is_object())
-            return QString();
-        const auto it = object.find("status");
-        if (it == object.end() || !it->is_string())
-            return QString();
-        return QString::fromStdString(it->get<std::string>());
-    };
-    if (answer.is_object() && answer.contains("status"))
-        return textOf(answer);
-    if (answer.is_object() && answer.contains("data"))
-        return textOf(answer["data"]);
-    return QString();
+    const ApiResult::Map *status = ApiResult::payload(answer, "status");
+    return status && status->is_string() ? QString::fromStdString(status->get<std::string>())
+                                         : QString();
 }
 
 QLabel *approvalBubbleLabel(QWidget *parent)
@@ -388,8 +380,8 @@ QCoro::Task<> ApprovalWaitingDialog::runCheck(quint64 generation)
         co_return;
     const QString status = approvalStatusText(answer);
     if (status == QLatin1String("approved")) {
-        const bool hasData = answer.is_object() && answer.contains("data");
-        const Json result = hasData ? answer["data"] : answer;
+        const Json *data = ApiResult::object(answer, "data");
+        const Json result = data ? *data : answer;
         resolve(Status::Approved, &result);
     } else if (status == QLatin1String("denied")) {
         resolve(Status::Denied);
