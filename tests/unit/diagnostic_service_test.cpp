@@ -122,7 +122,8 @@ TEST_F(DiagnosticServiceTest, ReportsRepeatAndEachStartBeginsANewPeriod)
 
     service().setUser(QStringLiteral("mitglied"));
     ASSERT_TRUE(waitForReports(4));
-    EXPECT_GE(arrivals[2] - secondStart, 790);
+    // A periodic timer may fire up to 5 % early.
+    EXPECT_GE(arrivals[2] - secondStart, 750);
     EXPECT_GE(arrivals[3] - arrivals[2], 700);
     EXPECT_EQ(report(2)["user_role"], "mitglied");
     // The anonymous id stays for the life of the installation.

@@ -64,6 +64,8 @@ NetworkSecurityBanner::NetworkSecurityBanner(QWidget *child, QWidget *parent)
     m_strip->raise();
 
     m_hideTimer->setSingleShot(true);
+    // A coarse timer may end the strip up to 5 % early; its time is what the user reads by.
+    m_hideTimer->setTimerType(Qt::PreciseTimer);
     m_hideTimer->setInterval(showDuration);
     connect(m_hideTimer, &QTimer::timeout, this, &NetworkSecurityBanner::hideBanner);
 
