@@ -11,6 +11,7 @@
 #include "widgets/theme.h"
 
 #include <QAbstractAnimation>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -82,13 +85,16 @@ DiagnosticConsentDialog::DiagnosticConsentDialog(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget();
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     scroll->setWidget(content);
+    // The card's rounded surface shows through (setWidget turns the fill on).
+    content->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_content = content;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -239,12 +245,27 @@ QWidget *DiagnosticConsentDialog::transparency()
     return section;
 }
 
+QSize DiagnosticConsentDialog::sizeHint() const
+{
+    return QSize(maxWidth, heightForWidth(maxWidth));
+}
+
+int DiagnosticConsentDialog::heightForWidth(int width) const
+{
+    QLayout *layout = m_content->layout();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
+    return std::min(maxHeight, height);
+}
+
 void DiagnosticConsentDialog::toggleExpanded()
 {
     m_expanded = !m_expanded;
     m_tellMore->setIcon(MaterialIcons::icon(m_expanded ? QStringLiteral("expand_less")
                                                        : QStringLiteral("help_outline"),
                                             Theme::scheme().primary, 24));
+    // The card grows or shrinks with the section.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     if (m_expanded) {
         m_transparency->show();
         Animations::fadeIn(m_transparency, 300ms);

@@ -25,6 +25,10 @@ public:
     explicit DiagnosticConsentDialog(QWidget *parent = nullptr);
 
     void retranslate() override;
+    // As tall as its content up to the maximum height; beyond that the content scrolls.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
     QPushButton *yesOption() const { return m_yes; }
     QPushButton *noOption() const { return m_no; }
@@ -50,6 +54,7 @@ private:
 
     bool m_expanded = false;
     bool m_answering = false;
+    QWidget *m_content = nullptr;
     QWidget *m_avatar = nullptr;
     QFrame *m_bubble = nullptr;
     QLabel *m_greeting = nullptr;
