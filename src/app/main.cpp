@@ -2,6 +2,7 @@
 
 #include "mitglied_app.h"
 #include "mitglied_application.h"
+#include "services/api_service.h"
 #include "services/language_service.h"
 #include "services/logger_service.h"
 #include "services/network_resilience.h"
@@ -42,9 +43,11 @@ QCoro::Task<> updateInitVersion()
     co_return;
 }
 
+// The answer (device valid, tokens loaded) is not used here: without a valid device the
+// member simply has to sign in again.
 QCoro::Task<> apiInitialize()
 {
-    co_return;
+    co_await ApiService::instance().initialize();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "l10n/localization_scope.h"
 #include "plugins/linux_secure_key_store.h"
 #include "services/app_settings.h"
+#include "services/device_key_service.h"
 #include "services/http_client_factory.h"
 #include "services/network_resilience.h"
 #include "services/platform/platform_registry.h"
@@ -75,6 +76,7 @@ protected:
         window.reset();
         client.reset();
         SecurityEventReporter::resetForTests();
+        DeviceKeyService::resetForTests();
         NetworkResilience::resetForTests();
         runTask(secureStorage.remove(SecureKeys::securityEventQueue), 20s);
         runTask(secureStorage.remove(SecureKeys::securityPermissionAsked), 20s);
@@ -97,8 +99,7 @@ protected:
     // The app's start-up step, with the device key the device registration left.
     static void startReporter()
     {
-        SecurityEventReporter::instance().setDeviceKeyProvider(
-            [] { return QStringLiteral("dk-1"); });
+        DeviceKeyService::instance().setDeviceKeyForTests(QStringLiteral("dk-1"));
         runTask(SecurityEventReporter::instance().start(
             QStringLiteral("1.4.2"), QStringLiteral("dev-1"),
             {.platform = QStringLiteral("macos"), .osVersion = PlatformIdentity::osVersionText()}));

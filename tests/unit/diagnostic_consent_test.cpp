@@ -3,6 +3,8 @@
 #include "services/app_settings.h"
 #include "services/diagnostic_service.h"
 #include "services/storage_keys.h"
+#include "services/platform/platform_registry.h"
+#include "support/fake_battery.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
 #include "support/scoped_trust_env.h"
@@ -48,9 +50,7 @@ protected:
         qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
         AppSettings::reload();
         DiagnosticService::resetForTests();
-        DiagnosticService::instance().setBatteryReader(
-            {[]() -> QCoro::Task<int> { co_return 50; },
-             []() -> QCoro::Task<QString> { co_return QStringLiteral("charging"); }});
+        PlatformRegistry::instance().set<Battery>(std::make_shared<FakeBattery>());
         navigator = std::make_unique<Navigator>();
         navigator->resize(420, 760);
         navigator->show();
@@ -62,6 +62,7 @@ protected:
     {
         navigator.reset();
         DiagnosticService::resetForTests();
+        PlatformRegistry::instance().remove<Battery>();
         qunsetenv("KALVORO_API_HOST");
         trust.reset();
         if (previousLanguage.isEmpty())

@@ -2,6 +2,8 @@
 #include "services/app_settings.h"
 #include "services/diagnostic_service.h"
 #include "services/storage_keys.h"
+#include "services/platform/platform_registry.h"
+#include "support/fake_battery.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
 #include "support/scoped_trust_env.h"
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <stdexcept>
 
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;
@@ -33,7 +34,9 @@ protected:
         qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
         AppSettings::reload();
         DiagnosticService::resetForTests();
-        service().setBatteryReader(battery(0, QStringLiteral("connectedNotCharging")));
+        battery->level = 0;
+        battery->state = BatteryState::connectedNotCharging;
+        PlatformRegistry::instance().set<Battery>(battery);
         QObject::connect(&backend, &FakeBackend::requestReceived, &backend,
                          [this](const RecordedRequest &) { arrivals.push_back(clock.elapsed()); });
         clock.start();
@@ -42,6 +45,7 @@ protected:
     void TearDown() override
     {
         DiagnosticService::resetForTests();
+        PlatformRegistry::instance().remove<Battery>();
         Clock::reset();
         qunsetenv("KALVORO_API_HOST");
         trust.reset();
@@ -49,12 +53,6 @@ protected:
 
     static QString path() { return QString::fromLatin1(kPath); }
     static DiagnosticService &service() { return DiagnosticService::instance(); }
-
-    static DiagnosticService::BatteryReader battery(int level, QString state)
-    {
-        return {[level]() -> QCoro::Task<int> { co_return level; },
-                [state]() -> QCoro::Task<QString> { co_return state; }};
-    }
 
     QList<RecordedRequest> reports() const { return backend.requestsTo(path()); }
     json report(int index) const { return json::parse(reports().value(index).body.toStdString()); }
@@ -68,6 +66,7 @@ protected:
     std::optional<ScopedTrustEnv> trust;
     QElapsedTimer clock;
     std::vector<qint64> arrivals;
+    std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
 };
 
 TEST_F(DiagnosticServiceTest, AStartReportsAtOnceWhatTheUserMaySee)
@@ -149,7 +148,6 @@ TEST_F(DiagnosticServiceTest, AStoredIdIsKeptAndAnEmptyOneReplaced)
     const QString kept = QStringLiteral("0123456789abcdef0123456789abcdef");
     for (const QString &stored : {kept, QString()}) {
         DiagnosticService::resetForTests();
-        service().setBatteryReader(battery(80, QStringLiteral("full")));
         backend.clearRequests();
         storage.preferences->values.insert(PreferenceKeys::diagnosticAnonymousId, stored);
         runTask(service().start());
@@ -165,19 +163,13 @@ TEST_F(DiagnosticServiceTest, AStoredIdIsKeptAndAnEmptyOneReplaced)
 
 TEST_F(DiagnosticServiceTest, WithoutABatteryReadingTheReportStillGoes)
 {
-    const DiagnosticService::BatteryReader readers[] = {
-        battery(-1, QStringLiteral("unknown")), // no battery
-        {[]() -> QCoro::Task<int> {
-             throw std::runtime_error("upower gone");
-             co_return 0;
-         },
-         []() -> QCoro::Task<QString> { co_return QStringLiteral("full"); }},
-        {}, // no reader at all
-    };
-    for (const auto &reader : readers) {
-        DiagnosticService::resetForTests();
+    enum class Reading { noBattery, failing, noReader };
+    for (Reading reading : {Reading::noBattery, Reading::failing, Reading::noReader}) {
         backend.clearRequests();
-        service().setBatteryReader(reader);
+        battery->level = reading == Reading::noBattery ? -1 : 50;
+        battery->failLevel = reading == Reading::failing;
+        if (reading == Reading::noReader)
+            PlatformRegistry::instance().remove<Battery>();
         runTask(service().start());
         ASSERT_TRUE(waitForReports(1));
         EXPECT_EQ(report(0)["battery_level"], -1);

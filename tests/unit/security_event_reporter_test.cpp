@@ -1,5 +1,6 @@
 #include "fake_backend.h"
 #include "services/app_settings.h"
+#include "services/device_key_service.h"
 #include "services/network_error.h"
 #include "services/network_error_classifier.h"
 #include "services/network_resilience.h"
@@ -38,13 +39,15 @@ protected:
         Clock::setFixed(start);
         NetworkResilience::resetForTests();
         SecurityEventReporter::resetForTests();
-        reporter().setDeviceKeyProvider([this] { return deviceKey; });
+        DeviceKeyService::resetForTests();
+        setDeviceKey(QStringLiteral("dk-0123456789"));
     }
 
     void TearDown() override
     {
         waitUntil([] { return !SecurityEventReporter::instance().isPushing(); });
         SecurityEventReporter::resetForTests();
+        DeviceKeyService::resetForTests();
         NetworkResilience::resetForTests();
         PlatformRegistry::instance().remove<Connectivity>();
         Clock::reset();
@@ -53,6 +56,11 @@ protected:
     }
 
     static QString path() { return QString::fromLatin1(kPath); }
+    // The key the device registration left, or none yet.
+    static void setDeviceKey(std::optional<QString> key)
+    {
+        DeviceKeyService::instance().setDeviceKeyForTests(std::move(key));
+    }
     static SecurityEventReporter &reporter() { return SecurityEventReporter::instance(); }
 
     void startReporter(SecurityEventReporter::StartOptions options = {})
@@ -109,12 +117,11 @@ protected:
     FakeBackend backend;
     std::optional<ScopedTrustEnv> trust;
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
-    QString deviceKey = QStringLiteral("dk-0123456789");
 };
 
 TEST_F(SecurityEventReporterTest, RepeatsWithinFiveMinutesOfTheLastOneAreOneEvent)
 {
-    deviceKey.clear(); // keeps everything in the queue
+    setDeviceKey(std::nullopt); // keeps everything in the queue
     startReporter();
     for (int seconds : {0, 200, 400}) {
         Clock::setFixed(start.addSecs(seconds));
@@ -143,7 +150,7 @@ TEST_F(SecurityEventReporterTest, RepeatsWithinFiveMinutesOfTheLastOneAreOneEven
 
 TEST_F(SecurityEventReporterTest, TheHostComesFromTheErrorText)
 {
-    deviceKey.clear();
+    setDeviceKey(std::nullopt);
     startReporter();
     const struct
     {
@@ -212,7 +219,7 @@ TEST_F(SecurityEventReporterTest, AtStartTheStoredQueueGoesUpInBatchesOf50)
 
 TEST_F(SecurityEventReporterTest, LaterStartsUpdateTheMemberButKeepTheDeviceId)
 {
-    deviceKey.clear();
+    setDeviceKey(std::nullopt);
     startReporter({.platform = QStringLiteral("macos")});
     runTask(reporter().record(eventFor(QStringLiteral("h"))));
     runTask(reporter().start(QStringLiteral("2.4.0"), QStringLiteral("dev-2"),
@@ -220,7 +227,7 @@ TEST_F(SecurityEventReporterTest, LaterStartsUpdateTheMemberButKeepTheDeviceId)
     spinFor(100ms);
     EXPECT_TRUE(uploads().isEmpty()); // no device key: nothing leaves
 
-    deviceKey = QStringLiteral("dk-late");
+    setDeviceKey(QStringLiteral("dk-late"));
     closed();
     ASSERT_TRUE(waitUntil([this] { return uploads().size() == 1; }));
     const json body = bodyOf(uploads()[0]);

@@ -3,6 +3,7 @@
 #include "services/app_settings.h"
 #include "services/http_client.h"
 #include "services/http_client_factory.h"
+#include "services/platform/battery.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
 #include "services/platform_identity.h"
@@ -35,23 +36,27 @@ void diagnosticPrint(const QString &text)
     std::fflush(stdout);
 }
 
-QString diagnosticBatteryStateName(const QString &platformState)
+const char *diagnosticBatteryStateName(BatteryState state)
 {
-    if (platformState == QLatin1String("full") || platformState == QLatin1String("charging")
-        || platformState == QLatin1String("discharging"))
-        return platformState;
-    if (platformState == QLatin1String("connectedNotCharging"))
-        return QStringLiteral("connected_not_charging");
-    return QStringLiteral("unknown");
+    switch (state) {
+    case BatteryState::full:
+        return "full";
+    case BatteryState::charging:
+        return "charging";
+    case BatteryState::connectedNotCharging:
+        return "connected_not_charging";
+    case BatteryState::discharging:
+        return "discharging";
+    case BatteryState::unknown:
+        break;
+    }
+    return "unknown";
 }
 
-// One battery value, read within the time limit; throws on a failure or when
-// time runs out.
+// One battery value, read within the time limit; throws on a failure or when time runs out.
 template<typename T>
 QCoro::Task<T> diagnosticBatteryRead(std::function<QCoro::Task<T>()> read)
 {
-    if (!read)
-        throw std::runtime_error("no battery reader");
     auto outcome = co_await waitAtMost<T>(std::move(read), DiagnosticService::batteryReadTimeout);
     if (outcome.status == WaitStatus::Failed)
         std::rethrow_exception(outcome.error);
@@ -152,16 +157,21 @@ QCoro::Task<> DiagnosticService::ensureAnonymousId()
 
 QCoro::Task<nlohmann::ordered_json> DiagnosticService::getBatteryInfo()
 {
-    // Copies: the reader may be replaced while a reading is out.
-    const BatteryReader reader = m_battery;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         try {
-            const int level = co_await diagnosticBatteryRead<int>(reader.level);
-            const QString state = co_await diagnosticBatteryRead<QString>(reader.state);
+            const std::shared_ptr<Battery> reader = PlatformRegistry::instance().get<Battery>();
+            // Named, not temporaries: a lambda type may not live in the coroutine's frame.
+            std::function<QCoro::Task<int>()> readLevel
+                = [reader] { return reader->batteryLevel(); };
+            std::function<QCoro::Task<BatteryState>()> readState
+                = [reader] { return reader->batteryState(); };
+            const int level = co_await diagnosticBatteryRead<int>(std::move(readLevel));
+            const BatteryState state
+                = co_await diagnosticBatteryRead<BatteryState>(std::move(readState));
             if (level >= 0) {
                 nlohmann::ordered_json battery;
                 battery["level"] = level;
-                battery["state"] = diagnosticBatteryStateName(state).toStdString();
+                battery["state"] = diagnosticBatteryStateName(state);
                 co_return battery;
             }
         } catch (...) {
@@ -229,7 +239,7 @@ QCoro::Task<> DiagnosticService::sendDiagnostics()
                        + QLatin1String(PlatformIdentity::Endpoint::diagnostics));
         const HttpHeaders headers{
             {"Content-Type", "application/json"},
-            {"User-Agent", PlatformIdentity::UserAgent::diagnostics},
+            {"User-Agent", PlatformIdentity::diagnosticsUserAgent},
         };
         const HttpResponse response
             = co_await m_client->post(url, headers, QString::fromUtf8(body), sendTimeout);

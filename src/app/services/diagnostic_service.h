@@ -9,20 +9,17 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class HttpClient;
 class QTimer;
 
-// Anonymous diagnostics, sent only after the user agreed in the consent dialog:
-// a status report to the backend at once and then every 120 s for as long as
-// the process runs. The installation is named only by a random anonymous id
-// kept in the preferences; no member number, device key, device id or token is
-// ever part of a report. The welcome page reports itself as the current screen
-// and the dashboard sets the user's role; without consent these are recorded
-// but nothing is sent.
+// Anonymous diagnostics, sent only after the user agreed in the consent dialog: a status report to
+// the backend at once and then every 120 s for as long as the process runs. The installation is
+// named only by a random anonymous id kept in the preferences; no member number, device key, device
+// id or token is ever part of a report. The welcome page reports itself as the current screen and
+// the dashboard sets the user's role; without consent these are recorded but nothing is sent.
 class DiagnosticService : public QObject
 {
     Q_OBJECT
@@ -34,27 +31,15 @@ public:
     static constexpr qsizetype actionLimit = 20;
     static constexpr qsizetype reportedActions = 10;
 
-    // The platform's battery reader: the charge in percent (negative without a
-    // battery) and the state's name ("full", "charging", "connectedNotCharging",
-    // "discharging", "unknown"). A missing reader counts as a failed reading.
-    struct BatteryReader
-    {
-        std::function<QCoro::Task<int>()> level;
-        std::function<QCoro::Task<QString>()> state;
-    };
-
     static DiagnosticService &instance();
 
-    // Loads or makes the anonymous id, begins a new session, sends a report at
-    // once (not awaited) and then one every 120 s. Running it again restarts
-    // session and period.
+    // Loads or makes the anonymous id, begins a new session, sends a report at once (not awaited)
+    // and then one every 120 s. Running it again restarts session and period.
     QCoro::Task<> start();
     // The page now shown; also recorded as the action "screen:" + name.
     void setScreen(const QString &name);
     // The user's role ("mitglied"); reset to none by the next start.
     void setUser(const QString &role);
-
-    void setBatteryReader(BatteryReader reader) { m_battery = std::move(reader); }
 
     std::optional<QString> anonymousId() const { return m_anonymousId; }
     std::optional<QString> userRole() const { return m_userRole; }
@@ -86,13 +71,11 @@ private:
     std::optional<QString> m_anonymousId;
     QString m_appState = QStringLiteral("unknown");
     QString m_lastScreen = QStringLiteral("unknown");
-    // Nothing in the app feeds these yet; the report carries them as an empty
-    // list and false.
+    // Nothing in the app feeds these yet; the report carries them as an empty list and false.
     QStringList m_recentErrors;
     QStringList m_recentActions;
     QDateTime m_sessionStart;
     bool m_isConnected = false;
     std::unique_ptr<HttpClient> m_client;
-    BatteryReader m_battery;
     std::chrono::milliseconds m_interval = reportInterval;
 };

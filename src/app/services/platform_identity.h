@@ -8,23 +8,73 @@ namespace PlatformIdentity {
 
 inline constexpr const char *platform = "macos";
 
+// The REST client's user agent.
+inline constexpr const char *userAgent = "KALVORO-Mitglied/1.0";
+// The benefits-notice upload names itself as the Android client; the server expects it so.
+inline constexpr const char *uploadUserAgent = "KALVORO-Mitglieder-Android/1.0";
+// The security-event upload: followed by the app version, or by "unknown".
+inline constexpr const char *securityEventsUserAgentPrefix = "KALVORO-Mitglied/";
+// The diagnostics report names the desktop build, never a version.
+inline constexpr const char *diagnosticsUserAgent = "KALVORO-Mitglieder-macos/1.0";
+
+// Device registration: the id is "MAC" + "_" + 32 hexadecimal digits, the platform and
+// operating-system texts start with "macOS ".
+inline constexpr const char *deviceIdPrefix = "MAC_";
+inline constexpr const char *devicePlatformPrefix = "macOS ";
+inline constexpr const char *deviceType = "desktop";
+
 namespace Endpoint {
 inline constexpr const char *startupReport = "/api/logs/mitglieder_macos.php";
 inline constexpr const char *startupReportFlatpak = "/api/logs/mitglieder_flatpack.php";
 // The periodic log upload; the server keeps this one path for every platform.
 inline constexpr const char *logUpload = "/api/logs/mitglieder_android.php";
+inline constexpr const char *logStore = "/api/logs/store.php";
+
+inline constexpr const char *refresh = "/api/auth/refresh.php";
+inline constexpr const char *loginRequest = "/api/auth/login_request.php";
+inline constexpr const char *checkApproval = "/api/auth/check_approval.php";
+inline constexpr const char *getProfile = "/api/auth/get_profile.php";
+inline constexpr const char *accountStatus = "/api/auth/account_status.php";
+inline constexpr const char *myDevices = "/api/auth/my_devices.php";
+inline constexpr const char *mySessions = "/api/auth/my_sessions.php";
+inline constexpr const char *revokeMySession = "/api/auth/revoke_my_session.php";
+inline constexpr const char *changeEmail = "/api/auth/change_email.php";
+inline constexpr const char *updateProfile = "/api/auth/update_profile.php";
+inline constexpr const char *myDokumente = "/api/auth/my_dokumente.php";
+inline constexpr const char *myDokumenteDownload = "/api/auth/my_dokumente_download.php";
+inline constexpr const char *acceptDocument = "/api/auth/accept_document.php";
+inline constexpr const char *myVerwarnungen = "/api/auth/my_verwarnungen.php";
+inline constexpr const char *heartbeat = "/api/auth/heartbeat.php";
+
+inline constexpr const char *verifizierungList = "/api/member/verifizierung_list.php";
+inline constexpr const char *updatePersonalData = "/api/member/update_personal_data.php";
+inline constexpr const char *updateFinanzielleSituation =
+    "/api/member/update_finanzielle_situation.php";
+inline constexpr const char *updateZahlungsdaten = "/api/member/update_zahlungsdaten.php";
+inline constexpr const char *updateMitgliedschaftsbeginn =
+    "/api/member/update_mitgliedschaftsbeginn.php";
+inline constexpr const char *uploadLeistungsbescheid = "/api/member/upload_leistungsbescheid.php";
+
+inline constexpr const char *chatStart = "/api/chat/start.php";
+inline constexpr const char *chatSupportStatus = "/api/chat/support_status.php";
+inline constexpr const char *chatMessages = "/api/chat/messages.php";
+inline constexpr const char *chatSend = "/api/chat/send.php";
+inline constexpr const char *chatMarkRead = "/api/chat/mark_read.php";
+inline constexpr const char *chatReact = "/api/chat/react.php";
+inline constexpr const char *chatUpload = "/api/chat/upload.php";
+inline constexpr const char *chatDownload = "/api/chat/download.php";
+
+inline constexpr const char *bugReport = "/api/public/bug_report.php";
+inline constexpr const char *changelog = "/api/changelog_mitglieder.php";
+
+inline constexpr const char *deviceRegister = "/api/device/register.php";
+inline constexpr const char *deviceValidate = "/api/device/validate.php";
+
 // The batched upload of the queued security events.
 inline constexpr const char *securityEvents = "/api/security/tls_failure_test.php";
 // The anonymous diagnostics report.
 inline constexpr const char *diagnostics = "/api/diagnostic/log.php";
 } // namespace Endpoint
-
-namespace UserAgent {
-// Followed by the app version, or by "unknown" (security-event upload).
-inline constexpr const char *appPrefix = "KALVORO-Mitglied/";
-// The diagnostics report names the desktop build, never a version.
-inline constexpr const char *diagnostics = "KALVORO-Mitglieder-macos/1.0";
-} // namespace UserAgent
 
 // The running operating system's version text, read from the real system.
 QString osVersionText();

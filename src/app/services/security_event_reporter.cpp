@@ -1,6 +1,7 @@
 #include "services/security_event_reporter.h"
 
 #include "services/app_settings.h"
+#include "services/device_key_service.h"
 #include "services/http_client.h"
 #include "services/http_client_factory.h"
 #include "services/logger_service.h"
@@ -27,8 +28,8 @@ const QString kSecurityTag = QStringLiteral("SECURITY");
 
 SecurityEventReporter *s_securityEventReporter = nullptr;
 
-// "wifi", "mobile", "ethernet", "vpn" or "none" by that precedence; nothing
-// when the reader is missing, fails or reports none of them.
+// "wifi", "mobile", "ethernet", "vpn" or "none" by that precedence; nothing when the reader is
+// missing, fails or reports none of them.
 QCoro::Task<std::optional<QString>> securityEventConnectionType()
 {
     try {
@@ -74,9 +75,9 @@ QList<SecurityEvent> SecurityEventReporter::queue() const
     return events;
 }
 
-QString SecurityEventReporter::deviceKey() const
+QString SecurityEventReporter::deviceKey()
 {
-    return m_deviceKey ? m_deviceKey() : QString();
+    return DeviceKeyService::instance().deviceKey().value_or(QString());
 }
 
 QCoro::Task<> SecurityEventReporter::start(QString appVersion, QString deviceId,
@@ -247,8 +248,7 @@ QCoro::Task<> SecurityEventReporter::attemptPush()
         const QSet<quint64> sentSerials = std::exchange(m_inFlight, {});
         if (!sent)
             break;
-        // Only the batch's own events leave: others may have joined the queue
-        // meanwhile.
+        // Only the batch's own events leave: others may have joined the queue meanwhile.
         m_queue.removeIf([&](const Queued &queued) { return sentSerials.contains(queued.serial); });
         co_await persistQueue();
         if (!self)
@@ -260,7 +260,8 @@ QCoro::Task<> SecurityEventReporter::attemptPush()
 QCoro::Task<bool> SecurityEventReporter::pushBatch(QList<SecurityEvent> batch)
 {
     const QString version = m_appVersion.value_or(QStringLiteral("unknown"));
-    const QString userAgent = QString::fromLatin1(PlatformIdentity::UserAgent::appPrefix) + version;
+    const QString userAgent
+        = QString::fromLatin1(PlatformIdentity::securityEventsUserAgentPrefix) + version;
     nlohmann::ordered_json body;
     body["device_id"]
         = (m_deviceId && !m_deviceId->isEmpty() ? *m_deviceId : QStringLiteral("unknown"))

@@ -10,25 +10,22 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class HttpClient;
 
-// Records every opening of the circuit breaker as a security event (which host
-// failed, how, when, on which network), folds repeats of the same failure
-// together, keeps the queue in the secure store across restarts and uploads it
-// in batches once the backend can be reached: at the first start and whenever
-// the breaker closes again.
+// Records every opening of the circuit breaker as a security event (which host failed, how, when,
+// on which network), folds repeats of the same failure together, keeps the queue in the secure
+// store across restarts and uploads it in batches once the backend can be reached: at the first
+// start and whenever the breaker closes again.
 class SecurityEventReporter : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qsizetype queueLimit = 200;
     static constexpr qsizetype batchSize = 50;
-    // A repeat of a failure within this time after its last occurrence counts
-    // into its event.
+    // A repeat of a failure within this time after its last occurrence counts into its event.
     static constexpr std::chrono::seconds coalescingWindow{300};
     static constexpr std::chrono::milliseconds uploadTimeout{15'000};
     static constexpr std::chrono::milliseconds clientTimeout{10'000};
@@ -40,30 +37,23 @@ public:
         std::optional<QString> osVersion;
     };
 
-    // The device key for the upload's "X-Device-Key" header; empty while none is
-    // registered.
-    using DeviceKeyProvider = std::function<QString()>;
-
     static SecurityEventReporter &instance();
 
-    // The first call takes the identity sent with each batch, makes the
-    // reporter's own pinned client, loads the stored queue, listens to the
-    // breaker and tries an upload (not awaited). Later calls only update the
-    // member number, platform, OS version (where given) and the app version; the
-    // device id stays that of the first call.
+    // The first call takes the identity sent with each batch, makes the reporter's own pinned
+    // client, loads the stored queue, listens to the breaker and tries an upload (not awaited).
+    // Later calls only update the member number, platform, OS version (where given) and the app
+    // version; the device id stays that of the first call.
     QCoro::Task<> start(QString appVersion, QString deviceId, StartOptions options = {});
     // Adds the event (or folds it into a queued one) and stores the queue.
     QCoro::Task<> record(SecurityEvent event);
-
-    void setDeviceKeyProvider(DeviceKeyProvider provider) { m_deviceKey = std::move(provider); }
 
     // The queued events, oldest first.
     QList<SecurityEvent> queue() const;
     bool isStarted() const { return m_started; }
     bool isPushing() const { return m_pushing; }
 
-    // The host named in an error's text: "host: name", else the first web
-    // address, else the API host.
+    // The host named in an error's text: "host: name", else the first web address, else the API
+    // host.
     static QString hostFromError(const QString &errorText);
 
     // Replaces the instance with a fresh, unstarted one; for tests only.
@@ -86,11 +76,12 @@ private:
     QCoro::Task<> persistQueue();
     QCoro::Task<> loadQueue();
     void append(SecurityEvent event);
-    QString deviceKey() const;
+    // The key of the device registration, read at each upload; empty while there is none.
+    static QString deviceKey();
 
     QList<Queued> m_queue;
-    // The events of the batch being uploaded: a repeat is not folded into them,
-    // or it would leave the queue with them without having been sent.
+    // The events of the batch being uploaded: a repeat is not folded into them, or it would leave
+    // the queue with them without having been sent.
     QSet<quint64> m_inFlight;
     quint64 m_nextSerial = 0;
     std::optional<QString> m_mitgliedernummer;
@@ -101,5 +92,4 @@ private:
     bool m_pushing = false;
     bool m_started = false;
     std::unique_ptr<HttpClient> m_httpClient;
-    DeviceKeyProvider m_deviceKey;
 };

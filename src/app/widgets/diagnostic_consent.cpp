@@ -44,9 +44,8 @@ QCoro::Task<> checkAndShowDiagnosticConsent(QWidget *context)
         if (co_await isDiagnosticEnabled())
             auto started = DiagnosticService::instance().start();
     } catch (...) {
-        // Without a readable answer the question is neither asked nor taken as
-        // given: a dialog whose answer cannot be stored would hold the welcome page
-        // for ever.
+        // Without a readable answer the question is neither asked nor taken as given: a dialog
+        // whose answer cannot be stored would hold the welcome page for ever.
         std::fputs(("[Diagnostic] Consent check failed: " + exceptionText(std::current_exception())
                     + QLatin1Char('\n'))
                        .toUtf8()

@@ -116,8 +116,7 @@ DiagnosticConsentDialog::DiagnosticConsentDialog(QWidget *parent)
     connect(m_no, &QPushButton::clicked, this, [this] { auto answer = handleResponse(false); });
     connect(m_tellMore, &QPushButton::clicked, this, &DiagnosticConsentDialog::toggleExpanded);
 
-    // The assistant arrives first, then the bubble, then the answers one after
-    // another.
+    // The assistant arrives first, then the bubble, then the answers one after another.
     Animations::slideIn(m_avatar, QPointF(-1.0, 0), 500ms);
     Animations::fadeIn(m_avatar, 500ms);
     Animations::fadeIn(m_bubble, 300ms, 300ms);
@@ -165,8 +164,7 @@ QWidget *DiagnosticConsentDialog::mascotAndBubble()
 
 void DiagnosticConsentDialog::updateBubbleShape()
 {
-    // The corner next to the avatar is nearly square, as a speech bubble points
-    // to its speaker.
+    // The corner next to the avatar is nearly square, as a speech bubble points to its speaker.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_bubble->setStyleSheet(
         QStringLiteral("#DiagnosticConsentBubble { background-color: %1; "
@@ -323,8 +321,7 @@ void DiagnosticConsentDialog::retranslate()
 
 QCoro::Task<> DiagnosticConsentDialog::handleResponse(bool answer)
 {
-    // One answer at a time: a second tap while the first is being stored changes
-    // nothing.
+    // One answer at a time: a second tap while the first is being stored changes nothing.
     if (m_answering)
         co_return;
     m_answering = true;

@@ -10,11 +10,10 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-// The assistant asks once whether the app may send anonymous diagnostics. Yes
-// and no are stored in the preferences; yes starts the diagnostics at once.
-// "More details" unfolds what is sent, what is never sent and how. Finishes
-// with 1 for yes and 0 for no; it is shown so that a click beside it does not
-// close it.
+// The assistant asks once whether the app may send anonymous diagnostics. Yes and no are stored in
+// the preferences; yes starts the diagnostics at once. "More details" unfolds what is sent, what is
+// never sent and how. Finishes with 1 for yes and 0 for no; it is shown so that a click beside it
+// does not close it.
 class DiagnosticConsentDialog : public AppDialog
 {
     Q_OBJECT

@@ -7,8 +7,7 @@
 #include <coroutine>
 #include <memory>
 
-// Named, not anonymous: the awaiter lives in the coroutine frame of an external
-// function.
+// Named, not anonymous: the awaiter lives in the coroutine frame of an external function.
 namespace dialog_result_detail {
 
 struct DialogResultState
@@ -50,8 +49,7 @@ struct DialogResultAwaiter
 
 QCoro::Task<std::optional<int>> dialogResult(QDialog *dialog)
 {
-    // A named awaiter: GCC 12 mishandles aggregate temporaries in co_await
-    // expressions.
+    // A named awaiter: GCC 12 mishandles aggregate temporaries in co_await expressions.
     dialog_result_detail::DialogResultAwaiter awaiter{
         dialog, std::make_shared<dialog_result_detail::DialogResultState>()};
     co_return co_await awaiter;

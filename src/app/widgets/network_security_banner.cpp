@@ -59,8 +59,7 @@ NetworkSecurityBanner::NetworkSecurityBanner(QWidget *child, QWidget *parent)
     row->addWidget(m_iconLabel, 0, Qt::AlignVCenter);
     row->addWidget(m_textLabel, 1);
     m_strip->hide();
-    // Above the navigator and everything it holds: pages, dialogs and the
-    // snackbar.
+    // Above the navigator and everything it holds: pages, dialogs and the snackbar.
     m_strip->raise();
 
     m_hideTimer->setSingleShot(true);
@@ -118,8 +117,7 @@ void NetworkSecurityBanner::onEvent(const CircuitBreakerEvent &event)
         return;
     const NetworkErrorCategory category = event.category.value_or(NetworkErrorCategory::unknown);
     const std::optional<BannerData> data = bannerFor(category);
-    // An unclassified failure, or no catalogue to say it with: the strip shown
-    // stays as it is.
+    // An unclassified failure, or no catalogue to say it with: the strip shown stays as it is.
     if (!data)
         return;
     showBanner(category, *data);
@@ -187,8 +185,8 @@ void NetworkSecurityBanner::resizeEvent(QResizeEvent *)
 
 void NetworkSecurityBanner::placeChildren()
 {
-    // The child fills the area (the empty stand-in keeps its fixed 0 x 0); the
-    // strip lies over its top edge.
+    // The child fills the area (the empty stand-in keeps its fixed 0 x 0); the strip lies over its
+    // top edge.
     m_child->setGeometry(rect());
     if (!m_strip->isHidden()) {
         const int height = m_strip->layout()->hasHeightForWidth()
@@ -212,8 +210,7 @@ QCoro::Task<> NetworkSecurityBanner::maybeRequestSsidPermission()
 {
     if (m_asking)
         co_return;
-    // Taken at once, so a second interception while the store answers asks no
-    // second time.
+    // Taken at once, so a second interception while the store answers asks no second time.
     m_asking = true;
     QPointer<NetworkSecurityBanner> self(this);
     NetworkDetailsAccess &details = NetworkDetailsAccess::instance();
@@ -222,8 +219,7 @@ QCoro::Task<> NetworkSecurityBanner::maybeRequestSsidPermission()
             = co_await secureStorage.read(SecureKeys::securityPermissionAsked);
         if (settled != kBannerPermissionSettled) {
             const bool granted = co_await details.hasSsidAccess();
-            // Where no permission is needed (the desktop) the question is settled
-            // unasked.
+            // Where no permission is needed (the desktop) the question is settled unasked.
             std::optional<int> answer = granted ? std::optional<int>(0) : std::nullopt;
             if (!granted && self) {
                 if (Navigator *navigator = Navigator::of(m_child)) {
@@ -239,8 +235,8 @@ QCoro::Task<> NetworkSecurityBanner::maybeRequestSsidPermission()
                     }
                 }
             }
-            // Unasked (the banner went away first, or the dialog vanished
-            // unanswered): the question comes again at the next interception.
+            // Unasked (the banner went away first, or the dialog vanished unanswered): the question
+            // comes again at the next interception.
             if (answer)
                 co_await secureStorage.write(SecureKeys::securityPermissionAsked,
                                              kBannerPermissionSettled);

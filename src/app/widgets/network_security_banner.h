@@ -15,11 +15,10 @@ class QLabel;
 class QTimer;
 class QVariantAnimation;
 
-// Wraps the whole navigator. When the circuit breaker opens it lays a coloured
-// strip over the top edge for 5 s, above every page and dialog, saying in plain
-// words what went wrong: an intercepted secure connection, a failed name lookup
-// or a slow network. After the first interception it asks once, where the
-// platform needs a permission for it, to read the Wi-Fi name so later security
+// Wraps the whole navigator. When the circuit breaker opens it lays a coloured strip over the top
+// edge for 5 s, above every page and dialog, saying in plain words what went wrong: an intercepted
+// secure connection, a failed name lookup or a slow network. After the first interception it asks
+// once, where the platform needs a permission for it, to read the Wi-Fi name so later security
 // events can name the network.
 class NetworkSecurityBanner : public QWidget, public Retranslatable
 {

@@ -5,9 +5,8 @@
 class QLabel;
 class QPushButton;
 
-// Asks once, after an intercepted connection, for permission to read the Wi-Fi
-// name so later security events can name the network. Finishes with 1 (allow)
-// or 0 (not now).
+// Asks once, after an intercepted connection, for permission to read the Wi-Fi name so later
+// security events can name the network. Finishes with 1 (allow) or 0 (not now).
 class SsidPermissionDialog : public AppDialog
 {
     Q_OBJECT

@@ -1,7 +1,11 @@
 #include "plugins/linux_facilities.h"
 
+#include "plugins/linux_app_version.h"
+#include "plugins/linux_battery.h"
 #include "plugins/linux_connectivity.h"
 #include "plugins/linux_desktop_notifications.h"
+#include "plugins/linux_device_information.h"
+#include "plugins/linux_network_details.h"
 #include "plugins/linux_preferences_store.h"
 #include "plugins/linux_secure_key_store.h"
 #include "plugins/linux_system_tray.h"
@@ -11,9 +15,13 @@
 void registerLinuxFacilities(PlatformRegistry &registry)
 {
     // In the fixed order of the facility kinds; none of them touches the system yet.
+    registry.set<Battery>(std::make_shared<LinuxBattery>());
     registry.set<Connectivity>(std::make_shared<LinuxConnectivity>());
+    registry.set<DeviceInformation>(std::make_shared<LinuxDeviceInformation>());
     registry.set<DesktopNotifications>(std::make_shared<LinuxDesktopNotifications>());
     registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
+    registry.set<NetworkDetails>(std::make_shared<LinuxNetworkDetails>());
+    registry.set<AppVersion>(std::make_shared<LinuxAppVersion>());
     registry.set<PreferencesStore>(std::make_shared<LinuxPreferencesStore>());
     registry.set<SystemTray>(std::make_shared<LinuxSystemTray>());
     registry.set<WindowManager>(std::make_shared<LinuxWindowManager>());
