@@ -20,17 +20,15 @@ protected:
         xdgMime = dir.filePath("xdg-mime");
         handled = dir.filePath("handled");
         opened = dir.filePath("opened");
-        writeScript(xdgOpen,
-                    QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" "
-                                   ">> '%1'; done\n")
-                        .arg(opened));
-        writeScript(
-            xdgMime,
-            QStringLiteral("#!/bin/sh\n[ \"$1\" = query ] && [ \"$2\" = default ] || exit 1\n"
-                           "scheme=${3#x-scheme-handler/}\n"
-                           "grep -qx \"$scheme\" '%1' 2>/dev/null && echo handler.desktop\n"
-                           "exit 0\n")
-                .arg(handled));
+        writeScript(xdgOpen, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" "
+                                            ">> '%1'; done\n")
+                                 .arg(opened));
+        writeScript(xdgMime, QStringLiteral(
+                                 "#!/bin/sh\n[ \"$1\" = query ] && [ \"$2\" = default ] || exit 1\n"
+                                 "scheme=${3#x-scheme-handler/}\n"
+                                 "grep -qx \"$scheme\" '%1' 2>/dev/null && echo handler.desktop\n"
+                                 "exit 0\n")
+                                 .arg(handled));
     }
 
     static void writeScript(const QString &path, const QString &text)
@@ -86,7 +84,7 @@ TEST_F(LinuxLauncherTest, TheLinkGoesOverAsOneArgumentWithoutAShell)
     EXPECT_TRUE(runTask(launcher.launch(link)));
     ASSERT_TRUE(waitUntil([&] { return !openedArguments().isEmpty(); }, 5s));
     spinFor(100ms);
-    EXPECT_EQ(openedArguments(), QStringList {link.toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(openedArguments(), QStringList{link.toString(QUrl::FullyEncoded)});
 }
 
 TEST_F(LinuxLauncherTest, RefusesLinksThatCouldReadAsOptions)

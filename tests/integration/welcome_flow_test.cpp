@@ -17,12 +17,14 @@
 #include "services/wizard_service.h"
 #include "support/run_task.h"
 #include "support/scoped_trust_env.h"
+#include "widgets/diagnostic_consent_dialog.h"
 #include "widgets/language_card.h"
 #include "widgets/navigator.h"
 #include "widgets/tovik_option_button.h"
 #include "widgets/tovik_welcome.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,15 @@ TEST_F(WelcomeFlowTest, FirstStartChoosesALanguageAndALaterStartSignsInSilently)
         ASSERT_TRUE(waitUntil(
             [&] { return qobject_cast<WelcomeScreen *>(root.navigator()->top()) != nullptr; }));
         auto *welcome = qobject_cast<WelcomeScreen *>(root.navigator()->top());
+        // The consent question of a first start holds the splash until it is answered.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return qobject_cast<DiagnosticConsentDialog *>(root.navigator()->top()) != nullptr;
+            },
+            20s));
+        EXPECT_TRUE(welcome->isShowingSplash());
+        EXPECT_TRUE(backend.requests().isEmpty());
+        qobject_cast<DiagnosticConsentDialog *>(root.navigator()->top())->noOption()->click();
         ASSERT_TRUE(waitUntil([&] { return !welcome->isShowingSplash(); }, 20s));
         // No member number remembered: no sign-in, the assistant with its four choices.
         EXPECT_TRUE(backend.requestsTo("/api/auth/login_request.php").isEmpty());

@@ -4,7 +4,7 @@
 
 FakeWebViewWidget::FakeWebViewWidget(QWidget *parent)
     : WebViewWidget(parent)
-{ }
+{}
 
 void FakeWebViewWidget::load(const QUrl &url)
 {

@@ -31,7 +31,7 @@ public:
     void fail(const QString &description);
 
     QList<QUrl> requested; // every address the rule was asked about
-    QList<QUrl> loads; // load() calls
+    QList<QUrl> loads;     // load() calls
     int reloads = 0;
 
 private:

@@ -14,7 +14,7 @@ TEST(KalvoroHeader, FixedTextsWithTheSloganInItsColours)
     QStringList items;
     for (const QLabel *label : header.slogan()->items())
         items << label->text();
-    EXPECT_EQ(items, (QStringList {"INTEGRATION", "•", "CHANCEN", "•", "DIVERSITY"}));
+    EXPECT_EQ(items, (QStringList{"INTEGRATION", "•", "CHANCEN", "•", "DIVERSITY"}));
     const auto colour = [&](int i) {
         return header.slogan()->items().at(i)->palette().color(QPalette::WindowText).rgba();
     };

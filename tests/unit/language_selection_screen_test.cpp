@@ -85,9 +85,9 @@ TEST_F(LanguageSelectionScreenTest, FirstStartShowsTheTwentyEightLanguagesInOrde
 {
     auto *screen = new LanguageSelectionScreen([] {}, false);
     navigator->push(screen);
-    const QStringList expected
-        = {"ar", "bg", "cs", "da", "de", "et", "en", "es", "fr", "hr", "it", "lv", "lt", "hu",
-           "nl", "nb", "pl", "pt", "ro", "sk", "sl", "sr", "fi", "sv", "tr", "el", "ru", "uk"};
+    const QStringList expected = {"ar", "bg", "cs", "da", "de", "et", "en", "es", "fr", "hr",
+                                  "it", "lv", "lt", "hu", "nl", "nb", "pl", "pt", "ro", "sk",
+                                  "sl", "sr", "fi", "sv", "tr", "el", "ru", "uk"};
     QStringList codes;
     for (const LanguageCard *card : screen->cards()) {
         codes << card->code();
@@ -124,7 +124,7 @@ TEST_F(LanguageSelectionScreenTest, TappingRomanianSwitchesStoresAndMovesOn)
     EXPECT_EQ(LanguageService::instance().currentCode(), QStringLiteral("ro"));
     EXPECT_EQ(storage.preferences->values.value(PreferenceKeys::appLocale).toString(),
               QStringLiteral("ro"));
-    EXPECT_EQ(markedCodes(*screen), QStringList {QStringLiteral("ro")});
+    EXPECT_EQ(markedCodes(*screen), QStringList{QStringLiteral("ro")});
 }
 
 TEST_F(LanguageSelectionScreenTest, TapsWhileAChoiceIsBeingStoredAreIgnored)
@@ -193,6 +193,8 @@ TEST_F(LanguageSelectionScreenTest, AChoiceLeadsToTheWelcomePageAndTheNextStartG
     AppSettings::reload();
     WizardService::resetForTests();
     ApiService::resetForTests();
+    // The consent question was answered before.
+    storage.preferences->values.insert(PreferenceKeys::diagnosticAsked, true);
     const auto restore = qScopeGuard([] {
         qunsetenv("KALVORO_API_HOST");
         AppSettings::reload();

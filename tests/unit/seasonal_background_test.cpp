@@ -1,6 +1,8 @@
+#include "screens/mitglied_dashboard.h"
 #include "screens/welcome_screen.h"
 #include "services/app_settings.h"
 #include "support/run_task.h"
+#include "widgets/app_bar.h"
 #include "utils/clock.h"
 #include "widgets/easter_app_bar_painter.h"
 #include "widgets/easter_background_painter.h"
@@ -153,4 +155,24 @@ TEST_F(SeasonalBackgroundWidgetTest, TheWelcomePageCarriesTheSceneOnlyInApril)
     WelcomeScreen april;
     ASSERT_TRUE(waitUntil([&] { return !april.isShowingSplash(); }));
     EXPECT_NE(april.findChild<EasterSceneLayer *>(), nullptr);
+}
+
+TEST_F(SeasonalBackgroundWidgetTest, TheDashboardCarriesTheSceneAndTheAppBarDecorationInApril)
+{
+    struct Case
+    {
+        QDateTime when;
+        bool season;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2027, 4, 15), QTime(9, 0)), true},
+        {QDateTime(QDate(2027, 5, 1), QTime(0, 0)), false},
+    };
+    for (const auto &c : cases) {
+        Clock::setFixed(c.when);
+        MitgliedDashboard dashboard(QStringLiteral("Erika Muster"), QStringLiteral("M12345"),
+                                    QString(), QStringLiteral("active"));
+        EXPECT_EQ(dashboard.season()->scene() != nullptr, c.season);
+        EXPECT_EQ(dashboard.appBar()->hasBackgroundDecoration(), c.season);
+    }
 }

@@ -1,4 +1,5 @@
 #include "l10n/localization_scope.h"
+#include "screens/login_page.h"
 #include "screens/problem_help_screen.h"
 #include "screens/wizard_screen.h"
 #include "services/platform/platform_registry.h"
@@ -6,6 +7,7 @@
 #include "support/run_task.h"
 #include "utils/clock.h"
 #include "widgets/animations.h"
+#include "widgets/approval_waiting_dialog.h"
 #include "widgets/motion_effect.h"
 #include "widgets/navigator.h"
 #include "widgets/tovik_emergency_sheet.h"
@@ -84,7 +86,6 @@ protected:
     {
         window.reset();
         PlatformRegistry::instance().remove<Launcher>();
-        TovikWelcome::setLoginPageFactory(nullptr);
         Clock::reset();
         Animations::setEnabled(true);
     }
@@ -129,11 +130,11 @@ TEST_F(TovikWelcomeTest, BubbleGreetsByTheHourAndOffersFourChoicesInOrder)
         EXPECT_EQ(option->accessibleName(), option->label());
     }
     EXPECT_EQ(labels,
-              (QStringList {QStringLiteral("Ich möchte Mitglied werden"),
-                            QStringLiteral("Ich bin bereits Mitglied und möchte mich anmelden"),
-                            QStringLiteral("Ich habe ein Problem mit der App"),
-                            QStringLiteral("Notfall — ruf uns an")}));
-    EXPECT_EQ(emergency, (QList<bool> {false, false, false, true}));
+              (QStringList{QStringLiteral("Ich möchte Mitglied werden"),
+                           QStringLiteral("Ich bin bereits Mitglied und möchte mich anmelden"),
+                           QStringLiteral("Ich habe ein Problem mit der App"),
+                           QStringLiteral("Notfall — ruf uns an")}));
+    EXPECT_EQ(emergency, (QList<bool>{false, false, false, true}));
 
     // The hour is fixed when the panel is built.
     Clock::setFixed(QDateTime(QDate(2025, 6, 16), QTime(23, 0)));
@@ -148,8 +149,8 @@ TEST_F(TovikWelcomeTest, EntranceFollowsTheTimeline)
     // animation that has ended is left alone (its effect is gone, the widget at rest).
     const auto at = [&](int ms) {
         for (QAbstractAnimation *animation : panel->findChildren<QAbstractAnimation *>()) {
-            if (!animation->parent() || !animation->parent()->isWidgetType()
-                || animation->state() == QAbstractAnimation::Stopped)
+            if (!animation->parent() || !animation->parent()->isWidgetType() ||
+                animation->state() == QAbstractAnimation::Stopped)
                 continue;
             animation->pause();
             animation->setCurrentTime(std::min(ms, animation->totalDuration()));
@@ -238,14 +239,8 @@ TEST_F(TovikWelcomeTest, ChoicesOpenTheirPages)
     EXPECT_EQ(help->phone(), QStringLiteral("+4930123456780"));
     navigator->pop();
 
-    // Without a sign-in page nothing is pushed; with one, it is.
-    const int depth = navigator->depth();
     QTest::mouseClick(panel->options().at(TovikWelcome::Login), Qt::LeftButton);
-    EXPECT_EQ(navigator->depth(), depth);
-    QWidget *login = nullptr;
-    TovikWelcome::setLoginPageFactory([&] { return login = new QWidget(); });
-    QTest::mouseClick(panel->options().at(TovikWelcome::Login), Qt::LeftButton);
-    EXPECT_EQ(navigator->top(), login);
+    EXPECT_NE(qobject_cast<LoginPage *>(navigator->top()), nullptr);
 }
 
 TEST_F(TovikWelcomeTest, EmergencySheetShowsHoursAndOnlyTheActionsTheSystemCanOpen)
@@ -273,7 +268,7 @@ TEST_F(TovikWelcomeTest, EmergencySheetShowsHoursAndOnlyTheActionsTheSystemCanOp
     QTest::mouseClick(sheet->callAction(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !launcher->launched.isEmpty(); }));
     EXPECT_NE(navigator->top(), sheet);
-    EXPECT_EQ(launcher->launched, (QList<QUrl> {QUrl(QStringLiteral("tel:+4930123456780"))}));
+    EXPECT_EQ(launcher->launched, (QList<QUrl>{QUrl(QStringLiteral("tel:+4930123456780"))}));
 }
 
 TEST_F(TovikWelcomeTest, TextMessageActionSendsTheEncodedBody)

@@ -92,7 +92,7 @@ TEST_F(WebViewScreenTest, OpensWithTitleToolbarAndTheFirstAddressUnderAGreyLock)
     EXPECT_TRUE(screen->loadingBar()->isVisible());
     // The engine was asked to load the first address through the rule.
     ASSERT_NE(engine->last, nullptr);
-    EXPECT_EQ(engine->last->loads, (QList<QUrl> {QUrl("https://kalvoro-ev.de/impressum")}));
+    EXPECT_EQ(engine->last->loads, (QList<QUrl>{QUrl("https://kalvoro-ev.de/impressum")}));
     EXPECT_EQ(screen->currentUrl(), QStringLiteral("https://kalvoro-ev.de/impressum"));
 }
 

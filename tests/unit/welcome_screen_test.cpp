@@ -8,6 +8,7 @@
 #include "services/api_service.h"
 #include "services/app_settings.h"
 #include "services/device_key_service.h"
+#include "services/diagnostic_service.h"
 #include "services/logger_service.h"
 #include "services/network_resilience.h"
 #include "services/platform/platform_registry.h"
@@ -20,10 +21,12 @@
 #include "support/scoped_trust_env.h"
 #include "utils/clock.h"
 #include "widgets/animations.h"
+#include "widgets/diagnostic_consent_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
 #include "widgets/tovik_welcome.h"
 #include "widgets/underlined_link.h"
+#include <QPushButton>
 
 #include <QCoroTimer>
 #include <QLabel>
@@ -59,6 +62,9 @@ protected:
         ApiService::resetForTests();
         WizardService::resetForTests();
         WelcomeScreen::resetStartHooks();
+        DiagnosticService::resetForTests();
+        // The consent question was answered on an earlier start (no diagnostics).
+        storage.preferences->values.insert(PreferenceKeys::diagnosticAsked, true);
         PlatformRegistry::instance().set<AppVersion>(version);
         PlatformRegistry::instance().set<WebView>(webView);
         // No application on this device unless a test says otherwise.
@@ -73,6 +79,7 @@ protected:
     {
         window.reset();
         WelcomeScreen::resetStartHooks();
+        DiagnosticService::resetForTests();
         PlatformRegistry::instance().remove<AppVersion>();
         PlatformRegistry::instance().remove<WebView>();
         ApiService::resetForTests();
@@ -136,31 +143,44 @@ protected:
 
 TEST_F(WelcomeScreenTest, ConsentComesFirstAndNothingElseHappensUntilItIsAnswered)
 {
-    QStringList order;
-    bool answered = false;
-    WelcomeScreen::startHooks().diagnosticConsent = [&](QWidget *context) -> QCoro::Task<> {
-        order << QStringLiteral("consent");
-        EXPECT_NE(context, nullptr);
-        while (!answered)
-            co_await QCoro::sleepFor(10ms);
-    };
-    WelcomeScreen::startHooks().diagnosticScreen = [&](const QString &screen) {
-        order << QStringLiteral("screen:") + screen
-                + (storage.keyStore->calls.isEmpty() ? QString() : QStringLiteral(" late"));
-    };
+    // A first start: the consent question was never answered.
+    storage.preferences->values.remove(PreferenceKeys::diagnosticAsked);
     remember(QStringLiteral("M12345"));
     WelcomeScreen *screen = open();
+    ASSERT_TRUE(waitUntil(
+        [&] { return qobject_cast<DiagnosticConsentDialog *>(navigator->top()) != nullptr; }));
+    auto *consent = qobject_cast<DiagnosticConsentDialog *>(navigator->top());
     spinFor(300ms);
-    EXPECT_EQ(order, QStringList {QStringLiteral("consent")});
+    // Over the splash, and nothing else happens meanwhile.
     EXPECT_TRUE(screen->isShowingSplash());
     EXPECT_EQ(screen->splashStatusLabel()->text(), QStringLiteral("Wird geladen..."));
     EXPECT_TRUE(storage.keyStore->calls.isEmpty());
     EXPECT_TRUE(backend.requests().isEmpty());
+    EXPECT_NE(DiagnosticService::instance().lastScreen(), QStringLiteral("welcome"));
 
-    answered = true;
+    QTest::mouseClick(consent->noOption(), Qt::LeftButton);
     ASSERT_TRUE(settled(screen));
-    EXPECT_EQ(order, (QStringList {QStringLiteral("consent"), QStringLiteral("screen:welcome")}));
+    EXPECT_EQ(DiagnosticService::instance().lastScreen(), QStringLiteral("welcome"));
+    EXPECT_TRUE(DiagnosticService::instance().recentActions().last().endsWith(
+        QStringLiteral("screen:welcome")));
     EXPECT_EQ(backend.requestsTo(welcomeLoginPath).size(), 1);
+}
+
+TEST_F(WelcomeScreenTest, TheScreenIsRecordedBeforeTheRememberedNumberIsRead)
+{
+    QStringList order;
+    WelcomeScreen::startHooks().diagnosticConsent = [&](QWidget *context) -> QCoro::Task<> {
+        order << QStringLiteral("consent");
+        EXPECT_NE(context, nullptr);
+        co_await QCoro::sleepFor(50ms);
+    };
+    WelcomeScreen::startHooks().diagnosticScreen = [&](const QString &name) {
+        order << QStringLiteral("screen:") + name +
+                     (storage.keyStore->calls.isEmpty() ? QString() : QStringLiteral(" late"));
+    };
+    WelcomeScreen *screen = open();
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("consent"), QStringLiteral("screen:welcome")}));
 }
 
 TEST_F(WelcomeScreenTest, WithoutARememberedNumberNoLoginIsRequested)
@@ -179,7 +199,7 @@ TEST_F(WelcomeScreenTest, WithoutARememberedNumberNoLoginIsRequested)
             return !screen->isShowingSplash();
         }));
         statuses.removeDuplicates();
-        EXPECT_EQ(statuses, QStringList {QStringLiteral("Wird geladen...")});
+        EXPECT_EQ(statuses, QStringList{QStringLiteral("Wird geladen...")});
         EXPECT_TRUE(backend.requestsTo(welcomeLoginPath).isEmpty());
         // The probe of this device's application still ran.
         EXPECT_EQ(backend.requestsTo(welcomeProbePath).size(), 1);
@@ -372,8 +392,8 @@ TEST_F(WelcomeScreenTest, FooterOpensTheLegalPagesAndShowsVersionAndYear)
     EXPECT_EQ(screen->versionLabel()->text(), QStringLiteral("v1.4.2"));
     EXPECT_TRUE(screen->rightsLabel()->text().contains(QStringLiteral("2027")));
     EXPECT_TRUE(screen->rightsLabel()->text().contains(QStringLiteral("KALVORO e.V")));
-    const QStringList labels
-        = {QStringLiteral("Impressum"), QStringLiteral("Datenschutz"), QStringLiteral("Satzung")};
+    const QStringList labels = {QStringLiteral("Impressum"), QStringLiteral("Datenschutz"),
+                                QStringLiteral("Satzung")};
     const QStringList urls = {QStringLiteral("https://verein.example/impressum"),
                               QStringLiteral("https://verein.example/datenschutz"),
                               QStringLiteral("https://verein.example/satzungzevro/")};

@@ -87,9 +87,9 @@ TEST_F(WizardServiceTest, TheApplicantIdIsMadeOnceAndShortStoredIdsAreReplaced)
     };
     const Case cases[] = {
         {std::nullopt, false},
-        {QStringLiteral("0123456789abcde"), false}, // 15 characters
+        {QStringLiteral("0123456789abcde"), false},     // 15 characters
         {QStringLiteral("0123456789abcdef0123"), true}, // 20 characters
-        {QStringLiteral("0123456789abcdef"), true}, // 16 characters
+        {QStringLiteral("0123456789abcdef"), true},     // 16 characters
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored.value_or(QStringLiteral("<none>")).toStdString());
@@ -203,7 +203,7 @@ TEST_F(WizardServiceTest, ProbeAnswersAreReadStrictly)
 
 TEST_F(WizardServiceTest, AnUnreachableServerGivesNothingAndOneLogLine)
 {
-    backend.setRoute("POST", "/api/public/wizard/check_status.php", FakeResponse {.drop = true});
+    backend.setRoute("POST", "/api/public/wizard/check_status.php", FakeResponse{.drop = true});
     EXPECT_FALSE(runTask(wizard().checkUserStatus()).has_value());
     EXPECT_EQ(wizardErrors().size(), 1);
 }

@@ -48,9 +48,9 @@ public:
         Q_EMIT pageStarted(url);
         QTimer::singleShot(0, this, [this] { Q_EMIT pageFinished(m_url); });
     }
-    void back() override { }
-    void forward() override { }
-    void reload() override { }
+    void back() override {}
+    void forward() override {}
+    void reload() override {}
     bool canGoBack() const override { return false; }
     bool canGoForward() const override { return false; }
     QUrl url() const override { return m_url; }
@@ -69,8 +69,8 @@ protected:
         QFont body = font();
         body.setPixelSize(14);
         painter.setFont(body);
-        const char *lines[]
-            = {"KALVORO e.V", "Musterstraße 1", "10115 Berlin", "Vereinsregister: VR 00000"};
+        const char *lines[] = {"KALVORO e.V", "Musterstraße 1", "10115 Berlin",
+                               "Vereinsregister: VR 00000"};
         int y = 80;
         for (const char *line : lines) {
             painter.drawText(QRect(24, y, width() - 48, 22), Qt::AlignLeading,

@@ -20,8 +20,8 @@ class LanguageSelectionScreen : public Page
 public:
     static constexpr int columns = 3;
     static constexpr const char *titleText = "KALVORO e.V";
-    static constexpr const char *subtitleText
-        = "Sprache wählen / Choose language / Selectează limba";
+    static constexpr const char *subtitleText =
+        "Sprache wählen / Choose language / Selectează limba";
 
     // `fromSettings` is kept for the callers' sake; nothing on the page depends on it.
     LanguageSelectionScreen(std::function<void()> onSelected, bool fromSettings,

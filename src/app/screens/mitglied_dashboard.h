@@ -1,10 +1,15 @@
 #pragma once
 
-#include "screens/placeholder_page.h"
+#include "widgets/page.h"
 
-// The signed-in member's home. A stand-in until the dashboard is built: it shows the member
-// it was opened for.
-class MitgliedDashboard : public PlaceholderPage
+#include <QString>
+
+class AppBar;
+class QLabel;
+class SeasonalBackground;
+
+// The signed-in member's home. For now it only shows who is signed in.
+class MitgliedDashboard : public Page
 {
     Q_OBJECT
 public:
@@ -16,7 +21,21 @@ public:
     QString email() const { return m_email; }
     QString status() const { return m_status; }
 
+    // There is nothing to go back to: sign-in and welcome pages are gone.
+    bool mayPop() override { return false; }
+
+    AppBar *appBar() const { return m_appBar; }
+    SeasonalBackground *season() const { return m_season; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // April brings the meadow over the page and the decoration behind the app bar.
+    void refreshSeason();
+
+    AppBar *m_appBar = nullptr;
+    SeasonalBackground *m_season = nullptr;
     QString m_name;
     QString m_mitgliedernummer;
     QString m_email;

@@ -8,6 +8,7 @@
 #include "services/api_result.h"
 #include "services/api_service.h"
 #include "services/app_settings.h"
+#include "services/diagnostic_service.h"
 #include "services/platform/app_version.h"
 #include "services/platform/platform_registry.h"
 #include "services/secure_storage.h"
@@ -16,6 +17,7 @@
 #include "utils/clock.h"
 #include "utils/exception_text.h"
 #include "widgets/brand_background.h"
+#include "widgets/diagnostic_consent.h"
 #include "widgets/flow_layout.h"
 #include "widgets/material_icons.h"
 #include "widgets/navigator.h"
@@ -84,8 +86,12 @@ WelcomeScreen::StartHooks &WelcomeScreen::startHooks()
 void WelcomeScreen::resetStartHooks()
 {
     StartHooks &hooks = startHooks();
-    hooks.diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
-    hooks.diagnosticScreen = [](const QString &) {};
+    hooks.diagnosticConsent = [](QWidget *context) {
+        return checkAndShowDiagnosticConsent(context);
+    };
+    hooks.diagnosticScreen = [](const QString &screen) {
+        DiagnosticService::instance().setScreen(screen);
+    };
 }
 
 qreal WelcomeScreen::responsiveFontSize(int windowWidth, qreal base)
@@ -317,8 +323,8 @@ void WelcomeScreen::retranslate()
 void WelcomeScreen::openLegalPage(const QString &label, const char *path)
 {
     WebViewScreen::openUrl(this, label,
-                           QStringLiteral("https://") + AppSettings::instance().webDomain()
-                               + QLatin1String(path));
+                           QStringLiteral("https://") + AppSettings::instance().webDomain() +
+                               QLatin1String(path));
 }
 
 QCoro::Task<> WelcomeScreen::checkAutoLogin()
@@ -337,11 +343,11 @@ QCoro::Task<> WelcomeScreen::checkAutoLogin()
     std::optional<QString> stored;
     try {
         stored = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
-        welcomeConsole(QStringLiteral("Saved mitgliedernummer: ")
-                       + (stored ? QStringLiteral("found") : QStringLiteral("none")));
+        welcomeConsole(QStringLiteral("Saved mitgliedernummer: ") +
+                       (stored ? QStringLiteral("found") : QStringLiteral("none")));
     } catch (...) {
-        welcomeConsole(QStringLiteral("SecureStorage read failed: ")
-                       + exceptionText(std::current_exception()));
+        welcomeConsole(QStringLiteral("SecureStorage read failed: ") +
+                       exceptionText(std::current_exception()));
         stored.reset();
     }
 
@@ -370,8 +376,8 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
 {
     StillShown shown(this);
     try {
-        const ApiService::Map answer
-            = co_await ApiService::instance().requestLoginApproval(mitgliedernummer);
+        const ApiService::Map answer =
+            co_await ApiService::instance().requestLoginApproval(mitgliedernummer);
         if (!ApiResult::isSuccess(answer) || !shown)
             co_return;
         const ApiService::Map *data = ApiResult::object(answer, "data");
@@ -408,8 +414,8 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
         else
             navigator->replaceAll(dashboard);
     } catch (...) {
-        welcomeConsole(QStringLiteral("Auto-login failed: ")
-                       + exceptionText(std::current_exception()));
+        welcomeConsole(QStringLiteral("Auto-login failed: ") +
+                       exceptionText(std::current_exception()));
     }
 }
 
@@ -417,8 +423,8 @@ QCoro::Task<> WelcomeScreen::resumePendingRegistration()
 {
     StillShown shown(this);
     try {
-        const std::optional<WizardStatusProbe> probe
-            = co_await WizardService::instance().checkUserStatus();
+        const std::optional<WizardStatusProbe> probe =
+            co_await WizardService::instance().checkUserStatus();
         if (!shown || !probe)
             co_return;
         Navigator *navigator = this->navigator();
@@ -426,12 +432,12 @@ QCoro::Task<> WelcomeScreen::resumePendingRegistration()
             co_return;
         const QString status = probe->status.value_or(QString());
         QWidget *page = nullptr;
-        if (status == QLatin1String("neu")
-            || status == QLatin1String("waiting_for_parent_consent")) {
+        if (status == QLatin1String("neu") ||
+            status == QLatin1String("waiting_for_parent_consent")) {
             // A submitted application: its status page, once the server has a user record.
             if (!probe->userId)
                 co_return;
-            page = new WizardFinalScreen(WizardFinalizeResult {
+            page = new WizardFinalScreen(WizardFinalizeResult{
                 probe->mitgliedernummer.value_or(QString()), probe->isMinor, QString()});
         } else if (!probe->status || status == QLatin1String("nicht_verifiziert")) {
             page = new WizardScreen();
@@ -442,8 +448,8 @@ QCoro::Task<> WelcomeScreen::resumePendingRegistration()
         // The splash stays underneath; the welcome view follows when the user comes back.
         co_await RouteClosed::wait(page);
     } catch (...) {
-        welcomeConsole(QStringLiteral("Pending registration probe failed: ")
-                       + exceptionText(std::current_exception()));
+        welcomeConsole(QStringLiteral("Pending registration probe failed: ") +
+                       exceptionText(std::current_exception()));
     }
 }
 

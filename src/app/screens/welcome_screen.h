@@ -29,8 +29,9 @@ class WelcomeScreen : public Page
 {
     Q_OBJECT
 public:
-    // Steps of the diagnostics that the start sequence runs first. Until the diagnostics are
-    // connected here, the consent completes at once and the screen is not recorded.
+    // The diagnostics steps the start sequence runs first: by default the consent check
+    // (checkAndShowDiagnosticConsent) and DiagnosticService's screen record. Tests and the
+    // gallery replace them.
     struct StartHooks
     {
         // Asks for consent on the first start and completes once it was answered.

@@ -57,8 +57,8 @@ constexpr int wizardMinimumStoredIdLength = 16;
 
 QUrl wizardEndpoint(const char *file)
 {
-    return QUrl(AppSettings::instance().apiBase()
-                + QLatin1String(PlatformIdentity::Endpoint::wizard) + QLatin1String(file));
+    return QUrl(AppSettings::instance().apiBase() +
+                QLatin1String(PlatformIdentity::Endpoint::wizard) + QLatin1String(file));
 }
 
 [[noreturn]] void wizardWrongType(const char *key)
@@ -149,7 +149,7 @@ WizardService &WizardService::instance()
 
 WizardService::WizardService()
     : m_client(HttpClientFactory::createPinnedHttpClient())
-{ }
+{}
 
 void WizardService::resetForTests()
 {
@@ -178,7 +178,7 @@ QCoro::Task<QString> WizardService::ensureId()
     if (m_anonymousId)
         co_return QString(*m_anonymousId);
     if (m_idInFlight) {
-        IdFlight::Waiter waiter {m_idInFlight};
+        IdFlight::Waiter waiter{m_idInFlight};
         co_return co_await waiter;
     }
     auto flight = std::make_shared<IdFlight>();
@@ -200,8 +200,8 @@ QCoro::Task<QString> WizardService::ensureId()
 
 QCoro::Task<QString> WizardService::loadOrMakeId()
 {
-    const std::optional<QString> stored
-        = co_await secureStorage.read(SecureKeys::wizardAnonymousId);
+    const std::optional<QString> stored =
+        co_await secureStorage.read(SecureKeys::wizardAnonymousId);
     if (stored && stored->size() >= wizardMinimumStoredIdLength)
         co_return *stored;
     const QString id = SecureRandom::hex(wizardIdBytes);
@@ -249,15 +249,15 @@ QCoro::Task<std::optional<WizardStatusProbe>> WizardService::checkUserStatus()
         Json body = Json::object();
         body["anonymous_id"] = id.toStdString();
         HttpClient *client = m_client.get();
-        const HttpResponse response
-            = co_await client->post(wizardEndpoint("check_status.php"), headers(),
-                                    QString::fromStdString(body.dump()), checkStatusLimit);
+        const HttpResponse response =
+            co_await client->post(wizardEndpoint("check_status.php"), headers(),
+                                  QString::fromStdString(body.dump()), checkStatusLimit);
         if (response.statusCode != 200)
             co_return std::nullopt;
         co_return parseStatusProbe(response.decodeJson());
     } catch (...) {
-        LoggerService::instance().error(QStringLiteral("wizard.checkUserStatus: ")
-                                            + exceptionText(std::current_exception()),
+        LoggerService::instance().error(QStringLiteral("wizard.checkUserStatus: ") +
+                                            exceptionText(std::current_exception()),
                                         wizardTag);
     }
     co_return std::nullopt;

@@ -23,7 +23,7 @@ class WizardService
 public:
     using Json = nlohmann::ordered_json;
 
-    static constexpr std::chrono::milliseconds checkStatusLimit {10000};
+    static constexpr std::chrono::milliseconds checkStatusLimit{10000};
 
     static WizardService &instance();
 

@@ -47,9 +47,9 @@ void InkRipple::paint(QPainter &painter, const QPainterPath &shape) const
         return;
     const QRectF bounds = shape.boundingRect();
     // Far enough to reach the farthest corner from the press point.
-    const qreal reach
-        = std::hypot(std::max(m_origin.x() - bounds.left(), bounds.right() - m_origin.x()),
-                     std::max(m_origin.y() - bounds.top(), bounds.bottom() - m_origin.y()));
+    const qreal reach =
+        std::hypot(std::max(m_origin.x() - bounds.left(), bounds.right() - m_origin.x()),
+                   std::max(m_origin.y() - bounds.top(), bounds.bottom() - m_origin.y()));
     QColor color = m_color;
     color.setAlphaF(m_color.alphaF() * (1.0 - m_progress));
     painter.save();

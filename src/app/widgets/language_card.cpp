@@ -106,8 +106,8 @@ QPixmap LanguageCard::flagPixmap(const QString &asset, QSize box, qreal devicePi
     QSvgRenderer renderer(asset);
     if (!renderer.isValid())
         return pixmap;
-    const QSizeF natural
-        = renderer.defaultSize().isEmpty() ? QSizeF(box) : QSizeF(renderer.defaultSize());
+    const QSizeF natural =
+        renderer.defaultSize().isEmpty() ? QSizeF(box) : QSizeF(renderer.defaultSize());
     // Cover: the larger of the two factors, centred, the overflow cut away.
     const qreal factor = std::max(box.width() / natural.width(), box.height() / natural.height());
     const QSizeF drawn = natural * factor;

@@ -15,7 +15,7 @@ class LanguageCard : public QAbstractButton
     Q_OBJECT
 public:
     static constexpr qreal aspectRatio = 0.85;
-    static constexpr QSize flagSize {48, 36};
+    static constexpr QSize flagSize{48, 36};
 
     explicit LanguageCard(const AppLanguage &language, QWidget *parent = nullptr);
 

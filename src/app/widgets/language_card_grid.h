@@ -35,6 +35,6 @@ private:
 
     int m_columns;
     int m_spacing = 12;
-    QMargins m_margins {16, 4, 16, 16};
+    QMargins m_margins{16, 4, 16, 16};
     QList<LanguageCard *> m_cards;
 };

@@ -5,7 +5,7 @@
 
 TovikSpeechBubble::TovikSpeechBubble(QWidget *parent)
     : QWidget(parent)
-{ }
+{}
 
 void TovikSpeechBubble::setRadius(qreal radius)
 {

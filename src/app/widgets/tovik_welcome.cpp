@@ -1,6 +1,9 @@
 #include "widgets/tovik_welcome.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/login_page.h"
+// LoginPage keeps a QPointer to its approval dialog and needs the full type.
+#include "widgets/approval_waiting_dialog.h"
 #include "screens/problem_help_screen.h"
 #include "screens/wizard_screen.h"
 #include "services/app_settings.h"
@@ -8,6 +11,7 @@
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
 #include "widgets/animations.h"
+#include "widgets/dialog_result.h"
 #include "widgets/navigator.h"
 #include "widgets/still_shown.h"
 #include "widgets/theme.h"
@@ -17,7 +21,6 @@
 #include "widgets/tovik_speech_bubble.h"
 #include "widgets/typewriter_label.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -25,21 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
-
-std::function<QWidget *()> &tovikLoginPageFactory()
-{
-    static std::function<QWidget *()> factory;
-    return factory;
-}
-
-void tovikConsole(const QString &line)
-{
-    std::fprintf(stdout, "[Welcome] %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 QCoro::Task<> tovikOpenLink(QUrl link)
 {
@@ -50,7 +40,8 @@ QCoro::Task<> tovikOpenLink(QUrl link)
         // Without a program for the link nothing happens and nothing is shown.
         if (co_await launcher->canLaunch(link))
             co_await launcher->launch(link);
-    } catch (...) { }
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -116,11 +107,6 @@ TovikWelcome::TovikWelcome(qreal scale, QWidget *parent)
     buildEntrance();
 }
 
-void TovikWelcome::setLoginPageFactory(std::function<QWidget *()> factory)
-{
-    tovikLoginPageFactory() = std::move(factory);
-}
-
 void TovikWelcome::setScale(qreal scale)
 {
     if (qFuzzyCompare(scale, m_scale))
@@ -180,8 +166,8 @@ QString TovikWelcome::timeGreeting(const AppLocalizations &texts, int hour)
 
 QString TovikWelcome::greetingLine(const AppLocalizations &texts, int hour)
 {
-    return timeGreeting(texts, hour) + QStringLiteral(", ") + texts.tovikWelcomeVisitor()
-        + QStringLiteral("!");
+    return timeGreeting(texts, hour) + QStringLiteral(", ") + texts.tovikWelcomeVisitor() +
+           QStringLiteral("!");
 }
 
 std::chrono::milliseconds TovikWelcome::typingInterval(const QString &line)
@@ -206,8 +192,8 @@ QUrl TovikWelcome::callLink(const QString &phone)
 
 QUrl TovikWelcome::smsLink(const QString &phone, const QString &body)
 {
-    return QUrl::fromEncoded("sms:" + QUrl::toPercentEncoding(phone, "+")
-                                 + "?body=" + encodeQueryComponent(body),
+    return QUrl::fromEncoded("sms:" + QUrl::toPercentEncoding(phone, "+") +
+                                 "?body=" + encodeQueryComponent(body),
                              QUrl::StrictMode);
 }
 
@@ -251,10 +237,7 @@ void TovikWelcome::choose(Option option)
         navigator->push(new WizardScreen());
         break;
     case Login:
-        if (const auto &factory = tovikLoginPageFactory())
-            navigator->push(factory());
-        else
-            tovikConsole(QStringLiteral("login page not available"));
+        navigator->push(new LoginPage());
         break;
     case Problem:
         navigator->push(new ProblemHelpScreen(AppSettings::instance().phoneNumber()));
@@ -276,9 +259,9 @@ QCoro::Task<> TovikWelcome::showEmergencySheet()
     auto *sheet = new TovikEmergencySheet(AppSettings::instance().phoneNumberDisplay());
     auto chosen = std::make_shared<TovikEmergencySheet::Action>(TovikEmergencySheet::Action::None);
     connect(sheet, &QDialog::finished, sheet, [chosen, sheet] { *chosen = sheet->chosenAction(); });
-    navigator->showDialog(sheet, DialogOptions {true, DialogPlacement::BottomSheet});
+    navigator->showDialog(sheet, DialogOptions{true, DialogPlacement::BottomSheet});
     sheet->revealActions(callLink(phone), smsLink(phone, smsBody));
-    co_await qCoro(sheet, &QDialog::finished);
+    co_await dialogResult(sheet);
     // The sheet has closed; the link goes to the system whatever became of the panel.
     switch (*chosen) {
     case TovikEmergencySheet::Action::Call:

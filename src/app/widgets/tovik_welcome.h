@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <chrono>
-#include <functional>
 
 class AppLocalizations;
 class QLabel;
@@ -29,13 +28,13 @@ public:
 
     static constexpr QRgb greetingColor = 0xFF0D47A1;
     // The entrance timeline, from the moment the panel is built.
-    static constexpr std::chrono::milliseconds mascotSlide {1500};
-    static constexpr std::chrono::milliseconds bubbleDelay {2000};
-    static constexpr std::chrono::milliseconds bubbleFade {400};
-    static constexpr std::chrono::milliseconds optionsDelay {9000};
-    static constexpr std::chrono::milliseconds optionStagger {200};
-    static constexpr std::chrono::milliseconds optionFade {300};
-    static constexpr std::chrono::milliseconds optionSlide {350};
+    static constexpr std::chrono::milliseconds mascotSlide{1500};
+    static constexpr std::chrono::milliseconds bubbleDelay{2000};
+    static constexpr std::chrono::milliseconds bubbleFade{400};
+    static constexpr std::chrono::milliseconds optionsDelay{9000};
+    static constexpr std::chrono::milliseconds optionStagger{200};
+    static constexpr std::chrono::milliseconds optionFade{300};
+    static constexpr std::chrono::milliseconds optionSlide{350};
 
     // `scale` multiplies the sizes inside the panel (texts, gaps, icons, the mascot); the
     // emergency sheet keeps its own sizes.
@@ -60,9 +59,6 @@ public:
     // Letters, digits and - _ . ! ~ * ' ( ) stay, a blank becomes "+", everything else the
     // upper-case percent escapes of its UTF-8 bytes.
     static QByteArray encodeQueryComponent(const QString &text);
-
-    // The sign-in page that the second choice opens; until one is set that choice only logs.
-    static void setLoginPageFactory(std::function<QWidget *()> factory);
 
     TovikMascot *mascot() const { return m_mascot; }
     TovikSpeechBubble *bubble() const { return m_bubble; }

@@ -29,7 +29,7 @@ QString launcherProgram(const QString &nameOrPath)
 LinuxLauncher::LinuxLauncher(QString xdgOpen, QString xdgMime)
     : m_xdgOpen(std::move(xdgOpen))
     , m_xdgMime(std::move(xdgMime))
-{ }
+{}
 
 bool LinuxLauncher::isLaunchable(const QUrl &url)
 {
@@ -43,8 +43,8 @@ QCoro::Task<bool> LinuxLauncher::canLaunch(QUrl url)
         co_return false;
     const QString scheme = url.scheme();
     // Files and web pages always have an opener on a desktop that has xdg-open at all.
-    const bool common = scheme == QLatin1String("http") || scheme == QLatin1String("https")
-        || scheme == QLatin1String("file");
+    const bool common = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                        scheme == QLatin1String("file");
     if (launcherProgram(m_xdgOpen).isEmpty())
         co_return false;
     if (common)
@@ -54,8 +54,8 @@ QCoro::Task<bool> LinuxLauncher::canLaunch(QUrl url)
         co_return false;
     QProcess process;
     auto coProcess = qCoro(process);
-    const QStringList arguments {QStringLiteral("query"), QStringLiteral("default"),
-                                 QStringLiteral("x-scheme-handler/") + scheme};
+    const QStringList arguments{QStringLiteral("query"), QStringLiteral("default"),
+                                QStringLiteral("x-scheme-handler/") + scheme};
     const bool started = co_await coProcess.start(mime, arguments);
     if (!started)
         co_return false;
@@ -65,8 +65,8 @@ QCoro::Task<bool> LinuxLauncher::canLaunch(QUrl url)
         co_return false;
     }
     // xdg-mime names the handler's desktop file, or prints nothing when there is none.
-    co_return process.exitStatus() == QProcess::NormalExit &&process.exitCode() == 0
-        && !process.readAllStandardOutput().trimmed().isEmpty();
+    co_return process.exitStatus() == QProcess::NormalExit &&process.exitCode() == 0 &&
+        !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
 QCoro::Task<bool> LinuxLauncher::launch(QUrl url)
@@ -79,8 +79,8 @@ QCoro::Task<bool> LinuxLauncher::launch(QUrl url)
         co_return false;
     }
     // Detached: the opened program outlives this call; the link is one argument.
-    const bool started
-        = QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)}, QString());
+    const bool started =
+        QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)}, QString());
     if (!started)
         launcherConsole(QStringLiteral("could not start ") + program);
     co_return started;

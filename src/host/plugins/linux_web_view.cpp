@@ -12,7 +12,7 @@
 
 LinuxWebView::LinuxWebView(QStringList searchPath)
     : m_searchPath(std::move(searchPath))
-{ }
+{}
 
 QStringList LinuxWebView::defaultSearchPath()
 {
@@ -35,8 +35,8 @@ WebView *LinuxWebView::engine()
                                  "application object is created");
     QStringList tried;
     for (const QString &folder : m_searchPath) {
-        const QString file
-            = QDir(folder).filePath(QString::fromLatin1(pluginBaseName) + QStringLiteral(".so"));
+        const QString file =
+            QDir(folder).filePath(QString::fromLatin1(pluginBaseName) + QStringLiteral(".so"));
         if (!QFileInfo::exists(file)) {
             tried << file;
             continue;
@@ -56,8 +56,8 @@ WebView *LinuxWebView::engine()
         m_engine = engine;
         return m_engine;
     }
-    throw std::runtime_error("web view engine not available (tried: "
-                             + tried.join(QStringLiteral(", ")).toStdString() + ")");
+    throw std::runtime_error("web view engine not available (tried: " +
+                             tried.join(QStringLiteral(", ")).toStdString() + ")");
 }
 
 WebViewWidget *LinuxWebView::createView(QWidget *parent)

@@ -18,7 +18,7 @@ public:
 
     explicit WebViewWidget(QWidget *parent = nullptr)
         : QWidget(parent)
-    { }
+    {}
 
     // Without a rule every navigation is refused.
     virtual void setNavigationRule(NavigationRule rule) = 0;
