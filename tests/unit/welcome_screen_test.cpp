@@ -22,9 +22,11 @@
 #include "utils/clock.h"
 #include "widgets/animations.h"
 #include "widgets/diagnostic_consent_dialog.h"
+#include "widgets/language_switch.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
 #include "widgets/tovik_welcome.h"
+#include "widgets/typewriter_label.h"
 #include "widgets/underlined_link.h"
 #include <QPushButton>
 
@@ -418,4 +420,19 @@ TEST_F(WelcomeScreenTest, WithoutPackageInformationTheVersionStaysOpen)
     ASSERT_TRUE(settled(screen));
     spinFor(50ms);
     EXPECT_EQ(screen->versionLabel()->text(), QStringLiteral("v..."));
+}
+
+TEST_F(WelcomeScreenTest, ALanguageSwitchTranslatesTheOpenPageInPlace)
+{
+    WelcomeScreen *screen = open();
+    ASSERT_TRUE(settled(screen));
+    TovikWelcome *panel = screen->tovik();
+    LocalizationScope::instance().install(u"en");
+    LanguageSwitch::instance().apply(QStringLiteral("en"));
+    EXPECT_EQ(screen->tovik(), panel); // the same panel, not a new one
+    EXPECT_EQ(screen->footerLinks().at(0)->text(), QStringLiteral("Imprint"));
+    EXPECT_EQ(panel->askLabel()->text(), QStringLiteral("How can I help you?"));
+    EXPECT_EQ(panel->greetingLabel()->fullText(), QStringLiteral("Good morning, dear visitor!"));
+    LocalizationScope::instance().install(u"de");
+    LanguageSwitch::instance().apply(QStringLiteral("de"));
 }
