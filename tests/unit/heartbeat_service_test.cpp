@@ -137,9 +137,8 @@ TEST_F(HeartbeatServiceTest, SendsAtOnceAndEveryPeriodWithTheNetworkFigures)
 
     for (const RecordedRequest &request : heartbeats()) {
         const HeartbeatBody body = heartbeatBody(request);
-        EXPECT_EQ(body.keys,
-                  (std::vector<std::string>{"mitgliedernummer", "connection_type", "latency_ms",
-                                            "network_quality"}));
+        EXPECT_EQ(body.keys, (std::vector<std::string>{"mitgliedernummer", "connection_type",
+                                                       "latency_ms", "network_quality"}));
         EXPECT_EQ(body.mitgliedernummer, "M-1001");
         EXPECT_EQ(body.connectionType, "wifi");
         EXPECT_GE(body.latency, 0);

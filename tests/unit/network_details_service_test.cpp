@@ -1,4 +1,5 @@
 #include "services/logger_service.h"
+#include "services/network_details_access.h"
 #include "services/network_details_service.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_network_details.h"
@@ -56,8 +57,11 @@ TEST_F(NetworkDetailsServiceTest, OnTheDesktopTheWifiDetailsAreAlwaysReadAndClea
         SCOPED_TRACE(c.name);
         reader->ssid = c.ssid;
         reader->bssid = c.bssid;
-        for (const auto &details :
-             {runTask(service.collectIfGranted()), runTask(service.requestSsidAccess())}) {
+        // The security events and the banner read through the access hooks.
+        NetworkDetailsAccess &access = NetworkDetailsAccess::instance();
+        for (const WifiDetails &details :
+             {runTask(service.collectIfGranted()), runTask(service.requestSsidAccess()),
+              runTask(access.collectIfGranted()), runTask(access.requestSsidAccess())}) {
             EXPECT_EQ(details.ssid, c.expectedSsid);
             EXPECT_EQ(details.bssid, c.expectedBssid);
             EXPECT_FALSE(details.ssidDenied);

@@ -168,21 +168,19 @@ TEST_F(NtfyServiceTest, SubscribesWithTheFetchedTokenAndRaisesANoticePerMessage)
 
     // Lines arrive in pieces and with every kind of line end; only "message" events count.
     notifier->posted.clear();
-    backend.pushStreamData(kStreamPath,
-                           QByteArray(FakeBackend::keepAliveLine) + "\r\n   \r\n"
-                               + R"({"event":"message","message":"Nur T)");
-    backend.pushStreamData(kStreamPath,
-                           "ext\"}\r"
-                           R"({"event":"message","title":"Nur Titel"})"
-                           "\r\n"
-                           R"({"event":"open","title":"kein Hinweis"})"
-                           "\n"
-                           "kein JSON\n"
-                           "[1,2]\n"
-                           R"({"event":"message","title":5,"message":"falscher Typ"})"
-                           "\n"
-                           R"({"event":"message","title":null,"message":null})"
-                           "\n");
+    backend.pushStreamData(kStreamPath, QByteArray(FakeBackend::keepAliveLine) + "\r\n   \r\n" +
+                                            R"({"event":"message","message":"Nur T)");
+    backend.pushStreamData(kStreamPath, "ext\"}\r"
+                                        R"({"event":"message","title":"Nur Titel"})"
+                                        "\r\n"
+                                        R"({"event":"open","title":"kein Hinweis"})"
+                                        "\n"
+                                        "kein JSON\n"
+                                        "[1,2]\n"
+                                        R"({"event":"message","title":5,"message":"falscher Typ"})"
+                                        "\n"
+                                        R"({"event":"message","title":null,"message":null})"
+                                        "\n");
     backend.pushStreamLine(
         kStreamPath,
         R"({"event":"message","title":"<b>Fett</b> & Co","message":"<a href='x'>hier</a>"})");

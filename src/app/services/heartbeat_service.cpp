@@ -104,8 +104,8 @@ QCoro::Task<> HeartbeatService::sendHeartbeat()
         }
     } catch (...) {
         // An error entry: the logger uploads it at once.
-        log.error(QStringLiteral("Heartbeat: Error sending - ")
-                      + exceptionText(std::current_exception()),
+        log.error(QStringLiteral("Heartbeat: Error sending - ") +
+                      exceptionText(std::current_exception()),
                   heartbeatTag);
     }
     m_sending = false;

@@ -1,5 +1,7 @@
 #include "services/network_details_access.h"
 
+#include "services/network_details_service.h"
+
 NetworkDetailsAccess &NetworkDetailsAccess::instance()
 {
     static NetworkDetailsAccess access;
@@ -13,7 +15,7 @@ NetworkDetailsAccess::NetworkDetailsAccess()
 
 void NetworkDetailsAccess::reset()
 {
-    hasSsidAccess = []() -> QCoro::Task<bool> { co_return true; };
-    requestSsidAccess = []() -> QCoro::Task<WifiDetails> { co_return WifiDetails{}; };
-    collectIfGranted = []() -> QCoro::Task<WifiDetails> { co_return WifiDetails{}; };
+    hasSsidAccess = [] { return NetworkDetailsService::instance().hasSsidAccess(); };
+    requestSsidAccess = [] { return NetworkDetailsService::instance().requestSsidAccess(); };
+    collectIfGranted = [] { return NetworkDetailsService::instance().collectIfGranted(); };
 }

@@ -7,9 +7,8 @@
 #include <functional>
 
 // How the security events and the network-security banner reach the Wi-Fi details: the three
-// operations of the network-details reader, as replaceable hooks. Until a reader is connected they
-// behave as the desktop does without one: access counts as granted (the desktop needs no
-// permission) and the details are empty.
+// operations of the network-details reader (NetworkDetailsService), as hooks that tests may
+// replace.
 class NetworkDetailsAccess
 {
 public:
@@ -22,7 +21,7 @@ public:
     // The details when access is granted, else empty details marked as denied.
     std::function<QCoro::Task<WifiDetails>()> collectIfGranted;
 
-    // Back to the hooks without a reader.
+    // Back to the hooks of NetworkDetailsService.
     void reset();
 
 private:

@@ -16,26 +16,26 @@ QCoro::Task<bool> NetworkDetailsService::hasSsidAccess()
     co_return true;
 }
 
-QCoro::Task<NetworkDetailsService::NetworkDetails> NetworkDetailsService::requestSsidAccess()
+QCoro::Task<WifiDetails> NetworkDetailsService::requestSsidAccess()
 {
     co_return co_await read();
 }
 
-QCoro::Task<NetworkDetailsService::NetworkDetails> NetworkDetailsService::collectIfGranted()
+QCoro::Task<WifiDetails> NetworkDetailsService::collectIfGranted()
 {
     if (co_await hasSsidAccess())
         co_return co_await read();
-    NetworkDetails denied;
+    WifiDetails denied;
     denied.ssidDenied = true;
     co_return denied;
 }
 
-QCoro::Task<NetworkDetailsService::NetworkDetails> NetworkDetailsService::read()
+QCoro::Task<WifiDetails> NetworkDetailsService::read()
 {
     const QString securityTag = QStringLiteral("SECURITY");
-    NetworkDetails details;
+    WifiDetails details;
     try {
-        auto reader = PlatformRegistry::instance().get<::NetworkDetails>();
+        auto reader = PlatformRegistry::instance().get<NetworkDetails>();
         const std::optional<QString> name = co_await reader->wifiName();
         if (name) {
             // Some platforms hand the name over in double quotes.
@@ -44,12 +44,12 @@ QCoro::Task<NetworkDetailsService::NetworkDetails> NetworkDetailsService::read()
                 details.ssid = ssid;
         }
     } catch (...) {
-        LoggerService::instance().debug(QStringLiteral("SSID read failed: ")
-                                            + exceptionText(std::current_exception()),
+        LoggerService::instance().debug(QStringLiteral("SSID read failed: ") +
+                                            exceptionText(std::current_exception()),
                                         securityTag);
     }
     try {
-        auto reader = PlatformRegistry::instance().get<::NetworkDetails>();
+        auto reader = PlatformRegistry::instance().get<NetworkDetails>();
         const std::optional<QString> address = co_await reader->wifiBssid();
         if (address) {
             const QString bssid = address->trimmed();
@@ -57,8 +57,8 @@ QCoro::Task<NetworkDetailsService::NetworkDetails> NetworkDetailsService::read()
                 details.bssid = bssid;
         }
     } catch (...) {
-        LoggerService::instance().debug(QStringLiteral("BSSID read failed: ")
-                                            + exceptionText(std::current_exception()),
+        LoggerService::instance().debug(QStringLiteral("BSSID read failed: ") +
+                                            exceptionText(std::current_exception()),
                                         securityTag);
     }
     co_return details;

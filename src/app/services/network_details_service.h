@@ -1,37 +1,26 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QString>
+#include "services/wifi_details.h"
 
-#include <optional>
+#include <QCoroTask>
 
 // The name (SSID) and access-point address (BSSID) of the Wi-Fi network in use, for the
 // security events and the network-security banner. On the desktop no permission guards them,
-// so access always counts as granted; what the platform cannot tell is left out.
+// so access always counts as granted and `ssidDenied` is never set; what the platform cannot tell
+// is left out. The security events and the banner reach it through NetworkDetailsAccess.
 class NetworkDetailsService
 {
 public:
-    // The answer of a read. Named after what it holds; the platform reader behind it is the
-    // facility ::NetworkDetails.
-    struct NetworkDetails
-    {
-        std::optional<QString> ssid;
-        std::optional<QString> bssid;
-        // The details were not read because the user has not granted access; never on the
-        // desktop.
-        bool ssidDenied = false;
-    };
-
     static NetworkDetailsService &instance();
 
     // Always true on the desktop.
     QCoro::Task<bool> hasSsidAccess();
     // Nothing to ask on the desktop: reads the details at once.
-    QCoro::Task<NetworkDetails> requestSsidAccess();
+    QCoro::Task<WifiDetails> requestSsidAccess();
     // The details when access is granted, else none with `ssidDenied`.
-    QCoro::Task<NetworkDetails> collectIfGranted();
+    QCoro::Task<WifiDetails> collectIfGranted();
 
 private:
     NetworkDetailsService() = default;
-    QCoro::Task<NetworkDetails> read();
+    QCoro::Task<WifiDetails> read();
 };

@@ -76,8 +76,8 @@ QCoro::Task<> TicketNotificationService::start(QString mitgliedernummer)
                                         mitgliedernummer);
     } catch (...) {
         // Only the mobile background poll reads it; the foreground poll goes on without.
-        console(QStringLiteral("[TICKET_NOTIF] Could not store the member number: ")
-                + exceptionText(std::current_exception()));
+        console(QStringLiteral("[TICKET_NOTIF] Could not store the member number: ") +
+                exceptionText(std::current_exception()));
     }
     if (generation != m_generation)
         co_return;
@@ -118,8 +118,8 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
         co_return;
     }
     try {
-        const QUrl url(AppSettings::instance().apiBase()
-                       + QLatin1String(PlatformIdentity::Endpoint::ticketNotificationPoll));
+        const QUrl url(AppSettings::instance().apiBase() +
+                       QLatin1String(PlatformIdentity::Endpoint::ticketNotificationPoll));
         // Sent also without a key, then empty: a null value would make Qt leave the field out.
         QByteArray deviceKey =
             DeviceKeyService::instance().deviceKey().value_or(QString()).toUtf8();
@@ -154,21 +154,21 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
         if (notifications && !notifications->is_array())
             throw NetworkError::format(QStringLiteral("\"notifications\" is not a list"));
 
-        console(QStringLiteral("[TICKET_NOTIF] Found ") + QString::number(count)
-                + QStringLiteral(" new notifications"));
+        console(QStringLiteral("[TICKET_NOTIF] Found ") + QString::number(count) +
+                QStringLiteral(" new notifications"));
         Q_EMIT notificationStream(int(qMin<qint64>(count, std::numeric_limits<int>::max())));
         if (!notifications)
             co_return;
         for (const auto &notification : *notifications)
             co_await showLocalNotification(notification);
     } catch (...) {
-        console(QStringLiteral("[TICKET_NOTIF] Poll error: ")
-                + exceptionText(std::current_exception()));
+        console(QStringLiteral("[TICKET_NOTIF] Poll error: ") +
+                exceptionText(std::current_exception()));
     }
 }
 
-DesktopNotifications::Notice TicketNotificationService::noticeFrom(
-    const nlohmann::ordered_json &notification)
+DesktopNotifications::Notice
+TicketNotificationService::noticeFrom(const nlohmann::ordered_json &notification)
 {
     if (!notification.is_object())
         throw NetworkError::format(QStringLiteral("a notification is not an object"));
@@ -188,8 +188,8 @@ DesktopNotifications::Notice TicketNotificationService::noticeFrom(
     return notice;
 }
 
-QCoro::Task<> TicketNotificationService::showLocalNotification(
-    const nlohmann::ordered_json &notification)
+QCoro::Task<>
+TicketNotificationService::showLocalNotification(const nlohmann::ordered_json &notification)
 {
     DesktopNotifications::Notice notice = noticeFrom(notification);
     const QString title = notice.title;
