@@ -16,9 +16,10 @@ const QString heartbeatTag = QStringLiteral("HEARTBEAT");
 
 HeartbeatService &HeartbeatService::instance(ApiService &api)
 {
-    static HeartbeatService service;
-    service.m_api = &api;
-    return service;
+    // Never destroyed: its timer must not outlive the event loop at exit.
+    static HeartbeatService *service = new HeartbeatService;
+    service->m_api = &api;
+    return *service;
 }
 
 HeartbeatService::HeartbeatService()

@@ -23,8 +23,9 @@ const QString ntfyTag = QStringLiteral("NTFY");
 
 NtfyService &NtfyService::instance()
 {
-    static NtfyService service;
-    return service;
+    // Never destroyed: its timers must not outlive the event loop at exit.
+    static NtfyService *service = new NtfyService;
+    return *service;
 }
 
 NtfyService::NtfyService()

@@ -21,8 +21,9 @@
 
 TicketNotificationService &TicketNotificationService::instance()
 {
-    static TicketNotificationService service;
-    return service;
+    // Never destroyed: its timers must not outlive the event loop at exit.
+    static TicketNotificationService *service = new TicketNotificationService;
+    return *service;
 }
 
 TicketNotificationService::TicketNotificationService()
