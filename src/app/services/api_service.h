@@ -56,7 +56,7 @@ public:
 
     // Sign-in and member records.
     QCoro::Task<Map> requestLoginApproval(QString mitgliedernummer); // caught
-    QCoro::Task<Map> checkApprovalStatus(QString requestToken);      // caught
+    QCoro::Task<Map> checkApprovalStatus(QString requestToken); // caught
     QCoro::Task<Map> getProfile(QString mitgliedernummer);
     QCoro::Task<Map> getAccountStatus(QString mitgliedernummer);
     QCoro::Task<Map> getMyDevices();
