@@ -614,6 +614,8 @@ TEST_F(ApiServiceTest, RefreshAnswersFalseForEveryProblemAndClearsTokensOnlyOn40
     const QString refresh = QStringLiteral("/api/auth/refresh.php");
     FakeResponse drop;
     drop.drop = true;
+    FakeResponse slow = FakeResponse::json(R"({"success":true,"token":"at-late"})");
+    slow.delayMs = 900;
     const struct
     {
         const char *name;
@@ -625,8 +627,10 @@ TEST_F(ApiServiceTest, RefreshAnswersFalseForEveryProblemAndClearsTokensOnlyOn40
         {"token is a number", FakeResponse::json(R"({"success":true,"token":12})"), true},
         {"not JSON", FakeResponse::json("<html></html>"), true},
         {"dropped", drop, true},
+        {"no answer in time", slow, true},
         {"401", FakeResponse::json(R"({"success":false})", 401), false},
     };
+    api().setRefreshLimitForTests(300ms);
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         NetworkResilience::resetForTests(clock);

@@ -184,6 +184,8 @@ TEST_F(DeviceKeyServiceTest, ValidationAnswers)
     html503.contentType = "text/html";
     FakeResponse drop;
     drop.drop = true;
+    FakeResponse slow = FakeResponse::json(R"({"success":false,"message":"late"})", 400);
+    slow.delayMs = 900;
     const struct
     {
         const char *name;
@@ -201,6 +203,7 @@ TEST_F(DeviceKeyServiceTest, ValidationAnswers)
         {"503 not JSON", html503, true, false},
         {"429", FakeResponse::json(R"({"success":false,"message":"slow down"})", 429), true, false},
         {"unreachable", drop, true, false},
+        {"no answer in time", slow, true, false},
         {"refused", FakeResponse::json(R"({"success":false,"message":"Unbekannt"})", 400), false,
          false},
         {"200 without success", FakeResponse::json(R"({"success":false})"), false, false},
@@ -209,6 +212,7 @@ TEST_F(DeviceKeyServiceTest, ValidationAnswers)
         SCOPED_TRACE(row.name);
         DeviceKeyService::resetForTests();
         service().setBatteryTimingForTests(200ms, 20ms);
+        service().setExchangeLimitForTests(400ms);
         backend.clearRequests();
         storeKey(QStringLiteral("dk-1"));
         backend.setRoute("POST", path(kValidate), row.response);

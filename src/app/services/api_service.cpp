@@ -198,6 +198,7 @@ void ApiService::resetForTests()
     service.m_refreshToken.reset();
     service.m_refreshInFlight.reset();
     service.m_bugReportLimit = bugReportLimit;
+    service.m_refreshLimit = refreshLimit;
     service.connectLogger();
 }
 
@@ -271,8 +272,9 @@ QCoro::Task<bool> ApiService::performRefresh()
         ApiJson body = ApiJson::object();
         body["refresh_token"] = apiUtf8(m_refreshToken.value_or(QString()));
 
-        const HttpResponse response = co_await client->post(
-            apiEndpoint(PlatformIdentity::Endpoint::refresh), headers, apiBodyText(body));
+        const HttpResponse response
+            = co_await client->post(apiEndpoint(PlatformIdentity::Endpoint::refresh), headers,
+                                    apiBodyText(body), m_refreshLimit);
         if (response.statusCode == 401) {
             co_await clearTokens();
             co_return false;

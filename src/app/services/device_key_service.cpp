@@ -146,7 +146,7 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
 
         const HttpResponse response
             = co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceRegister),
-                                    deviceRequestHeaders(), deviceBodyText(body));
+                                    deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
         const nlohmann::ordered_json answer = deviceDecodeAnswer(response);
         if (response.statusCode == 200 && ApiResult::isSuccess(answer)) {
             const ApiResult::Map *key = ApiResult::member(answer, "device_key");
@@ -191,7 +191,7 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
 
         const HttpResponse response
             = co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceValidate),
-                                    deviceRequestHeaders(), deviceBodyText(body));
+                                    deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
         const nlohmann::ordered_json answer = deviceDecodeAnswer(response);
         if (response.statusCode == 200 && ApiResult::isSuccess(answer))
             co_return true;
