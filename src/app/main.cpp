@@ -11,6 +11,7 @@
 #include "services/platform/platform_service.h"
 #include "services/platform_identity.h"
 #include "services/startup_diagnostics.h"
+#include "services/update_service.h"
 #include "utils/exception_text.h"
 #include "widgets/theme.h"
 
@@ -29,7 +30,7 @@ namespace {
 // Values that later services provide; read at the moment they are needed.
 QString currentAppVersion()
 {
-    return QStringLiteral("unknown");
+    return UpdateService::currentVersion();
 }
 
 QString loggerDeviceId()
@@ -39,7 +40,7 @@ QString loggerDeviceId()
 
 QCoro::Task<> updateInitVersion()
 {
-    co_return;
+    co_await UpdateService::initVersion();
 }
 
 // The answer (device valid, tokens loaded) is not used here: without a valid device the
