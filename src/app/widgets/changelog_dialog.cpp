@@ -166,8 +166,10 @@ void ChangelogDialog::retranslate()
 QString ChangelogDialog::formatDate(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    QDate date = QDate::fromString(trimmed, Qt::ISODate);
-    if (!date.isValid() && trimmed.size() > 10) {
+    // A date alone is exactly ten characters; QDate would also read the date of a date-time
+    // and drop its zone.
+    QDate date = trimmed.size() == 10 ? QDate::fromString(trimmed, Qt::ISODate) : QDate();
+    if (trimmed.size() > 10) {
         // Date-times, also with a blank instead of the "T".
         QString isoText = trimmed;
         if (isoText.at(10) == QLatin1Char(' '))
