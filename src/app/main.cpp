@@ -10,6 +10,7 @@
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_service.h"
 #include "services/platform_identity.h"
+#include "services/security_event_reporter.h"
 #include "services/startup_diagnostics.h"
 #include "services/update_service.h"
 #include "utils/exception_text.h"
@@ -50,12 +51,6 @@ QCoro::Task<> apiInitialize()
     co_await ApiService::instance().initialize();
 }
 
-QCoro::Task<> securityEventReporterStart(QString /*appVersion*/, QString /*deviceId*/,
-                                         QString /*platform*/, QString /*osVersion*/)
-{
-    co_return;
-}
-
 } // namespace
 
 std::vector<StartupStep> defaultStartupSteps()
@@ -70,9 +65,10 @@ std::vector<StartupStep> defaultStartupSteps()
         {QStringLiteral("SecurityEventReporter.start"), 5s,
          [] {
              // Read when the step starts: the version from step 3, the device id from step 2.
-             return securityEventReporterStart(currentAppVersion(), loggerDeviceId(),
-                                               QString::fromLatin1(PlatformIdentity::platform),
-                                               PlatformIdentity::osVersionText());
+             return SecurityEventReporter::instance().start(
+                 currentAppVersion(), loggerDeviceId(),
+                 {.platform = QString::fromLatin1(PlatformIdentity::platform),
+                  .osVersion = PlatformIdentity::osVersionText()});
          }},
         {QStringLiteral("PlatformFactory.desktop.initialize"), 8s,
          [] { return PlatformFactory::instance().initialize(); }},

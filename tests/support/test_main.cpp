@@ -11,6 +11,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
+    // As in the host program: the web view's engine, loaded later as a plug-in, needs it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MitgliedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     int result = 0;

@@ -12,6 +12,10 @@ inline constexpr const char *platform = "macos";
 inline constexpr const char *userAgent = "KALVORO-Mitglied/1.0";
 // The benefits-notice upload names itself as the Android client; the server expects it so.
 inline constexpr const char *uploadUserAgent = "KALVORO-Mitglieder-Android/1.0";
+// The security-event upload: followed by the app version, or by "unknown".
+inline constexpr const char *securityEventsUserAgentPrefix = "KALVORO-Mitglied/";
+// The diagnostics report names the desktop build, never a version.
+inline constexpr const char *diagnosticsUserAgent = "KALVORO-Mitglieder-macos/1.0";
 
 // Device registration: the id is "MAC" + "_" + 32 hexadecimal digits, the platform and
 // operating-system texts start with "macOS ".
@@ -74,10 +78,17 @@ inline constexpr const char *chatUpload = "/api/chat/upload.php";
 inline constexpr const char *chatDownload = "/api/chat/download.php";
 
 inline constexpr const char *bugReport = "/api/public/bug_report.php";
+// The registration API; each operation appends its file name ("check_status.php").
+inline constexpr const char *wizard = "/api/public/wizard/";
 inline constexpr const char *changelog = "/api/changelog_mitglieder.php";
 
 inline constexpr const char *deviceRegister = "/api/device/register.php";
 inline constexpr const char *deviceValidate = "/api/device/validate.php";
+
+// The batched upload of the queued security events.
+inline constexpr const char *securityEvents = "/api/security/tls_failure_test.php";
+// The anonymous diagnostics report.
+inline constexpr const char *diagnostics = "/api/diagnostic/log.php";
 } // namespace Endpoint
 
 // The running operating system's version text, read from the real system.
