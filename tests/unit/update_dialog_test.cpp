@@ -2,6 +2,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "services/app_settings.h"
+#include "services/app_updates.h"
 #include "services/platform/platform_registry.h"
 #include "services/update_service.h"
 #include "support/fake_installer_image.h"
@@ -35,6 +36,7 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         trust.emplace(QString(), backend.caPemPath());
+        previousReleaseBase = qgetenv("KALVORO_RELEASE_BASE");
         qputenv("KALVORO_RELEASE_BASE", (backend.baseUrl() + "/kalvoro").toUtf8());
         AppSettings::reload();
         UpdateService::resetForTests();
@@ -61,7 +63,7 @@ protected:
             LocalizationScope::instance().install(previousLanguage->localeName());
         PlatformRegistry::instance().remove<InstallerImage>();
         UpdateService::resetForTests();
-        qunsetenv("KALVORO_RELEASE_BASE");
+        qputenv("KALVORO_RELEASE_BASE", previousReleaseBase);
         trust.reset();
         AppSettings::reload();
     }
@@ -108,6 +110,7 @@ protected:
     }
 
     FakeBackend backend;
+    QByteArray previousReleaseBase;
     std::optional<ScopedTrustEnv> trust;
     QTemporaryDir dir;
     QByteArray image;
@@ -296,4 +299,32 @@ TEST_F(UpdateDialogTest, TheCheckOpensTheDialogOnlyForANewerRelease)
     navigator->replaceTop(new Page());
     ASSERT_TRUE(waitUntil([&] { return done; }, 5s));
     EXPECT_TRUE(dialogs().isEmpty());
+}
+
+TEST_F(UpdateDialogTest, TheFootersReachTheUpdateServiceThroughAppUpdates)
+{
+    const QString manifest = QString::fromLatin1(kManifest);
+    const AppUpdates &updates = AppUpdates::instance();
+    EXPECT_EQ(updates.currentVersion(), QStringLiteral("1.4.2"));
+
+    backend.setRoute("GET", manifest,
+                     FakeResponse::json(R"({"version":"1.5.0","build_number":10500,)"
+                                        R"("download_url":"https://x/u","force_update":true})"));
+    const auto offer = runTask(updates.checkForUpdate());
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->version, QStringLiteral("1.5.0"));
+    EXPECT_TRUE(offer->forceUpdate);
+    std::unique_ptr<QDialog> dialog(offer->makeDialog());
+    auto *update = qobject_cast<UpdateDialog *>(dialog.get());
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->info().version, QStringLiteral("1.5.0"));
+
+    backend.setRoute("GET", manifest,
+                     FakeResponse::json(R"({"version":"1.4.2","build_number":10402,)"
+                                        R"("download_url":"https://x/u"})"));
+    EXPECT_FALSE(runTask(updates.checkForUpdate()));
+
+    // A check that could not be made is never "up to date".
+    backend.setRoute("GET", manifest, FakeResponse::json("{}", 503));
+    EXPECT_ANY_THROW(runTask(updates.checkForUpdate()));
 }

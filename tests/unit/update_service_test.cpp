@@ -112,6 +112,7 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         trust.emplace(QString(), backend.caPemPath());
+        previousReleaseBase = qgetenv("KALVORO_RELEASE_BASE");
         qputenv("KALVORO_RELEASE_BASE", (backend.baseUrl() + "/kalvoro").toUtf8());
         AppSettings::reload();
         UpdateService::resetForTests();
@@ -126,7 +127,7 @@ protected:
         PlatformRegistry::instance().remove<InstallerImage>();
         PlatformRegistry::instance().remove<ProcessRunner>();
         UpdateService::resetForTests();
-        qunsetenv("KALVORO_RELEASE_BASE");
+        qputenv("KALVORO_RELEASE_BASE", previousReleaseBase);
         trust.reset();
         AppSettings::reload();
     }
@@ -154,6 +155,7 @@ protected:
     }
 
     FakeBackend backend;
+    QByteArray previousReleaseBase;
     std::optional<ScopedTrustEnv> trust;
     QTemporaryDir home;
     QByteArray image;
