@@ -44,6 +44,10 @@ struct FakeResponse
     int delayMs = 0;     // wait before answering
     bool drop = false;   // close the connection without an answer
     bool stream = false; // keep a chunked NDJSON stream open (see pushStreamLine)
+    // Declare the whole body's length, send only this many bytes of it and close.
+    int truncateAfter = -1;
+    // Send the body chunked, without a declared length.
+    bool chunked = false;
 
     static FakeResponse json(const QByteArray &body, int status = 200);
 };
