@@ -12,6 +12,7 @@
 #include "services/platform_identity.h"
 #include "services/security_event_reporter.h"
 #include "services/startup_diagnostics.h"
+#include "services/update_service.h"
 #include "utils/exception_text.h"
 #include "widgets/theme.h"
 
@@ -30,7 +31,7 @@ namespace {
 // Values that later services provide; read at the moment they are needed.
 QString currentAppVersion()
 {
-    return QStringLiteral("unknown");
+    return UpdateService::currentVersion();
 }
 
 QString loggerDeviceId()
@@ -40,7 +41,7 @@ QString loggerDeviceId()
 
 QCoro::Task<> updateInitVersion()
 {
-    co_return;
+    co_await UpdateService::initVersion();
 }
 
 // The answer (device valid, tokens loaded) is not used here: without a valid device the

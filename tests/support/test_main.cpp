@@ -10,6 +10,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    // Tests talk to loopback only: a test that opens a page with an update check but brings no
+    // release host of its own gets a refused connection, never the real release host.
+    if (qgetenv("KALVORO_RELEASE_BASE").isEmpty())
+        qputenv("KALVORO_RELEASE_BASE", "https://127.0.0.1:9/mitglieder");
     ::testing::InitGoogleTest(&argc, argv);
     // As in the host program: the web view's engine, loaded later as a plug-in, needs it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -259,10 +259,26 @@ void FakeBackend::answer(QTcpSocket *socket, const RecordedRequest &request,
         return;
     }
     const bool head_only = request.method == "HEAD";
+    if (response.chunked) {
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        socket->write(head);
+        if (!response.body.isEmpty()) {
+            socket->write(QByteArray::number(response.body.size(), 16) + "\r\n" + response.body
+                          + "\r\n");
+        }
+        socket->write("0\r\n\r\n");
+        return;
+    }
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     socket->write(head);
-    if (!head_only)
-        socket->write(response.body);
+    if (head_only)
+        return;
+    if (response.truncateAfter >= 0) {
+        socket->write(response.body.left(response.truncateAfter));
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(response.body);
 }
 
 int FakeBackend::openStreamCount(const QString &path) const

@@ -47,6 +47,10 @@ struct FakeResponse
     // For a stream: write a keep-alive event line this often (0 = never), as the push server
     // does to show the stream is alive.
     int keepAliveMs = 0;
+    // Declare the whole body's length, send only this many bytes of it and close.
+    int truncateAfter = -1;
+    // Send the body chunked, without a declared length.
+    bool chunked = false;
 
     static FakeResponse json(const QByteArray &body, int status = 200);
 };

@@ -2,6 +2,7 @@
 
 #include "services/app_language.h"
 #include "services/language_service.h"
+#include "widgets/brand_scroll_area.h"
 #include "widgets/brand_background.h"
 #include "widgets/language_card.h"
 #include "widgets/language_card_grid.h"
@@ -47,20 +48,8 @@ LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onSelecte
     column->addWidget(subtitle);
     column->addSpacing(12);
 
-    auto *scroll = new QScrollArea();
+    auto *scroll = new BrandScrollArea();
     scroll->setObjectName(QStringLiteral("languageGridScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The brand gradient shows through the grid.
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90);"
-        " border-radius: 2px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     auto *grid = new LanguageCardGrid(columns);
     grid->setAutoFillBackground(false);
     for (const AppLanguage &language : AppLanguage::all()) {

@@ -16,6 +16,7 @@
 #include "services/wizard_service.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
+#include "widgets/brand_scroll_area.h"
 #include "widgets/brand_background.h"
 #include "widgets/diagnostic_consent.h"
 #include "widgets/flow_layout.h"
@@ -153,18 +154,7 @@ void WelcomeScreen::buildWelcomeView()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90);"
-        " border-radius: 2px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = new BrandScrollArea();
     auto *scrolled = new QWidget();
     auto *centre = new QHBoxLayout(scrolled);
     centre->setContentsMargins(0, 0, 0, 0);

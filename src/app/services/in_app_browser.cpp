@@ -1,12 +1,17 @@
 #include "services/in_app_browser.h"
 
 #include "services/app_settings.h"
+#include "screens/webview_screen.h"
 #include "services/logger_service.h"
 
 namespace {
 InAppBrowser::Opener &inAppBrowserOpener()
 {
-    static InAppBrowser::Opener opener;
+    // By default the app's own web view shows the page.
+    static InAppBrowser::Opener opener = [](QWidget *context, const QString &title,
+                                            const QUrl &url) {
+        WebViewScreen::openUrl(context, title, url.toString());
+    };
     return opener;
 }
 } // namespace

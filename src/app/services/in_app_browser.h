@@ -15,7 +15,8 @@ public:
     using Opener = std::function<void(QWidget *context, const QString &title, const QUrl &url)>;
 
     static void open(QWidget *context, const QString &title, const QUrl &url);
-    // The page that shows the address; without one, a request is dropped with a log line.
+    // Replaces the in-app web view that shows the address (tests); an empty opener drops
+    // requests with a log line.
     static void setOpener(Opener opener);
 
     // "https://" + the association's web domain + path.

@@ -1,11 +1,22 @@
 #include "services/phone_dialer.h"
 
 #include "services/logger_service.h"
+#include "services/platform/launcher.h"
+#include "services/platform/platform_registry.h"
 
 namespace {
+// By default the system launcher opens the link, when it has a program for it.
+QCoro::Task<bool> phoneDialerLaunch(QUrl link)
+{
+    auto launcher = PlatformRegistry::instance().find<Launcher>();
+    if (!launcher || !co_await launcher->canLaunch(link))
+        co_return false;
+    co_return co_await launcher->launch(link);
+}
+
 PhoneDialer::Opener &phoneDialerOpener()
 {
-    static PhoneDialer::Opener opener;
+    static PhoneDialer::Opener opener = phoneDialerLaunch;
     return opener;
 }
 } // namespace

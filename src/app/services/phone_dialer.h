@@ -18,6 +18,7 @@ public:
     static QUrl telLink(const QString &phone);
     static QCoro::Task<> call(QString phone);
 
-    // The launcher that call() uses; without one, calls are dropped with a log line.
+    // Replaces the system launcher that call() uses (tests); an empty opener drops calls with a
+    // log line.
     static void setOpener(Opener opener);
 };

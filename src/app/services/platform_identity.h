@@ -27,6 +27,19 @@ inline constexpr const char *deviceIdPrefix = "MAC_";
 inline constexpr const char *devicePlatformPrefix = "macOS ";
 inline constexpr const char *deviceType = "desktop";
 
+// Updates: the manifest's path under the release base, its user agent, the name of the
+// downloaded image and the commands that open it on a Mac.
+namespace Update {
+inline constexpr const char *userAgent = "KALVORO-Mitglieder/1.0 (macOS)";
+inline constexpr const char *manifestPath =
+    "/mitglieder/releases/latest/download/version_mitglieder_macos.json";
+inline constexpr const char *imageFileName = "kalvoroev_mitglied_update.dmg";
+inline constexpr const char *mountCommand = "hdiutil";
+inline constexpr const char *mountVerb = "attach";
+inline constexpr const char *openCommand = "open";
+inline constexpr const char *installerVolume = "/Volumes/KALVORO Mitglieder";
+} // namespace Update
+
 namespace Endpoint {
 inline constexpr const char *startupReport = "/api/logs/mitglieder_macos.php";
 inline constexpr const char *startupReportFlatpak = "/api/logs/mitglieder_flatpack.php";

@@ -5,9 +5,11 @@
 #include "plugins/linux_connectivity.h"
 #include "plugins/linux_desktop_notifications.h"
 #include "plugins/linux_device_information.h"
+#include "plugins/linux_installer_image.h"
 #include "plugins/linux_launcher.h"
 #include "plugins/linux_network_details.h"
 #include "plugins/linux_preferences_store.h"
+#include "plugins/linux_process_runner.h"
 #include "plugins/linux_secure_key_store.h"
 #include "plugins/linux_system_tray.h"
 #include "plugins/linux_web_view.h"
@@ -30,4 +32,7 @@ void registerLinuxFacilities(PlatformRegistry &registry)
     // Only remembers where the engine is; QtWebEngine is loaded when a page first opens.
     registry.set<WebView>(std::make_shared<LinuxWebView>());
     registry.set<WindowManager>(std::make_shared<LinuxWindowManager>());
+    // The layers used by updates.
+    registry.set<ProcessRunner>(std::make_shared<LinuxProcessRunner>());
+    registry.set<InstallerImage>(std::make_shared<LinuxInstallerImage>());
 }
