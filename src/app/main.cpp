@@ -10,7 +10,9 @@
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_service.h"
 #include "services/platform_identity.h"
+#include "services/security_event_reporter.h"
 #include "services/startup_diagnostics.h"
+#include "services/update_service.h"
 #include "utils/exception_text.h"
 #include "widgets/theme.h"
 
@@ -29,7 +31,7 @@ namespace {
 // Values that later services provide; read at the moment they are needed.
 QString currentAppVersion()
 {
-    return QStringLiteral("unknown");
+    return UpdateService::currentVersion();
 }
 
 QString loggerDeviceId()
@@ -39,7 +41,7 @@ QString loggerDeviceId()
 
 QCoro::Task<> updateInitVersion()
 {
-    co_return;
+    co_await UpdateService::initVersion();
 }
 
 // The answer (device valid, tokens loaded) is not used here: without a valid device the
@@ -47,12 +49,6 @@ QCoro::Task<> updateInitVersion()
 QCoro::Task<> apiInitialize()
 {
     co_await ApiService::instance().initialize();
-}
-
-QCoro::Task<> securityEventReporterStart(QString /*appVersion*/, QString /*deviceId*/,
-                                         QString /*platform*/, QString /*osVersion*/)
-{
-    co_return;
 }
 
 } // namespace
@@ -69,9 +65,10 @@ std::vector<StartupStep> defaultStartupSteps()
         {QStringLiteral("SecurityEventReporter.start"), 5s,
          [] {
              // Read when the step starts: the version from step 3, the device id from step 2.
-             return securityEventReporterStart(currentAppVersion(), loggerDeviceId(),
-                                               QString::fromLatin1(PlatformIdentity::platform),
-                                               PlatformIdentity::osVersionText());
+             return SecurityEventReporter::instance().start(
+                 currentAppVersion(), loggerDeviceId(),
+                 {.platform = QString::fromLatin1(PlatformIdentity::platform),
+                  .osVersion = PlatformIdentity::osVersionText()});
          }},
         {QStringLiteral("PlatformFactory.desktop.initialize"), 8s,
          [] { return PlatformFactory::instance().initialize(); }},

@@ -9,6 +9,9 @@
 
 int main(int argc, char **argv)
 {
+    // The web view's engine, loaded later as a plug-in, shares OpenGL contexts with the window;
+    // the attribute must be set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MitgliedApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("kalvoroev_mitglied"));
     app.setOrganizationName(QStringLiteral("kalvoroev"));

@@ -110,8 +110,8 @@ TEST_F(DeviceIdentityTest, RegistersOnceThenValidatesAndRegistersAgainWhenRevoke
     ASSERT_TRUE(runTask(DeviceKeyService::instance().initialize(), 30s));
     const auto registrations = backend.requestsTo(registerPath);
     ASSERT_EQ(registrations.size(), 2);
-    EXPECT_TRUE(registrations[1].body.startsWith(
-        QByteArray(R"({"device_id":")") + deviceId.toUtf8() + '"'));
+    EXPECT_TRUE(registrations[1].body.startsWith(QByteArray(R"({"device_id":")") + deviceId.toUtf8()
+                                                 + '"'));
     EXPECT_EQ(stored(SecureKeys::deviceKey), std::optional<QString>(QStringLiteral("dk-second")));
     EXPECT_EQ(stored(SecureKeys::deviceId), std::optional<QString>(deviceId));
 }

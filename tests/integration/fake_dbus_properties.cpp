@@ -7,8 +7,8 @@ FakeDBusProperties::FakeDBusProperties(const QString &serviceName)
     : m_connectionName(QStringLiteral("fake-service-") + serviceName)
     , m_serviceName(serviceName)
 {
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
+    QDBusConnection bus
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
     m_ok = bus.isConnected() && bus.registerService(serviceName)
            && bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath);
 }
@@ -21,8 +21,8 @@ FakeDBusProperties::~FakeDBusProperties()
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
-void FakeDBusProperties::set(const QString &path, const QString &interface,
-                             const QString &property, const QVariant &value)
+void FakeDBusProperties::set(const QString &path, const QString &interface, const QString &property,
+                             const QVariant &value)
 {
     m_values.insert(path + QLatin1Char(' ') + interface + QLatin1Char('.') + property, value);
 }

@@ -211,6 +211,16 @@ TEST_F(HttpClientTest, AnswersComeBackWhateverTheirStatus)
     EXPECT_EQ(broken.statusCode, 500);
     EXPECT_EQ(broken.decodeJson()["success"], false);
     EXPECT_EQ(runTask(client->get(url("/api/denied"))).statusCode, 401);
+
+    // A HEAD answer announces a body length but carries no body; it still completes.
+    backend.setRoute("HEAD", "/api/probe", FakeResponse::json(R"({"success":true})", 500));
+    HttpRequest head;
+    head.method = "HEAD";
+    head.url = url("/api/probe");
+    head.timeout = 5s;
+    auto probed = runTask(client->send(head));
+    EXPECT_EQ(probed->statusCode(), 500);
+    EXPECT_TRUE(runTask(probed->readAll()).isEmpty());
 }
 
 TEST_F(HttpClientTest, FollowsAtMostFiveRedirects)

@@ -99,7 +99,8 @@ TEST_F(LinuxDevicePlatformTest, WifiDetailsComeFromNetworkManagersPrimaryConnect
                 QStringLiteral("AA:BB:CC:DD:EE:FF"));
     LinuxNetworkDetails details(client());
 
-    EXPECT_EQ(runTask(details.wifiName()), std::optional<QString>(QStringLiteral("Vereinsheim WLAN")));
+    EXPECT_EQ(runTask(details.wifiName()),
+              std::optional<QString>(QStringLiteral("Vereinsheim WLAN")));
     EXPECT_EQ(runTask(details.wifiBssid()),
               std::optional<QString>(QStringLiteral("AA:BB:CC:DD:EE:FF")));
 
@@ -145,8 +146,8 @@ TEST_F(LinuxDevicePlatformTest, DeviceInformationReadsTheRealSystem)
     {
         const char *text;
         int major, minor, patch;
-    } versions[] = {{"12", 12, 0, 0},       {"22.04", 22, 4, 0}, {"6.1.2.9", 6, 1, 2},
-                    {"unknown", 0, 0, 0},   {"", 0, 0, 0},       {"n/a.3", 0, 3, 0}};
+    } versions[] = {{"12", 12, 0, 0},     {"22.04", 22, 4, 0}, {"6.1.2.9", 6, 1, 2},
+                    {"unknown", 0, 0, 0}, {"", 0, 0, 0},       {"n/a.3", 0, 3, 0}};
     for (const auto &row : versions) {
         DeviceInfo parsed;
         LinuxDeviceInformation::parseVersion(QString::fromLatin1(row.text), parsed);

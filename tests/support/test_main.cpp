@@ -1,16 +1,52 @@
 // Runs every test inside the Qt event loop of a real application object, so coroutines,
 // timers and network replies behave as in the program.
 #include "mitglied_application.h"
+#include "services/app_settings.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Tests talk to loopback only. The API host and the release base that a test does not set itself
+// point at a refused port on 127.0.0.1, also after a test has unset its own override, so no test
+// can reach the association's real hosts. (The web domain needs no guard: only the real web
+// engine, which its tests give a loopback domain, ever loads a page.)
+void pinAddressesToLoopback()
+{
+    static const std::pair<const char *, const char *> defaults[] = {
+        {"KALVORO_API_HOST", "127.0.0.1:9"},
+        {"KALVORO_RELEASE_BASE", "https://127.0.0.1:9/mitglieder"},
+    };
+    bool changed = false;
+    for (const auto &[name, value] : defaults) {
+        if (qEnvironmentVariableIsEmpty(name)) {
+            qputenv(name, value);
+            changed = true;
+        }
+    }
+    if (changed)
+        AppSettings::reload();
+}
+
+class LoopbackGuard : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { pinAddressesToLoopback(); }
+    void OnTestEnd(const ::testing::TestInfo &) override { pinAddressesToLoopback(); }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    pinAddressesToLoopback();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LoopbackGuard);
+    // As in the host program: the web view's engine, loaded later as a plug-in, needs it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MitgliedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     int result = 0;

@@ -20,9 +20,13 @@ TEST(ApiResult, ReadsTheLenientFormsTheServerSends)
     {
         const char *key;
         std::optional<qint64> expected;
-    } integers[] = {{"count", 3},          {"count_text", 12},       {"count_float", 4},
-                    {"count_half", std::nullopt}, {"count_word", std::nullopt},
-                    {"nothing", std::nullopt},    {"absent", std::nullopt},
+    } integers[] = {{"count", 3},
+                    {"count_text", 12},
+                    {"count_float", 4},
+                    {"count_half", std::nullopt},
+                    {"count_word", std::nullopt},
+                    {"nothing", std::nullopt},
+                    {"absent", std::nullopt},
                     {"list", std::nullopt}};
     for (const auto &row : integers)
         EXPECT_EQ(ApiResult::integer(map, row.key), row.expected) << row.key;

@@ -85,19 +85,17 @@ std::vector<ApiOperationCase> apiOperationCases()
 
     using E = QByteArray;
     return {
-        {"requestLoginApproval",
-         [=](ApiService &api) { return api.requestLoginApproval(number); }, "POST",
-         "/api/auth/login_request.php",
+        {"requestLoginApproval", [=](ApiService &api) { return api.requestLoginApproval(number); },
+         "POST", "/api/auth/login_request.php",
          E(R"({"mitgliedernummer":"M-1001","device_id":"0123456789abcdef0123456789abcdef"})"),
          "Request failed"},
         {"checkApprovalStatus",
-         [](ApiService &api) { return api.checkApprovalStatus(QStringLiteral("rq-77")); },
-         "POST", "/api/auth/check_approval.php", E(R"({"request_token":"rq-77"})"),
-         "Check failed"},
+         [](ApiService &api) { return api.checkApprovalStatus(QStringLiteral("rq-77")); }, "POST",
+         "/api/auth/check_approval.php", E(R"({"request_token":"rq-77"})"), "Check failed"},
         {"getProfile", [=](ApiService &api) { return api.getProfile(number); }, "POST",
          "/api/auth/get_profile.php", E(R"({"mitgliedernummer":"M-1001"})")},
-        {"getAccountStatus", [=](ApiService &api) { return api.getAccountStatus(number); },
-         "POST", "/api/auth/account_status.php", E(R"({"mitgliedernummer":"M-1001"})")},
+        {"getAccountStatus", [=](ApiService &api) { return api.getAccountStatus(number); }, "POST",
+         "/api/auth/account_status.php", E(R"({"mitgliedernummer":"M-1001"})")},
         {"getMyDevices", [](ApiService &api) { return api.getMyDevices(); }, "GET",
          "/api/auth/my_devices.php", E()},
         {"getMySessions", [](ApiService &api) { return api.getMySessions(); }, "GET",
@@ -125,8 +123,8 @@ std::vector<ApiOperationCase> apiOperationCases()
            R"("telefon_mobil":"+4915112345678","telefon_fix":"030123456"})")},
         {"getMyDokumente", [](ApiService &api) { return api.getMyDokumente(); }, "GET",
          "/api/auth/my_dokumente.php", E()},
-        {"downloadMyDokument", [](ApiService &api) { return api.downloadMyDokument(7); },
-         "POST", "/api/auth/my_dokumente_download.php", E(R"({"id":7})")},
+        {"downloadMyDokument", [](ApiService &api) { return api.downloadMyDokument(7); }, "POST",
+         "/api/auth/my_dokumente_download.php", E(R"({"id":7})")},
         {"acceptDocument", [](ApiService &api) { return api.acceptDocument(2); }, "POST",
          "/api/auth/accept_document.php", E(R"({"stufe":2})")},
         {"getMyVerwarnungen", [](ApiService &api) { return api.getMyVerwarnungen(); }, "GET",
@@ -157,9 +155,7 @@ std::vector<ApiOperationCase> apiOperationCases()
          "POST", "/api/member/update_finanzielle_situation.php",
          E(R"({"finanzielle_situation":"buergergeld"})")},
         {"updateZahlungsdaten_withDay",
-         [](ApiService &api) {
-             return api.updateZahlungsdaten(QStringLiteral("lastschrift"), 15);
-         },
+         [](ApiService &api) { return api.updateZahlungsdaten(QStringLiteral("lastschrift"), 15); },
          "POST", "/api/member/update_zahlungsdaten.php",
          E(R"({"zahlungsmethode":"lastschrift","zahlungstag":15})")},
         {"updateZahlungsdaten_withoutDay",
@@ -195,14 +191,14 @@ std::vector<ApiOperationCase> apiOperationCases()
          "POST", "/api/chat/send.php",
          E(R"({"conversation_id":12,"mitgliedernummer":"M-1001","message":"Hallo \"Team\"\nü"})")},
         {"markMessagesRead",
-         [=](ApiService &api) { return api.markMessagesRead(12, {5, 6}, number); }, "POST",
-         "/api/chat/mark_read.php",
+         [=](ApiService &api) {
+             return api.markMessagesRead(12, {5, 6}, number);
+         },
+         "POST", "/api/chat/mark_read.php",
          E(R"({"conversation_id":12,"mitgliedernummer":"M-1001","status":"read","message_ids":[5,6]})"),
          "Mark read failed"},
         {"reactToMessage",
-         [=](ApiService &api) {
-             return api.reactToMessage(12, 5, number, QStringLiteral("👍"));
-         },
+         [=](ApiService &api) { return api.reactToMessage(12, 5, number, QStringLiteral("👍")); },
          "POST", "/api/chat/react.php",
          E(R"({"conversation_id":12,"message_id":5,"mitgliedernummer":"M-1001","reaction":"👍"})")},
         {"downloadChatAttachment",
@@ -220,9 +216,9 @@ std::vector<ApiOperationCase> apiOperationCases()
            R"("level":"INFO","tag":"DASH","message":"Dashboard opened"}]})"),
          "Push logs failed"},
         {"submitBugReport",
-         [](ApiService &api) { return api.submitBugReport(QStringLiteral("Absturz")); },
-         "POST", "/api/public/bug_report.php", E(R"({"description":"Absturz"})"),
-         "Could not send report", true},
+         [](ApiService &api) { return api.submitBugReport(QStringLiteral("Absturz")); }, "POST",
+         "/api/public/bug_report.php", E(R"({"description":"Absturz"})"), "Could not send report",
+         true},
         {"sendHeartbeat_measured",
          [=](ApiService &api) {
              return api.sendHeartbeat(number, QStringLiteral("wifi"), 42, QStringLiteral("good"));
@@ -231,8 +227,7 @@ std::vector<ApiOperationCase> apiOperationCases()
          E(R"({"mitgliedernummer":"M-1001","connection_type":"wifi","latency_ms":42,"network_quality":"good"})")},
         {"sendHeartbeat_withoutLatency",
          [=](ApiService &api) {
-             return api.sendHeartbeat(number, QStringLiteral("wifi"), std::nullopt,
-                                      std::nullopt);
+             return api.sendHeartbeat(number, QStringLiteral("wifi"), std::nullopt, std::nullopt);
          },
          "POST", "/api/auth/heartbeat.php",
          E(R"({"mitgliedernummer":"M-1001","connection_type":"wifi"})")},
@@ -350,8 +345,7 @@ protected:
 
 class ApiOperationTest : public ApiServiceTest,
                          public ::testing::WithParamInterface<ApiOperationCase>
-{
-};
+{ };
 
 TEST_P(ApiOperationTest, SendsItsRequestWithTheCommonHeaders)
 {
@@ -483,8 +477,8 @@ TEST_F(ApiServiceTest, TheChangelogAnswersByStatus)
          ApiMap::parse(R"({"success":false,"error":"Failed to load changelog: 500"})"), false},
         {"200 not JSON", FakeResponse::json("Wartung"),
          ApiMap::parse(R"({"success":false,"error":"Failed to load changelog"})"), true},
-        {"dropped", drop,
-         ApiMap::parse(R"({"success":false,"error":"Failed to load changelog"})"), true},
+        {"dropped", drop, ApiMap::parse(R"({"success":false,"error":"Failed to load changelog"})"),
+         true},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -620,6 +614,8 @@ TEST_F(ApiServiceTest, RefreshAnswersFalseForEveryProblemAndClearsTokensOnlyOn40
     const QString refresh = QStringLiteral("/api/auth/refresh.php");
     FakeResponse drop;
     drop.drop = true;
+    FakeResponse slow = FakeResponse::json(R"({"success":true,"token":"at-late"})");
+    slow.delayMs = 900;
     const struct
     {
         const char *name;
@@ -631,8 +627,10 @@ TEST_F(ApiServiceTest, RefreshAnswersFalseForEveryProblemAndClearsTokensOnlyOn40
         {"token is a number", FakeResponse::json(R"({"success":true,"token":12})"), true},
         {"not JSON", FakeResponse::json("<html></html>"), true},
         {"dropped", drop, true},
+        {"no answer in time", slow, true},
         {"401", FakeResponse::json(R"({"success":false})", 401), false},
     };
+    api().setRefreshLimitForTests(300ms);
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         NetworkResilience::resetForTests(clock);
@@ -722,7 +720,8 @@ TEST_F(ApiUploadTest, ChatAttachmentsGoAsOnePartPerFileWithEscapedNames)
                                writeFile(QStringLiteral("a\"b\r\nX-Evil: 1.png"), "PNG"),
                                writeFile(QStringLiteral("Überweisung.jpg"), "JPG")};
 
-    const ApiMap answer = runTask(api().uploadChatAttachments(12, files, QString(), QStringLiteral("M-1001")));
+    const ApiMap answer
+        = runTask(api().uploadChatAttachments(12, files, QString(), QStringLiteral("M-1001")));
 
     EXPECT_EQ(answer, ApiMap::parse(R"({"success":true,"data":{"id":5,"message":""}})"));
     const RecordedRequest request = backend.requestsTo(path).value(0);
@@ -748,7 +747,8 @@ TEST_F(ApiUploadTest, ChatAttachmentsGoAsOnePartPerFileWithEscapedNames)
               QByteArray(R"(form-data; name="files[]"; filename=")") + "Überweisung.jpg\"");
 
     // With a message it follows the member number.
-    runTask(api().uploadChatAttachments(12, files.mid(0, 1), QStringLiteral("Anbei"), QStringLiteral("M-1001")));
+    runTask(api().uploadChatAttachments(12, files.mid(0, 1), QStringLiteral("Anbei"),
+                                        QStringLiteral("M-1001")));
     const QList<ApiTestPart> withMessage = apiTestParts(backend.requestsTo(path).value(1));
     ASSERT_EQ(withMessage.size(), 4);
     EXPECT_EQ(withMessage[2].disposition, R"(form-data; name="message")");
@@ -768,12 +768,14 @@ TEST_F(ApiUploadTest, ChatAttachmentFailuresEndInTheFailureMap)
     EXPECT_TRUE(backend.requestsTo(path).isEmpty());
 
     backend.setRoute("POST", path, FakeResponse::json("<html>", 500));
-    EXPECT_EQ(runTask(api().uploadChatAttachments(12, {readable}, std::nullopt, QStringLiteral("M-1001"))),
+    EXPECT_EQ(runTask(api().uploadChatAttachments(12, {readable}, std::nullopt,
+                                                  QStringLiteral("M-1001"))),
               failureMap("Upload failed"));
 
     openBreaker();
     backend.clearRequests();
-    EXPECT_EQ(runTask(api().uploadChatAttachments(12, {readable}, std::nullopt, QStringLiteral("M-1001"))),
+    EXPECT_EQ(runTask(api().uploadChatAttachments(12, {readable}, std::nullopt,
+                                                  QStringLiteral("M-1001"))),
               failureMap("Upload failed"));
     EXPECT_TRUE(backend.requestsTo(path).isEmpty());
 }

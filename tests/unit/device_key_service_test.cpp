@@ -24,8 +24,8 @@ protected:
     // The id the fake device information gives: "MAC_" + SHA-256 of
     // "Vereins-PC|4c4c4544-0042-3510|ThinkPad T14", first 32 digits.
     static constexpr const char *kDeviceId = "MAC_3c4491c675c52f140084eea84d4c9c71";
-    static constexpr const char *kExtended =
-        R"("battery_level":80,"battery_state":"charging","connection_type":"wifi","is_vpn":false)";
+    static constexpr const char *kExtended
+        = R"("battery_level":80,"battery_state":"charging","connection_type":"wifi","is_vpn":false)";
 
     void SetUp() override
     {
@@ -108,7 +108,8 @@ TEST_F(DeviceKeyServiceTest, FirstStartRegistersAndKeepsKeyAndId)
     EXPECT_EQ(storage.keyStore->items.value(SecureKeys::deviceKey), QStringLiteral("dk-new"));
     // Registration replaces the logger's random id with the device's own.
     EXPECT_EQ(storage.keyStore->items.value(SecureKeys::deviceId), QString::fromLatin1(kDeviceId));
-    EXPECT_TRUE(deviceLog(LogLevel::info).contains(QStringLiteral("Device registered successfully")));
+    EXPECT_TRUE(
+        deviceLog(LogLevel::info).contains(QStringLiteral("Device registered successfully")));
     for (const LogEntry &entry : LoggerService::instance().buffer())
         EXPECT_FALSE(entry.message.contains(QStringLiteral("dk-new"))) << "the key is a secret";
 }
@@ -145,11 +146,11 @@ TEST_F(DeviceKeyServiceTest, RegistrationAnswersThatLeaveNoKey)
         EXPECT_FALSE(service().deviceKey());
         EXPECT_FALSE(storage.keyStore->items.contains(SecureKeys::deviceKey));
         if (row.logged) {
-            const QStringList lines =
-                deviceLog(LogLevel::warning) + deviceLog(LogLevel::error);
-            EXPECT_EQ(lines.filter(QRegularExpression(
-                                       QStringLiteral("^") + QRegularExpression::escape(
-                                                                 QString::fromLatin1(row.logged))))
+            const QStringList lines = deviceLog(LogLevel::warning) + deviceLog(LogLevel::error);
+            EXPECT_EQ(lines
+                          .filter(QRegularExpression(
+                              QStringLiteral("^")
+                              + QRegularExpression::escape(QString::fromLatin1(row.logged))))
                           .size(),
                       1)
                 << lines.join(QLatin1Char('\n')).toStdString();
@@ -183,6 +184,8 @@ TEST_F(DeviceKeyServiceTest, ValidationAnswers)
     html503.contentType = "text/html";
     FakeResponse drop;
     drop.drop = true;
+    FakeResponse slow = FakeResponse::json(R"({"success":false,"message":"late"})", 400);
+    slow.delayMs = 900;
     const struct
     {
         const char *name;
@@ -198,17 +201,18 @@ TEST_F(DeviceKeyServiceTest, ValidationAnswers)
         // The server could not answer: the key is assumed valid.
         {"500", FakeResponse::json(R"({"success":false})", 500), true, false},
         {"503 not JSON", html503, true, false},
-        {"429", FakeResponse::json(R"({"success":false,"message":"slow down"})", 429), true,
-         false},
+        {"429", FakeResponse::json(R"({"success":false,"message":"slow down"})", 429), true, false},
         {"unreachable", drop, true, false},
-        {"refused", FakeResponse::json(R"({"success":false,"message":"Unbekannt"})", 400),
-         false, false},
+        {"no answer in time", slow, true, false},
+        {"refused", FakeResponse::json(R"({"success":false,"message":"Unbekannt"})", 400), false,
+         false},
         {"200 without success", FakeResponse::json(R"({"success":false})"), false, false},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         DeviceKeyService::resetForTests();
         service().setBatteryTimingForTests(200ms, 20ms);
+        service().setExchangeLimitForTests(400ms);
         backend.clearRequests();
         storeKey(QStringLiteral("dk-1"));
         backend.setRoute("POST", path(kValidate), row.response);
@@ -223,13 +227,11 @@ TEST_F(DeviceKeyServiceTest, ValidationAnswers)
             // Same machine, same id.
             EXPECT_EQ(registrations[0].body.toStdString(), registrationBody().toStdString());
             EXPECT_EQ(service().deviceKey(), std::optional<QString>(QStringLiteral("dk-2")));
-            EXPECT_EQ(storage.keyStore->items.value(SecureKeys::deviceKey),
-                      QStringLiteral("dk-2"));
+            EXPECT_EQ(storage.keyStore->items.value(SecureKeys::deviceKey), QStringLiteral("dk-2"));
         } else {
             EXPECT_TRUE(registrations.isEmpty());
             EXPECT_EQ(service().deviceKey(), std::optional<QString>(QStringLiteral("dk-1")));
-            EXPECT_EQ(storage.keyStore->items.value(SecureKeys::deviceKey),
-                      QStringLiteral("dk-1"));
+            EXPECT_EQ(storage.keyStore->items.value(SecureKeys::deviceKey), QStringLiteral("dk-1"));
         }
     }
 }
@@ -239,7 +241,9 @@ TEST_F(DeviceKeyServiceTest, AKeyStoreFailureAnswersFalseWithoutARequest)
     storage.keyStore->readFailure = KeyStoreError::Kind::Unavailable;
     EXPECT_FALSE(runTask(service().initialize()));
     EXPECT_TRUE(backend.requests().isEmpty());
-    EXPECT_EQ(deviceLog(LogLevel::error).filter(QStringLiteral("DeviceKeyService.initialize error: ")).size(),
+    EXPECT_EQ(deviceLog(LogLevel::error)
+                  .filter(QStringLiteral("DeviceKeyService.initialize error: "))
+                  .size(),
               1);
 }
 
@@ -268,14 +272,11 @@ TEST_F(DeviceKeyServiceTest, ExtendedDataHoldsWhatThePlatformCouldTell)
         int batteryReads;
     } cases[] = {
         {"everything", [](FakeDevicePlatform &) {}, QByteArray(",") + kExtended, 1},
-        {"no battery",
-         [](FakeDevicePlatform &p) { p.battery->level = -1; },
+        {"no battery", [](FakeDevicePlatform &p) { p.battery->level = -1; },
          R"(,"connection_type":"wifi","is_vpn":false)", 3},
-        {"battery fails",
-         [](FakeDevicePlatform &p) { p.battery->failLevel = true; },
+        {"battery fails", [](FakeDevicePlatform &p) { p.battery->failLevel = true; },
          R"(,"connection_type":"wifi","is_vpn":false)", 3},
-        {"battery hangs",
-         [](FakeDevicePlatform &p) { p.battery->levelDelay = 1s; },
+        {"battery hangs", [](FakeDevicePlatform &p) { p.battery->levelDelay = 1s; },
          R"(,"connection_type":"wifi","is_vpn":false)", 3},
         {"full on a VPN over ethernet",
          [](FakeDevicePlatform &p) {
@@ -292,8 +293,7 @@ TEST_F(DeviceKeyServiceTest, ExtendedDataHoldsWhatThePlatformCouldTell)
              p.networkDetails->fail = true;
          },
          R"(,"battery_level":80,"battery_state":"charging")", 1},
-        {"connectivity fails",
-         [](FakeDevicePlatform &p) { p.connectivity->fail = true; },
+        {"connectivity fails", [](FakeDevicePlatform &p) { p.connectivity->fail = true; },
          R"(,"battery_level":80,"battery_state":"charging","is_vpn":false)", 1},
     };
     for (const auto &row : cases) {
@@ -336,14 +336,15 @@ TEST_F(DeviceKeyServiceTest, ExtendedDataUpdateNeedsAKeyAndNeverFails)
     drop.drop = true;
     backend.setRoute("POST", path(kValidate), drop);
     runTask(service().updateExtendedData());
-    EXPECT_EQ(deviceLog(LogLevel::warning).filter(QStringLiteral("Extended data update failed: ")).size(),
-              1);
+    EXPECT_EQ(
+        deviceLog(LogLevel::warning).filter(QStringLiteral("Extended data update failed: ")).size(),
+        1);
 
     // The answer is not looked at.
     backend.setRoute("POST", path(kValidate), FakeResponse::json("<html>", 500));
     runTask(service().updateExtendedData());
-    EXPECT_TRUE(deviceLog(LogLevel::debug).contains(
-        QStringLiteral("Extended device data updated on server")));
+    EXPECT_TRUE(deviceLog(LogLevel::debug)
+                    .contains(QStringLiteral("Extended device data updated on server")));
 }
 
 TEST_F(DeviceKeyServiceTest, ApiInitializeLoadsTokensOnlyForAValidDevice)
@@ -363,8 +364,7 @@ TEST_F(DeviceKeyServiceTest, ApiInitializeLoadsTokensOnlyForAValidDevice)
     service().setBatteryTimingForTests(200ms, 20ms);
     backend.setRoute("POST", path(kValidate), FakeResponse::json(R"({"success":true})"));
     EXPECT_TRUE(runTask(ApiService::instance().initialize()));
-    EXPECT_EQ(ApiService::instance().accessToken(),
-              std::optional<QString>(QStringLiteral("at-1")));
+    EXPECT_EQ(ApiService::instance().accessToken(), std::optional<QString>(QStringLiteral("at-1")));
     EXPECT_EQ(ApiService::instance().refreshToken(),
               std::optional<QString>(QStringLiteral("rt-1")));
     EXPECT_EQ(ApiService::instance().headers().last(),

@@ -1,5 +1,7 @@
 #include "l10n/plural_choice.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,4 +1,8 @@
+#include "screens/mitglied_dashboard.h"
 #include "screens/welcome_screen.h"
+#include "services/app_settings.h"
+#include "support/run_task.h"
+#include "widgets/app_bar.h"
 #include "utils/clock.h"
 #include "widgets/easter_app_bar_painter.h"
 #include "widgets/easter_background_painter.h"
@@ -8,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,10 +140,39 @@ TEST_F(SeasonalBackgroundWidgetTest, PaintedBehindTheSceneLiesUnderTheContent)
 
 TEST_F(SeasonalBackgroundWidgetTest, TheWelcomePageCarriesTheSceneOnlyInApril)
 {
+    // The welcome view follows the page's start sequence, which may only reach loopback.
+    qputenv("KALVORO_API_HOST", "127.0.0.1:1");
+    AppSettings::reload();
+    const auto restore = qScopeGuard([] {
+        qunsetenv("KALVORO_API_HOST");
+        AppSettings::reload();
+    });
     Clock::setFixed(QDateTime(QDate(2027, 3, 31), QTime(23, 59)));
     WelcomeScreen march;
+    ASSERT_TRUE(waitUntil([&] { return !march.isShowingSplash(); }));
     EXPECT_EQ(march.findChild<EasterSceneLayer *>(), nullptr);
     Clock::setFixed(QDateTime(QDate(2027, 4, 1), QTime(0, 0)));
     WelcomeScreen april;
+    ASSERT_TRUE(waitUntil([&] { return !april.isShowingSplash(); }));
     EXPECT_NE(april.findChild<EasterSceneLayer *>(), nullptr);
+}
+
+TEST_F(SeasonalBackgroundWidgetTest, TheDashboardCarriesTheSceneAndTheAppBarDecorationInApril)
+{
+    struct Case
+    {
+        QDateTime when;
+        bool season;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2027, 4, 15), QTime(9, 0)), true},
+        {QDateTime(QDate(2027, 5, 1), QTime(0, 0)), false},
+    };
+    for (const auto &c : cases) {
+        Clock::setFixed(c.when);
+        MitgliedDashboard dashboard(QStringLiteral("Erika Muster"), QStringLiteral("M12345"),
+                                    QString(), QStringLiteral("active"));
+        EXPECT_EQ(dashboard.season()->scene() != nullptr, c.season);
+        EXPECT_EQ(dashboard.appBar()->hasBackgroundDecoration(), c.season);
+    }
 }

@@ -50,6 +50,11 @@ QString routeKey(const QByteArray &method, const QString &path)
     return QString::fromLatin1(method) + QLatin1Char(' ') + path;
 }
 
+QByteArray fakeBackendChunk(const QByteArray &data)
+{
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
 bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
@@ -242,13 +247,38 @@ void FakeBackend::answer(QTcpSocket *socket, const RecordedRequest &request,
         m_streams[request.path].append(QPointer<QTcpSocket>(socket));
         if (!response.body.isEmpty() && response.body != "{\"success\":true}")
             pushStreamLine(request.path, response.body);
+        if (response.keepAliveMs > 0) {
+            auto *keepAlive = new QTimer(socket);
+            QPointer<QTcpSocket> guard(socket);
+            connect(keepAlive, &QTimer::timeout, socket, [guard] {
+                if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                    guard->write(fakeBackendChunk(QByteArray(keepAliveLine) + '\n'));
+            });
+            keepAlive->start(response.keepAliveMs);
+        }
         return;
     }
     const bool head_only = request.method == "HEAD";
+    if (response.chunked) {
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        socket->write(head);
+        if (!response.body.isEmpty()) {
+            socket->write(QByteArray::number(response.body.size(), 16) + "\r\n" + response.body
+                          + "\r\n");
+        }
+        socket->write("0\r\n\r\n");
+        return;
+    }
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     socket->write(head);
-    if (!head_only)
-        socket->write(response.body);
+    if (head_only)
+        return;
+    if (response.truncateAfter >= 0) {
+        socket->write(response.body.left(response.truncateAfter));
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(response.body);
 }
 
 int FakeBackend::openStreamCount(const QString &path) const
@@ -266,10 +296,25 @@ void FakeBackend::pushStreamLine(const QString &path, const QByteArray &line)
     QByteArray data = line;
     if (!data.endsWith('\n'))
         data += '\n';
-    const QByteArray chunk = QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    pushStreamData(path, data);
+}
+
+void FakeBackend::pushStreamData(const QString &path, const QByteArray &data)
+{
+    if (data.isEmpty())
+        return; // an empty chunk would end the body
+    const QByteArray chunk = fakeBackendChunk(data);
     for (const auto &socket : m_streams.value(path)) {
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
             socket->write(chunk);
+    }
+}
+
+void FakeBackend::dropStreams(const QString &path)
+{
+    for (const auto &socket : m_streams.take(path)) {
+        if (socket)
+            socket->abort();
     }
 }
 

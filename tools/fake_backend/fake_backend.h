@@ -44,6 +44,13 @@ struct FakeResponse
     int delayMs = 0;     // wait before answering
     bool drop = false;   // close the connection without an answer
     bool stream = false; // keep a chunked NDJSON stream open (see pushStreamLine)
+    // For a stream: write a keep-alive event line this often (0 = never), as the push server
+    // does to show the stream is alive.
+    int keepAliveMs = 0;
+    // Declare the whole body's length, send only this many bytes of it and close.
+    int truncateAfter = -1;
+    // Send the body chunked, without a declared length.
+    bool chunked = false;
 
     static FakeResponse json(const QByteArray &body, int status = 200);
 };
@@ -87,7 +94,14 @@ public:
     // NDJSON streams opened by routes with `stream = true`.
     int openStreamCount(const QString &path) const;
     void pushStreamLine(const QString &path, const QByteArray &line);
+    // Bytes as they are, in one chunk: for lines split across chunks and other line ends.
+    void pushStreamData(const QString &path, const QByteArray &data);
+    // Ends the streams properly (last chunk, then close).
     void closeStreams(const QString &path);
+    // Breaks the streams' connections off without ending the body.
+    void dropStreams(const QString &path);
+    // The keep-alive line a stream with `keepAliveMs` writes.
+    static constexpr const char *keepAliveLine = "{\"event\":\"keepalive\"}";
 
     // The chat socket at "/wss/".
     QList<QWebSocket *> webSockets() const;

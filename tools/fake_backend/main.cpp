@@ -25,6 +25,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fake_backend: cannot listen on 127.0.0.1\n");
         return 1;
     }
+    // A device the backend knows, so a run by hand starts with a valid device key.
+    backend.setRoute("POST", QStringLiteral("/api/device/register.php"),
+                     FakeResponse::json(R"({"success":true,"device_key":"fake-device-key"})"));
+    backend.setRoute("POST", QStringLiteral("/api/device/validate.php"),
+                     FakeResponse::json(R"({"success":true})"));
+
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
     ca.write(backend.caPem());

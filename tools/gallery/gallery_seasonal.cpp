@@ -2,6 +2,7 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
+#include "screens/mitglied_dashboard.h"
 #include "screens/welcome_screen.h"
 #include "utils/clock.h"
 #include "widgets/easter_app_bar_painter.h"
@@ -54,9 +55,22 @@ GALLERY_ENTRY(seasonalEaster, "seasonal_easter_april")
 
 GALLERY_ENTRY(seasonalWelcome, "seasonal_welcome_april")
 {
-    // The welcome page as it looks in April: the season is read when the page is built.
+    // The welcome page as it looks in April: the season is read when the welcome view is
+    // built, after the page's start sequence.
     const QDateTime before = Clock::now();
     Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
-    scene.push(new WelcomeScreen());
+    auto *screen = new WelcomeScreen();
+    QObject::connect(screen, &WelcomeScreen::welcomeShown, screen,
+                     [before] { Clock::setFixed(before); });
+    scene.push(screen);
+    scene.settle(std::chrono::milliseconds(100));
+}
+
+GALLERY_ENTRY(seasonalDashboard, "seasonal_dashboard_april")
+{
+    const QDateTime before = Clock::now();
+    Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
+    scene.push(new MitgliedDashboard(QStringLiteral("Erika Mustermann"), QStringLiteral("M12345"),
+                                     QStringLiteral("erika@example.org"), QStringLiteral("active")));
     Clock::setFixed(before);
 }

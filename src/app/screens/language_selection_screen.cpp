@@ -1,49 +1,95 @@
 #include "screens/language_selection_screen.h"
 
+#include "services/app_language.h"
 #include "services/language_service.h"
+#include "widgets/brand_scroll_area.h"
+#include "widgets/brand_background.h"
+#include "widgets/language_card.h"
+#include "widgets/language_card_grid.h"
+#include "widgets/still_shown.h"
+#include "widgets/theme.h"
 
-#include <QCoroTask>
-#include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-const char *const kLanguageCodes[] = {"ar", "bg", "cs", "da", "de", "el", "en", "es", "et", "fi",
-                                      "fr", "hr", "hu", "it", "lt", "lv", "nb", "nl", "pl", "pt",
-                                      "ro", "ru", "sk", "sl", "sr", "sv", "tr", "uk"};
-}
 
 LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onSelected, bool,
                                                  QWidget *parent)
-    : QWidget(parent)
+    : Page(parent)
     , m_onSelected(std::move(onSelected))
 {
     setObjectName(QStringLiteral("LanguageSelectionScreen"));
-    auto *layout = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("Sprache wählen / Choose language / Selectează limba"));
-    header->setAlignment(Qt::AlignCenter);
-    QFont font = header->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    header->setFont(font);
-    layout->addWidget(header);
-    auto *grid = new QGridLayout();
-    int index = 0;
-    for (const char *code : kLanguageCodes) {
-        auto *button = new QPushButton(QString::fromLatin1(code).toUpper());
-        button->setAccessibleName(QString::fromLatin1(code));
-        connect(button, &QPushButton::clicked, this, [this, code] {
-            QPointer<LanguageSelectionScreen> self(this);
-            QCoro::connect(LanguageService::instance().setLanguage(QString::fromLatin1(code)), this,
-                           [self] {
-                               if (self && self->m_onSelected)
-                                   self->m_onSelected();
-                           });
-        });
-        grid->addWidget(button, index / 4, index % 4);
-        ++index;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *background = new BrandBackground();
+    outer->addWidget(background);
+
+    auto *column = new QVBoxLayout(background);
+    column->setContentsMargins(0, 32, 0, 0);
+    column->setSpacing(8);
+
+    auto *title = new QLabel(QString::fromUtf8(titleText));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(Theme::font(28.0 / 14.0, QFont::Bold));
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(titlePalette);
+    column->addWidget(title);
+
+    auto *subtitle = new QLabel(QString::fromUtf8(subtitleText));
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    subtitle->setFont(Theme::font(15.0 / 14.0));
+    QPalette subtitlePalette = subtitle->palette();
+    subtitlePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 220));
+    subtitle->setPalette(subtitlePalette);
+    column->addWidget(subtitle);
+    column->addSpacing(12);
+
+    auto *scroll = new BrandScrollArea();
+    scroll->setObjectName(QStringLiteral("languageGridScroll"));
+    auto *grid = new LanguageCardGrid(columns);
+    grid->setAutoFillBackground(false);
+    for (const AppLanguage &language : AppLanguage::all()) {
+        auto *card = new LanguageCard(language);
+        const QString code = language.code();
+        connect(card, &QAbstractButton::clicked, this, [this, code] { select(code); });
+        grid->addCard(card);
+        m_cards.append(card);
     }
-    layout->addLayout(grid);
-    layout->addStretch();
+    scroll->setWidget(grid);
+    // The scroll area fills its widget's background; the gradient should show instead.
+    grid->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    markCurrent();
+    connect(&LanguageService::instance(), &LanguageService::localeChanged, this,
+            [this] { markCurrent(); });
+}
+
+void LanguageSelectionScreen::markCurrent()
+{
+    // On a first start nothing is chosen yet, so German (the fallback) is not marked.
+    const LanguageService &languages = LanguageService::instance();
+    const bool chosen = languages.savedCode().has_value();
+    for (LanguageCard *card : m_cards)
+        card->setCurrent(chosen && card->code() == languages.currentCode());
+}
+
+QCoro::Task<> LanguageSelectionScreen::select(QString code)
+{
+    // One choice at a time: a second tap while the first is still being stored is ignored.
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    StillShown shown(this);
+    co_await LanguageService::instance().setLanguage(code);
+    if (!shown)
+        co_return; // the choice stays stored; the page is gone
+    m_saving = false;
+    markCurrent();
+    if (m_onSelected)
+        m_onSelected();
 }

@@ -60,15 +60,14 @@ std::optional<qint64> ApiResult::integerValue(const Map &value)
         return value.get<qint64>();
     if (value.is_number_float()) {
         const double number = value.get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number
-            || std::fabs(number) > 9.0e15)
+        if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15)
             return std::nullopt;
         return qint64(number);
     }
     if (value.is_string()) {
         bool ok = false;
-        const qint64 number =
-            QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+        const qint64 number
+            = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
         if (ok)
             return number;
     }

@@ -2,6 +2,7 @@
 
 #include "services/api_result.h"
 #include "services/app_settings.h"
+#include "services/background_service.h"
 #include "services/device_key_service.h"
 #include "services/http_client.h"
 #include "services/http_client_factory.h"
@@ -109,8 +110,8 @@ HttpHeaders apiBaseHeaders()
 
 std::runtime_error apiUnreadableFile(const QString &path)
 {
-    return std::runtime_error("FileSystemException: Cannot open file, path = '"
-                              + path.toStdString() + "'");
+    return std::runtime_error("FileSystemException: Cannot open file, path = '" + path.toStdString()
+                              + "'");
 }
 
 // The personal-data body: the always-sent keys first, then the optional ones that are given.
@@ -149,8 +150,8 @@ ApiJson apiPersonalDataBody(const PersonalDataUpdate &fields)
 }
 
 // The problem report's exchange, for waiting on it with a limit.
-std::function<QCoro::Task<ApiJson>()> apiBugReportExchange(std::shared_ptr<ResilientHttpClient> client,
-                                                       QUrl url, QString text)
+std::function<QCoro::Task<ApiJson>()>
+apiBugReportExchange(std::shared_ptr<ResilientHttpClient> client, QUrl url, QString text)
 {
     return [client = std::move(client), url = std::move(url),
             text = std::move(text)]() -> QCoro::Task<ApiJson> {
@@ -174,8 +175,7 @@ ApiService &ApiService::instance()
 }
 
 ApiService::ApiService()
-    : m_client(
-          std::make_shared<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient()))
+    : m_client(std::make_shared<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient()))
 {
     connectLogger();
 }
@@ -185,20 +185,21 @@ void ApiService::connectLogger()
     LoggerService::instance().setPushLogs([](QString deviceId, ApiJson logs, QString machineName,
                                              QString mitgliedernummer, QString platform) {
         return ApiService::instance().pushLogs(std::move(deviceId), std::move(logs),
-                                               std::move(machineName),
-                                               std::move(mitgliedernummer), std::move(platform));
+                                               std::move(machineName), std::move(mitgliedernummer),
+                                               std::move(platform));
     });
 }
 
 void ApiService::resetForTests()
 {
     ApiService &service = instance();
-    service.m_client =
-        std::make_shared<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient());
+    service.m_client
+        = std::make_shared<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient());
     service.m_accessToken.reset();
     service.m_refreshToken.reset();
     service.m_refreshInFlight.reset();
     service.m_bugReportLimit = bugReportLimit;
+    service.m_refreshLimit = refreshLimit;
     service.connectLogger();
 }
 
@@ -224,9 +225,7 @@ QCoro::Task<> ApiService::saveTokens(QString accessToken, QString refreshToken,
 {
     co_await secureStorage.write(SecureKeys::accessToken, accessToken);
     co_await secureStorage.write(SecureKeys::refreshToken, refreshToken);
-    // The background connection would get the token and member number here; on the desktop
-    // there is no background connection.
-    Q_UNUSED(mitgliedernummer);
+    co_await BackgroundService::setCredentials(accessToken, mitgliedernummer);
     m_accessToken = accessToken;
     m_refreshToken = refreshToken;
 }
@@ -235,6 +234,7 @@ QCoro::Task<> ApiService::clearTokens()
 {
     co_await secureStorage.remove(SecureKeys::accessToken);
     co_await secureStorage.remove(SecureKeys::refreshToken);
+    co_await BackgroundService::clearCredentials();
     m_accessToken.reset();
     m_refreshToken.reset();
 }
@@ -272,8 +272,9 @@ QCoro::Task<bool> ApiService::performRefresh()
         ApiJson body = ApiJson::object();
         body["refresh_token"] = apiUtf8(m_refreshToken.value_or(QString()));
 
-        const HttpResponse response = co_await client->post(
-            apiEndpoint(PlatformIdentity::Endpoint::refresh), headers, apiBodyText(body));
+        const HttpResponse response
+            = co_await client->post(apiEndpoint(PlatformIdentity::Endpoint::refresh), headers,
+                                    apiBodyText(body), m_refreshLimit);
         if (response.statusCode == 401) {
             co_await clearTokens();
             co_return false;
@@ -306,8 +307,8 @@ HttpHeaders ApiService::headers() const
 QCoro::Task<ApiJson> ApiService::postJson(const char *path, ApiJson body)
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
-    const HttpResponse response =
-        co_await client->post(apiEndpoint(path), headers(), apiBodyText(body));
+    const HttpResponse response
+        = co_await client->post(apiEndpoint(path), headers(), apiBodyText(body));
     co_return apiDecodeResult(response);
 }
 
@@ -324,8 +325,8 @@ QCoro::Task<ApiJson> ApiService::requestLoginApproval(QString mitgliedernummer)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
-    body["device_id"] =
-        apiUtf8(LoggerService::instance().deviceId().value_or(QStringLiteral("unknown")));
+    body["device_id"]
+        = apiUtf8(LoggerService::instance().deviceId().value_or(QStringLiteral("unknown")));
     co_return co_await apiCaught(postJson(PlatformIdentity::Endpoint::loginRequest, body),
                                  "Request failed");
 }
@@ -370,7 +371,7 @@ QCoro::Task<ApiJson> ApiService::revokeMySession(qint64 sessionId)
 }
 
 QCoro::Task<ApiJson> ApiService::changeEmail(QString mitgliedernummer, QString newEmail,
-                                         QString password)
+                                             QString password)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
@@ -437,7 +438,7 @@ QCoro::Task<ApiJson> ApiService::updateFinanzielleSituation(QString finanzielleS
 }
 
 QCoro::Task<ApiJson> ApiService::updateZahlungsdaten(QString zahlungsmethode,
-                                                 std::optional<int> zahlungstag)
+                                                     std::optional<int> zahlungstag)
 {
     ApiJson body = ApiJson::object();
     body["zahlungsmethode"] = apiUtf8(zahlungsmethode);
@@ -447,7 +448,7 @@ QCoro::Task<ApiJson> ApiService::updateZahlungsdaten(QString zahlungsmethode,
 }
 
 QCoro::Task<ApiJson> ApiService::updateMitgliedschaftsbeginn(QString option,
-                                                         std::optional<QString> datum)
+                                                             std::optional<QString> datum)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedschaftsbeginn_option"] = apiUtf8(option);
@@ -508,7 +509,7 @@ QCoro::Task<ApiJson> ApiService::getChatMessages(qint64 conversationId, QString 
 }
 
 QCoro::Task<ApiJson> ApiService::sendChatMessage(qint64 conversationId, QString mitgliedernummer,
-                                             QString message)
+                                                 QString message)
 {
     ApiJson body = ApiJson::object();
     body["conversation_id"] = conversationId;
@@ -518,7 +519,7 @@ QCoro::Task<ApiJson> ApiService::sendChatMessage(qint64 conversationId, QString 
 }
 
 QCoro::Task<ApiJson> ApiService::markMessagesRead(qint64 conversationId, QList<qint64> messageIds,
-                                              QString mitgliedernummer)
+                                                  QString mitgliedernummer)
 {
     ApiJson body = ApiJson::object();
     body["conversation_id"] = conversationId;
@@ -532,7 +533,7 @@ QCoro::Task<ApiJson> ApiService::markMessagesRead(qint64 conversationId, QList<q
 }
 
 QCoro::Task<ApiJson> ApiService::reactToMessage(qint64 conversationId, qint64 messageId,
-                                            QString mitgliedernummer, QString reaction)
+                                                QString mitgliedernummer, QString reaction)
 {
     ApiJson body = ApiJson::object();
     body["conversation_id"] = conversationId;
@@ -543,8 +544,8 @@ QCoro::Task<ApiJson> ApiService::reactToMessage(qint64 conversationId, qint64 me
 }
 
 QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringList filePaths,
-                                             std::optional<QString> message,
-                                             QString mitgliedernummer)
+                                                 std::optional<QString> message,
+                                                 QString mitgliedernummer)
 {
     MultipartForm form;
     form.addField(QStringLiteral("conversation_id"), QString::number(conversationId));
@@ -572,16 +573,16 @@ QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringL
 }
 
 QCoro::Task<ApiJson> ApiService::uploadChatAttachments(qint64 conversationId, QStringList filePaths,
-                                                   std::optional<QString> message,
-                                                   QString mitgliedernummer)
+                                                       std::optional<QString> message,
+                                                       QString mitgliedernummer)
 {
-    co_return co_await apiCaught(
-        sendAttachments(conversationId, std::move(filePaths), std::move(message),
-                        std::move(mitgliedernummer)),
-        "Upload failed");
+    co_return co_await apiCaught(sendAttachments(conversationId, std::move(filePaths),
+                                                 std::move(message), std::move(mitgliedernummer)),
+                                 "Upload failed");
 }
 
-QCoro::Task<ApiJson> ApiService::downloadChatAttachment(qint64 attachmentId, QString mitgliedernummer)
+QCoro::Task<ApiJson> ApiService::downloadChatAttachment(qint64 attachmentId,
+                                                        QString mitgliedernummer)
 {
     ApiJson body = ApiJson::object();
     body["attachment_id"] = attachmentId;
@@ -591,7 +592,7 @@ QCoro::Task<ApiJson> ApiService::downloadChatAttachment(qint64 attachmentId, QSt
 }
 
 QCoro::Task<ApiJson> ApiService::pushLogs(QString deviceId, ApiJson logs, QString machineName,
-                                      QString mitgliedernummer, QString platform)
+                                          QString mitgliedernummer, QString platform)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
@@ -607,15 +608,15 @@ QCoro::Task<ApiJson> ApiService::sendBugReport(QString description)
 {
     ApiJson body = ApiJson::object();
     body["description"] = apiUtf8(description);
-    const std::optional<QString> mitgliedernummer =
-        co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
+    const std::optional<QString> mitgliedernummer
+        = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
     if (mitgliedernummer && !mitgliedernummer->isEmpty())
         body["mitgliedernummer"] = apiUtf8(*mitgliedernummer);
 
     const QUrl url = apiEndpoint(PlatformIdentity::Endpoint::bugReport);
-    const WaitOutcome<ApiJson> outcome = co_await waitAtMost<ApiJson>(
-        apiBugReportExchange(m_client, url, apiBodyText(body)), m_bugReportLimit,
-        apiIgnoreLateFailure);
+    const WaitOutcome<ApiJson> outcome
+        = co_await waitAtMost<ApiJson>(apiBugReportExchange(m_client, url, apiBodyText(body)),
+                                       m_bugReportLimit, apiIgnoreLateFailure);
     if (outcome.status == WaitStatus::Failed)
         std::rethrow_exception(outcome.error);
     if (outcome.status == WaitStatus::TimedOut)
@@ -625,16 +626,15 @@ QCoro::Task<ApiJson> ApiService::sendBugReport(QString description)
 
 QCoro::Task<ApiJson> ApiService::submitBugReport(QString description)
 {
-    co_return co_await apiCaught(sendBugReport(std::move(description)),
-                                 "Could not send report");
+    co_return co_await apiCaught(sendBugReport(std::move(description)), "Could not send report");
 }
 
 QCoro::Task<ApiJson> ApiService::getChangelog()
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     try {
-        const HttpResponse response =
-            co_await client->get(apiEndpoint(PlatformIdentity::Endpoint::changelog), headers());
+        const HttpResponse response
+            = co_await client->get(apiEndpoint(PlatformIdentity::Endpoint::changelog), headers());
         if (response.statusCode == 200)
             co_return apiDecodeResult(response);
         co_return apiFailureMap("error", QStringLiteral("Failed to load changelog: ")
@@ -646,9 +646,9 @@ QCoro::Task<ApiJson> ApiService::getChangelog()
 }
 
 QCoro::Task<ApiJson> ApiService::sendHeartbeat(QString mitgliedernummer,
-                                           std::optional<QString> connectionType,
-                                           std::optional<int> latencyMs,
-                                           std::optional<QString> networkQuality)
+                                               std::optional<QString> connectionType,
+                                               std::optional<int> latencyMs,
+                                               std::optional<QString> networkQuality)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);

@@ -56,7 +56,7 @@ public:
 
     // Sign-in and member records.
     QCoro::Task<Map> requestLoginApproval(QString mitgliedernummer); // caught
-    QCoro::Task<Map> checkApprovalStatus(QString requestToken);      // caught
+    QCoro::Task<Map> checkApprovalStatus(QString requestToken); // caught
     QCoro::Task<Map> getProfile(QString mitgliedernummer);
     QCoro::Task<Map> getAccountStatus(QString mitgliedernummer);
     QCoro::Task<Map> getMyDevices();
@@ -102,11 +102,14 @@ public:
                                    std::optional<QString> networkQuality);
 
     static constexpr std::chrono::milliseconds bugReportLimit{15000};
+    // The refresh is shared by every caller that waits for a new token; a server that takes
+    // the request and never answers must not hold them all for ever.
+    static constexpr std::chrono::milliseconds refreshLimit{15000};
 
-    // Test seams: a fresh client for the current trust settings and no tokens; a shorter
-    // problem-report limit.
+    // Test seams: a fresh client for the current trust settings and no tokens; shorter limits.
     static void resetForTests();
     void setBugReportLimitForTests(std::chrono::milliseconds limit) { m_bugReportLimit = limit; }
+    void setRefreshLimitForTests(std::chrono::milliseconds limit) { m_refreshLimit = limit; }
 
 private:
     struct RefreshFlight;
@@ -126,4 +129,5 @@ private:
     std::optional<QString> m_refreshToken;
     std::shared_ptr<RefreshFlight> m_refreshInFlight;
     std::chrono::milliseconds m_bugReportLimit = bugReportLimit;
+    std::chrono::milliseconds m_refreshLimit = refreshLimit;
 };

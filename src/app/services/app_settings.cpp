@@ -9,6 +9,7 @@ constexpr auto kDefaultApiHost = "api.kalvoro-ev.de";
 constexpr auto kDefaultReleaseBase = "https://releases.kalvoro-ev.de/mitglieder";
 constexpr auto kDefaultWebDomain = "kalvoro-ev.de";
 constexpr auto kDefaultPhoneNumber = "+4930123456780";
+constexpr auto kDefaultPhoneNumberDisplay = "+49 30 123456780";
 // Shared with the backend, which decrypts the start-up reports with it.
 constexpr auto kDefaultStartupReportKey =
     "5f3a9c1e7b2d4f6081a3c5e7092b4d6f8a1c3e5f7092b4d6e8f0a2c4e6081a3c";
@@ -61,6 +62,7 @@ void AppSettings::load()
         m_releaseBase.chop(1);
     m_webDomain = pick("KALVORO_WEB_DOMAIN", kDefaultWebDomain);
     m_phoneNumber = QString::fromUtf8(kDefaultPhoneNumber);
+    m_phoneNumberDisplay = QString::fromUtf8(kDefaultPhoneNumberDisplay);
     m_startupReportKeyHex = QString::fromUtf8(kDefaultStartupReportKey);
 
     const QString pinnedCa = qEnvironmentVariable("KALVORO_PINNED_CA");

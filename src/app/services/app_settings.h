@@ -23,7 +23,10 @@ public:
     QString chatSocketUrl() const;
     QString releaseBase() const { return m_releaseBase; }
     QString webDomain() const { return m_webDomain; }
+    // The association's phone number in international digit form ("+49..."), for links.
     QString phoneNumber() const { return m_phoneNumber; }
+    // The same number spaced for reading ("+49 30 ...").
+    QString phoneNumberDisplay() const { return m_phoneNumberDisplay; }
     // The 32-byte AES key of the start-up report, as 64 hexadecimal digits.
     QString startupReportKeyHex() const { return m_startupReportKeyHex; }
 
@@ -52,6 +55,7 @@ private:
     QString m_releaseBase;
     QString m_webDomain;
     QString m_phoneNumber;
+    QString m_phoneNumberDisplay;
     QString m_startupReportKeyHex;
     QList<QSslCertificate> m_pinnedRoots;
     QList<QSslCertificate> m_extraSystemRoots;

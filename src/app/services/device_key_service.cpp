@@ -57,7 +57,8 @@ nlohmann::ordered_json deviceDecodeAnswer(const HttpResponse &response)
 {
     nlohmann::ordered_json answer = response.decodeJson();
     if (!answer.is_object())
-        throw NetworkError::format(QStringLiteral("FormatException: the answer is not a JSON object"));
+        throw NetworkError::format(
+            QStringLiteral("FormatException: the answer is not a JSON object"));
     return answer;
 }
 
@@ -77,7 +78,8 @@ QCoro::Task<BatteryState> deviceBatteryStateRead()
 }
 
 // A battery read that answers after its wait ran out is of no use any more.
-void deviceIgnoreLate(std::exception_ptr) {}
+void deviceIgnoreLate(std::exception_ptr)
+{ }
 
 } // namespace
 
@@ -89,9 +91,8 @@ DeviceKeyService &DeviceKeyService::instance()
 
 DeviceKeyService::DeviceKeyService()
     : m_client(HttpClientFactory::createPinnedHttpClient(
-          {.connectionTimeout = std::chrono::seconds(15), .idleTimeout = std::chrono::seconds(15)}))
-{
-}
+        {.connectionTimeout = std::chrono::seconds(15), .idleTimeout = std::chrono::seconds(15)}))
+{ }
 
 void DeviceKeyService::resetForTests()
 {
@@ -143,15 +144,16 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
         for (const auto &item : extended.items())
             body[item.key()] = item.value();
 
-        const HttpResponse response =
-            co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceRegister),
-                                  deviceRequestHeaders(), deviceBodyText(body));
+        const HttpResponse response
+            = co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceRegister),
+                                    deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
         const nlohmann::ordered_json answer = deviceDecodeAnswer(response);
         if (response.statusCode == 200 && ApiResult::isSuccess(answer)) {
             const ApiResult::Map *key = ApiResult::member(answer, "device_key");
-            m_deviceKey = key && key->is_string()
-                              ? std::optional<QString>(QString::fromStdString(key->get<std::string>()))
-                              : std::nullopt;
+            m_deviceKey
+                = key && key->is_string()
+                      ? std::optional<QString>(QString::fromStdString(key->get<std::string>()))
+                      : std::nullopt;
             if (m_deviceKey)
                 co_await secureStorage.write(SecureKeys::deviceKey, *m_deviceKey);
             else
@@ -187,9 +189,9 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
         for (const auto &item : extended.items())
             body[item.key()] = item.value();
 
-        const HttpResponse response =
-            co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceValidate),
-                                  deviceRequestHeaders(), deviceBodyText(body));
+        const HttpResponse response
+            = co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceValidate),
+                                    deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
         const nlohmann::ordered_json answer = deviceDecodeAnswer(response);
         if (response.statusCode == 200 && ApiResult::isSuccess(answer))
             co_return true;
@@ -256,11 +258,10 @@ nlohmann::ordered_json DeviceKeyService::deviceInfoMap(const DeviceInfo &info)
     map["device_name"] = deviceUtf8(info.computerName);
     map["platform"] = deviceUtf8(prefix + info.osRelease);
     map["device_type"] = PlatformIdentity::deviceType;
-    map["os_version"] =
-        deviceUtf8(prefix + QString::number(info.majorVersion) + QLatin1Char('.')
-                   + QString::number(info.minorVersion) + QLatin1Char('.')
-                   + QString::number(info.patchVersion) + QStringLiteral(" (") + info.model
-                   + QLatin1Char(')'));
+    map["os_version"] = deviceUtf8(prefix + QString::number(info.majorVersion) + QLatin1Char('.')
+                                   + QString::number(info.minorVersion) + QLatin1Char('.')
+                                   + QString::number(info.patchVersion) + QStringLiteral(" (")
+                                   + info.model + QLatin1Char(')'));
     return map;
 }
 
@@ -273,10 +274,10 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::getDeviceInfo()
 QString DeviceKeyService::deviceIdFor(const DeviceInfo &info)
 {
     const QString guid = info.systemGuid.isEmpty() ? info.computerName : info.systemGuid;
-    const QString source = info.computerName + QLatin1Char('|') + guid + QLatin1Char('|')
-                           + info.model;
-    const QByteArray digest =
-        QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QString source
+        = info.computerName + QLatin1Char('|') + guid + QLatin1Char('|') + info.model;
+    const QByteArray digest
+        = QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QString::fromLatin1(PlatformIdentity::deviceIdPrefix)
            + QString::fromLatin1(digest.left(32));
 }
@@ -297,10 +298,10 @@ QCoro::Task<QString> DeviceKeyService::generateDeviceId()
 
 bool DeviceKeyService::isVpnInterface(const QString &name)
 {
-    static const QStringList prefixes = {QStringLiteral("utun"), QStringLiteral("tun"),
-                                         QStringLiteral("tap"),  QStringLiteral("ppp"),
-                                         QStringLiteral("wg"),   QStringLiteral("ipsec"),
-                                         QStringLiteral("vpn")};
+    static const QStringList prefixes
+        = {QStringLiteral("utun"), QStringLiteral("tun"), QStringLiteral("tap"),
+           QStringLiteral("ppp"),  QStringLiteral("wg"),  QStringLiteral("ipsec"),
+           QStringLiteral("vpn")};
     const QString lower = name.toLower();
     for (const QString &prefix : prefixes) {
         if (lower.startsWith(prefix))
@@ -311,8 +312,8 @@ bool DeviceKeyService::isVpnInterface(const QString &name)
 
 QCoro::Task<std::optional<int>> DeviceKeyService::readBatteryLevel(int attempt)
 {
-    const WaitOutcome<int> outcome =
-        co_await waitAtMost<int>(deviceBatteryLevelRead, m_batteryReadLimit, deviceIgnoreLate);
+    const WaitOutcome<int> outcome
+        = co_await waitAtMost<int>(deviceBatteryLevelRead, m_batteryReadLimit, deviceIgnoreLate);
     if (outcome.status == WaitStatus::Done)
         co_return outcome.value;
     const QString failure = outcome.status == WaitStatus::TimedOut
@@ -332,9 +333,8 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
     for (int attempt = 1; attempt <= batteryAttempts; ++attempt) {
         const std::optional<int> level = co_await readBatteryLevel(attempt);
         if (level) {
-            deviceLog(LogLevel::debug, QStringLiteral("Battery attempt ")
-                                           + QString::number(attempt) + QStringLiteral(": level=")
-                                           + QString::number(*level));
+            deviceLog(LogLevel::debug, QStringLiteral("Battery attempt ") + QString::number(attempt)
+                                           + QStringLiteral(": level=") + QString::number(*level));
             if (*level >= 0) {
                 data["battery_level"] = *level;
                 const WaitOutcome<BatteryState> state = co_await waitAtMost<BatteryState>(
@@ -342,8 +342,7 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
                 if (state.status == WaitStatus::Done) {
                     const QString name = batteryStateName(*state.value);
                     data["battery_state"] = deviceUtf8(name);
-                    deviceLog(LogLevel::debug, QStringLiteral("Battery: ")
-                                                   + QString::number(*level)
+                    deviceLog(LogLevel::debug, QStringLiteral("Battery: ") + QString::number(*level)
                                                    + QStringLiteral("% ") + name);
                     break;
                 }
@@ -362,8 +361,8 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
     }
 
     try {
-        const QList<ConnectivityKind> kinds =
-            co_await PlatformRegistry::instance().get<Connectivity>()->checkConnectivity();
+        const QList<ConnectivityKind> kinds
+            = co_await PlatformRegistry::instance().get<Connectivity>()->checkConnectivity();
         if (!kinds.isEmpty())
             data["connection_type"] = deviceUtf8(connectivityKindName(kinds.first()));
     } catch (...) {
@@ -372,8 +371,8 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
     }
 
     try {
-        const QStringList names =
-            co_await PlatformRegistry::instance().get<NetworkDetails>()->interfaceNames();
+        const QStringList names
+            = co_await PlatformRegistry::instance().get<NetworkDetails>()->interfaceNames();
         bool vpn = false;
         for (const QString &name : names)
             vpn = vpn || isVpnInterface(name);

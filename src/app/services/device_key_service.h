@@ -46,6 +46,9 @@ public:
     static constexpr std::chrono::milliseconds batteryReadLimit{3000};
     static constexpr std::chrono::milliseconds batteryPause{500};
     static constexpr std::chrono::milliseconds extendedDataLimit{5000};
+    // Registration and validation: the start-up step goes on after its budget, but a device
+    // check that never ends would leave the member's tokens unloaded for the whole run.
+    static constexpr std::chrono::milliseconds exchangeLimit{15000};
 
     // Test seams: a fresh service (new client for the current trust settings, nothing
     // loaded), shorter battery waits, a key without registration.
@@ -53,6 +56,7 @@ public:
     void setBatteryTimingForTests(std::chrono::milliseconds readLimit,
                                   std::chrono::milliseconds pause);
     void setDeviceKeyForTests(std::optional<QString> key) { m_deviceKey = std::move(key); }
+    void setExchangeLimitForTests(std::chrono::milliseconds limit) { m_exchangeLimit = limit; }
 
 private:
     DeviceKeyService();
@@ -74,4 +78,5 @@ private:
     std::optional<DeviceInfo> m_deviceInfo;
     std::chrono::milliseconds m_batteryReadLimit = batteryReadLimit;
     std::chrono::milliseconds m_batteryPause = batteryPause;
+    std::chrono::milliseconds m_exchangeLimit = exchangeLimit;
 };

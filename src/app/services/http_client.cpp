@@ -78,6 +78,9 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
         networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         reply = m_manager->sendCustomRequest(networkRequest, request.method, body);
         body->setParent(reply);
+    } else if (request.method == "HEAD") {
+        // As a custom verb Qt would wait for the body that the answer's length announces.
+        reply = m_manager->head(networkRequest);
     } else if (request.body.isEmpty()) {
         reply = m_manager->sendCustomRequest(networkRequest, request.method);
     } else {

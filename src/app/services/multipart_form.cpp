@@ -8,8 +8,7 @@
 
 MultipartForm::MultipartForm()
     : m_multipart(std::make_shared<QHttpMultiPart>(QHttpMultiPart::FormDataType))
-{
-}
+{ }
 
 MultipartForm::~MultipartForm() = default;
 
@@ -42,8 +41,7 @@ bool MultipartForm::addFile(const QString &fieldName, const QString &path)
     if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly))
         return false;
     QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quoted(fieldName)
-                                                 + "; filename="
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quoted(fieldName) + "; filename="
                                                  + quoted(QFileInfo(path).fileName()));
     part.setRawHeader("Content-Type", "application/octet-stream");
     part.setBodyDevice(file.get());

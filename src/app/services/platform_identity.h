@@ -10,14 +10,35 @@ inline constexpr const char *platform = "macos";
 
 // The REST client's user agent.
 inline constexpr const char *userAgent = "KALVORO-Mitglied/1.0";
-// The benefits-notice upload names itself as the Android client; the server expects it so.
+// The benefits-notice upload and the ticket-notification poll name themselves as the Android
+// client; the server expects it so.
 inline constexpr const char *uploadUserAgent = "KALVORO-Mitglieder-Android/1.0";
+// The security-event upload: followed by the app version, or by "unknown".
+inline constexpr const char *securityEventsUserAgentPrefix = "KALVORO-Mitglied/";
+// The diagnostics report names the desktop build, never a version.
+inline constexpr const char *diagnosticsUserAgent = "KALVORO-Mitglieder-macos/1.0";
+
+// The push server's topic of a member: this prefix and the member number in lower case.
+inline constexpr const char *pushTopicPrefix = "kalvoro_";
 
 // Device registration: the id is "MAC" + "_" + 32 hexadecimal digits, the platform and
 // operating-system texts start with "macOS ".
 inline constexpr const char *deviceIdPrefix = "MAC_";
 inline constexpr const char *devicePlatformPrefix = "macOS ";
 inline constexpr const char *deviceType = "desktop";
+
+// Updates: the manifest's path under the release base, its user agent, the name of the
+// downloaded image and the commands that open it on a Mac.
+namespace Update {
+inline constexpr const char *userAgent = "KALVORO-Mitglieder/1.0 (macOS)";
+inline constexpr const char *manifestPath =
+    "/mitglieder/releases/latest/download/version_mitglieder_macos.json";
+inline constexpr const char *imageFileName = "kalvoroev_mitglied_update.dmg";
+inline constexpr const char *mountCommand = "hdiutil";
+inline constexpr const char *mountVerb = "attach";
+inline constexpr const char *openCommand = "open";
+inline constexpr const char *installerVolume = "/Volumes/KALVORO Mitglieder";
+} // namespace Update
 
 namespace Endpoint {
 inline constexpr const char *startupReport = "/api/logs/mitglieder_macos.php";
@@ -41,6 +62,12 @@ inline constexpr const char *myDokumenteDownload = "/api/auth/my_dokumente_downl
 inline constexpr const char *acceptDocument = "/api/auth/accept_document.php";
 inline constexpr const char *myVerwarnungen = "/api/auth/my_verwarnungen.php";
 inline constexpr const char *heartbeat = "/api/auth/heartbeat.php";
+// The latency probe's target (HEAD only).
+inline constexpr const char *heartbeatProbe = "/api/auth/heartbeat_app.php";
+inline constexpr const char *pushToken = "/api/auth/ntfy_token.php";
+// The push server; a topic's line stream is "/ntfy/<topic>/json".
+inline constexpr const char *pushServer = "/ntfy";
+inline constexpr const char *ticketNotificationPoll = "/api/tickets/poll_notifications_member.php";
 
 inline constexpr const char *verifizierungList = "/api/member/verifizierung_list.php";
 inline constexpr const char *updatePersonalData = "/api/member/update_personal_data.php";
@@ -61,10 +88,17 @@ inline constexpr const char *chatUpload = "/api/chat/upload.php";
 inline constexpr const char *chatDownload = "/api/chat/download.php";
 
 inline constexpr const char *bugReport = "/api/public/bug_report.php";
+// The registration API; each operation appends its file name ("check_status.php").
+inline constexpr const char *wizard = "/api/public/wizard/";
 inline constexpr const char *changelog = "/api/changelog_mitglieder.php";
 
 inline constexpr const char *deviceRegister = "/api/device/register.php";
 inline constexpr const char *deviceValidate = "/api/device/validate.php";
+
+// The batched upload of the queued security events.
+inline constexpr const char *securityEvents = "/api/security/tls_failure_test.php";
+// The anonymous diagnostics report.
+inline constexpr const char *diagnostics = "/api/diagnostic/log.php";
 } // namespace Endpoint
 
 // The running operating system's version text, read from the real system.

@@ -108,6 +108,12 @@ void AppBar::setColors(const QColor &background, const QColor &foreground)
     update();
 }
 
+void AppBar::setBackgroundDecoration(Decoration decoration)
+{
+    m_decoration = std::move(decoration);
+    update();
+}
+
 void AppBar::refreshIcons()
 {
     // Icons are drawn in the bar's colour; the back arrow follows the reading direction.
@@ -138,6 +144,8 @@ void AppBar::paintEvent(QPaintEvent *)
     const qreal radius = dialog && y() == 0 ? dialog->cornerRadius() : 0.0;
     if (radius <= 0.0) {
         painter.fillRect(rect(), m_background);
+        if (m_decoration)
+            m_decoration(painter, QSizeF(size()));
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);

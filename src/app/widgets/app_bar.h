@@ -4,8 +4,11 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class ElidedLabel;
 class QHBoxLayout;
+class QPainter;
 class QToolButton;
 
 // The flat bar at the top of a page or dialog: the title centred over the whole width, an
@@ -30,6 +33,11 @@ public:
     void addTrailing(QWidget *widget);
 
     void setColors(const QColor &background, const QColor &foreground);
+    // Paints a decoration over the bar's background and beneath its buttons and title (for
+    // example the Easter decoration in April); an empty function removes it.
+    using Decoration = std::function<void(QPainter &, const QSizeF &)>;
+    void setBackgroundDecoration(Decoration decoration);
+    bool hasBackgroundDecoration() const { return static_cast<bool>(m_decoration); }
     QColor foreground() const { return m_foreground; }
 
     QSize sizeHint() const override;
@@ -56,4 +64,5 @@ private:
     QList<QPair<QToolButton *, QString>> m_iconButtons;
     QColor m_background;
     QColor m_foreground;
+    Decoration m_decoration;
 };

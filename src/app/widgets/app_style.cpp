@@ -172,7 +172,9 @@ QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, 
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_PushButton && appStyleRole(widget) >= 0) {
         const bool text = appStyleRole(widget) == int(Theme::ButtonRole::Text);
-        result.setWidth(size.width() + (text ? 24 : 48));
+        // The painter keeps 12 px on either side; a text button gets 4 px of slack beyond that,
+        // or rounding in the text's measure elides its last letters.
+        result.setWidth(size.width() + (text ? 32 : 48));
         result.setHeight(std::max(40, size.height() + 16));
     }
     return result;

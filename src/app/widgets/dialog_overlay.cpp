@@ -57,8 +57,9 @@ QRect DialogOverlay::dialogGeometry() const
         break;
     }
     // A card of at least 280 and at most 560 pixels unless the dialog asks for more, kept
-    // 40 pixels from the sides and 24 from top and bottom (less on narrow windows).
-    const int sideInset = area.width() >= 280 + 2 * 40 ? 40 : 16;
+    // 40 pixels from the sides and 24 from top and bottom; narrow windows keep only 16 at the
+    // sides so a dialog's buttons and texts are not cut.
+    const int sideInset = area.width() >= 560 + 2 * 40 ? 40 : 16;
     const int availableWidth = std::max(0, area.width() - 2 * sideInset);
     const int availableHeight = std::max(0, area.height() - 2 * 24);
     const int wanted = std::clamp(hint.width(), std::max(280, m_dialog->minimumWidth()),

@@ -12,8 +12,7 @@ const QString upowerDeviceInterface = QStringLiteral("org.freedesktop.UPower.Dev
 
 LinuxBattery::LinuxBattery(QString connectionName)
     : m_connectionName(std::move(connectionName))
-{
-}
+{ }
 
 QDBusConnection LinuxBattery::bus() const
 {

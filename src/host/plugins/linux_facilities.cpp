@@ -5,10 +5,14 @@
 #include "plugins/linux_connectivity.h"
 #include "plugins/linux_desktop_notifications.h"
 #include "plugins/linux_device_information.h"
+#include "plugins/linux_installer_image.h"
+#include "plugins/linux_launcher.h"
 #include "plugins/linux_network_details.h"
 #include "plugins/linux_preferences_store.h"
+#include "plugins/linux_process_runner.h"
 #include "plugins/linux_secure_key_store.h"
 #include "plugins/linux_system_tray.h"
+#include "plugins/linux_web_view.h"
 #include "plugins/linux_window_manager.h"
 #include "services/platform/platform_registry.h"
 
@@ -24,5 +28,11 @@ void registerLinuxFacilities(PlatformRegistry &registry)
     registry.set<AppVersion>(std::make_shared<LinuxAppVersion>());
     registry.set<PreferencesStore>(std::make_shared<LinuxPreferencesStore>());
     registry.set<SystemTray>(std::make_shared<LinuxSystemTray>());
+    registry.set<Launcher>(std::make_shared<LinuxLauncher>());
+    // Only remembers where the engine is; QtWebEngine is loaded when a page first opens.
+    registry.set<WebView>(std::make_shared<LinuxWebView>());
     registry.set<WindowManager>(std::make_shared<LinuxWindowManager>());
+    // The layers used by updates.
+    registry.set<ProcessRunner>(std::make_shared<LinuxProcessRunner>());
+    registry.set<InstallerImage>(std::make_shared<LinuxInstallerImage>());
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtPlugin>
+
+class QWidget;
+class WebViewWidget;
+
+// The in-app web view: makes embedded browser widgets. The Linux implementation lives in a
+// plug-in library of its own that is loaded on the first call, so the browser engine is not
+// even mapped into a process that never opens a web page. The plug-in's root object
+// implements this interface too.
+class WebView
+{
+public:
+    static constexpr const char *kindName = "web view";
+    virtual ~WebView() = default;
+
+    // A new browser widget; throws std::runtime_error when the engine cannot be loaded.
+    virtual WebViewWidget *createView(QWidget *parent = nullptr) = 0;
+};
+
+#define KalvoroWebView_iid "de.kalvoro-ev.mitglied.WebView/1.0"
+Q_DECLARE_INTERFACE(WebView, KalvoroWebView_iid)

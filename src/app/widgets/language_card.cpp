@@ -1,0 +1,165 @@
+#include "widgets/language_card.h"
+
+#include "services/app_language.h"
+#include "widgets/elided_label.h"
+#include "widgets/ink_ripple.h"
+#include "widgets/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qreal kLanguageCardRadius = 14.0;
+}
+
+LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_code(language.code())
+    , m_nativeName(language.nativeName())
+    , m_flagAsset(language.flagAsset())
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    // Screen readers announce the language by its own name.
+    setAccessibleName(m_nativeName);
+    setAccessibleDescription(m_code.toUpper());
+    m_ripple = new InkRipple(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 8, 6, 8);
+    column->setSpacing(6);
+    column->addStretch(1);
+
+    m_flag = new QLabel();
+    m_flag->setFixedSize(flagSize);
+    m_flag->setAccessibleName(m_nativeName);
+    column->addWidget(m_flag, 0, Qt::AlignHCenter);
+
+    m_name = new ElidedLabel(m_nativeName);
+    m_name->setMaxLines(2);
+    m_name->setAlignment(Qt::AlignHCenter);
+    m_name->setFont(Theme::font(13.0 / 14.0, QFont::DemiBold));
+    QPalette namePalette = m_name->palette();
+    namePalette.setColor(QPalette::WindowText, Qt::white);
+    m_name->setPalette(namePalette);
+    column->addWidget(m_name);
+
+    m_codeLabel = new QLabel(m_code.toUpper());
+    m_codeLabel->setTextFormat(Qt::PlainText);
+    m_codeLabel->setAlignment(Qt::AlignCenter);
+    m_codeLabel->setFont(Theme::font(11.0 / 14.0));
+    QPalette codePalette = m_codeLabel->palette();
+    codePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 150));
+    m_codeLabel->setPalette(codePalette);
+    // Inside a button a label would draw in the button's text colour.
+    m_codeLabel->setForegroundRole(QPalette::WindowText);
+    column->addWidget(m_codeLabel);
+    column->addStretch(1);
+
+    // The card takes the taps, not its parts.
+    for (QWidget *part : {static_cast<QWidget *>(m_flag), static_cast<QWidget *>(m_name),
+                          static_cast<QWidget *>(m_codeLabel)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    renderFlag();
+}
+
+void LanguageCard::setCurrent(bool current)
+{
+    if (current == m_current)
+        return;
+    m_current = current;
+    update();
+}
+
+int LanguageCard::heightForWidth(int width) const
+{
+    return int(std::lround(width / aspectRatio));
+}
+
+QSize LanguageCard::sizeHint() const
+{
+    return QSize(110, heightForWidth(110));
+}
+
+QSize LanguageCard::minimumSizeHint() const
+{
+    return QSize(60, heightForWidth(60));
+}
+
+QPixmap LanguageCard::flagPixmap(const QString &asset, QSize box, qreal devicePixelRatio)
+{
+    QPixmap pixmap(box * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(asset);
+    if (!renderer.isValid())
+        return pixmap;
+    const QSizeF natural =
+        renderer.defaultSize().isEmpty() ? QSizeF(box) : QSizeF(renderer.defaultSize());
+    // Cover: the larger of the two factors, centred, the overflow cut away.
+    const qreal factor = std::max(box.width() / natural.width(), box.height() / natural.height());
+    const QSizeF drawn = natural * factor;
+    const QRectF target((box.width() - drawn.width()) / 2.0, (box.height() - drawn.height()) / 2.0,
+                        drawn.width(), drawn.height());
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), 4, 4);
+    painter.setClipPath(clip);
+    renderer.render(&painter, target);
+    return pixmap;
+}
+
+void LanguageCard::renderFlag()
+{
+    m_flag->setPixmap(flagPixmap(m_flagAsset, flagSize, devicePixelRatioF()));
+}
+
+void LanguageCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal border = m_current ? 2.0 : 1.0;
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
+    QColor fill(Qt::white);
+    fill.setAlphaF(m_current ? 0.28 : (underMouse() ? 0.14 : 0.08));
+    QColor outline(Qt::white);
+    outline.setAlphaF(m_current ? 1.0 : 0.25);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(outline, border));
+    painter.drawPath(shape);
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
+        painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), kLanguageCardRadius - 3,
+                                kLanguageCardRadius - 3);
+    }
+    m_ripple->paint(painter, shape);
+}
+
+void LanguageCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_ripple->start(event->position());
+    QAbstractButton::mousePressEvent(event);
+}
+
+void LanguageCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal)
+        renderFlag();
+    QAbstractButton::changeEvent(event);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class AppLanguage;
+class ElidedLabel;
+class InkRipple;
+class QLabel;
+
+// One card of the language choice: the language's flag, its name in itself (at most two
+// lines) and its code in capitals. The card of the current language is marked with a
+// stronger fill and a white border. Its width is 0.85 of its height.
+class LanguageCard : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    static constexpr qreal aspectRatio = 0.85;
+    static constexpr QSize flagSize{48, 36};
+
+    explicit LanguageCard(const AppLanguage &language, QWidget *parent = nullptr);
+
+    QString code() const { return m_code; }
+    QString nativeName() const { return m_nativeName; }
+    void setCurrent(bool current);
+    bool isCurrent() const { return m_current; }
+
+    ElidedLabel *nameLabel() const { return m_name; }
+    QLabel *codeLabel() const { return m_codeLabel; }
+    QLabel *flagLabel() const { return m_flag; }
+
+    // The flag image scaled to cover the box (cut at the sides or top and bottom as needed),
+    // with slightly rounded corners.
+    static QPixmap flagPixmap(const QString &asset, QSize box, qreal devicePixelRatio);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void renderFlag();
+
+    QString m_code;
+    QString m_nativeName;
+    QString m_flagAsset;
+    bool m_current = false;
+    QLabel *m_flag = nullptr;
+    ElidedLabel *m_name = nullptr;
+    QLabel *m_codeLabel = nullptr;
+    InkRipple *m_ripple = nullptr;
+};

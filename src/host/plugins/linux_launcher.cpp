@@ -1,0 +1,87 @@
+#include "plugins/linux_launcher.h"
+
+#include <QCoroProcess>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+void launcherConsole(const QString &line)
+{
+    std::fprintf(stdout, "[Launcher] %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString launcherProgram(const QString &nameOrPath)
+{
+    if (nameOrPath.contains(QLatin1Char('/')))
+        return QFileInfo(nameOrPath).isExecutable() ? nameOrPath : QString();
+    return QStandardPaths::findExecutable(nameOrPath);
+}
+
+} // namespace
+
+LinuxLauncher::LinuxLauncher(QString xdgOpen, QString xdgMime)
+    : m_xdgOpen(std::move(xdgOpen))
+    , m_xdgMime(std::move(xdgMime))
+{}
+
+bool LinuxLauncher::isLaunchable(const QUrl &url)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
+    return url.isValid() && !url.scheme().isEmpty() && scheme.match(url.scheme()).hasMatch();
+}
+
+QCoro::Task<bool> LinuxLauncher::canLaunch(QUrl url)
+{
+    if (!isLaunchable(url))
+        co_return false;
+    const QString scheme = url.scheme();
+    // Files and web pages always have an opener on a desktop that has xdg-open at all.
+    const bool common = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                        scheme == QLatin1String("file");
+    if (launcherProgram(m_xdgOpen).isEmpty())
+        co_return false;
+    if (common)
+        co_return true;
+    const QString mime = launcherProgram(m_xdgMime);
+    if (mime.isEmpty())
+        co_return false;
+    QProcess process;
+    auto coProcess = qCoro(process);
+    const QStringList arguments{QStringLiteral("query"), QStringLiteral("default"),
+                                QStringLiteral("x-scheme-handler/") + scheme};
+    const bool started = co_await coProcess.start(mime, arguments);
+    if (!started)
+        co_return false;
+    if (!co_await coProcess.waitForFinished(std::chrono::seconds(5))) {
+        process.kill();
+        process.waitForFinished(1000);
+        co_return false;
+    }
+    // xdg-mime names the handler's desktop file, or prints nothing when there is none.
+    co_return process.exitStatus() == QProcess::NormalExit &&process.exitCode() == 0 &&
+        !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+QCoro::Task<bool> LinuxLauncher::launch(QUrl url)
+{
+    if (!isLaunchable(url))
+        co_return false;
+    const QString program = launcherProgram(m_xdgOpen);
+    if (program.isEmpty()) {
+        launcherConsole(QStringLiteral("xdg-open is missing (Debian package xdg-utils)"));
+        co_return false;
+    }
+    // Detached: the opened program outlives this call; the link is one argument.
+    const bool started =
+        QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)}, QString());
+    if (!started)
+        launcherConsole(QStringLiteral("could not start ") + program);
+    co_return started;
+}

@@ -1,0 +1,15 @@
+#include "support/fake_launcher.h"
+
+QCoro::Task<bool> FakeLauncher::canLaunch(QUrl url)
+{
+    asked.append(url);
+    co_return launchableSchemes.contains(url.scheme());
+}
+
+QCoro::Task<bool> FakeLauncher::launch(QUrl url)
+{
+    if (!launchableSchemes.contains(url.scheme()))
+        co_return false;
+    launched.append(url);
+    co_return true;
+}

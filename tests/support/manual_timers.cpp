@@ -1,0 +1,100 @@
+#include "support/manual_timers.h"
+
+#include "utils/app_timer.h"
+
+#include <QCoreApplication>
+
+class ManualTimers::Timer final : public AppTimer
+{
+public:
+    Timer(ManualTimers *owner, QObject *parent)
+        : AppTimer(parent)
+        , m_owner(owner)
+    { }
+
+    void start(std::chrono::milliseconds interval) override
+    {
+        m_interval = std::max(interval, std::chrono::milliseconds(0));
+        m_due = m_owner->m_now + m_interval;
+        m_active = true;
+    }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+
+    ManualTimers *m_owner;
+    std::chrono::milliseconds m_interval{0};
+    std::chrono::milliseconds m_due{0};
+    bool m_active = false;
+};
+
+namespace {
+void manualTimersDrainEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+} // namespace
+
+ManualTimers::ManualTimers()
+{
+    install();
+}
+
+void ManualTimers::install()
+{
+    AppTimer::setFactory([this](QObject *parent) {
+        auto *timer = new Timer(this, parent);
+        m_timers.append(timer);
+        return timer;
+    });
+}
+
+void ManualTimers::uninstall()
+{
+    AppTimer::setFactory({});
+}
+
+ManualTimers::~ManualTimers()
+{
+    uninstall();
+    // Timers still alive keep their owner pointer; stop them so they never ask for it again.
+    for (const auto &timer : m_timers) {
+        if (timer)
+            timer->m_active = false;
+    }
+}
+
+void ManualTimers::advance(std::chrono::milliseconds duration)
+{
+    const auto target = m_now + duration;
+    manualTimersDrainEvents();
+    for (;;) {
+        Timer *next = nullptr;
+        for (const auto &timer : m_timers) {
+            if (timer && timer->m_active && timer->m_due <= target
+                && (!next || timer->m_due < next->m_due))
+                next = timer;
+        }
+        if (!next)
+            break;
+        m_now = next->m_due;
+        if (next->isSingleShot())
+            next->m_active = false;
+        else
+            next->m_due = m_now + std::max(next->m_interval, std::chrono::milliseconds(1));
+        Q_EMIT next->timeout();
+        manualTimersDrainEvents();
+    }
+    m_now = target;
+    m_timers.removeAll(QPointer<Timer>());
+}
+
+int ManualTimers::activeCount() const
+{
+    int count = 0;
+    for (const auto &timer : m_timers)
+        count += timer && timer->m_active ? 1 : 0;
+    return count;
+}
