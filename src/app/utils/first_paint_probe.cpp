@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <ctime>
 
-FirstPaintProbe::FirstPaintProbe(QObject *parent)
-    : QObject(parent)
+FirstPaintProbe::FirstPaintProbe(QWidget *page)
+    : QObject(page)
+    , m_page(page)
 {
 }
 
@@ -16,20 +17,24 @@ void FirstPaintProbe::watch(QWidget *page)
 {
     if (!page || !qEnvironmentVariableIsSet("KALVORO_BENCH_T0_NS"))
         return;
-    page->installEventFilter(new FirstPaintProbe(page));
+    // Application-wide, for the page's children too; removed with the first report.
+    qApp->installEventFilter(new FirstPaintProbe(page));
 }
 
 bool FirstPaintProbe::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && !m_reported) {
-        m_reported = true;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const double start = qEnvironmentVariable("KALVORO_BENCH_T0_NS").toDouble();
-        std::printf("FIRST_PAINT %.2f\n", (now.tv_sec * 1e9 + now.tv_nsec - start) / 1e6);
-        std::fflush(stdout);
-        if (qEnvironmentVariableIsSet("KALVORO_BENCH_QUIT_AFTER_PAINT"))
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
+    if (event->type() != QEvent::Paint || !m_page || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget != m_page && !m_page->isAncestorOf(widget))
+        return false;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double start = qEnvironmentVariable("KALVORO_BENCH_T0_NS").toDouble();
+    std::printf("FIRST_PAINT %.2f\n", (now.tv_sec * 1e9 + now.tv_nsec - start) / 1e6);
+    std::fflush(stdout);
+    qApp->removeEventFilter(this);
+    if (qEnvironmentVariableIsSet("KALVORO_BENCH_QUIT_AFTER_PAINT"))
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return false;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+class QWidget;
 
 // Benchmark hook: when KALVORO_BENCH_T0_NS holds the monotonic time at which the benchmark
-// started this process, prints "FIRST_PAINT <ms>" when the watched page is first painted (and
-// quits when KALVORO_BENCH_QUIT_AFTER_PAINT is set). Does nothing in a normal run.
+// started this process, prints "FIRST_PAINT <ms>" when the watched page, or any widget inside
+// it, is first painted (a page covered by opaque children never gets a paint event of its own),
+// and quits when KALVORO_BENCH_QUIT_AFTER_PAINT is set. Does nothing in a normal run.
 class FirstPaintProbe : public QObject
 {
     Q_OBJECT
@@ -15,6 +19,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit FirstPaintProbe(QObject *parent);
-    bool m_reported = false;
+    explicit FirstPaintProbe(QWidget *page);
+    QPointer<QWidget> m_page;
 };
