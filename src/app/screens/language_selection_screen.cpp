@@ -48,21 +48,23 @@ LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onSelecte
     column->addWidget(subtitle);
     column->addSpacing(12);
 
+    // Built from the outside in: a widget that moves into another parent has font, palette
+    // and style worked out again for everything it holds, so the 28 cards are made where they
+    // stay rather than moved in with the grid.
     auto *scroll = new BrandScrollArea();
     scroll->setObjectName(QStringLiteral("languageGridScroll"));
+    column->addWidget(scroll, 1);
     auto *grid = new LanguageCardGrid(columns);
+    scroll->setWidget(grid);
+    // The scroll area fills its widget's background; the gradient should show instead.
     grid->setAutoFillBackground(false);
     for (const AppLanguage &language : AppLanguage::all()) {
-        auto *card = new LanguageCard(language);
+        auto *card = new LanguageCard(language, grid);
         const QString code = language.code();
         connect(card, &QAbstractButton::clicked, this, [this, code] { select(code); });
         grid->addCard(card);
         m_cards.append(card);
     }
-    scroll->setWidget(grid);
-    // The scroll area fills its widget's background; the gradient should show instead.
-    grid->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
     markCurrent();
     connect(&LanguageService::instance(), &LanguageService::localeChanged, this,

@@ -43,7 +43,22 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
 
 QStringList ElidedLabel::visibleLines() const
 {
+    catchUp();
     return m_lines;
+}
+
+bool ElidedLabel::isElided() const
+{
+    catchUp();
+    return m_elided;
+}
+
+void ElidedLabel::catchUp() const
+{
+    if (!m_linesStale)
+        return;
+    m_linesStale = false;
+    m_lines = layoutLines(contentsRect().width(), &m_elided);
 }
 
 QStringList ElidedLabel::layoutLines(int width, bool *elided) const
@@ -92,6 +107,15 @@ QStringList ElidedLabel::layoutLines(int width, bool *elided) const
 
 void ElidedLabel::relayout()
 {
+    // Until the label has been given a size or shown, its width is Qt's placeholder and lines
+    // laid out against it would be thrown away: pages set the texts and fonts of their labels
+    // before they arrange them (the language page has 28 of them). The first size or the
+    // showing lays them out.
+    if (!testAttribute(Qt::WA_Resized) && !isVisible()) {
+        m_linesStale = true;
+        return;
+    }
+    m_linesStale = false;
     m_lines = layoutLines(contentsRect().width(), &m_elided);
     PlainText::setToolTip(this, m_elided ? m_text : QString());
     update();
@@ -142,6 +166,12 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 void ElidedLabel::resizeEvent(QResizeEvent *)
 {
     relayout();
+}
+
+void ElidedLabel::showEvent(QShowEvent *)
+{
+    if (m_linesStale)
+        relayout();
 }
 
 void ElidedLabel::changeEvent(QEvent *event)

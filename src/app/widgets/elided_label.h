@@ -17,7 +17,7 @@ public:
     // Horizontal alignment: Qt::AlignLeading (default), Qt::AlignHCenter or Qt::AlignTrailing.
     void setAlignment(Qt::Alignment alignment);
     // True when the text did not fit at the current width.
-    bool isElided() const { return m_elided; }
+    bool isElided() const;
     // The lines as drawn at the current width.
     QStringList visibleLines() const;
 
@@ -29,15 +29,19 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     QStringList layoutLines(int width, bool *elided) const;
     void relayout();
+    void catchUp() const;
 
     QString m_text;
     int m_maxLines = 2;
     Qt::Alignment m_alignment = Qt::AlignLeading;
-    QStringList m_lines;
-    bool m_elided = false;
+    // The lines at the current width; stale while the label has no real width yet.
+    mutable QStringList m_lines;
+    mutable bool m_elided = false;
+    mutable bool m_linesStale = false;
 };
