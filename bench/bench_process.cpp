@@ -30,7 +30,11 @@ BenchProcess::BenchProcess(const QString &program, const FakeBackend &backend,
                          backend.baseUrl() + QStringLiteral("/mitglieder"));
     m_environment.insert(QStringLiteral("KALVORO_WEB_DOMAIN"), QStringLiteral("127.0.0.1"));
     m_environment.insert(QStringLiteral("KALVORO_PINNED_CA"), backend.caPemPath());
-    m_environment.insert(QStringLiteral("KALVORO_SYSTEM_CA"), backend.caPemPath());
+    // Not KALVORO_SYSTEM_CA: adding a root to the system's means reading every system root up
+    // front, which a normal run never does (it looks roots up when a handshake needs them).
+    // The clients with the system's trust then refuse the fake backend, as they would any
+    // server with an unknown authority: the start-up report fails after its handshake.
+    m_environment.remove(QStringLiteral("KALVORO_SYSTEM_CA"));
     if (quitAfterPaint)
         m_environment.insert(QStringLiteral("KALVORO_BENCH_QUIT_AFTER_PAINT"), QStringLiteral("1"));
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
