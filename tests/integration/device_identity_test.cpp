@@ -10,7 +10,7 @@
 #include "services/storage_keys.h"
 #include "support/fake_device_platform.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 
 #include <QRegularExpression>
 
@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), QString());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend, BackendEnvironment::Trust::Pinned);
         auto &registry = PlatformRegistry::instance();
         registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
         registry.set<DeviceInformation>(std::make_shared<LinuxDeviceInformation>());
@@ -44,9 +42,7 @@ protected:
         DeviceKeyService::resetForTests();
         LoggerService::instance().resetForTests();
         PlatformRegistry::instance().remove<SecureKeyStore>();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     // What a new process starts with: nothing in memory, everything in the key store.
@@ -66,7 +62,7 @@ protected:
     static QString path(const char *p) { return QString::fromLatin1(p); }
 
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     // Battery, connectivity and interfaces are not what this test is about.
     FakeDevicePlatform platform;
 };

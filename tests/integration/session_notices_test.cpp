@@ -10,7 +10,7 @@
 #include "services/ticket_notification_service.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,7 @@ protected:
     {
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         PlatformRegistry::instance().set<DesktopNotifications>(
             std::make_shared<LinuxDesktopNotifications>());
         NotificationService::resetForTests();
@@ -48,15 +46,13 @@ protected:
         PlatformRegistry::instance().remove<DesktopNotifications>();
         NotificationService::resetForTests();
         ApiService::resetForTests();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     NotificationRecorder server;
     FakeStorage storage;
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
 };
 
 TEST_F(SessionNoticesTest, APushedMessageReachesTheDesktopEscaped)

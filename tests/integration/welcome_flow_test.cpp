@@ -16,7 +16,7 @@
 #include "services/storage_keys.h"
 #include "services/wizard_service.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 #include "widgets/diagnostic_consent_dialog.h"
 #include "widgets/language_card.h"
 #include "widgets/navigator.h"
@@ -39,9 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         auto &registry = PlatformRegistry::instance();
         registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
         registry.set<PreferencesStore>(std::make_shared<LinuxPreferencesStore>());
@@ -56,13 +54,11 @@ protected:
         LanguageService::instance().resetForTests();
         PlatformRegistry::instance().remove<SecureKeyStore>();
         PlatformRegistry::instance().remove<PreferencesStore>();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
 };
 
 TEST_F(WelcomeFlowTest, FirstStartChoosesALanguageAndALaterStartSignsInSilently)

@@ -11,7 +11,7 @@
 #include "support/fake_breaker_clock.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -280,9 +280,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         NetworkResilience::resetForTests(clock);
         LoggerService::instance().resetForTests();
         storage.keyStore->items.insert(SecureKeys::deviceId,
@@ -301,9 +299,7 @@ protected:
         DeviceKeyService::resetForTests();
         LoggerService::instance().resetForTests();
         NetworkResilience::resetForTests();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     static ApiService &api() { return ApiService::instance(); }
@@ -338,7 +334,7 @@ protected:
     }
 
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     FakeStorage storage;
     std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
 };

@@ -8,7 +8,7 @@
 #include "services/network_resilience.h"
 #include "support/fake_breaker_clock.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 #include "widgets/changelog_card_header.h"
 #include "widgets/changelog_dialog.h"
 #include "widgets/changelog_version_card.h"
@@ -58,9 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         NetworkResilience::resetForTests(clock);
         LoggerService::instance().resetForTests();
         DeviceKeyService::resetForTests();
@@ -84,9 +82,7 @@ protected:
         DeviceKeyService::resetForTests();
         LoggerService::instance().resetForTests();
         NetworkResilience::resetForTests();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     void answer(const QByteArray &body, int status = 200)
@@ -128,7 +124,7 @@ protected:
     }
 
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
     const AppLocalizations *previousLanguage = nullptr;
     const AppLocalizations *l10n = nullptr;

@@ -8,7 +8,7 @@
 #include "support/fake_device_platform.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 
 #include <QRegularExpression>
 
@@ -30,9 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         LoggerService::instance().resetForTests();
         DeviceKeyService::resetForTests();
         service().setBatteryTimingForTests(200ms, 20ms);
@@ -46,9 +44,7 @@ protected:
         DeviceKeyService::resetForTests();
         ApiService::resetForTests();
         LoggerService::instance().resetForTests();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     static DeviceKeyService &service() { return DeviceKeyService::instance(); }
@@ -82,7 +78,7 @@ protected:
     }
 
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     FakeStorage storage;
     FakeDevicePlatform platform;
 };

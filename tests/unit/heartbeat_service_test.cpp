@@ -14,7 +14,7 @@
 #include "support/fake_connectivity.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 #include "utils/clock.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +62,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         NetworkResilience::resetForTests(breakerClock);
         PlatformRegistry::instance().set<Connectivity>(connectivity);
         LoggerService::instance().resetForTests();
@@ -92,9 +90,7 @@ protected:
         DeviceKeyService::resetForTests();
         LoggerService::instance().resetForTests();
         NetworkResilience::resetForTests();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     static HeartbeatService &heartbeat()
@@ -117,7 +113,7 @@ protected:
 
     FakeStorage storage;
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     std::shared_ptr<FakeBreakerClock> breakerClock = std::make_shared<FakeBreakerClock>();
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
 };

@@ -8,7 +8,7 @@
 #include "support/fake_desktop_notifications.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 
 #include <QElapsedTimer>
 
@@ -64,9 +64,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         PlatformRegistry::instance().set<DesktopNotifications>(notifier);
         NotificationService::resetForTests();
         LoggerService::instance().resetForTests();
@@ -91,9 +89,7 @@ protected:
         NotificationService::resetForTests();
         ApiService::resetForTests();
         LoggerService::instance().resetForTests();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     static NtfyService &service() { return NtfyService::instance(); }
@@ -139,7 +135,7 @@ protected:
 
     FakeStorage storage;
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     std::shared_ptr<FakeDesktopNotifications> notifier =
         std::make_shared<FakeDesktopNotifications>();
     QElapsedTimer clock;

@@ -8,7 +8,7 @@
 #include "support/fake_desktop_notifications.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 
 #include <QElapsedTimer>
 
@@ -61,9 +61,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         PlatformRegistry::instance().set<DesktopNotifications>(notifier);
         ApiService::resetForTests();
         runTask(ApiService::instance().saveTokens(QStringLiteral("at-1"), QStringLiteral("rt-1"),
@@ -89,9 +87,7 @@ protected:
         PlatformRegistry::instance().remove<DesktopNotifications>();
         DeviceKeyService::resetForTests();
         ApiService::resetForTests();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     static TicketNotificationService &service() { return TicketNotificationService::instance(); }
@@ -116,7 +112,7 @@ protected:
 
     FakeStorage storage;
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     std::shared_ptr<FakeDesktopNotifications> notifier =
         std::make_shared<FakeDesktopNotifications>();
     QList<int> counts;

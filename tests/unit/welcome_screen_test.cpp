@@ -18,7 +18,7 @@
 #include "support/fake_storage.h"
 #include "support/fake_web_view.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 #include "utils/clock.h"
 #include "widgets/animations.h"
 #include "widgets/diagnostic_consent_dialog.h"
@@ -52,9 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         LocalizationScope::instance().install(u"de");
         Clock::setFixed(QDateTime(QDate(2027, 6, 16), QTime(10, 0)));
         Animations::setEnabled(false);
@@ -91,9 +89,7 @@ protected:
         NetworkResilience::resetForTests();
         Animations::setEnabled(true);
         Clock::reset();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     void resize(int width)
@@ -135,7 +131,7 @@ protected:
     }
 
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     FakeStorage storage;
     std::shared_ptr<FakeAppVersion> version = std::make_shared<FakeAppVersion>();
     std::shared_ptr<FakeWebView> webView = std::make_shared<FakeWebView>();

@@ -7,7 +7,7 @@
 #include "services/wizard_service.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/backend_environment.h"
 
 #include <QCoroTimer>
 #include <QRegularExpression>
@@ -36,9 +36,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(backend.caPemPath(), backend.caPemPath());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend);
         LoggerService::instance().resetForTests();
         DeviceKeyService::resetForTests();
         DeviceKeyService::instance().setDeviceKeyForTests(QStringLiteral("dk-4711"));
@@ -49,9 +47,7 @@ protected:
         WizardService::resetForTests();
         DeviceKeyService::resetForTests();
         LoggerService::instance().resetForTests();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     static WizardService &wizard() { return WizardService::instance(); }
@@ -73,7 +69,7 @@ protected:
     }
 
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     FakeStorage storage;
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "support/scoped_trust_env.h"
+
+#include <QByteArray>
+
+class FakeBackend;
+
+// Points the app's clients at a started fake backend for the life of the object: the API host
+// becomes the backend's loopback address and the backend's authority is trusted as a pinned
+// and/or a system root. Everything is restored, and AppSettings reloaded, on the way out.
+class BackendEnvironment
+{
+public:
+    enum class Trust { Pinned, System, PinnedAndSystem };
+
+    explicit BackendEnvironment(const FakeBackend &backend, Trust trust = Trust::PinnedAndSystem);
+    ~BackendEnvironment();
+    BackendEnvironment(const BackendEnvironment &) = delete;
+    BackendEnvironment &operator=(const BackendEnvironment &) = delete;
+
+private:
+    ScopedTrustEnv m_trust;
+    QByteArray m_previousHost;
+    bool m_hadHost;
+};
