@@ -9,9 +9,14 @@ namespace {
 QCoro::Task<bool> phoneDialerLaunch(QUrl link)
 {
     auto launcher = PlatformRegistry::instance().find<Launcher>();
-    if (!launcher || !co_await launcher->canLaunch(link))
+    if (!launcher)
         co_return false;
-    co_return co_await launcher->launch(link);
+    // Named results: GCC 12 miscompiles a co_await inside a negated condition.
+    const bool canLaunch = co_await launcher->canLaunch(link);
+    if (!canLaunch)
+        co_return false;
+    const bool launched = co_await launcher->launch(link);
+    co_return launched;
 }
 
 PhoneDialer::Opener &phoneDialerOpener()
