@@ -17,7 +17,9 @@ bool BenchFigure::report(const char *name, double value, double baseline,
     if (budget)
         std::snprintf(budgetText, sizeof budgetText, "%.2f", *budget);
     std::printf("%-26s %12.2f %12.2f %8.2f %8s %s\n", name, value, baseline, ratio, budgetText,
-                !budget ? "-" : within ? "ok" : "OVER");
+                !budget  ? "-"
+                : within ? "ok"
+                         : "OVER");
     std::fflush(stdout);
     return within;
 }

@@ -7,8 +7,7 @@
 
 #include <ctime>
 
-BenchProcess::BenchProcess(const QString &program, const FakeBackend &backend,
-                           bool quitAfterPaint)
+BenchProcess::BenchProcess(const QString &program, const FakeBackend &backend, bool quitAfterPaint)
     : m_program(program)
     , m_environment(QProcessEnvironment::systemEnvironment())
 {

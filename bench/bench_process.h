@@ -11,9 +11,10 @@ class FakeBackend;
 
 // A program started the way the benchmarks compare programs: offscreen, with a fresh HOME,
 // against the fake backend of this process (its authority pinned, as a normal run pins its
-// roots), and cut off from the user's session and system buses. Without buses the key store and the desktop services fail at once, so the figures do
-// not depend on what the machine's session runs, and nothing touches the user's own keyring.
-// The program reports "FIRST_PAINT <ms since start>" on its first paint (FirstPaintProbe).
+// roots), and cut off from the user's session and system buses. Without buses the key store and the
+// desktop services fail at once, so the figures do not depend on what the machine's session runs,
+// and nothing touches the user's own keyring. The program reports "FIRST_PAINT <ms since start>" on
+// its first paint (FirstPaintProbe).
 class BenchProcess
 {
 public:

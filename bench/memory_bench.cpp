@@ -1,10 +1,13 @@
 // Memory benchmark: proportional set size (PSS, /proc/PID/smaps_rollup) of the app, started
 // against the local fake backend with a fresh HOME, after its window has been shown and it has
 // been idle for a while, versus the bare Qt Widgets window program after the same idle time.
-// The two run one after the other: running side by side they would share their libraries'
-// pages and each would look smaller.
+// The two run one after the other (side by side they would share their libraries' pages and
+// each would look smaller), in the order app, bare, bare, app: PSS splits a shared page among
+// every process that maps it, so other programs starting or ending on the machine move both
+// figures, and the mirrored order cancels a steady drift.
 // Usage: memory_bench APP BARE_WINDOW [IDLE_SECONDS]   (IDLE_SECONDS defaults to 30)
-// Prints "memory_pss_kib" (and "memory_rss_kib" for information); exits 1 over the budget of 2x.
+// Prints "memory_pss_kib" (and "memory_rss_kib" for information), each the mean of the two
+// runs of a program; exits 1 over the budget of 2x.
 #include "bench_figure.h"
 #include "bench_process.h"
 #include "fake_backend.h"
@@ -86,12 +89,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "memory_bench: the fake backend did not start\n");
         return 2;
     }
-    const std::optional<MemoryUse> appUse = memoryAfterIdle(appProgram, backend, idleSeconds);
-    const std::optional<MemoryUse> bareUse = memoryAfterIdle(bareProgram, backend, idleSeconds);
-    if (!appUse || !bareUse)
-        return 1;
-    BenchFigure::report("memory_rss_kib", appUse->rssKib, bareUse->rssKib, std::nullopt);
-    return BenchFigure::report("memory_pss_kib", appUse->pssKib, bareUse->pssKib, kMemoryBudget)
+    MemoryUse appMean;
+    MemoryUse bareMean;
+    for (const bool isApp : {true, false, false, true}) {
+        const std::optional<MemoryUse> use =
+            memoryAfterIdle(isApp ? appProgram : bareProgram, backend, idleSeconds);
+        if (!use)
+            return 1;
+        MemoryUse &sum = isApp ? appMean : bareMean;
+        sum.pssKib += use->pssKib / 2;
+        sum.rssKib += use->rssKib / 2;
+    }
+    BenchFigure::report("memory_rss_kib", appMean.rssKib, bareMean.rssKib, std::nullopt);
+    return BenchFigure::report("memory_pss_kib", appMean.pssKib, bareMean.pssKib, kMemoryBudget)
                ? 0
                : 1;
 }

@@ -146,8 +146,8 @@ int main(int argc, char **argv)
         },
         Qt::BlockingQueuedConnection);
     const auto stopServer = [&] {
-        QMetaObject::invokeMethod(&serverContext, [&] { backend.reset(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &serverContext, [&] { backend.reset(); }, Qt::BlockingQueuedConnection);
         serverThread.quit();
         serverThread.wait();
     };
@@ -180,8 +180,9 @@ int main(int argc, char **argv)
         return 1;
     }
     if (connections.size() != 2) {
-        std::fprintf(stderr, "request_bench: %d connections carried the measured requests, "
-                             "expected one per client\n",
+        std::fprintf(stderr,
+                     "request_bench: %d connections carried the measured requests, "
+                     "expected one per client\n",
                      int(connections.size()));
         return 1;
     }

@@ -117,13 +117,12 @@ TEST_P(StartupResponsivenessTest, TheEventLoopKeepsTurningWhileServicesAreSlow)
     probe.process.start(KALVORO_STARTUP_PROBE, {});
     ASSERT_TRUE(probe.process.waitForStarted(5000));
     // The stand-ins live in this process: its loop must turn for them to answer.
-    ASSERT_TRUE(
-        waitUntil([&] { return probe.process.state() == QProcess::NotRunning; }, 90s));
+    ASSERT_TRUE(waitUntil([&] { return probe.process.state() == QProcess::NotRunning; }, 90s));
     const QString output = QString::fromUtf8(probe.process.readAll());
     ASSERT_EQ(probe.process.exitCode(), 0) << output.toStdString();
 
-    const auto stall = QRegularExpression(QStringLiteral("probe: longest stall (\\d+) after (.*)"))
-                           .match(output);
+    const auto stall =
+        QRegularExpression(QStringLiteral("probe: longest stall (\\d+) after (.*)")).match(output);
     ASSERT_TRUE(stall.hasMatch()) << output.toStdString();
     EXPECT_LT(stall.captured(1).toLongLong(), kLongestStallMs)
         << "the GUI thread stood still at: " << stall.captured(2).toStdString() << "\n"
@@ -138,17 +137,16 @@ TEST_P(StartupResponsivenessTest, TheEventLoopKeepsTurningWhileServicesAreSlow)
 
 INSTANTIATE_TEST_SUITE_P(
     SlowServices, StartupResponsivenessTest,
-    ::testing::Values(
-        ResponsivenessCase{"KeyStore",
-                           true,
-                           {startup_responsiveness_test::kSecrets,
-                            startup_responsiveness_test::kNotifications,
-                            startup_responsiveness_test::kNetworkManager}},
-        ResponsivenessCase{"SystemServices",
-                           false,
-                           {startup_responsiveness_test::kUPower,
-                            startup_responsiveness_test::kNetworkManager,
-                            startup_responsiveness_test::kNotifications}}),
+    ::testing::Values(ResponsivenessCase{"KeyStore",
+                                         true,
+                                         {startup_responsiveness_test::kSecrets,
+                                          startup_responsiveness_test::kNotifications,
+                                          startup_responsiveness_test::kNetworkManager}},
+                      ResponsivenessCase{"SystemServices",
+                                         false,
+                                         {startup_responsiveness_test::kUPower,
+                                          startup_responsiveness_test::kNetworkManager,
+                                          startup_responsiveness_test::kNotifications}}),
     [](const ::testing::TestParamInfo<ResponsivenessCase> &info) {
         return std::string(info.param.name);
     });

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,8 @@ TEST(TypewriterLabel, TypesWholeGraphemesAndShowsLaterTextsAtOnce)
     }
     ASSERT_TRUE(label.isFinished());
     steps.removeAll(QString());
-    EXPECT_EQ(steps,
-              (QStringList {QStringLiteral("H"), QStringLiteral("Hi"), QStringLiteral("Hi "),
-                            QStringLiteral("Hi \U0001F44B\U0001F3FD"), text}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("H"), QStringLiteral("Hi"), QStringLiteral("Hi "),
+                                  QStringLiteral("Hi \U0001F44B\U0001F3FD"), text}));
     EXPECT_EQ(finished.count(), 1);
 
     // A language switch after typing shows the new text whole, without typing again.
@@ -77,6 +77,36 @@ TEST(ElidedLabel, CutsToTwoLinesAndKeepsTheWholeTextInTheTooltip)
     QTextDocument tooltip;
     tooltip.setHtml(label.toolTip());
     EXPECT_EQ(tooltip.toPlainText(), longText);
+}
+
+// Pages give their labels text and font before any size (the label then waits with its lines);
+// what the label shows, and its tooltip, follow the width it gets when it is laid out and shown.
+TEST(ElidedLabel, TextGivenBeforeTheLabelHasAWidthFollowsTheWidthItGets)
+{
+    const QString text = QStringLiteral(
+        "Ein Hinweis, der bei schmaler Breite nicht in zwei Zeilen passt und deshalb gekürzt "
+        "wird, bei voller Breite aber ganz zu lesen ist.");
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *label = new ElidedLabel(text);
+    label->setMaxLines(2);
+    label->setFont(QFont(label->font().family(), 12));
+    layout->addWidget(label);
+    layout->addStretch();
+    window.resize(160, 300);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->visibleLines().size(), 2);
+    EXPECT_TRUE(label->isElided());
+    QTextDocument tooltip;
+    tooltip.setHtml(label->toolTip());
+    EXPECT_EQ(tooltip.toPlainText(), text);
+
+    window.resize(3000, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->visibleLines(), QStringList{text});
+    EXPECT_FALSE(label->isElided());
+    EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
 TEST(PlainText, OutsideTextIsNeverReadAsMarkup)

@@ -10,8 +10,7 @@
 FirstPaintProbe::FirstPaintProbe(QWidget *page)
     : QObject(page)
     , m_page(page)
-{
-}
+{}
 
 void FirstPaintProbe::watch(QWidget *page)
 {

@@ -17,8 +17,7 @@ const QString connectivityManagerPath = QStringLiteral("/org/freedesktop/Network
 
 LinuxConnectivity::LinuxConnectivity(QString connectionName)
     : m_connectionName(std::move(connectionName))
-{
-}
+{}
 
 QDBusConnection LinuxConnectivity::bus() const
 {
@@ -41,8 +40,8 @@ QCoro::Task<LinuxConnectivity::Manager> LinuxConnectivity::probeNetworkManager()
     if (reply.type() == QDBusMessage::ReplyMessage)
         co_return Manager::Answers;
     const QString error = reply.errorName();
-    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-        || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         co_return Manager::Absent;
     co_return Manager::Unresponsive;
 }
@@ -72,7 +71,7 @@ QCoro::Task<bool> LinuxConnectivity::ensureBackend()
     if (m_backend == Backend::Loading) {
         auto settled = qCoro(this, &LinuxConnectivity::backendSettled);
         co_await settled;
-        co_return self && m_backend == Backend::Loaded;
+        co_return self &&m_backend == Backend::Loaded;
     }
     if (m_backend != Backend::Untried)
         co_return m_backend == Backend::Loaded;
@@ -101,11 +100,16 @@ QList<ConnectivityKind> LinuxConnectivity::currentKinds() const
     if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
         return {ConnectivityKind::none};
     switch (info->transportMedium()) {
-    case QNetworkInformation::TransportMedium::Ethernet: return {ConnectivityKind::ethernet};
-    case QNetworkInformation::TransportMedium::WiFi: return {ConnectivityKind::wifi};
-    case QNetworkInformation::TransportMedium::Cellular: return {ConnectivityKind::mobile};
-    case QNetworkInformation::TransportMedium::Bluetooth: return {ConnectivityKind::bluetooth};
-    default: return {ConnectivityKind::other};
+    case QNetworkInformation::TransportMedium::Ethernet:
+        return {ConnectivityKind::ethernet};
+    case QNetworkInformation::TransportMedium::WiFi:
+        return {ConnectivityKind::wifi};
+    case QNetworkInformation::TransportMedium::Cellular:
+        return {ConnectivityKind::mobile};
+    case QNetworkInformation::TransportMedium::Bluetooth:
+        return {ConnectivityKind::bluetooth};
+    default:
+        return {ConnectivityKind::other};
     }
 }
 
