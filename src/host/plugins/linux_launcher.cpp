@@ -59,14 +59,16 @@ QCoro::Task<bool> LinuxLauncher::canLaunch(QUrl url)
     const bool started = co_await coProcess.start(mime, arguments);
     if (!started)
         co_return false;
-    if (!co_await coProcess.waitForFinished(std::chrono::seconds(5))) {
+    // A named result: GCC 12 miscompiles a co_await inside a negated condition.
+    const bool finished = co_await coProcess.waitForFinished(std::chrono::seconds(5));
+    if (!finished) {
         process.kill();
         process.waitForFinished(1000);
         co_return false;
     }
     // xdg-mime names the handler's desktop file, or prints nothing when there is none.
-    co_return process.exitStatus() == QProcess::NormalExit &&process.exitCode() == 0 &&
-        !process.readAllStandardOutput().trimmed().isEmpty();
+    co_return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+        && !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
 QCoro::Task<bool> LinuxLauncher::launch(QUrl url)
