@@ -1,8 +1,10 @@
 // Start-up benchmark: process start to first page painted, the app against the local fake
 // backend versus the bare Qt Widgets window program, median of alternating runs (one warm-up
 // run of each first, so both start from a warm file cache).
-// Usage: startup_bench APP BARE_WINDOW [RUNS]   (RUNS defaults to 10)
+// Usage: startup_bench APP BARE_WINDOW [RUNS [STACK_FLOOR_WINDOW]]   (RUNS defaults to 10)
 // Prints the figure "startup_first_paint_ms" (see BenchFigure); exits 1 over the budget of 2x.
+// With STACK_FLOOR_WINDOW it also shows, without a budget, "startup_stack_floor_ms": the bare
+// window plus only what the app's stack must do before a first page, measured the same way.
 #include "bench_figure.h"
 #include "bench_process.h"
 #include "fake_backend.h"
@@ -37,6 +39,7 @@ int main(int argc, char **argv)
     const QString appProgram = QString::fromLocal8Bit(argv[1]);
     const QString bareProgram = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+    const QString floorProgram = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
 
     FakeBackend backend;
     if (!backend.start()) {
@@ -46,6 +49,7 @@ int main(int argc, char **argv)
 
     std::vector<double> appTimes;
     std::vector<double> bareTimes;
+    std::vector<double> floorTimes;
     startupFirstPaint(appProgram, backend);
     startupFirstPaint(bareProgram, backend);
     for (int i = 0; i < runs; ++i) {
@@ -53,11 +57,19 @@ int main(int argc, char **argv)
             appTimes.push_back(*t);
         if (auto t = startupFirstPaint(bareProgram, backend))
             bareTimes.push_back(*t);
+        if (floorProgram.isEmpty())
+            continue;
+        if (auto t = startupFirstPaint(floorProgram, backend))
+            floorTimes.push_back(*t);
     }
     if (appTimes.size() < size_t(runs) || bareTimes.size() < size_t(runs)) {
         std::fprintf(stderr, "startup_bench: a program did not paint in %d of %d runs\n",
                      int(2 * runs - appTimes.size() - bareTimes.size()), 2 * runs);
         return 1;
+    }
+    if (!floorTimes.empty()) {
+        BenchFigure::report("startup_stack_floor_ms", BenchFigure::median(floorTimes),
+                            BenchFigure::median(bareTimes), std::nullopt);
     }
     return BenchFigure::report("startup_first_paint_ms", BenchFigure::median(appTimes),
                                BenchFigure::median(bareTimes), kStartupBudget)

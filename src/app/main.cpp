@@ -14,6 +14,8 @@
 #include "services/startup_diagnostics.h"
 #include "services/update_service.h"
 #include "utils/exception_text.h"
+#include "widgets/flag_image_cache.h"
+#include "widgets/language_card.h"
 #include "widgets/theme.h"
 
 #include <QMainWindow>
@@ -106,6 +108,8 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
     QPointer<QMainWindow> host(window);
     HostWindow::set(window);
     StartupDiagnostics::init();
+    // The language choice may well be the first page; its flags are drawn meanwhile.
+    FlagImageCache::prefetch(LanguageCard::flagSize, host ? host->devicePixelRatioF() : 1.0);
     Theme::apply();
     installErrorHook();
 

@@ -5,6 +5,7 @@
 #include "screens/welcome_screen.h"
 #include "services/language_service.h"
 #include "utils/first_paint_probe.h"
+#include "widgets/flag_image_cache.h"
 #include "widgets/language_switch.h"
 #include "widgets/navigator.h"
 #include "widgets/network_security_banner.h"
@@ -40,8 +41,10 @@ MitgliedApp::MitgliedApp(QWidget *parent)
 void MitgliedApp::showFirstPage()
 {
     QWidget *page = nullptr;
-    if (m_languageChosen)
+    if (m_languageChosen) {
+        FlagImageCache::clear();
         page = new WelcomeScreen();
+    }
     else
         page = new LanguageSelectionScreen([this] { onLanguageChosen(); }, false);
     FirstPaintProbe::watch(page);

@@ -4,6 +4,7 @@
 #include "plugins/linux_facilities.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/window_manager.h"
+#include "startup_warmup.h"
 
 #include <QWidget>
 
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     registerLinuxFacilities(PlatformRegistry::instance());
     PlatformRegistry::instance().get<WindowManager>()->excludeFromCapture(&window);
     window.show();
+    const StartupWarmup warmup;
 
     kalvoro::appMain(&window);
     return app.exec();

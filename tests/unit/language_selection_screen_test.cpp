@@ -96,6 +96,8 @@ TEST_F(LanguageSelectionScreenTest, FirstStartShowsTheTwentyEightLanguagesInOrde
         EXPECT_EQ(card->flagLabel()->accessibleName(), card->nativeName());
         EXPECT_EQ(card->codeLabel()->text(), card->code().toUpper());
         EXPECT_FALSE(card->flagLabel()->pixmap().isNull());
+        // Made before the page was shown, shown with it.
+        EXPECT_TRUE(card->isVisible());
     }
     EXPECT_EQ(codes, expected);
     EXPECT_EQ(screen->cards().at(4)->nativeName(), QStringLiteral("Deutsch"));

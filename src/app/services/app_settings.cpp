@@ -22,8 +22,6 @@ QList<QSslCertificate> certificatesFromFile(const QString &path)
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
 
-AppSettings *s_instance = nullptr;
-
 } // namespace
 
 AppSettings::AppSettings()
@@ -31,19 +29,21 @@ AppSettings::AppSettings()
     load();
 }
 
+AppSettings &AppSettings::mutableInstance()
+{
+    // Made once, by whichever thread asks first (the start-up warm-up may).
+    static AppSettings *settings = new AppSettings();
+    return *settings;
+}
+
 const AppSettings &AppSettings::instance()
 {
-    if (!s_instance)
-        s_instance = new AppSettings();
-    return *s_instance;
+    return mutableInstance();
 }
 
 void AppSettings::reload()
 {
-    if (!s_instance)
-        s_instance = new AppSettings();
-    else
-        s_instance->load();
+    mutableInstance().load();
 }
 
 void AppSettings::load()
@@ -68,17 +68,40 @@ void AppSettings::load()
     const QString pinnedCa = qEnvironmentVariable("KALVORO_PINNED_CA");
     if (!pinnedCa.isEmpty()) {
         m_activeOverrides << QStringLiteral("KALVORO_PINNED_CA");
-        m_pinnedRoots = certificatesFromFile(pinnedCa);
+        m_pinnedRootFiles = {pinnedCa};
     } else {
-        m_pinnedRoots = certificatesFromFile(QStringLiteral(":/certs/isrg-root-x1.pem"))
-                        + certificatesFromFile(QStringLiteral(":/certs/isrg-root-x2.pem"));
+        m_pinnedRootFiles = {QStringLiteral(":/certs/isrg-root-x1.pem"),
+                             QStringLiteral(":/certs/isrg-root-x2.pem")};
     }
-    const QString systemCa = qEnvironmentVariable("KALVORO_SYSTEM_CA");
-    m_extraSystemRoots.clear();
-    if (!systemCa.isEmpty()) {
+    m_extraSystemRootFile = qEnvironmentVariable("KALVORO_SYSTEM_CA");
+    if (!m_extraSystemRootFile.isEmpty())
         m_activeOverrides << QStringLiteral("KALVORO_SYSTEM_CA");
-        m_extraSystemRoots = certificatesFromFile(systemCa);
+    const std::lock_guard lock(m_rootsMutex);
+    m_pinnedRoots.reset();
+    m_extraSystemRoots.reset();
+}
+
+const QList<QSslCertificate> &AppSettings::pinnedRoots() const
+{
+    const std::lock_guard lock(m_rootsMutex);
+    if (!m_pinnedRoots) {
+        QList<QSslCertificate> roots;
+        for (const QString &file : m_pinnedRootFiles)
+            roots += certificatesFromFile(file);
+        m_pinnedRoots = roots;
     }
+    return *m_pinnedRoots;
+}
+
+const QList<QSslCertificate> &AppSettings::extraSystemRoots() const
+{
+    const std::lock_guard lock(m_rootsMutex);
+    if (!m_extraSystemRoots) {
+        m_extraSystemRoots = m_extraSystemRootFile.isEmpty()
+                                 ? QList<QSslCertificate>()
+                                 : certificatesFromFile(m_extraSystemRootFile);
+    }
+    return *m_extraSystemRoots;
 }
 
 QString AppSettings::apiBase() const
@@ -95,5 +118,6 @@ QString AppSettings::overridesLine() const
 {
     if (m_activeOverrides.isEmpty())
         return {};
-    return QStringLiteral("development overrides active: ") + m_activeOverrides.join(QStringLiteral(", "));
+    return QStringLiteral("development overrides active: ") +
+           m_activeOverrides.join(QStringLiteral(", "));
 }

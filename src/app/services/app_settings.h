@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+#include <optional>
+
 // The fixed values of the app, with development overrides read from the environment.
 // Everything the association could change on its side lives here, not in the code.
 class AppSettings
@@ -30,10 +33,12 @@ public:
     // The 32-byte AES key of the start-up report, as 64 hexadecimal digits.
     QString startupReportKeyHex() const { return m_startupReportKeyHex; }
 
-    // Roots the pinned clients trust (ISRG Root X1 and X2, or KALVORO_PINNED_CA).
-    const QList<QSslCertificate> &pinnedRoots() const { return m_pinnedRoots; }
+    // Roots the pinned clients trust (ISRG Root X1 and X2, or KALVORO_PINNED_CA). Parsed when
+    // first asked for, on any thread: parsing loads the TLS backend, which nothing before the
+    // first client needs, so the start-up warm-up parses them beside the GUI thread.
+    const QList<QSslCertificate> &pinnedRoots() const;
     // Extra roots added to the system's for unpinned clients (KALVORO_SYSTEM_CA).
-    const QList<QSslCertificate> &extraSystemRoots() const { return m_extraSystemRoots; }
+    const QList<QSslCertificate> &extraSystemRoots() const;
 
     // Names of the development overrides in effect, empty in a normal run.
     const QStringList &activeOverrides() const { return m_activeOverrides; }
@@ -49,6 +54,7 @@ public:
 
 private:
     AppSettings();
+    static AppSettings &mutableInstance();
     void load();
 
     QString m_apiHost;
@@ -57,7 +63,10 @@ private:
     QString m_phoneNumber;
     QString m_phoneNumberDisplay;
     QString m_startupReportKeyHex;
-    QList<QSslCertificate> m_pinnedRoots;
-    QList<QSslCertificate> m_extraSystemRoots;
+    QStringList m_pinnedRootFiles;
+    QString m_extraSystemRootFile;
+    mutable std::mutex m_rootsMutex;
+    mutable std::optional<QList<QSslCertificate>> m_pinnedRoots;
+    mutable std::optional<QList<QSslCertificate>> m_extraSystemRoots;
     QStringList m_activeOverrides;
 };

@@ -2,6 +2,7 @@
 
 #include "services/app_language.h"
 #include "widgets/elided_label.h"
+#include "widgets/flag_image_cache.h"
 #include "widgets/ink_ripple.h"
 #include "widgets/theme.h"
 
@@ -100,12 +101,17 @@ QSize LanguageCard::minimumSizeHint() const
 
 QPixmap LanguageCard::flagPixmap(const QString &asset, QSize box, qreal devicePixelRatio)
 {
-    QPixmap pixmap(box * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
+    return QPixmap::fromImage(flagImage(asset, box, devicePixelRatio));
+}
+
+QImage LanguageCard::flagImage(const QString &asset, QSize box, qreal devicePixelRatio)
+{
+    QImage image(box * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
     QSvgRenderer renderer(asset);
     if (!renderer.isValid())
-        return pixmap;
+        return image;
     const QSizeF natural =
         renderer.defaultSize().isEmpty() ? QSizeF(box) : QSizeF(renderer.defaultSize());
     // Cover: the larger of the two factors, centred, the overflow cut away.
@@ -113,18 +119,21 @@ QPixmap LanguageCard::flagPixmap(const QString &asset, QSize box, qreal devicePi
     const QSizeF drawn = natural * factor;
     const QRectF target((box.width() - drawn.width()) / 2.0, (box.height() - drawn.height()) / 2.0,
                         drawn.width(), drawn.height());
-    QPainter painter(&pixmap);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), 4, 4);
     painter.setClipPath(clip);
     renderer.render(&painter, target);
-    return pixmap;
+    return image;
 }
 
 void LanguageCard::renderFlag()
 {
-    m_flag->setPixmap(flagPixmap(m_flagAsset, flagSize, devicePixelRatioF()));
+    const qreal ratio = devicePixelRatioF();
+    const QImage prefetched = FlagImageCache::take(m_flagAsset, flagSize, ratio);
+    m_flag->setPixmap(prefetched.isNull() ? flagPixmap(m_flagAsset, flagSize, ratio)
+                                          : QPixmap::fromImage(prefetched));
 }
 
 void LanguageCard::paintEvent(QPaintEvent *)

@@ -31,6 +31,8 @@ public:
     // The flag image scaled to cover the box (cut at the sides or top and bottom as needed),
     // with slightly rounded corners.
     static QPixmap flagPixmap(const QString &asset, QSize box, qreal devicePixelRatio);
+    // The same as an image; safe on any thread.
+    static QImage flagImage(const QString &asset, QSize box, qreal devicePixelRatio);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

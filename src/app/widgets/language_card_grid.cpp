@@ -19,8 +19,11 @@ void LanguageCardGrid::addCard(LanguageCard *card)
 {
     card->setParent(this);
     m_cards.append(card);
-    card->show();
     arrange();
+    // A card added before the grid is shown is shown with it, once the grid has its size;
+    // showing it now would lay it out first at a default size and then again.
+    if (isVisible())
+        card->show();
 }
 
 int LanguageCardGrid::contentWidth(int width) const

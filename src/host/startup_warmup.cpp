@@ -1,0 +1,55 @@
+#include "startup_warmup.h"
+
+#include "services/app_settings.h"
+#include "widgets/theme.h"
+
+#include <QFontDatabase>
+#include <QSslConfiguration>
+
+#include <dlfcn.h>
+
+namespace {
+
+// Registers the GObject types that the first Secret Service lookup sets up (the service
+// proxy and its D-Bus and task classes), through the library just opened.
+void prepareSecretServiceTypes(void *library)
+{
+    using GetType = unsigned long (*)();
+    using ClassRef = void *(*)(unsigned long);
+    using ClassUnref = void (*)(void *);
+    auto serviceType = reinterpret_cast<GetType>(dlsym(library, "secret_service_get_type"));
+    auto taskType = reinterpret_cast<GetType>(dlsym(RTLD_DEFAULT, "g_task_get_type"));
+    auto classRef = reinterpret_cast<ClassRef>(dlsym(RTLD_DEFAULT, "g_type_class_ref"));
+    auto classUnref = reinterpret_cast<ClassUnref>(dlsym(RTLD_DEFAULT, "g_type_class_unref"));
+    if (!serviceType || !taskType || !classRef || !classUnref)
+        return;
+    classUnref(classRef(serviceType()));
+    classUnref(classRef(taskType()));
+}
+
+} // namespace
+
+StartupWarmup::StartupWarmup()
+    : m_threads{
+          std::thread([] { QFontDatabase::hasFamily(QString::fromLatin1(Theme::fontFamily)); }),
+          // The library qtkeychain opens for the Secret Service; opening it here only takes the
+          // loading and relocating off the GUI thread. The handle keeps it loaded to the end.
+          std::thread([this] {
+              m_secretLibrary = dlopen("libsecret-1.so.0", RTLD_LAZY);
+              if (m_secretLibrary)
+                  prepareSecretServiceTypes(m_secretLibrary);
+          }),
+          std::thread([] {
+              AppSettings::instance().pinnedRoots();
+              QSslConfiguration::defaultConfiguration();
+          }),
+      }
+{}
+
+StartupWarmup::~StartupWarmup()
+{
+    for (auto &thread : m_threads)
+        thread.join();
+    if (m_secretLibrary)
+        dlclose(m_secretLibrary);
+}
