@@ -1,22 +1,12 @@
 // The baseline of the start-up and memory benchmarks: the smallest Qt Widgets program that
 // shows a window. Prints "FIRST_PAINT <ms since process start>" on its first paint.
+#include "first_paint_report.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QWidget>
 
-#include <cstdio>
-#include <ctime>
-
 namespace {
-double processAgeMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    // The benchmark passes the monotonic start time in the environment.
-    const double start = qEnvironmentVariable("KALVORO_BENCH_T0_NS").toDouble();
-    return (now.tv_sec * 1e9 + now.tv_nsec - start) / 1e6;
-}
-
 class Window : public QWidget
 {
 protected:
@@ -25,10 +15,7 @@ protected:
         QWidget::paintEvent(event);
         if (!m_painted) {
             m_painted = true;
-            std::printf("FIRST_PAINT %.2f\n", processAgeMs());
-            std::fflush(stdout);
-            if (qEnvironmentVariableIsSet("KALVORO_BENCH_QUIT_AFTER_PAINT"))
-                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            reportFirstPaint();
         }
     }
 

@@ -3,6 +3,8 @@
 // (KALVORO_PINNED_CA), one Secret Service read, and one line of text in the app's font. The
 // library loading and parsing run on worker threads beside the GUI thread, as the app does.
 // Prints "FIRST_PAINT <ms since process start>" when the line is first painted.
+#include "first_paint_report.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -10,20 +12,10 @@
 #include <QSslConfiguration>
 #include <qt6keychain/keychain.h>
 
-#include <cstdio>
-#include <ctime>
 #include <dlfcn.h>
 #include <thread>
 
 namespace {
-double processAgeMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const double start = qEnvironmentVariable("KALVORO_BENCH_T0_NS").toDouble();
-    return (now.tv_sec * 1e9 + now.tv_nsec - start) / 1e6;
-}
-
 class Line : public QLabel
 {
 public:
@@ -36,10 +28,7 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
-        std::printf("FIRST_PAINT %.2f\n", processAgeMs());
-        std::fflush(stdout);
-        if (qEnvironmentVariableIsSet("KALVORO_BENCH_QUIT_AFTER_PAINT"))
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        reportFirstPaint();
     }
 
 private:
