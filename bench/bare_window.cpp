@@ -3,31 +3,12 @@
 #include "first_paint_report.h"
 
 #include <QApplication>
-#include <QPaintEvent>
 #include <QWidget>
-
-namespace {
-class Window : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QWidget::paintEvent(event);
-        if (!m_painted) {
-            m_painted = true;
-            reportFirstPaint();
-        }
-    }
-
-private:
-    bool m_painted = false;
-};
-} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    Window window;
+    ReportsFirstPaint<QWidget> window;
     window.resize(1280, 800);
     window.setWindowTitle(QStringLiteral("bare window"));
     window.show();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPaintEvent>
 
 #include <cstdio>
 #include <ctime>
@@ -19,3 +20,23 @@ inline void reportFirstPaint()
     if (qEnvironmentVariableIsSet("KALVORO_BENCH_QUIT_AFTER_PAINT"))
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
+
+// A widget of type Base that reports its first paint.
+template <class Base> class ReportsFirstPaint : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        Base::paintEvent(event);
+        if (m_painted)
+            return;
+        m_painted = true;
+        reportFirstPaint();
+    }
+
+private:
+    bool m_painted = false;
+};

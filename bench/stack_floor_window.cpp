@@ -15,27 +15,6 @@
 #include <dlfcn.h>
 #include <thread>
 
-namespace {
-class Line : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QLabel::paintEvent(event);
-        if (m_painted)
-            return;
-        m_painted = true;
-        reportFirstPaint();
-    }
-
-private:
-    bool m_painted = false;
-};
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -63,7 +42,7 @@ int main(int argc, char **argv)
     secret.join();
     fonts.join();
 
-    auto *line = new Line(QStringLiteral("Deutsch"), &window);
+    auto *line = new ReportsFirstPaint<QLabel>(QStringLiteral("Deutsch"), &window);
     line->setFont(QFont(QStringLiteral("Roboto"), 14));
     line->move(40, 40);
     line->show();
