@@ -33,11 +33,11 @@ StartupWarmup::StartupWarmup()
     : m_threads{
           std::thread([] { QFontDatabase::hasFamily(QString::fromLatin1(Theme::fontFamily)); }),
           // The library qtkeychain opens for the Secret Service; opening it here only takes the
-          // loading and relocating off the GUI thread. The handle keeps it loaded to the end.
-          std::thread([this] {
-              m_secretLibrary = dlopen("libsecret-1.so.0", RTLD_LAZY);
-              if (m_secretLibrary)
-                  prepareSecretServiceTypes(m_secretLibrary);
+          // loading and relocating off the GUI thread. It is never closed: the types it
+          // registers with GObject stay registered for the rest of the run.
+          std::thread([] {
+              if (void *library = dlopen("libsecret-1.so.0", RTLD_LAZY))
+                  prepareSecretServiceTypes(library);
           }),
           std::thread([] {
               AppSettings::instance().pinnedRoots();
@@ -50,6 +50,4 @@ StartupWarmup::~StartupWarmup()
 {
     for (auto &thread : m_threads)
         thread.join();
-    if (m_secretLibrary)
-        dlclose(m_secretLibrary);
 }

@@ -19,6 +19,5 @@ public:
     StartupWarmup &operator=(const StartupWarmup &) = delete;
 
 private:
-    void *m_secretLibrary = nullptr;
     std::array<std::thread, 3> m_threads;
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr qreal kLanguageCardRadius = 14.0;
@@ -139,24 +140,66 @@ void LanguageCard::renderFlag()
 void LanguageCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    const Look look = m_current ? Look::Current : (underMouse() ? Look::Hovered : Look::Plain);
+    painter.drawImage(QPointF(0, 0), background(size(), devicePixelRatioF(), look));
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal border = m_current ? 2.0 : 1.0;
-    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    QPainterPath shape;
-    shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
-    QColor fill(Qt::white);
-    fill.setAlphaF(m_current ? 0.28 : (underMouse() ? 0.14 : 0.08));
-    QColor outline(Qt::white);
-    outline.setAlphaF(m_current ? 1.0 : 0.25);
-    painter.fillPath(shape, fill);
-    painter.setPen(QPen(outline, border));
-    painter.drawPath(shape);
+    const QRectF box = backgroundBox(size(), look);
     if (hasFocus()) {
         painter.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
         painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), kLanguageCardRadius - 3,
                                 kLanguageCardRadius - 3);
     }
+    QPainterPath shape;
+    shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
     m_ripple->paint(painter, shape);
+}
+
+QRectF LanguageCard::backgroundBox(QSize size, Look look)
+{
+    const qreal border = look == Look::Current ? 2.0 : 1.0;
+    return QRectF(QPointF(0, 0), QSizeF(size))
+        .adjusted(border / 2, border / 2, -border / 2, -border / 2);
+}
+
+QImage LanguageCard::background(QSize size, qreal devicePixelRatio, Look look)
+{
+    // Qt's raster engine hands every translucent fill of more than a few dozen lines to its
+    // thread pool, which for a shape this small costs far more than the fill; all cards share
+    // a size, so the fill and outline are drawn once per look into an image that is copied.
+    struct Entry
+    {
+        QSize size;
+        qreal devicePixelRatio;
+        Look look;
+        QImage image;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry &entry : cache) {
+        if (entry.size == size && entry.devicePixelRatio == devicePixelRatio && entry.look == look)
+            return entry.image;
+    }
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = backgroundBox(size, look);
+        QPainterPath shape;
+        shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
+        QColor fill(Qt::white);
+        fill.setAlphaF(look == Look::Current ? 0.28 : (look == Look::Hovered ? 0.14 : 0.08));
+        QColor outline(Qt::white);
+        outline.setAlphaF(look == Look::Current ? 1.0 : 0.25);
+        painter.fillPath(shape, fill);
+        painter.setPen(QPen(outline, look == Look::Current ? 2.0 : 1.0));
+        painter.drawPath(shape);
+    }
+    // The grid gives every card one size; a resize of the window makes a new one.
+    if (cache.size() >= 6)
+        cache.erase(cache.begin());
+    cache.push_back({size, devicePixelRatio, look, image});
+    return image;
 }
 
 void LanguageCard::mousePressEvent(QMouseEvent *event)

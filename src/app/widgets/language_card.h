@@ -45,6 +45,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    enum class Look { Plain, Hovered, Current };
+    static QRectF backgroundBox(QSize size, Look look);
+    static QImage background(QSize size, qreal devicePixelRatio, Look look);
     void renderFlag();
 
     QString m_code;
