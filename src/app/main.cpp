@@ -14,8 +14,6 @@
 #include "services/startup_diagnostics.h"
 #include "services/update_service.h"
 #include "utils/exception_text.h"
-#include "widgets/flag_image_cache.h"
-#include "widgets/language_card.h"
 #include "widgets/theme.h"
 
 #include <QMainWindow>
@@ -108,15 +106,15 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
     QPointer<QMainWindow> host(window);
     HostWindow::set(window);
     StartupDiagnostics::init();
-    // The language choice may well be the first page; its flags are drawn meanwhile.
-    FlagImageCache::prefetch(LanguageCard::flagSize, host ? host->devicePixelRatioF() : 1.0);
-    Theme::apply();
     installErrorHook();
 
     for (auto &step : steps)
         co_await StartupDiagnostics::stepWithTimeout<void>(step.label, step.budget, step.run);
 
     StartupDiagnostics::log(QStringLiteral("→ runApp()"));
+    // The shell's look comes with the root: the steps show nothing, and meanwhile the font
+    // list can load beside the GUI thread.
+    Theme::apply();
     MitgliedApp *root = nullptr;
     if (host) {
         root = new MitgliedApp();

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     registerLinuxFacilities(PlatformRegistry::instance());
     PlatformRegistry::instance().get<WindowManager>()->excludeFromCapture(&window);
     window.show();
-    const StartupWarmup warmup;
+    const StartupWarmup warmup(window.devicePixelRatioF());
 
     kalvoro::appMain(&window);
     return app.exec();

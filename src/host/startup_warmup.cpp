@@ -1,6 +1,8 @@
 #include "startup_warmup.h"
 
 #include "services/app_settings.h"
+#include "widgets/flag_image_cache.h"
+#include "widgets/language_card.h"
 #include "widgets/theme.h"
 
 #include <QFontDatabase>
@@ -29,13 +31,15 @@ void prepareSecretServiceTypes(void *library)
 
 } // namespace
 
-StartupWarmup::StartupWarmup()
+StartupWarmup::StartupWarmup(qreal devicePixelRatio)
     : m_threads{
-          std::thread([] { QFontDatabase::hasFamily(QString::fromLatin1(Theme::fontFamily)); }),
-          // The library qtkeychain opens for the Secret Service; opening it here only takes the
-          // loading and relocating off the GUI thread. It is never closed: the types it
-          // registers with GObject stay registered for the rest of the run.
+          std::thread([devicePixelRatio] {
+              QFontDatabase::hasFamily(QString::fromLatin1(Theme::fontFamily));
+              FlagImageCache::drawAll(LanguageCard::flagSize, devicePixelRatio);
+          }),
           std::thread([] {
+              // The library qtkeychain opens for the Secret Service. It is never closed: the
+              // types it registers with GObject stay registered for the rest of the run.
               if (void *library = dlopen("libsecret-1.so.0", RTLD_LAZY))
                   prepareSecretServiceTypes(library);
           }),

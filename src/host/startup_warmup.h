@@ -1,19 +1,23 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <array>
 #include <thread>
 
-// Loads, on worker threads, the libraries that the first start-up steps would otherwise load
-// one after the other on the GUI thread: the system's font list (the theme asks for its font
-// family), the Secret Service client library (the first key-store read) and the TLS backend
-// with OpenSSL (the first pinned client). Each of these guards its own initialisation, so the
-// GUI thread finds the work done or waits for the rest of it; nothing is read, decided or kept
-// here. Starts when constructed, after the window is shown; joins when destroyed, before the
-// application object goes.
+// Does, on worker threads, what the start-up steps and the first page would otherwise do one
+// after the other on the GUI thread: load the system's font list (the theme asks for its font
+// family) and draw the language choice's flags (the first page of a first start), load the
+// Secret Service client library (the first key-store read) and the TLS backend with the pinned
+// roots (the first pinned client). Each of these guards its own state, so the GUI thread finds
+// the work done or waits for the rest of it. All threads are made at once, before any of them
+// opens a library: a thread cannot be created while another is inside dlopen(). Starts when
+// constructed, after the window is shown; joins when destroyed, before the application object
+// goes.
 class StartupWarmup
 {
 public:
-    StartupWarmup();
+    explicit StartupWarmup(qreal devicePixelRatio);
     ~StartupWarmup();
     StartupWarmup(const StartupWarmup &) = delete;
     StartupWarmup &operator=(const StartupWarmup &) = delete;

@@ -5,49 +5,92 @@
 
 #include <QHash>
 
-#include <future>
-#include <optional>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
-struct Prefetched
+enum class State {
+    Open,    // nothing drawn yet; drawAll() may draw
+    Drawing, // drawAll() runs on some thread
+    Done,    // the flags are kept for take()
+    Closed,  // asked for or cleared: what would be drawn now is never used
+};
+
+struct Cache
 {
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::Open;
     QSize box;
     qreal devicePixelRatio = 1.0;
     QHash<QString, QImage> images;
 };
 
-std::future<Prefetched> s_pending;
-std::optional<Prefetched> s_ready;
+Cache &cache()
+{
+    static Cache instance;
+    return instance;
+}
 
 } // namespace
 
-void FlagImageCache::prefetch(QSize box, qreal devicePixelRatio)
+void FlagImageCache::drawAll(QSize box, qreal devicePixelRatio)
 {
-    if (s_pending.valid() || s_ready)
-        return;
-    s_pending = std::async(std::launch::async, [box, devicePixelRatio] {
-        Prefetched result{box, devicePixelRatio, {}};
-        for (const AppLanguage &language : AppLanguage::all())
-            result.images.insert(
-                language.flagAsset(),
-                LanguageCard::flagImage(language.flagAsset(), box, devicePixelRatio));
-        return result;
-    });
+    Cache &c = cache();
+    {
+        const std::lock_guard lock(c.mutex);
+        if (c.state != State::Open)
+            return;
+        c.state = State::Drawing;
+    }
+    // Drawn without the lock, so that a clear() never waits for it.
+    QHash<QString, QImage> images;
+    for (const AppLanguage &language : AppLanguage::all()) {
+        {
+            const std::lock_guard lock(c.mutex);
+            if (c.state == State::Closed)
+                return;
+        }
+        images.insert(language.flagAsset(),
+                      LanguageCard::flagImage(language.flagAsset(), box, devicePixelRatio));
+    }
+    const std::lock_guard lock(c.mutex);
+    if (c.state == State::Drawing) {
+        c.state = State::Done;
+        c.box = box;
+        c.devicePixelRatio = devicePixelRatio;
+        c.images = std::move(images);
+    }
+    c.changed.notify_all();
 }
 
 QImage FlagImageCache::take(const QString &asset, QSize box, qreal devicePixelRatio)
 {
-    if (s_pending.valid())
-        s_ready = s_pending.get();
-    if (!s_ready || s_ready->box != box || s_ready->devicePixelRatio != devicePixelRatio)
+    Cache &c = cache();
+    std::unique_lock lock(c.mutex);
+    c.changed.wait(lock, [&c] { return c.state != State::Drawing; });
+    if (c.state == State::Open)
+        c.state = State::Closed;
+    if (c.state != State::Done || c.box != box || c.devicePixelRatio != devicePixelRatio)
         return {};
-    return s_ready->images.take(asset);
+    return c.images.take(asset);
 }
 
 void FlagImageCache::clear()
 {
-    if (s_pending.valid())
-        s_pending.get();
-    s_ready.reset();
+    Cache &c = cache();
+    const std::lock_guard lock(c.mutex);
+    c.state = State::Closed;
+    c.images.clear();
+    c.changed.notify_all();
+}
+
+void FlagImageCache::reopenForTests()
+{
+    Cache &c = cache();
+    std::unique_lock lock(c.mutex);
+    c.changed.wait(lock, [&c] { return c.state != State::Drawing; });
+    c.state = State::Open;
+    c.images.clear();
 }
