@@ -109,6 +109,30 @@ TEST(ElidedLabel, TextGivenBeforeTheLabelHasAWidthFollowsTheWidthItGets)
     EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
+// The label keeps the lines of the width it was last asked about; whatever changes them at the
+// same width lays the text out again.
+TEST(ElidedLabel, TextFontAndLineCountChangesAtTheSameWidthAreLaidOutAgain)
+{
+    ElidedLabel label(QStringLiteral("Ein Hinweis, der in zwei Zeilen gerade so passt."));
+    label.resize(180, 100);
+    const int width = label.contentsRect().width();
+    ASSERT_EQ(label.visibleLines().size(), 2);
+    const int twoLines = label.heightForWidth(180);
+
+    label.setFont(QFont(label.font().family(), label.font().pointSize() * 3));
+    EXPECT_TRUE(label.isElided());
+    EXPECT_GT(label.heightForWidth(180), twoLines);
+
+    label.setMaxLines(1);
+    EXPECT_EQ(label.visibleLines().size(), 1);
+    EXPECT_EQ(label.heightForWidth(180), label.fontMetrics().lineSpacing());
+
+    label.setText(QStringLiteral("Kurz"));
+    EXPECT_EQ(label.visibleLines(), QStringList{QStringLiteral("Kurz")});
+    EXPECT_FALSE(label.isElided());
+    EXPECT_EQ(label.contentsRect().width(), width);
+}
+
 TEST(PlainText, OutsideTextIsNeverReadAsMarkup)
 {
     const QString outside = QStringLiteral("<b>Max</b> & <img src=x>\nzweite Zeile");

@@ -24,6 +24,7 @@ void ElidedLabel::setText(const QString &text)
         return;
     m_text = text;
     setAccessibleName(text);
+    forgetLayouts();
     relayout();
     updateGeometry();
 }
@@ -31,6 +32,7 @@ void ElidedLabel::setText(const QString &text)
 void ElidedLabel::setMaxLines(int lines)
 {
     m_maxLines = std::max(1, lines);
+    forgetLayouts();
     relayout();
     updateGeometry();
 }
@@ -58,7 +60,23 @@ void ElidedLabel::catchUp() const
     if (!m_linesStale)
         return;
     m_linesStale = false;
-    m_lines = layoutLines(contentsRect().width(), &m_elided);
+    m_lines = cachedLines(contentsRect().width(), &m_elided);
+}
+
+QStringList ElidedLabel::cachedLines(int width, bool *elided) const
+{
+    if (width != m_cachedWidth) {
+        m_cachedLines = layoutLines(width, &m_cachedElided);
+        m_cachedWidth = width;
+    }
+    *elided = m_cachedElided;
+    return m_cachedLines;
+}
+
+void ElidedLabel::forgetLayouts()
+{
+    m_cachedWidth = -1;
+    m_naturalWidth = -1;
 }
 
 QStringList ElidedLabel::layoutLines(int width, bool *elided) const
@@ -116,7 +134,7 @@ void ElidedLabel::relayout()
         return;
     }
     m_linesStale = false;
-    m_lines = layoutLines(contentsRect().width(), &m_elided);
+    m_lines = cachedLines(contentsRect().width(), &m_elided);
     PlainText::setToolTip(this, m_elided ? m_text : QString());
     update();
 }
@@ -125,10 +143,12 @@ QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
-    const int natural
-        = metrics.horizontalAdvance(QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    const int width
-        = std::min(natural, metrics.averageCharWidth() * 40) + margins.left() + margins.right();
+    if (m_naturalWidth < 0) {
+        m_naturalWidth = metrics.horizontalAdvance(
+            QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    const int width = std::min(m_naturalWidth, metrics.averageCharWidth() * 40) + margins.left()
+                      + margins.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -144,7 +164,7 @@ int ElidedLabel::heightForWidth(int width) const
     const QMargins margins = contentsMargins();
     bool elided = false;
     const int count = std::max<int>(
-        1, int(layoutLines(width - margins.left() - margins.right(), &elided).size()));
+        1, int(cachedLines(width - margins.left() - margins.right(), &elided).size()));
     return count * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 
@@ -177,6 +197,7 @@ void ElidedLabel::showEvent(QShowEvent *)
 void ElidedLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        forgetLayouts();
         relayout();
         updateGeometry();
     }

@@ -34,6 +34,10 @@ protected:
 
 private:
     QStringList layoutLines(int width, bool *elided) const;
+    // layoutLines() for the width asked last: layouts ask a label's height for one width
+    // several times before and after they resize it, and each layout shapes the whole text.
+    QStringList cachedLines(int width, bool *elided) const;
+    void forgetLayouts();
     void relayout();
     void catchUp() const;
 
@@ -44,4 +48,8 @@ private:
     mutable QStringList m_lines;
     mutable bool m_elided = false;
     mutable bool m_linesStale = false;
+    mutable int m_cachedWidth = -1;
+    mutable QStringList m_cachedLines;
+    mutable bool m_cachedElided = false;
+    mutable int m_naturalWidth = -1;
 };
