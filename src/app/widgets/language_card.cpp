@@ -132,9 +132,9 @@ QImage LanguageCard::flagImage(const QString &asset, QSize box, qreal devicePixe
 void LanguageCard::renderFlag()
 {
     const qreal ratio = devicePixelRatioF();
-    const QImage prefetched = FlagImageCache::take(m_flagAsset, flagSize, ratio);
-    m_flag->setPixmap(prefetched.isNull() ? flagPixmap(m_flagAsset, flagSize, ratio)
-                                          : QPixmap::fromImage(prefetched));
+    const QImage drawnAhead = FlagImageCache::take(m_flagAsset, flagSize, ratio);
+    m_flag->setPixmap(drawnAhead.isNull() ? flagPixmap(m_flagAsset, flagSize, ratio)
+                                          : QPixmap::fromImage(drawnAhead));
 }
 
 void LanguageCard::paintEvent(QPaintEvent *)
