@@ -1,16 +1,16 @@
 #include "fake_backend.h"
 #include "plugins/linux_preferences_store.h"
 #include "plugins/linux_secure_key_store.h"
+#include "support/backend_environment.h"
 #include "support/manual_timers.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
-#include "support/scoped_trust_env.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/login_page.h"
 #include "screens/mitglied_dashboard.h"
-#include "services/app_settings.h"
 #include "services/api_service.h"
+#include "services/app_settings.h"
 #include "services/login_api.h"
 #include "services/network_resilience.h"
 #include "services/platform/platform_registry.h"
@@ -47,8 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        trust.emplace(backend.caPemPath(), QString());
+        environment.emplace(backend, BackendEnvironment::Trust::Pinned);
         PlatformRegistry::instance().set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
         PlatformRegistry::instance().set<PreferencesStore>(
             std::make_shared<LinuxPreferencesStore>());
@@ -79,9 +78,7 @@ protected:
             runTask(secureStorage.remove(key), 20s);
         PlatformRegistry::instance().remove<SecureKeyStore>();
         PlatformRegistry::instance().remove<PreferencesStore>();
-        trust.reset();
-        qunsetenv("KALVORO_API_HOST");
-        AppSettings::reload();
+        environment.reset();
     }
 
     static QList<QString> storedKeys()
@@ -133,7 +130,7 @@ protected:
     ScopedCatalogue catalogue;
     ManualTimers timers;
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     QPointer<LoginPage> page;

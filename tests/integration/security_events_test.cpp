@@ -14,6 +14,7 @@
 #include "support/fake_breaker_clock.h"
 #include "support/fake_connectivity.h"
 #include "support/run_task.h"
+#include "support/scoped_catalogue.h"
 #include "support/scoped_trust_env.h"
 #include "utils/exception_text.h"
 #include "widgets/app_dialog.h"
@@ -53,9 +54,7 @@ protected:
         trust.emplace(backend.caPemPath(), interceptor.caPemPath());
         routeApiHostTo(interceptor);
 
-        const AppLocalizations *current = LocalizationScope::instance().current();
-        previousLanguage = current ? current->localeName() : QString();
-        LocalizationScope::instance().install(u"de");
+        catalogue.emplace();
         NetworkResilience::resetForTests(breakerClock);
         SecurityEventReporter::resetForTests();
         client = std::make_unique<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient());
@@ -82,10 +81,7 @@ protected:
         runTask(secureStorage.remove(SecureKeys::securityPermissionAsked), 20s);
         registry.remove<Connectivity>();
         registry.remove<SecureKeyStore>();
-        if (previousLanguage.isEmpty())
-            LocalizationScope::instance().clear();
-        else
-            LocalizationScope::instance().install(previousLanguage);
+        catalogue.reset();
         qunsetenv("KALVORO_API_HOST");
         trust.reset();
     }
@@ -113,8 +109,8 @@ protected:
 
     static json storedQueue()
     {
-        const std::optional<QString> text
-            = runTask(secureStorage.read(SecureKeys::securityEventQueue), 20s);
+        const std::optional<QString> text =
+            runTask(secureStorage.read(SecureKeys::securityEventQueue), 20s);
         return text ? json::parse(text->toStdString()) : json();
     }
 
@@ -124,7 +120,7 @@ protected:
     FakeBackend interceptor;
     FakeBackend backend;
     std::optional<ScopedTrustEnv> trust;
-    QString previousLanguage;
+    std::optional<ScopedCatalogue> catalogue;
     std::unique_ptr<ResilientHttpClient> client;
     Navigator *navigator = nullptr;
     std::unique_ptr<NetworkSecurityBanner> window;
@@ -169,8 +165,8 @@ TEST_F(SecurityEventsTest, AnInterceptionIsShownRecordedKeptAcrossARestartAndUpl
     EXPECT_EQ(stored[0]["error_category"], "tlsInterception");
     // On the desktop the Wi-Fi question is settled without asking.
     ASSERT_TRUE(waitUntil([] {
-        return runTask(secureStorage.read(SecureKeys::securityPermissionAsked), 20s)
-               == QStringLiteral("true");
+        return runTask(secureStorage.read(SecureKeys::securityPermissionAsked), 20s) ==
+               QStringLiteral("true");
     }));
 
     // The strip goes after 5 s.

@@ -8,6 +8,7 @@
 #include "services/app_settings.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/web_view_widget.h"
+#include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "widgets/navigator.h"
 #include "widgets/snackbar.h"
@@ -73,10 +74,7 @@ protected:
         ASSERT_TRUE(site.start());
         PlatformRegistry::instance().set<WebView>(std::make_shared<LinuxWebView>());
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(800, 700);
-        navigator->resize(800, 700);
-        window->show();
+        navigator = showNavigator(*window, {800, 700});
         navigator->push(new QWidget());
     }
     void TearDown() override

@@ -1,4 +1,5 @@
 #include "support/manual_timers.h"
+#include "support/navigator_window.h"
 #include "support/scoped_catalogue.h"
 
 #include "l10n/app_localizations.h"
@@ -47,11 +48,7 @@ protected:
             co_return answer;
         };
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(480, 800);
-        navigator->resize(480, 800);
-        navigator->push(new Page());
-        window->show();
+        navigator = showNavigator(*window, {480, 800}, new Page());
     }
     void TearDown() override
     {
@@ -116,9 +113,8 @@ TEST_F(ApprovalWaitingDialogTest, AnUnansweredRequestCountsDownAndExpiresAtFiveM
     EXPECT_EQ(dialog->status(), ApprovalWaitingDialog::Status::Waiting);
     timers.advance(1s);
     EXPECT_EQ(dialog->status(), ApprovalWaitingDialog::Status::Expired);
-    EXPECT_EQ(dialog->bodyLines(),
-              (QStringList{catalogue.texts()->tovikApprovalExpired(),
-                           catalogue.texts()->tovikApprovalExpiredHelp()}));
+    EXPECT_EQ(dialog->bodyLines(), (QStringList{catalogue.texts()->tovikApprovalExpired(),
+                                                catalogue.texts()->tovikApprovalExpiredHelp()}));
     EXPECT_TRUE(dialog->countdownText().isEmpty());
     EXPECT_EQ(timers.activeCount(), 0) << "a resolution cancels every timer";
     EXPECT_EQ(expired, 0) << "the page hears of it only from the buttons";
@@ -231,9 +227,8 @@ TEST_F(ApprovalWaitingDialogTest, DenialAndExpiryOfferACallAndEndThroughThePage)
     answers = {Json{{"status", "denied"}}};
     open();
     timers.advance(3s);
-    EXPECT_EQ(dialog->bodyLines(),
-              (QStringList{catalogue.texts()->tovikApprovalDenied(),
-                           catalogue.texts()->tovikApprovalDeniedHelp()}));
+    EXPECT_EQ(dialog->bodyLines(), (QStringList{catalogue.texts()->tovikApprovalDenied(),
+                                                catalogue.texts()->tovikApprovalDeniedHelp()}));
     EXPECT_FALSE(dialog->callCard()->isHidden());
     EXPECT_TRUE(dialog->retryButton()->isHidden());
     dialog->closeTextButton()->click();

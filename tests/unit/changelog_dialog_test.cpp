@@ -6,9 +6,11 @@
 #include "services/device_key_service.h"
 #include "services/logger_service.h"
 #include "services/network_resilience.h"
-#include "support/fake_breaker_clock.h"
-#include "support/run_task.h"
 #include "support/backend_environment.h"
+#include "support/fake_breaker_clock.h"
+#include "support/navigator_window.h"
+#include "support/run_task.h"
+#include "support/scoped_catalogue.h"
 #include "widgets/changelog_card_header.h"
 #include "widgets/changelog_dialog.h"
 #include "widgets/changelog_version_card.h"
@@ -63,21 +65,15 @@ protected:
         LoggerService::instance().resetForTests();
         DeviceKeyService::resetForTests();
         ApiService::resetForTests();
-        previousLanguage = LocalizationScope::instance().current();
-        LocalizationScope::instance().install(u"de");
-        l10n = LocalizationScope::instance().current();
-        window.resize(1000, 800);
-        navigator = new Navigator(&window);
-        navigator->resize(1000, 800);
-        navigator->push(new Page());
-        window.show();
+        catalogue.emplace();
+        l10n = catalogue->texts();
+        navigator = showNavigator(window, {1000, 800}, new Page());
     }
 
     void TearDown() override
     {
         delete navigator;
-        if (previousLanguage)
-            LocalizationScope::instance().install(previousLanguage->localeName());
+        catalogue.reset();
         ApiService::resetForTests();
         DeviceKeyService::resetForTests();
         LoggerService::instance().resetForTests();
@@ -116,17 +112,17 @@ protected:
 
     static QByteArray release(const char *version, int build, const char *date)
     {
-        return QByteArray(R"({"version":")") + version + R"(","build_number":)"
-               + QByteArray::number(build) + R"(,"release_date":")" + date + R"(","title":"Titel )"
-               + version
-               + R"(","changes":[{"category":"Security","items":["A"]},)"
-                 R"({"category":"security","items":["B","C"]}]})";
+        return QByteArray(R"({"version":")") + version + R"(","build_number":)" +
+               QByteArray::number(build) + R"(,"release_date":")" + date + R"(","title":"Titel )" +
+               version +
+               R"(","changes":[{"category":"Security","items":["A"]},)"
+               R"({"category":"security","items":["B","C"]}]})";
     }
 
     FakeBackend backend;
     std::optional<BackendEnvironment> environment;
     std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
-    const AppLocalizations *previousLanguage = nullptr;
+    std::optional<ScopedCatalogue> catalogue;
     const AppLocalizations *l10n = nullptr;
     QWidget window;
     Navigator *navigator = nullptr;
@@ -134,9 +130,9 @@ protected:
 
 TEST_F(ChangelogDialogTest, ShowsTheReleasesTheServerListsNewestMarked)
 {
-    answer("{\"versions\":[" + release("1.5.0", 10500, "2025-03-05") + ","
-           + release("1.4.2", 10402, "2024-12-01")
-           + R"(,{"version":"1.4.1","build_number":"x"}],"last_updated":"2025-03-05"})");
+    answer("{\"versions\":[" + release("1.5.0", 10500, "2025-03-05") + "," +
+           release("1.4.2", 10402, "2024-12-01") +
+           R"(,{"version":"1.4.1","build_number":"x"}],"last_updated":"2025-03-05"})");
     ChangelogDialog *dialog = open();
 
     EXPECT_FALSE(dialog->error());

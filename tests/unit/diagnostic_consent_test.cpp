@@ -2,12 +2,13 @@
 #include "l10n/localization_scope.h"
 #include "services/app_settings.h"
 #include "services/diagnostic_service.h"
-#include "services/storage_keys.h"
 #include "services/platform/platform_registry.h"
+#include "services/storage_keys.h"
+#include "support/backend_environment.h"
 #include "support/fake_battery.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/scoped_catalogue.h"
 #include "widgets/animations.h"
 #include "widgets/diagnostic_consent.h"
 #include "widgets/diagnostic_consent_dialog.h"
@@ -40,15 +41,11 @@ class DiagnosticConsentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const AppLocalizations *current = LocalizationScope::instance().current();
-        previousLanguage = current ? current->localeName() : QString();
-        LocalizationScope::instance().install(u"de");
+        catalogue.emplace();
         ASSERT_TRUE(backend.start());
         backend.setRoute("POST", QStringLiteral("/api/diagnostic/log.php"),
                          FakeResponse::json("{}"));
-        trust.emplace(backend.caPemPath(), QString());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend, BackendEnvironment::Trust::Pinned);
         DiagnosticService::resetForTests();
         PlatformRegistry::instance().set<Battery>(std::make_shared<FakeBattery>());
         navigator = std::make_unique<Navigator>();
@@ -63,12 +60,8 @@ protected:
         navigator.reset();
         DiagnosticService::resetForTests();
         PlatformRegistry::instance().remove<Battery>();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
-        if (previousLanguage.isEmpty())
-            LocalizationScope::instance().clear();
-        else
-            LocalizationScope::instance().install(previousLanguage);
+        environment.reset();
+        catalogue.reset();
     }
 
     std::shared_ptr<bool> check(QWidget *context)
@@ -97,8 +90,8 @@ protected:
 
     FakeStorage storage;
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
-    QString previousLanguage;
+    std::optional<BackendEnvironment> environment;
+    std::optional<ScopedCatalogue> catalogue;
     std::unique_ptr<Navigator> navigator;
     Page *page = nullptr;
 };

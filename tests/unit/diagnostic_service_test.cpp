@@ -1,12 +1,12 @@
 #include "fake_backend.h"
 #include "services/app_settings.h"
 #include "services/diagnostic_service.h"
-#include "services/storage_keys.h"
 #include "services/platform/platform_registry.h"
+#include "services/storage_keys.h"
+#include "support/backend_environment.h"
 #include "support/fake_battery.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>
@@ -30,9 +30,7 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         backend.setRoute("POST", path(), FakeResponse::json("{\"success\":true}"));
-        trust.emplace(backend.caPemPath(), QString());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend, BackendEnvironment::Trust::Pinned);
         DiagnosticService::resetForTests();
         battery->level = 0;
         battery->state = BatteryState::connectedNotCharging;
@@ -47,8 +45,7 @@ protected:
         DiagnosticService::resetForTests();
         PlatformRegistry::instance().remove<Battery>();
         Clock::reset();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
+        environment.reset();
     }
 
     static QString path() { return QString::fromLatin1(kPath); }
@@ -63,7 +60,7 @@ protected:
 
     FakeStorage storage;
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     QElapsedTimer clock;
     std::vector<qint64> arrivals;
     std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
@@ -77,8 +74,8 @@ TEST_F(DiagnosticServiceTest, AStartReportsAtOnceWhatTheUserMaySee)
     runTask(service().start());
     ASSERT_TRUE(waitForReports(1));
 
-    const QString id
-        = storage.preferences->values.value(PreferenceKeys::diagnosticAnonymousId).toString();
+    const QString id =
+        storage.preferences->values.value(PreferenceKeys::diagnosticAnonymousId).toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(id).hasMatch())
         << id.toStdString();
     json expected;

@@ -10,9 +10,10 @@
 #include "services/platform/platform_registry.h"
 #include "services/storage_keys.h"
 #include "services/wizard_service.h"
+#include "support/backend_environment.h"
 #include "support/fake_storage.h"
+#include "support/navigator_window.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
 #include "widgets/elided_label.h"
 #include "widgets/language_card.h"
 #include "widgets/language_switch.h"
@@ -53,10 +54,7 @@ protected:
     {
         LanguageService::instance().resetForTests();
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(420, 800);
-        navigator->resize(420, 800);
-        window->show();
+        navigator = showNavigator(*window, {420, 800});
     }
     void TearDown() override
     {
@@ -190,16 +188,13 @@ TEST_F(LanguageSelectionScreenTest, AChoiceLeadsToTheWelcomePageAndTheNextStartG
     // The welcome page's start sequence talks to the loopback backend only.
     FakeBackend backend;
     ASSERT_TRUE(backend.start());
-    ScopedTrustEnv trust(backend.caPemPath(), backend.caPemPath());
-    qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-    AppSettings::reload();
+    std::optional<BackendEnvironment> environment(std::in_place, backend);
     WizardService::resetForTests();
     ApiService::resetForTests();
     // The consent question was answered before.
     storage.preferences->values.insert(PreferenceKeys::diagnosticAsked, true);
-    const auto restore = qScopeGuard([] {
-        qunsetenv("KALVORO_API_HOST");
-        AppSettings::reload();
+    const auto restore = qScopeGuard([&environment] {
+        environment.reset();
         WizardService::resetForTests();
         ApiService::resetForTests();
     });

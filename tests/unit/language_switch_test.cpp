@@ -1,3 +1,4 @@
+#include "support/navigator_window.h"
 #include "widgets/app_dialog.h"
 #include "widgets/language_switch.h"
 #include "widgets/navigator.h"
@@ -77,10 +78,7 @@ protected:
     {
         LanguageSwitch::instance().apply(QStringLiteral("de"));
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(400, 600);
-        navigator->resize(400, 600);
-        window->show();
+        navigator = showNavigator(*window, {400, 600});
         page = new SwitchTestPage();
         navigator->push(page);
         dialog = new SwitchTestDialog();
@@ -110,7 +108,7 @@ TEST_F(LanguageSwitchTest, OpenPageAndDialogChangeLanguageInPlace)
     EXPECT_EQ(page->runs, runsBefore + 1);
     EXPECT_EQ(page->field->text(), QStringLiteral("M12345"));
     EXPECT_EQ(page->field->cursorPosition(), 3);
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {page, dialog}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{page, dialog}));
 }
 
 TEST_F(LanguageSwitchTest, ArabicTurnsOpenWidgetsRightToLeftBeforeTheyRetranslate)

@@ -1,4 +1,5 @@
 #include "support/fake_storage.h"
+#include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 
@@ -78,10 +79,7 @@ protected:
             opened.append({title, url});
         });
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(480, 800);
-        navigator->resize(480, 800);
-        window->show();
+        navigator = showNavigator(*window, {480, 800});
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 #include "support/fake_storage.h"
 #include "support/manual_timers.h"
+#include "support/navigator_window.h"
 #include "support/scoped_catalogue.h"
 
 #include "l10n/app_localizations.h"
@@ -56,11 +57,7 @@ protected:
             co_await secureStorage.write(QStringLiteral("refresh_token"), refresh);
         };
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(480, 800);
-        navigator->resize(480, 800);
-        navigator->push(new Page());
-        window->show();
+        navigator = showNavigator(*window, {480, 800}, new Page());
     }
     void TearDown() override
     {
@@ -274,9 +271,8 @@ TEST_F(LoginPageTest, ABoardApprovalStoresEverythingAndOpensTheDashboard)
     timers.advance(3s);
     timers.advance(1400ms);
     EXPECT_EQ(openDialog(), nullptr);
-    EXPECT_EQ(writtenKeys(),
-              (QStringList{"access_token", "refresh_token", "approval_token",
-                           "approval_mitgliedernummer"}));
+    EXPECT_EQ(writtenKeys(), (QStringList{"access_token", "refresh_token", "approval_token",
+                                          "approval_mitgliedernummer"}));
     EXPECT_EQ(storage.keyStore->items.value("refresh_token"), QStringLiteral("refresh-2"));
     EXPECT_EQ(storage.keyStore->items.value("approval_token"), QStringLiteral("approval-2"));
     EXPECT_EQ(page->foundName(), QStringLiteral("Anna"));

@@ -1,3 +1,4 @@
+#include "support/navigator_window.h"
 #include "support/run_task.h"
 
 #include "widgets/app_dialog.h"
@@ -10,9 +11,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,7 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(800, 600);
-        navigator->resize(800, 600);
-        window->show();
+        navigator = showNavigator(*window, {800, 600});
     }
 
     static void flushDeletes()
@@ -68,7 +66,7 @@ TEST_F(NavigatorTest, StackOperationsKeepOnlyTheTopPageVisibleAndDeleteRemovedPa
 
     QPointer<QWidget> c = new NavTestPage("c");
     navigator->replaceTop(c);
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {a, c}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{a, c}));
     EXPECT_TRUE(StillShown::isClosed(b));
     flushDeletes();
     EXPECT_TRUE(b.isNull());
@@ -89,7 +87,7 @@ TEST_F(NavigatorTest, StackOperationsKeepOnlyTheTopPageVisibleAndDeleteRemovedPa
     QPointer<QWidget> d = new NavTestPage("d");
     navigator->push(d);
     delete d.data();
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {a}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{a}));
 }
 
 TEST_F(NavigatorTest, ReplaceAllRemovesPagesAndRejectsOpenDialogs)
@@ -104,7 +102,7 @@ TEST_F(NavigatorTest, ReplaceAllRemovesPagesAndRejectsOpenDialogs)
 
     QPointer<QWidget> welcome = new NavTestPage("welcome");
     navigator->replaceAll(welcome);
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {welcome}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{welcome}));
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), QDialog::Rejected);
     EXPECT_TRUE(StillShown::isClosed(a));
@@ -131,7 +129,7 @@ TEST_F(NavigatorTest, PagePushedAboveAnOpenDialogCoversItUntilPopped)
     // Accepting the call swaps the ringing page; ending it shows the dialog again.
     auto *active = new NavTestPage("active");
     navigator->replaceTop(active);
-    EXPECT_EQ(navigator->routes(), (QList<QWidget *> {base, dialog, active}));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{base, dialog, active}));
     EXPECT_TRUE(navigator->pop());
     EXPECT_EQ(navigator->top(), dialog);
     EXPECT_TRUE(dialog->isVisible());
@@ -171,7 +169,7 @@ TEST_F(NavigatorTest, ClickBesideClosesOnlyDismissibleDialogs)
         auto *dialog = new AppDialog();
         dialog->setMinimumSize(300, 200);
         QSignalSpy finished(dialog, &QDialog::finished);
-        navigator->showDialog(dialog, DialogOptions {c.dismissible, c.placement});
+        navigator->showDialog(dialog, DialogOptions{c.dismissible, c.placement});
         auto *overlay = qobject_cast<DialogOverlay *>(dialog->parentWidget());
         ASSERT_NE(overlay, nullptr);
         ASSERT_TRUE(overlay->isVisible());

@@ -4,6 +4,7 @@
 #include "services/storage_keys.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
+#include "support/scoped_catalogue.h"
 #include "widgets/dialog_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/network_security_banner.h"
@@ -26,9 +27,7 @@ class NetworkSecurityBannerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const AppLocalizations *current = LocalizationScope::instance().current();
-        previousLanguage = current ? current->localeName() : QString();
-        LocalizationScope::instance().install(u"de");
+        catalogue.emplace();
         NetworkResilience::resetForTests();
         navigator = new Navigator();
         banner = std::make_unique<NetworkSecurityBanner>(navigator);
@@ -42,10 +41,7 @@ protected:
         banner.reset();
         NetworkDetailsAccess::instance().reset();
         NetworkResilience::resetForTests();
-        if (previousLanguage.isEmpty())
-            LocalizationScope::instance().clear();
-        else
-            LocalizationScope::instance().install(previousLanguage);
+        catalogue.reset();
     }
 
     static void emitEvent(CircuitState state, std::optional<NetworkErrorCategory> category)
@@ -71,7 +67,7 @@ protected:
     }
 
     FakeStorage storage;
-    QString previousLanguage;
+    std::optional<ScopedCatalogue> catalogue;
     Navigator *navigator = nullptr;
     std::unique_ptr<NetworkSecurityBanner> banner;
 };
@@ -169,10 +165,11 @@ TEST_F(NetworkSecurityBannerTest, WhereAPermissionIsNeededTheQuestionIsAskedOnce
         SCOPED_TRACE(allow ? "allow" : "not now");
         storage.keyStore->items.clear();
         int requests = 0;
-        NetworkDetailsAccess::instance().hasSsidAccess
-            = []() -> QCoro::Task<bool> { co_return false; };
-        NetworkDetailsAccess::instance().requestSsidAccess
-            = [&requests]() -> QCoro::Task<WifiDetails> {
+        NetworkDetailsAccess::instance().hasSsidAccess = []() -> QCoro::Task<bool> {
+            co_return false;
+        };
+        NetworkDetailsAccess::instance().requestSsidAccess =
+            [&requests]() -> QCoro::Task<WifiDetails> {
             ++requests;
             co_return WifiDetails{};
         };

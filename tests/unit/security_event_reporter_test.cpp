@@ -7,10 +7,10 @@
 #include "services/platform/platform_registry.h"
 #include "services/security_event_reporter.h"
 #include "services/storage_keys.h"
+#include "support/backend_environment.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
 #include "utils/clock.h"
 
 #include <QTimeZone>
@@ -32,9 +32,7 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         backend.setRoute("POST", path(), FakeResponse::json("{\"success\":true}"));
-        trust.emplace(backend.caPemPath(), QString());
-        qputenv("KALVORO_API_HOST", backend.hostAndPort().toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend, BackendEnvironment::Trust::Pinned);
         PlatformRegistry::instance().set<Connectivity>(connectivity);
         Clock::setFixed(start);
         NetworkResilience::resetForTests();
@@ -51,8 +49,7 @@ protected:
         NetworkResilience::resetForTests();
         PlatformRegistry::instance().remove<Connectivity>();
         Clock::reset();
-        qunsetenv("KALVORO_API_HOST");
-        trust.reset();
+        environment.reset();
     }
 
     static QString path() { return QString::fromLatin1(kPath); }
@@ -115,7 +112,7 @@ protected:
     const QDateTime start{QDate(2026, 3, 4), QTime(10, 0), QTimeZone::utc()};
     FakeStorage storage;
     FakeBackend backend;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
 };
 

@@ -1,3 +1,4 @@
+#include "support/navigator_window.h"
 #include "support/run_task.h"
 
 #include "widgets/app_dialog.h"
@@ -20,10 +21,7 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(400, 700);
-        navigator->resize(400, 700);
-        window->show();
+        navigator = showNavigator(*window, {400, 700});
         navigator->push(new Page());
         bar = navigator->snackbar();
     }
@@ -57,7 +55,7 @@ TEST_F(SnackbarTest, MessageWithoutTimeOutStaysUntilItsActionRuns)
     int runs = 0;
     bar->showMessage(QStringLiteral("Mikrofon nicht verfügbar"), Snackbar::Kind::Error,
                      Snackbar::untilDismissed,
-                     SnackbarAction {QStringLiteral("OK"), [&] { ++runs; }});
+                     SnackbarAction{QStringLiteral("OK"), [&] { ++runs; }});
     spinFor(300ms);
     EXPECT_TRUE(bar->isShowing());
     EXPECT_EQ(bar->actionLabel(), QStringLiteral("OK"));

@@ -1,5 +1,6 @@
 #include "services/app_settings.h"
 #include "services/startup_diagnostics.h"
+#include "support/backend_environment.h"
 #include "support/run_task.h"
 #include "utils/aes_gcm.h"
 
@@ -205,10 +206,11 @@ TEST_F(StartupDiagnosticsTest, StepOutcomesAreLoggedWithLabelAndDuration)
                     .match(log)
                     .hasMatch())
         << log.toStdString();
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral(R"(\]   ✗ FAIL  Broken\.step  \(\d+ms\): device registration broke\n)"))
-                    .match(log)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(R"(\]   ✗ FAIL  Broken\.step  \(\d+ms\): device registration broke\n)"))
+            .match(log)
+            .hasMatch())
         << log.toStdString();
 }
 
@@ -224,8 +226,7 @@ TEST_F(StartupDiagnosticsTest, OverrunIsLoggedAsTimeoutAndTheWorkStillCompletes)
     EXPECT_FALSE(result.has_value());
     EXPECT_FALSE(completed) << "the caller stops waiting at the budget";
     const QString last = StartupDiagnostics::entries().last();
-    EXPECT_TRUE(last.contains(QStringLiteral("  ✗ TIMEOUT  Slow.step  (")))
-        << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("  ✗ TIMEOUT  Slow.step  ("))) << last.toStdString();
     EXPECT_TRUE(waitUntil([&] { return completed; }, 3s)) << "an overrun step is not cancelled";
 }
 
@@ -233,10 +234,10 @@ TEST_F(StartupDiagnosticsTest, ReportIsSealedWithTheKeyAndCarriesTheWholeLog)
 {
     StartupDiagnostics::init();
     StartupDiagnostics::log(QStringLiteral("a line with ümlauts"));
-    const QByteArray key = QByteArray::fromHex(
-        "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-    const QByteArray plain = StartupDiagnostics::buildReport(QStringLiteral("1.2.3"),
-                                                             QStringLiteral("dev-1"));
+    const QByteArray key =
+        QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    const QByteArray plain =
+        StartupDiagnostics::buildReport(QStringLiteral("1.2.3"), QStringLiteral("dev-1"));
     const QByteArray first = StartupDiagnostics::sealReport(plain, key);
     const QByteArray second = StartupDiagnostics::sealReport(plain, key);
 
@@ -246,21 +247,22 @@ TEST_F(StartupDiagnosticsTest, ReportIsSealedWithTheKeyAndCarriesTheWholeLog)
     const QByteArray iv = QByteArray::fromBase64(QByteArray::fromStdString(envelope["iv"]));
     EXPECT_EQ(iv.size(), 12);
     EXPECT_NE(envelope["iv"], nlohmann::json::parse(second.toStdString())["iv"]);
-    const auto opened = AesGcm::open(
-        key, iv, QByteArray::fromBase64(QByteArray::fromStdString(envelope["data"])));
+    const auto opened =
+        AesGcm::open(key, iv, QByteArray::fromBase64(QByteArray::fromStdString(envelope["data"])));
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(*opened, plain);
 
     // Keys in the order the backend reads them.
     const QString text = QString::fromUtf8(plain);
-    EXPECT_TRUE(text.startsWith(QStringLiteral(
-        "{\"mitgliedernummer\":\"\",\"device_id\":\"dev-1\",\"platform\":\"macos\","
-        "\"app_version\":\"1.2.3\",\"logs\":[{\"timestamp\":\"")));
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("{\"mitgliedernummer\":\"\",\"device_id\":\"dev-1\",\"platform\":\"macos\","
+                       "\"app_version\":\"1.2.3\",\"logs\":[{\"timestamp\":\"")));
     const auto report = nlohmann::json::parse(plain.toStdString());
     EXPECT_EQ(report["logs"][0]["level"], "info");
     EXPECT_EQ(report["logs"][0]["tag"], "STARTUP");
-    EXPECT_NE(QString::fromStdString(report["logs"][0]["message"]).indexOf(QStringLiteral("ümlauts")),
-              -1);
+    EXPECT_NE(
+        QString::fromStdString(report["logs"][0]["message"]).indexOf(QStringLiteral("ümlauts")),
+        -1);
 }
 
 TEST(AesGcmKey, HexKeyMustBe64HexDigits)
@@ -280,21 +282,18 @@ protected:
     {
         StartupDiagnosticsTest::SetUp();
         ASSERT_TRUE(m_backend.start());
-        qputenv("KALVORO_API_HOST", m_backend.hostAndPort().toUtf8());
-        qputenv("KALVORO_SYSTEM_CA", m_backend.caPemPath().toUtf8());
-        AppSettings::reload();
+        m_environment.emplace(m_backend, BackendEnvironment::Trust::System);
         StartupDiagnostics::init();
     }
     void TearDown() override
     {
-        qunsetenv("KALVORO_API_HOST");
-        qunsetenv("KALVORO_SYSTEM_CA");
+        m_environment.reset();
         qunsetenv("FLATPAK_ID");
-        AppSettings::reload();
         StartupDiagnosticsTest::TearDown();
     }
 
     FakeBackend m_backend;
+    std::optional<BackendEnvironment> m_environment;
 };
 
 TEST_F(StartupReportUploadTest, PostsTheEncryptedReportAndLogsTheStatus)
@@ -309,9 +308,9 @@ TEST_F(StartupReportUploadTest, PostsTheEncryptedReportAndLogsTheStatus)
     EXPECT_FALSE(requests[0].hasHeader("Authorization"));
     const auto envelope = nlohmann::json::parse(requests[0].body.toStdString());
     const auto key = AesGcm::keyFromHex(AppSettings::instance().startupReportKeyHex());
-    const auto plain = AesGcm::open(
-        *key, QByteArray::fromBase64(QByteArray::fromStdString(envelope["iv"])),
-        QByteArray::fromBase64(QByteArray::fromStdString(envelope["data"])));
+    const auto plain =
+        AesGcm::open(*key, QByteArray::fromBase64(QByteArray::fromStdString(envelope["iv"])),
+                     QByteArray::fromBase64(QByteArray::fromStdString(envelope["data"])));
     ASSERT_TRUE(plain.has_value());
     const auto report = nlohmann::json::parse(plain->toStdString());
     EXPECT_EQ(report["device_id"], "dev-9");
@@ -346,8 +345,8 @@ TEST_F(StartupReportUploadTest, ServerFaultsAreLoggedAndNeverThrown)
     };
     for (const auto &c : cases) {
         m_backend.setRoute("POST", QStringLiteral("/api/logs/mitglieder_macos.php"), c.response);
-        EXPECT_NO_THROW(runTask(
-            StartupDiagnostics::uploadToServer(QStringLiteral("1"), QStringLiteral("d"))));
+        EXPECT_NO_THROW(
+            runTask(StartupDiagnostics::uploadToServer(QStringLiteral("1"), QStringLiteral("d"))));
         EXPECT_TRUE(StartupDiagnostics::entries().last().contains(QString::fromUtf8(c.expected)))
             << c.name << ": " << StartupDiagnostics::entries().last().toStdString();
     }

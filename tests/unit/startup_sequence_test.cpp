@@ -5,6 +5,7 @@
 #include "services/app_settings.h"
 #include "services/language_service.h"
 #include "services/startup_diagnostics.h"
+#include "support/backend_environment.h"
 #include "support/run_task.h"
 #include "widgets/navigator.h"
 
@@ -27,15 +28,11 @@ protected:
         ASSERT_TRUE(m_cache.isValid());
         qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
         ASSERT_TRUE(m_backend.start());
-        qputenv("KALVORO_API_HOST", m_backend.hostAndPort().toUtf8());
-        qputenv("KALVORO_SYSTEM_CA", m_backend.caPemPath().toUtf8());
-        AppSettings::reload();
+        m_environment.emplace(m_backend, BackendEnvironment::Trust::System);
     }
     void TearDown() override
     {
-        qunsetenv("KALVORO_API_HOST");
-        qunsetenv("KALVORO_SYSTEM_CA");
-        AppSettings::reload();
+        m_environment.reset();
         StartupDiagnostics::resetForTests();
     }
 
@@ -46,6 +43,7 @@ protected:
 
     QTemporaryDir m_cache;
     FakeBackend m_backend;
+    std::optional<BackendEnvironment> m_environment;
 };
 
 TEST_F(StartupSequenceTest, StepsRunInOrderAndFailuresNeverStopTheStart)

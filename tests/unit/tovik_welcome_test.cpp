@@ -4,6 +4,7 @@
 #include "screens/wizard_screen.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_launcher.h"
+#include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 #include "widgets/animations.h"
@@ -75,10 +76,7 @@ protected:
         Clock::setFixed(QDateTime(QDate(2025, 6, 16), QTime(9, 0)));
         PlatformRegistry::instance().set<Launcher>(launcher);
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(420, 900);
-        navigator->resize(420, 900);
-        window->show();
+        navigator = showNavigator(*window, {420, 900});
         home = new QWidget();
         navigator->push(home);
     }

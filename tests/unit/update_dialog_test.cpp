@@ -5,10 +5,12 @@
 #include "services/app_updates.h"
 #include "services/platform/platform_registry.h"
 #include "services/update_service.h"
+#include "support/backend_environment.h"
 #include "support/fake_installer_image.h"
 #include "support/fake_storage.h"
+#include "support/navigator_window.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
+#include "support/scoped_catalogue.h"
 #include "widgets/dialog_overlay.h"
 #include "widgets/navigator.h"
 #include "widgets/page.h"
@@ -28,44 +30,33 @@ using namespace std::chrono_literals;
 class UpdateDialogTest : public ::testing::Test
 {
 protected:
-    static constexpr const char *kManifest
-        = "/kalvoro/mitglieder/releases/latest/download/version_mitglieder_macos.json";
+    static constexpr const char *kManifest =
+        "/kalvoro/mitglieder/releases/latest/download/version_mitglieder_macos.json";
     static constexpr const char *kImage = "/kalvoro/download/update.dmg";
 
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(QString(), backend.caPemPath());
-        previousReleaseBase = qgetenv("KALVORO_RELEASE_BASE");
-        qputenv("KALVORO_RELEASE_BASE", (backend.baseUrl() + "/kalvoro").toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend, BackendEnvironment::Trust::System, QStringLiteral("/kalvoro"));
         UpdateService::resetForTests();
         UpdateService::setCurrentVersionForTests(QStringLiteral("1.4.2"));
         UpdateService::instance().setDownloadDirectoryForTests(dir.path() + "/updates");
         PlatformRegistry::instance().set<InstallerImage>(installer);
-        previousLanguage = LocalizationScope::instance().current();
-        LocalizationScope::instance().install(u"de");
-        l10n = LocalizationScope::instance().current();
+        catalogue.emplace();
+        l10n = catalogue->texts();
 
         image = QByteArray(200 * 1024, 'k');
         backend.setRoute("GET", QString::fromLatin1(kImage), FakeResponse::json(image));
-        window.resize(900, 700);
-        navigator = new Navigator(&window);
-        navigator->resize(900, 700);
-        navigator->push(new Page());
-        window.show();
+        navigator = showNavigator(window, {900, 700}, new Page());
     }
 
     void TearDown() override
     {
         delete navigator;
-        if (previousLanguage)
-            LocalizationScope::instance().install(previousLanguage->localeName());
+        catalogue.reset();
         PlatformRegistry::instance().remove<InstallerImage>();
         UpdateService::resetForTests();
-        qputenv("KALVORO_RELEASE_BASE", previousReleaseBase);
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     UpdateInfo info(bool forced = false, std::optional<QString> sha256 = {}) const
@@ -92,8 +83,7 @@ protected:
         return dialog;
     }
 
-    template<typename T>
-    static T *part(UpdateDialog *dialog, const char *name)
+    template <typename T> static T *part(UpdateDialog *dialog, const char *name)
     {
         return dialog->findChild<T *>(QString::fromLatin1(name));
     }
@@ -110,12 +100,11 @@ protected:
     }
 
     FakeBackend backend;
-    QByteArray previousReleaseBase;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     QTemporaryDir dir;
     QByteArray image;
     std::shared_ptr<FakeInstallerImage> installer = std::make_shared<FakeInstallerImage>();
-    const AppLocalizations *previousLanguage = nullptr;
+    std::optional<ScopedCatalogue> catalogue;
     const AppLocalizations *l10n = nullptr;
     QWidget window;
     Navigator *navigator = nullptr;

@@ -4,12 +4,12 @@
 #include "services/platform/platform_registry.h"
 #include "services/storage_keys.h"
 #include "services/update_service.h"
+#include "support/backend_environment.h"
 #include "support/fake_app_version.h"
 #include "support/fake_installer_image.h"
 #include "support/fake_process_runner.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/scoped_trust_env.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -43,8 +43,8 @@ TEST(UpdateVersions, ComparisonDecidesByBuildNumberThenByParts)
         {"1.4.2", "1.4.2.1", 10402, false}, // more parts alone are not newer
         {"1.4.2", "1.4.3-beta", 10402, std::nullopt},
         {"1.4.2", "v1.5.0", 10402, std::nullopt},
-        {"1.4", "1.4.1", 1, true}, // fewer than three parts: build number 0
-        {"unknown", "1.0.0", 10000, true}, // before the version was read
+        {"1.4", "1.4.1", 1, true},             // fewer than three parts: build number 0
+        {"unknown", "1.0.0", 10000, true},     // before the version was read
         {"unknown", "1.0.0", 0, std::nullopt}, // the part comparison fails
         {"1.4.2", "", 10402, std::nullopt},
     };
@@ -104,17 +104,14 @@ TEST(UpdateVersions, ManifestKeysAndTypes)
 class UpdateServiceTest : public ::testing::Test
 {
 protected:
-    static constexpr const char *kManifest
-        = "/kalvoro/mitglieder/releases/latest/download/version_mitglieder_macos.json";
+    static constexpr const char *kManifest =
+        "/kalvoro/mitglieder/releases/latest/download/version_mitglieder_macos.json";
     static constexpr const char *kImage = "/kalvoro/downloads/kalvoroev_mitglied_update.dmg";
 
     void SetUp() override
     {
         ASSERT_TRUE(backend.start());
-        trust.emplace(QString(), backend.caPemPath());
-        previousReleaseBase = qgetenv("KALVORO_RELEASE_BASE");
-        qputenv("KALVORO_RELEASE_BASE", (backend.baseUrl() + "/kalvoro").toUtf8());
-        AppSettings::reload();
+        environment.emplace(backend, BackendEnvironment::Trust::System, QStringLiteral("/kalvoro"));
         UpdateService::resetForTests();
         service().setDownloadDirectoryForTests(folder());
         image.resize(300 * 1024);
@@ -127,9 +124,7 @@ protected:
         PlatformRegistry::instance().remove<InstallerImage>();
         PlatformRegistry::instance().remove<ProcessRunner>();
         UpdateService::resetForTests();
-        qputenv("KALVORO_RELEASE_BASE", previousReleaseBase);
-        trust.reset();
-        AppSettings::reload();
+        environment.reset();
     }
 
     static UpdateService &service() { return UpdateService::instance(); }
@@ -155,8 +150,7 @@ protected:
     }
 
     FakeBackend backend;
-    QByteArray previousReleaseBase;
-    std::optional<ScopedTrustEnv> trust;
+    std::optional<BackendEnvironment> environment;
     QTemporaryDir home;
     QByteArray image;
     std::shared_ptr<FakeInstallerImage> installer = std::make_shared<FakeInstallerImage>();
@@ -225,7 +219,8 @@ TEST_F(UpdateServiceTest, AVerifiedImageLandsInAPrivateFolderWithProgress)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == image);
     struct stat status
-    { };
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(*result.path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &status), 0);

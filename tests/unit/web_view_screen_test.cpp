@@ -3,6 +3,7 @@
 #include "services/app_settings.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_web_view.h"
+#include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "widgets/elided_label.h"
 #include "widgets/navigator.h"
@@ -54,10 +55,7 @@ protected:
         LocalizationScope::instance().install(u"de");
         PlatformRegistry::instance().set<WebView>(engine);
         window = std::make_unique<QWidget>();
-        navigator = new Navigator(window.get());
-        window->resize(420, 800);
-        navigator->resize(420, 800);
-        window->show();
+        navigator = showNavigator(*window, {420, 800});
         navigator->push(new QWidget());
     }
     void TearDown() override
