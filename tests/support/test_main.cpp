@@ -5,6 +5,9 @@
 
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,5 +58,9 @@ int main(int argc, char **argv)
         QCoreApplication::exit(result);
     });
     app.exec();
-    return result;
+    // The verdict is in: end here rather than through the C library's exit handlers. Those run
+    // OpenSSL's global clean-up while worker threads of Qt's network stack may still be ending,
+    // which now and then crashes a process whose tests all passed.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

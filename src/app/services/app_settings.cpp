@@ -81,7 +81,7 @@ void AppSettings::load()
     m_extraSystemRoots.reset();
 }
 
-const QList<QSslCertificate> &AppSettings::pinnedRoots() const
+QList<QSslCertificate> AppSettings::pinnedRoots() const
 {
     const std::lock_guard lock(m_rootsMutex);
     if (!m_pinnedRoots) {
@@ -93,7 +93,7 @@ const QList<QSslCertificate> &AppSettings::pinnedRoots() const
     return *m_pinnedRoots;
 }
 
-const QList<QSslCertificate> &AppSettings::extraSystemRoots() const
+QList<QSslCertificate> AppSettings::extraSystemRoots() const
 {
     const std::lock_guard lock(m_rootsMutex);
     if (!m_extraSystemRoots) {

@@ -36,9 +36,9 @@ public:
     // Roots the pinned clients trust (ISRG Root X1 and X2, or KALVORO_PINNED_CA). Parsed when
     // first asked for, on any thread: parsing loads the TLS backend, which nothing before the
     // first client needs, so the start-up warm-up parses them beside the GUI thread.
-    const QList<QSslCertificate> &pinnedRoots() const;
+    QList<QSslCertificate> pinnedRoots() const;
     // Extra roots added to the system's for unpinned clients (KALVORO_SYSTEM_CA).
-    const QList<QSslCertificate> &extraSystemRoots() const;
+    QList<QSslCertificate> extraSystemRoots() const;
 
     // Names of the development overrides in effect, empty in a normal run.
     const QStringList &activeOverrides() const { return m_activeOverrides; }

@@ -3,6 +3,7 @@
 #include "services/http_reply_watch.h"
 #include "services/network_error.h"
 #include "services/one_shot_body.h"
+#include "utils/network_manager_shutdown.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -26,21 +27,26 @@ HttpClient::HttpClient(const QSslConfiguration &sslConfiguration, Trust trust,
     : m_sslConfiguration(sslConfiguration)
     , m_trust(trust)
     , m_timeouts(timeouts)
-    , m_manager(std::make_unique<QNetworkAccessManager>())
+    , m_manager(new QNetworkAccessManager())
 {
+    deleteNetworkManagerAtQuit(m_manager);
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    delete m_manager.data();
+}
 
 void HttpClient::close()
 {
     m_closed = true;
-    m_manager->clearConnectionCache();
+    if (m_manager)
+        m_manager->clearConnectionCache();
 }
 
 QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest request)
 {
-    if (m_closed) {
+    if (m_closed || !m_manager) {
         throw NetworkError(NetworkError::Kind::HttpProtocol,
                            QStringLiteral("HttpException: HTTP request failed, the client is "
                                           "already closed, uri=")

@@ -3,6 +3,7 @@
 #include "services/http_client_timeouts.h"
 #include "services/request_client.h"
 
+#include <QPointer>
 #include <QSslConfiguration>
 
 #include <memory>
@@ -37,6 +38,7 @@ private:
     QSslConfiguration m_sslConfiguration;
     Trust m_trust;
     HttpClientTimeouts m_timeouts;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    // Gone once the application quits (see deleteNetworkManagerAtQuit).
+    QPointer<QNetworkAccessManager> m_manager;
     bool m_closed = false;
 };

@@ -21,7 +21,7 @@ QSslConfiguration HttpClientFactory::pinnedSslConfiguration()
 {
     if (!QSslSocket::supportsSsl())
         throw std::runtime_error("TLS is not available in this build");
-    const QList<QSslCertificate> &roots = AppSettings::instance().pinnedRoots();
+    const QList<QSslCertificate> roots = AppSettings::instance().pinnedRoots();
     if (roots.isEmpty())
         throw std::runtime_error("no pinned root certificate could be read");
     for (const QSslCertificate &root : roots) {

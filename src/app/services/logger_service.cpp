@@ -6,6 +6,7 @@
 #include "services/storage_keys.h"
 #include "services/system_trust.h"
 #include "utils/exception_text.h"
+#include "utils/network_manager_shutdown.h"
 #include "utils/secure_random.h"
 
 #include <QCoroNetworkReply>
@@ -209,8 +210,10 @@ QList<LogEntry> LoggerService::pendingUploads() const
 
 QNetworkAccessManager *LoggerService::network()
 {
-    if (!m_network)
+    if (!m_network) {
         m_network = new QNetworkAccessManager(this);
+        deleteNetworkManagerAtQuit(m_network);
+    }
     return m_network;
 }
 

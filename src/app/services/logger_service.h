@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -117,5 +118,5 @@ private:
     std::chrono::milliseconds m_uploadInterval = uploadInterval;
     std::chrono::milliseconds m_uploadTimeout = uploadTimeout;
     PushLogsCall m_pushLogs;
-    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkAccessManager> m_network;
 };

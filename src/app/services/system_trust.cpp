@@ -7,7 +7,7 @@ namespace SystemTrust {
 QSslConfiguration sslConfiguration()
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    const auto &extra = AppSettings::instance().extraSystemRoots();
+    const QList<QSslCertificate> extra = AppSettings::instance().extraSystemRoots();
     if (!extra.isEmpty())
         config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     return config;
