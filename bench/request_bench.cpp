@@ -7,8 +7,8 @@
 // Prints "request_rest_call_us" (median per request); exits 1 over the budget of 1.5x.
 #include "bench_figure.h"
 #include "fake_backend.h"
-#include "services/api_service.h"
-#include "services/platform_identity.h"
+#include "services/api/api_service.h"
+#include "services/core/platform_identity.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

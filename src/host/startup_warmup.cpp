@@ -1,9 +1,9 @@
 #include "startup_warmup.h"
 
-#include "services/app_settings.h"
-#include "widgets/flag_image_cache.h"
-#include "widgets/language_card.h"
-#include "widgets/theme.h"
+#include "services/core/app_settings.h"
+#include "widgets/onboarding/flag_image_cache.h"
+#include "widgets/onboarding/language_card.h"
+#include "widgets/kit/theme.h"
 
 #include <QFontDatabase>
 #include <QSslConfiguration>

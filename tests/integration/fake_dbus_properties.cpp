@@ -1,4 +1,4 @@
-#include "fake_dbus_properties.h"
+#include "integration/fake_dbus_properties.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

@@ -1,4 +1,4 @@
-#include "notification_recorder.h"
+#include "integration/notification_recorder.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "private_bus.h"
+#include "integration/private_bus.h"
 
 #include <QStandardPaths>
 

@@ -1,4 +1,4 @@
-#include "slow_dbus_service.h"
+#include "integration/slow_dbus_service.h"
 
 #include <QDBusMessage>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // what it sees; the test reads those lines and the exit code. The scenario ends the way a user
 // would end the program (the tray's quit entry, or closing without a tray); a watchdog turns a
 // program that does not end into exit code 3.
-#include "mitglied_application.h"
+#include "app/mitglied_application.h"
 #include "plugins/linux_facilities.h"
 #include "plugins/linux_system_tray.h"
 #include "services/platform/desktop_platform_service.h"

@@ -1,6 +1,6 @@
 #include "support/backend_environment.h"
 
-#include "services/app_settings.h"
+#include "services/core/app_settings.h"
 
 #include "fake_backend.h"
 

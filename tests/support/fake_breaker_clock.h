@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/breaker_clock.h"
+#include "services/net/breaker_clock.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "support/navigator_window.h"
 
-#include "widgets/navigator.h"
+#include "widgets/kit/navigator.h"
 
 Navigator *showNavigator(QWidget &window, QSize size, QWidget *firstPage)
 {

@@ -1,6 +1,6 @@
 #include "support/scoped_trust_env.h"
 
-#include "services/app_settings.h"
+#include "services/core/app_settings.h"
 
 namespace {
 void scopedTrustSet(const char *name, const QString &value)

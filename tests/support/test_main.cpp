@@ -1,7 +1,7 @@
 // Runs every test inside the Qt event loop of a real application object, so coroutines,
 // timers and network replies behave as in the program.
-#include "mitglied_application.h"
-#include "services/app_settings.h"
+#include "app/mitglied_application.h"
+#include "services/core/app_settings.h"
 
 #include <QTimer>
 

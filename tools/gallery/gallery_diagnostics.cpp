@@ -2,8 +2,8 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "screens/welcome_screen.h"
-#include "widgets/diagnostic_consent_dialog.h"
+#include "screens/onboarding/welcome_screen.h"
+#include "widgets/onboarding/diagnostic_consent_dialog.h"
 
 #include <QPushButton>
 

@@ -3,15 +3,15 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "screens/login_page.h"
-#include "services/app_updates.h"
-#include "services/login_api.h"
+#include "screens/signin/login_page.h"
+#include "app/app_updates.h"
+#include "services/api/login_api.h"
 #include "support/manual_timers.h"
-#include "widgets/approval_waiting_dialog.h"
-#include "widgets/legal_footer.h"
-#include "widgets/login_tab.h"
-#include "widgets/page.h"
-#include "widgets/tovik_login_coach.h"
+#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/kit/legal_footer.h"
+#include "widgets/signin/login_tab.h"
+#include "widgets/kit/page.h"
+#include "widgets/assistant/tovik_login_coach.h"
 
 #include <QCoroTimer>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "gallery_scene.h"
 
-#include "widgets/navigator.h"
+#include "widgets/kit/navigator.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/dialog_options.h"
+#include "widgets/kit/dialog_options.h"
 
 #include <QString>
 

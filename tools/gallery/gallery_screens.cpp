@@ -2,8 +2,8 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "screens/language_selection_screen.h"
-#include "screens/welcome_screen.h"
+#include "screens/onboarding/language_selection_screen.h"
+#include "screens/onboarding/welcome_screen.h"
 
 GALLERY_ENTRY(screenLanguageSelection, "screen_language_selection")
 {

@@ -2,11 +2,11 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "screens/mitglied_dashboard.h"
-#include "screens/welcome_screen.h"
+#include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/onboarding/welcome_screen.h"
 #include "utils/clock.h"
-#include "widgets/easter_app_bar_painter.h"
-#include "widgets/easter_scene_layer.h"
+#include "widgets/seasonal/easter_app_bar_painter.h"
+#include "widgets/seasonal/easter_scene_layer.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,9 +2,9 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "screens/welcome_screen.h"
-#include "services/network_resilience.h"
-#include "widgets/ssid_permission_dialog.h"
+#include "screens/onboarding/welcome_screen.h"
+#include "services/net/network_resilience.h"
+#include "widgets/security/ssid_permission_dialog.h"
 
 namespace {
 

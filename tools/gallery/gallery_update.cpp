@@ -2,10 +2,10 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "services/update_service.h"
-#include "widgets/changelog_dialog.h"
-#include "widgets/changelog_version_card.h"
-#include "widgets/update_dialog.h"
+#include "services/updates/update_service.h"
+#include "widgets/updates/changelog_dialog.h"
+#include "widgets/updates/changelog_version_card.h"
+#include "widgets/updates/update_dialog.h"
 
 namespace {
 

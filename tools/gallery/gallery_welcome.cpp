@@ -3,19 +3,19 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "screens/webview_screen.h"
-#include "screens/welcome_screen.h"
+#include "screens/onboarding/webview_screen.h"
+#include "screens/onboarding/welcome_screen.h"
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/web_view.h"
 #include "services/platform/web_view_widget.h"
-#include "widgets/brand_background.h"
-#include "widgets/kalvoro_header.h"
-#include "widgets/navigator.h"
-#include "widgets/page.h"
-#include "widgets/tovik_emergency_sheet.h"
-#include "widgets/tovik_option_button.h"
-#include "widgets/tovik_welcome.h"
+#include "widgets/kit/brand_background.h"
+#include "widgets/kit/kalvoro_header.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/page.h"
+#include "widgets/assistant/tovik_emergency_sheet.h"
+#include "widgets/assistant/tovik_option_button.h"
+#include "widgets/assistant/tovik_welcome.h"
 
 #include <QCoroTimer>
 #include <QLabel>

@@ -11,11 +11,11 @@
 #include "gallery_scene.h"
 
 #include "utils/clock.h"
-#include "widgets/animations.h"
-#include "widgets/language_switch.h"
-#include "widgets/navigator.h"
-#include "widgets/network_security_banner.h"
-#include "widgets/theme.h"
+#include "widgets/kit/animations.h"
+#include "widgets/kit/language_switch.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/security/network_security_banner.h"
+#include "widgets/kit/theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "services/logger_service.h"
-#include "services/network_error.h"
+#include "services/core/logger_service.h"
+#include "services/net/network_error.h"
 #include "utils/exception_text.h"
 
 #include <memory>

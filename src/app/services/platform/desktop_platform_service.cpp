@@ -1,7 +1,7 @@
 #include "services/platform/desktop_platform_service.h"
 
-#include "mitglied_app.h"
-#include "services/notification_service.h"
+#include "app/mitglied_app.h"
+#include "services/session/notification_service.h"
 #include "services/platform/platform_registry.h"
 #include "utils/exception_text.h"
 

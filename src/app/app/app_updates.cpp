@@ -1,0 +1,46 @@
+#include "app/app_updates.h"
+
+#include "services/updates/update_service.h"
+#include "widgets/updates/changelog_dialog.h"
+#include "widgets/updates/update_dialog.h"
+
+#include <stdexcept>
+
+namespace {
+
+AppUpdates::Offer appUpdatesOffer(const UpdateInfo &info)
+{
+    AppUpdates::Offer offer;
+    offer.version = info.version;
+    offer.forceUpdate = info.forceUpdate;
+    offer.makeDialog = [info]() -> QDialog * { return new UpdateDialog(info); };
+    return offer;
+}
+
+QCoro::Task<std::optional<AppUpdates::Offer>> appUpdatesCheck()
+{
+    const UpdateCheck check = co_await UpdateService::instance().checkForUpdateDetailed();
+    if (check.outcome == UpdateCheck::Outcome::Failed)
+        throw std::runtime_error("the update check could not be made");
+    if (!check.info)
+        co_return std::nullopt;
+    co_return appUpdatesOffer(*check.info);
+}
+
+AppUpdates appUpdatesDefault()
+{
+    AppUpdates updates;
+    updates.currentVersion = [] { return UpdateService::currentVersion(); };
+    // A check that could not be made throws, so it never passes for "up to date".
+    updates.checkForUpdate = appUpdatesCheck;
+    updates.makeChangelogDialog = []() -> QDialog * { return new ChangelogDialog(); };
+    return updates;
+}
+
+} // namespace
+
+AppUpdates &AppUpdates::instance()
+{
+    static AppUpdates updates = appUpdatesDefault();
+    return updates;
+}

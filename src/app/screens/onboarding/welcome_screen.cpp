@@ -1,0 +1,462 @@
+#include "screens/onboarding/welcome_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/onboarding/webview_screen.h"
+#include "screens/wizard/wizard_final_screen.h"
+#include "screens/wizard/wizard_screen.h"
+#include "services/net/api_result.h"
+#include "services/api/api_service.h"
+#include "services/core/app_settings.h"
+#include "services/diagnostics/diagnostic_service.h"
+#include "services/platform/app_version.h"
+#include "services/platform/platform_registry.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "services/wizard/wizard_service.h"
+#include "utils/clock.h"
+#include "utils/exception_text.h"
+#include "widgets/kit/brand_scroll_area.h"
+#include "widgets/kit/brand_background.h"
+#include "widgets/onboarding/diagnostic_consent.h"
+#include "widgets/kit/flow_layout.h"
+#include "widgets/kit/material_icons.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/progress_ring.h"
+#include "widgets/kit/route_closed.h"
+#include "widgets/seasonal/seasonal_background.h"
+#include "widgets/kit/slogan_row.h"
+#include "widgets/kit/still_shown.h"
+#include "widgets/kit/theme.h"
+#include "widgets/assistant/tovik_welcome.h"
+#include "widgets/kit/underlined_link.h"
+#include "widgets/kit/width_band_watcher.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The welcome view keeps a phone-like column on wide windows.
+constexpr int kWelcomeColumnMaxWidth = 560;
+constexpr QRgb kWelcomeSupportColor = 0xFF4FC3F7;
+
+void welcomeConsole(const QString &line)
+{
+    std::fprintf(stdout, "[Welcome] %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QLabel *welcomeLabel(const QColor &color)
+{
+    auto *label = new QLabel();
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QFont welcomeFont(qreal pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    return Theme::font(pixelSize / 14.0, weight);
+}
+
+} // namespace
+
+WelcomeScreen::StartHooks &WelcomeScreen::startHooks()
+{
+    static StartHooks hooks;
+    static bool initialised = false;
+    if (!initialised) {
+        initialised = true;
+        resetStartHooks();
+    }
+    return hooks;
+}
+
+void WelcomeScreen::resetStartHooks()
+{
+    StartHooks &hooks = startHooks();
+    hooks.diagnosticConsent = [](QWidget *context) {
+        return checkAndShowDiagnosticConsent(context);
+    };
+    hooks.diagnosticScreen = [](const QString &screen) {
+        DiagnosticService::instance().setScreen(screen);
+    };
+}
+
+qreal WelcomeScreen::responsiveFontSize(int windowWidth, qreal base)
+{
+    return base * WidthBands::pick(WidthBands::of(windowWidth), 0.85, 0.95, 1.0);
+}
+
+qreal WelcomeScreen::responsiveSpacing(int windowWidth, qreal base)
+{
+    return base * WidthBands::pick(WidthBands::of(windowWidth), 0.5, 0.75, 1.0);
+}
+
+WelcomeScreen::WelcomeScreen(QWidget *parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("WelcomeScreen"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(buildSplash());
+    m_bandWatcher = new WidthBandWatcher(this);
+    connect(m_bandWatcher, &WidthBandWatcher::bandChanged, this, [this] { applySizes(); });
+    retranslate();
+    applySizes();
+    // The sequence starts once the page has been handed to its navigator; a page that is
+    // gone before then starts nothing.
+    QTimer::singleShot(0, this, [this] {
+        checkAutoLogin();
+        loadVersion();
+    });
+}
+
+QWidget *WelcomeScreen::buildSplash()
+{
+    auto *splash = new BrandBackground();
+    auto *column = new QVBoxLayout(splash);
+    column->addStretch(1);
+    m_splashBadge = new QLabel();
+    m_splashBadge->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_splashBadge, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    m_splashTitle = welcomeLabel(Qt::white);
+    m_splashTitle->setText(QString::fromUtf8(nameText));
+    column->addWidget(m_splashTitle);
+    column->addSpacing(12);
+    m_splashStatus = welcomeLabel(QColor(255, 255, 255, 210));
+    column->addWidget(m_splashStatus);
+    column->addSpacing(24);
+    m_splashRing = new ProgressRing(36);
+    m_splashRing->setColor(Qt::white);
+    column->addWidget(m_splashRing, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return splash;
+}
+
+void WelcomeScreen::buildWelcomeView()
+{
+    auto *content = new BrandBackground();
+    auto *outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *scroll = new BrandScrollArea();
+    auto *scrolled = new QWidget();
+    auto *centre = new QHBoxLayout(scrolled);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *columnWidget = new QWidget();
+    columnWidget->setMaximumWidth(kWelcomeColumnMaxWidth);
+    centre->addWidget(columnWidget);
+    m_column = new QVBoxLayout(columnWidget);
+    m_column->setSpacing(0);
+    m_column->addSpacing(80); // the gap above the title, sized in applySizes()
+    m_title = welcomeLabel(Qt::white);
+    m_title->setText(QString::fromUtf8(nameText));
+    m_column->addWidget(m_title);
+    m_column->addSpacing(8);
+    m_slogan = new SloganRow(11);
+    m_column->addWidget(m_slogan);
+    m_column->addSpacing(6);
+    m_support = welcomeLabel(QColor::fromRgb(kWelcomeSupportColor));
+    m_support->setText(QString::fromUtf8(supportText));
+    m_column->addWidget(m_support);
+    m_column->addSpacing(28);
+    // Built now, so its entrance runs from the moment the welcome view first appears.
+    m_tovik = new TovikWelcome(fontSize(14) / 14.0);
+    m_column->addWidget(m_tovik);
+    m_column->addStretch(1);
+    scroll->setWidget(scrolled);
+    scrolled->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+
+    auto *footer = new QWidget();
+    auto *footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(16, 8, 16, 12);
+    footerColumn->setSpacing(2);
+    auto *linkHost = new QWidget();
+    m_linkRow = new FlowLayout(linkHost, 4, 0);
+    const char *paths[] = {imprintPath, privacyPath, statutesPath};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            auto *divider = welcomeLabel(QColor(255, 255, 255, 140));
+            divider->setText(QStringLiteral("|"));
+            divider->setWordWrap(false);
+            m_linkRow->addWidget(divider);
+            m_dividers.append(divider);
+        }
+        auto *link = new UnderlinedLink();
+        link->setColor(QColor(255, 255, 255, 220));
+        const char *path = paths[i];
+        connect(link, &QAbstractButton::clicked, this,
+                [this, link, path] { openLegalPage(link->text(), path); });
+        m_linkRow->addWidget(link);
+        m_links.append(link);
+    }
+    footerColumn->addWidget(linkHost);
+    m_version = welcomeLabel(QColor(255, 255, 255, 170));
+    footerColumn->addWidget(m_version);
+    m_rights = welcomeLabel(QColor(255, 255, 255, 170));
+    footerColumn->addWidget(m_rights);
+    outer->addWidget(footer);
+
+    // In April the Easter decorations are painted over the page.
+    m_welcomeView = new SeasonalBackground(content, false);
+    m_stack->addWidget(m_welcomeView);
+}
+
+void WelcomeScreen::showWelcomeView()
+{
+    if (!m_welcomeView) {
+        buildWelcomeView();
+        retranslate();
+        applySizes();
+    }
+    m_version->setText(QStringLiteral("v") + m_appVersion);
+    m_rights->setText(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()));
+    m_stack->setCurrentWidget(m_welcomeView);
+    Q_EMIT welcomeShown();
+}
+
+bool WelcomeScreen::isShowingSplash() const
+{
+    return !m_welcomeView || m_stack->currentWidget() != m_welcomeView;
+}
+
+int WelcomeScreen::titleGap() const
+{
+    if (!m_column)
+        return 0;
+    QLayoutItem *gap = m_column->itemAt(0);
+    return gap && gap->spacerItem() ? gap->spacerItem()->sizeHint().height() : 0;
+}
+
+qreal WelcomeScreen::fontSize(qreal base) const
+{
+    return responsiveFontSize(window()->width(), base);
+}
+
+qreal WelcomeScreen::spacing(qreal base) const
+{
+    return responsiveSpacing(window()->width(), base);
+}
+
+void WelcomeScreen::applySizes()
+{
+    m_splashTitle->setFont(welcomeFont(fontSize(32), QFont::Bold));
+    m_splashStatus->setFont(welcomeFont(fontSize(14)));
+    const int badge = int(std::lround(spacing(24) + 72));
+    m_splashBadge->setFixedSize(badge, badge);
+    m_splashBadge->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 40);"
+                                                " border-radius: %1px;")
+                                     .arg(badge / 2));
+    m_splashBadge->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("groups"), Qt::white, badge / 2, devicePixelRatioF()));
+    if (!m_welcomeView)
+        return;
+    const auto px = [](qreal value) { return int(std::lround(value)); };
+    if (QLayoutItem *gap = m_column->itemAt(0); gap && gap->spacerItem())
+        gap->spacerItem()->changeSize(0, px(spacing(80)), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    const int side = px(spacing(32));
+    m_column->setContentsMargins(side, 0, side, px(spacing(24)));
+    QFont title = welcomeFont(fontSize(38), QFont::Bold);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    m_title->setFont(title);
+    m_slogan->setFontSize(fontSize(11));
+    QFont support = welcomeFont(fontSize(12), QFont::DemiBold);
+    support.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    m_support->setFont(support);
+    // The panel scales its own sizes by the font factor.
+    m_tovik->setScale(fontSize(14) / 14.0);
+    const QFont linkFont = welcomeFont(fontSize(12));
+    for (UnderlinedLink *link : m_links)
+        link->setFont(linkFont);
+    for (QLabel *divider : m_dividers)
+        divider->setFont(linkFont);
+    m_version->setFont(welcomeFont(fontSize(11)));
+    m_rights->setFont(welcomeFont(fontSize(11)));
+    m_column->invalidate();
+}
+
+void WelcomeScreen::updateSplash()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
+    m_splashStatus->setText(m_autoLoggingIn ? texts->welcomeAutoLogin() : texts->welcomeLoading());
+}
+
+void WelcomeScreen::retranslate()
+{
+    updateSplash();
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts || m_links.isEmpty())
+        return;
+    m_links.at(0)->setLabel(texts->imprint());
+    m_links.at(1)->setLabel(texts->privacy());
+    m_links.at(2)->setLabel(texts->statutes());
+}
+
+void WelcomeScreen::openLegalPage(const QString &label, const char *path)
+{
+    WebViewScreen::openUrl(this, label,
+                           QStringLiteral("https://") + AppSettings::instance().webDomain() +
+                               QLatin1String(path));
+}
+
+QCoro::Task<> WelcomeScreen::checkAutoLogin()
+{
+    welcomeConsole(QStringLiteral("_checkAutoLogin called"));
+    StillShown shown(this);
+    if (shown) {
+        // Consent first: on a first start the dialog is open over the splash until answered.
+        StartHooks hooks = startHooks();
+        co_await hooks.diagnosticConsent(this);
+        if (!shown)
+            co_return;
+        hooks.diagnosticScreen(QStringLiteral("welcome"));
+    }
+
+    std::optional<QString> stored;
+    try {
+        stored = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
+        welcomeConsole(QStringLiteral("Saved mitgliedernummer: ") +
+                       (stored ? QStringLiteral("found") : QStringLiteral("none")));
+    } catch (...) {
+        welcomeConsole(QStringLiteral("SecureStorage read failed: ") +
+                       exceptionText(std::current_exception()));
+        stored.reset();
+    }
+
+    if (stored && !stored->isEmpty()) {
+        const QString number = *stored;
+        welcomeConsole(QStringLiteral("AUTO-LOGIN: Attempting passwordless login for ") + number);
+        if (!shown)
+            co_return;
+        m_autoLoggingIn = true;
+        updateSplash();
+        co_await performAutoLogin(number);
+        if (!shown)
+            co_return;
+    }
+
+    co_await resumePendingRegistration();
+    if (!shown)
+        co_return;
+    m_checking = false;
+    m_autoLoggingIn = false;
+    updateSplash();
+    showWelcomeView();
+}
+
+QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
+{
+    StillShown shown(this);
+    try {
+        const ApiService::Map answer =
+            co_await ApiService::instance().requestLoginApproval(mitgliedernummer);
+        if (!ApiResult::isSuccess(answer) || !shown)
+            co_return;
+        const ApiService::Map *data = ApiResult::object(answer, "data");
+        const ApiService::Map &payload = data ? *data : answer;
+        // Only an immediate approval signs in here; a login that waits for the board's
+        // approval is left to the login page, which repeats the request.
+        const ApiService::Map *user = ApiResult::object(payload, "user");
+        if (!ApiResult::flag(payload, "auto_approved") || !user)
+            co_return;
+        const std::optional<QString> token = ApiResult::text(payload, "token");
+        if (!token || token->isEmpty()) {
+            welcomeConsole(QStringLiteral("Auto-login failed: the approval carries no token"));
+            co_return;
+        }
+        // The dashboard needs the member's name and number; without them nothing is stored.
+        const std::optional<QString> name = ApiResult::text(*user, "name");
+        const std::optional<QString> number = ApiResult::text(*user, "mitgliedernummer");
+        if (!name || !number) {
+            welcomeConsole(QStringLiteral("Auto-login failed: the approval names no member"));
+            co_return;
+        }
+        const QString email = ApiResult::textOr(*user, "email");
+        const QString status = ApiResult::textOr(*user, "status", QStringLiteral("active"));
+        co_await ApiService::instance().saveTokens(
+            *token, ApiResult::textOr(payload, "refresh_token"), mitgliedernummer);
+        if (!shown)
+            co_return;
+        Navigator *navigator = this->navigator();
+        if (!navigator)
+            co_return;
+        auto *dashboard = new MitgliedDashboard(*name, *number, email, status);
+        if (navigator->top() == this)
+            navigator->replaceTop(dashboard);
+        else
+            navigator->replaceAll(dashboard);
+    } catch (...) {
+        welcomeConsole(QStringLiteral("Auto-login failed: ") +
+                       exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> WelcomeScreen::resumePendingRegistration()
+{
+    StillShown shown(this);
+    try {
+        const std::optional<WizardStatusProbe> probe =
+            co_await WizardService::instance().checkUserStatus();
+        if (!shown || !probe)
+            co_return;
+        Navigator *navigator = this->navigator();
+        if (!navigator)
+            co_return;
+        const QString status = probe->status.value_or(QString());
+        QWidget *page = nullptr;
+        if (status == QLatin1String("neu") ||
+            status == QLatin1String("waiting_for_parent_consent")) {
+            // A submitted application: its status page, once the server has a user record.
+            if (!probe->userId)
+                co_return;
+            page = new WizardFinalScreen(WizardFinalizeResult{
+                probe->mitgliedernummer.value_or(QString()), probe->isMinor, QString()});
+        } else if (!probe->status || status == QLatin1String("nicht_verifiziert")) {
+            page = new WizardScreen();
+        } else {
+            co_return;
+        }
+        navigator->push(page);
+        // The splash stays underneath; the welcome view follows when the user comes back.
+        co_await RouteClosed::wait(page);
+    } catch (...) {
+        welcomeConsole(QStringLiteral("Pending registration probe failed: ") +
+                       exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> WelcomeScreen::loadVersion()
+{
+    auto facility = PlatformRegistry::instance().find<AppVersion>();
+    if (!facility)
+        co_return;
+    StillShown shown(this);
+    try {
+        const QString version = co_await facility->version();
+        if (!shown)
+            co_return;
+        m_appVersion = version;
+        if (m_version)
+            m_version->setText(QStringLiteral("v") + m_appVersion);
+    } catch (...) {
+        // The footer keeps "v..." when the platform cannot tell.
+    }
+}

@@ -1,0 +1,464 @@
+#include "screens/signin/login_page.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/dashboard/mitglied_dashboard.h"
+#include "services/core/app_settings.h"
+#include "services/net/api_result.h"
+#include "app/app_updates.h"
+#include "app/in_app_browser.h"
+#include "services/api/login_api.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "utils/app_timer.h"
+#include "utils/clock.h"
+#include "utils/exception_text.h"
+#include "utils/user_friendly_error.h"
+#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/kit/kalvoro_header.h"
+#include "widgets/signin/login_tab.h"
+#include "widgets/kit/material_icons.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/still_shown.h"
+#include "widgets/kit/theme.h"
+#include "widgets/assistant/tovik_login_coach.h"
+#include "widgets/kit/width_band_watcher.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputMethod>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kLoginColumnMaxWidth = 560;
+
+// The page's own error texts, in German in every language.
+const QString kLoginFailed = QStringLiteral("Anmeldung fehlgeschlagen");
+const QString kLoginError = QStringLiteral("Login-Fehler");
+const QString kLoginDenied = QStringLiteral("Login-Anfrage wurde abgelehnt.");
+const QString kLoginExpired = QStringLiteral("Anfrage abgelaufen. Bitte erneut versuchen.");
+
+// The member a successful answer names; the dashboard is built from it.
+struct LoginMember
+{
+    QString name;
+    QString mitgliedernummer;
+    QString email;
+    QString status;
+};
+
+// Nothing when the user object cannot make a dashboard (no name or no member number).
+std::optional<LoginMember> loginMemberOf(const LoginPage::Json &user)
+{
+    const auto name = ApiResult::text(user, "name");
+    const auto number = ApiResult::text(user, "mitgliedernummer");
+    if (!name || !number || number->isEmpty())
+        return std::nullopt;
+    return LoginMember{*name, *number, ApiResult::textOr(user, "email", QString()),
+                       ApiResult::textOr(user, "status", QStringLiteral("active"))};
+}
+
+QString loginFirstWord(const QString &name)
+{
+    const qsizetype blank = name.indexOf(QLatin1Char(' '));
+    return blank < 0 ? name : name.left(blank);
+}
+
+struct LoginWidthFactors
+{
+    qreal font;
+    qreal space;
+};
+
+LoginWidthFactors loginFactors(WidthBand band)
+{
+    return WidthBands::pick<LoginWidthFactors>(band, {0.85, 0.5}, {0.95, 0.75}, {1.0, 1.0});
+}
+
+QPushButton *loginFooterLink(QWidget *parent)
+{
+    auto *link = new QPushButton(parent);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; padding: 2px 4px; color: rgba(255,255,255,0.85); "
+        "background: transparent; }"
+        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,0.12); "
+        "border-radius: 4px; }"));
+    return link;
+}
+
+QLabel *loginFooterLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7);"));
+    return label;
+}
+
+} // namespace
+
+LoginPage::LoginPage(QWidget *parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("LoginPage"));
+    const QString phone = AppSettings::instance().phoneNumber();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Top bar: back arrow, the centred title, and as much room on the other side.
+    auto *bar = new QHBoxLayout();
+    bar->setContentsMargins(4, 4, 4, 4);
+    m_back = MaterialIcons::toolButton(QStringLiteral("arrow_back"), QString(), Qt::white, this);
+    m_back->setObjectName(QStringLiteral("LoginBackButton"));
+    m_back->setFixedSize(48, 48);
+    m_title = new QLabel(this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    bar->addWidget(m_back);
+    bar->addWidget(m_title, 1);
+    bar->addSpacing(48);
+    layout->addLayout(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *body = new QWidget();
+    // On a wide window the column keeps a readable width in the middle.
+    auto *centring = new QHBoxLayout(body);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget(body);
+    column->setMaximumWidth(kLoginColumnMaxWidth);
+    centring->addWidget(column);
+    m_content = new QVBoxLayout(column);
+    m_content->setSpacing(20);
+    m_content->addWidget(new KalvoroHeader(column));
+    m_coach = new TovikLoginCoach(phone, column);
+    m_content->addWidget(m_coach);
+    m_tab = new LoginTab(m_memberNumber, column);
+    m_content->addWidget(m_tab);
+    m_content->addStretch();
+    scroll->setWidget(body);
+    // The scroll area gives its widget the window colour; the brand gradient shows through.
+    body->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    layout->addWidget(scroll, 1);
+
+    // Footer: the legal links, the version, the rights line.
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("LoginFooter"));
+    auto *footer = new QVBoxLayout(m_footer);
+    footer->setSpacing(4);
+    auto *links = new QHBoxLayout();
+    links->setSpacing(4);
+    links->addStretch();
+    const char *paths[] = {"/impressum", "/datenschutz", "/satzungzevro/"};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            QLabel *divider = loginFooterLabel(QStringLiteral("|"), m_footer);
+            m_footerDividers.append(divider);
+            links->addWidget(divider);
+        }
+        QPushButton *link = loginFooterLink(m_footer);
+        const QUrl url = InAppBrowser::associationPage(QString::fromLatin1(paths[i]));
+        connect(link, &QPushButton::clicked, this,
+                [this, link, url] { InAppBrowser::open(this, link->text(), url); });
+        m_footerLinks.append(link);
+        links->addWidget(link);
+    }
+    links->addStretch();
+    footer->addLayout(links);
+    const AppUpdates &updates = AppUpdates::instance();
+    m_version = loginFooterLabel(
+        QStringLiteral("v") + (updates.currentVersion ? updates.currentVersion() : QString()),
+        m_footer);
+    footer->addWidget(m_version);
+    m_rights
+        = loginFooterLabel(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()), m_footer);
+    footer->addWidget(m_rights);
+    layout->addWidget(m_footer);
+
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (Navigator *nav = navigator())
+            nav->maybePop();
+    });
+    connect(m_tab, &LoginTab::loginRequested, this, [this](const QString &number) {
+        m_memberNumber = number;
+        login();
+    });
+    connect(m_tab, &LoginTab::digitCountChanged, this, [this](int count) {
+        m_digitCount = count;
+        updateParts();
+    });
+    // A covering on-screen keyboard hides the footer.
+    if (QInputMethod *input = QGuiApplication::inputMethod()) {
+        connect(input, &QInputMethod::keyboardRectangleChanged, this,
+                &LoginPage::updateFooterVisibility);
+        connect(input, &QInputMethod::visibleChanged, this, &LoginPage::updateFooterVisibility);
+    }
+
+    m_widthBand = new WidthBandWatcher(this);
+    connect(m_widthBand, &WidthBandWatcher::bandChanged, this, &LoginPage::applyWidthBand);
+    applyWidthBand();
+    retranslate();
+    updateParts();
+    // Once the page is on the stack: the remembered number is tried without a button press.
+    QTimer::singleShot(0, this, [this] { tryAutoLogin(); });
+}
+
+void LoginPage::retranslate()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
+    m_title->setText(texts->login());
+    MaterialIcons::setToolTip(m_back, texts->goBack());
+    const QString labels[] = {texts->imprint(), texts->privacy(), texts->statutes()};
+    for (int i = 0; i < m_footerLinks.size(); ++i) {
+        m_footerLinks[i]->setText(labels[i]);
+        m_footerLinks[i]->setAccessibleName(labels[i]);
+    }
+}
+
+void LoginPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient brand(0, 0, 0, height());
+    brand.setColorAt(0.0, QColor(0x0D, 0x47, 0xA1));
+    brand.setColorAt(0.5, QColor(0x15, 0x65, 0xC0));
+    brand.setColorAt(1.0, QColor(0x19, 0x76, 0xD2));
+    painter.fillRect(rect(), brand);
+}
+
+QCoro::Task<> LoginPage::tryAutoLogin()
+{
+    StillShown shown(this);
+    std::optional<QString> remembered;
+    try {
+        remembered = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
+    } catch (...) {
+        qWarning().noquote() << "[Login] Auto-login check failed:"
+                             << exceptionText(std::current_exception());
+        co_return;
+    }
+    if (!shown || !remembered || remembered->isEmpty())
+        co_return;
+    // The form keeps showing what it showed; only the number to sign in with changes.
+    m_memberNumber = *remembered;
+    co_await login();
+}
+
+QCoro::Task<> LoginPage::login()
+{
+    const QString number = m_memberNumber.trimmed();
+    if (number.isEmpty() || m_isLoading)
+        co_return;
+    StillShown shown(this);
+    setErrorMessage(std::nullopt);
+    setLoading(true);
+    try {
+        const Json answer = co_await LoginApi::instance().requestLoginApproval(number);
+        if (!shown)
+            co_return;
+        if (!ApiResult::isSuccess(answer)) {
+            setErrorMessage(ApiResult::textOr(answer, "message", kLoginFailed));
+            setLoading(false);
+            co_return;
+        }
+        const Json *data = ApiResult::object(answer, "data");
+        const Json payload = data ? *data : answer;
+        if (ApiResult::flag(payload, "auto_approved")) {
+            co_await handleAutoApproved(payload, number);
+            co_return;
+        }
+        setLoading(false);
+        openApprovalDialog(payload, number);
+    } catch (...) {
+        if (!shown)
+            co_return;
+        setErrorMessage(getUserFriendlyError(AppLocalizations::of(this), std::current_exception(),
+                                             QStringLiteral("LOGIN")));
+        setLoading(false);
+    }
+}
+
+void LoginPage::openApprovalDialog(const Json &payload, const QString &number)
+{
+    const auto requestToken = ApiResult::text(payload, "request_token");
+    if (!requestToken || requestToken->isEmpty())
+        throw std::runtime_error("login answer without request_token");
+    const QString memberName = ApiResult::textOr(payload, "member_name", number);
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    // The dialog lies above the page; still, a callback never reaches a page that is gone.
+    const QPointer<LoginPage> page(this);
+    ApprovalWaitingDialog::Callbacks callbacks;
+    callbacks.onApproved = [page, number](const Json &result) {
+        if (!page)
+            return;
+        if (page->m_dialog)
+            page->m_dialog->accept();
+        page->handleApprovalSuccess(result, number);
+    };
+    callbacks.onRejected = [page] {
+        if (!page)
+            return;
+        if (page->m_dialog)
+            page->m_dialog->accept();
+        if (StillShown(page))
+            page->setErrorMessage(kLoginDenied);
+    };
+    callbacks.onExpired = [page] {
+        if (!page)
+            return;
+        if (page->m_dialog)
+            page->m_dialog->accept();
+        if (StillShown(page))
+            page->setErrorMessage(kLoginExpired);
+    };
+    m_dialog = new ApprovalWaitingDialog(
+        *requestToken, memberName, AppSettings::instance().phoneNumber(), std::move(callbacks));
+    nav->showDialog(m_dialog, DialogOptions{false});
+}
+
+QCoro::Task<> LoginPage::handleAutoApproved(Json payload, QString number)
+{
+    StillShown shown(this);
+    const Json *user = ApiResult::object(payload, "user");
+    const auto token = ApiResult::text(payload, "token");
+    // Nothing is stored for an answer that cannot complete a sign-in.
+    if (!user || !loginMemberOf(*user) || !token || token->isEmpty()) {
+        setErrorMessage(kLoginError);
+        setLoading(false);
+        co_return;
+    }
+    // The tokens first: a failure on the way leaves no remembered number that would start an
+    // automatic sign-in without them.
+    co_await LoginApi::instance().saveTokens(
+        *token, ApiResult::textOr(payload, "refresh_token", QString()), number);
+    co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, number);
+    if (!shown)
+        co_return;
+    announceAndOpenDashboard(*user);
+}
+
+QCoro::Task<> LoginPage::handleApprovalSuccess(Json result, QString number)
+{
+    StillShown shown(this);
+    if (!shown)
+        co_return;
+    const Json *user = ApiResult::object(result, "user");
+    const auto token = ApiResult::text(result, "token");
+    if (!user || !loginMemberOf(*user) || !token || token->isEmpty()) {
+        setErrorMessage(kLoginError);
+        co_return;
+    }
+    setErrorMessage(std::nullopt);
+    setLoading(true);
+    try {
+        co_await LoginApi::instance().saveTokens(
+            *token, ApiResult::textOr(result, "refresh_token", QString()), number);
+        if (const auto approvalToken = ApiResult::text(result, "approval_token"))
+            co_await secureStorage.write(SecureKeys::approvalToken, *approvalToken);
+        co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, number);
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (!shown)
+            co_return;
+        setErrorMessage(
+            getUserFriendlyError(AppLocalizations::of(this), error, QStringLiteral("LOGIN")));
+        setLoading(false);
+        co_return;
+    }
+    if (!shown)
+        co_return;
+    announceAndOpenDashboard(*user);
+}
+
+void LoginPage::announceAndOpenDashboard(const Json &user)
+{
+    const LoginMember member = *loginMemberOf(user);
+    setFoundName(loginFirstWord(member.name));
+    AppTimer::singleShot(announcePause, this, [this, member] {
+        if (!StillShown(this))
+            return;
+        if (Navigator *nav = navigator())
+            nav->replaceAll(new MitgliedDashboard(member.name, member.mitgliedernummer,
+                                                  member.email, member.status));
+    });
+}
+
+void LoginPage::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    updateParts();
+}
+
+void LoginPage::setErrorMessage(std::optional<QString> message)
+{
+    m_errorMessage = std::move(message);
+    updateParts();
+}
+
+void LoginPage::setFoundName(std::optional<QString> name)
+{
+    m_foundName = std::move(name);
+    updateParts();
+}
+
+void LoginPage::updateParts()
+{
+    m_tab->setLoading(m_isLoading);
+    m_tab->setErrorMessage(m_errorMessage);
+    TovikLoginCoach::Inputs inputs;
+    inputs.digitCount = m_digitCount;
+    // Once the member is found the check is over for the coach, which then names them; the
+    // button keeps its spinner until the dashboard opens.
+    inputs.isLoading = m_isLoading && !m_foundName;
+    inputs.errorMessage = m_errorMessage;
+    inputs.foundName = m_foundName;
+    m_coach->setInputs(inputs);
+}
+
+void LoginPage::applyWidthBand()
+{
+    const LoginWidthFactors factors = loginFactors(m_widthBand->band());
+    QFont title = Theme::font(1.0, QFont::Bold);
+    title.setPixelSize(qRound(20 * factors.font));
+    m_title->setFont(title);
+    const int side = qRound(24 * factors.space);
+    m_content->setContentsMargins(side, qRound(8 * factors.space), side, side);
+    QFont linkFont = Theme::font();
+    linkFont.setPixelSize(qRound(12 * factors.font));
+    linkFont.setUnderline(true);
+    for (QPushButton *link : std::as_const(m_footerLinks))
+        link->setFont(linkFont);
+    QFont small = Theme::font();
+    small.setPixelSize(qRound(11 * factors.font));
+    m_version->setFont(small);
+    m_rights->setFont(small);
+    for (QLabel *divider : std::as_const(m_footerDividers))
+        divider->setFont(small);
+    m_footer->layout()->setContentsMargins(side, qRound(8 * factors.space), side,
+                                           qRound(12 * factors.space));
+}
+
+void LoginPage::updateFooterVisibility()
+{
+    const QInputMethod *input = QGuiApplication::inputMethod();
+    const bool covered = input && input->isVisible() && input->keyboardRectangle().height() > 0;
+    m_footer->setVisible(!covered);
+}

@@ -1,0 +1,662 @@
+#include "services/api/api_service.h"
+
+#include "services/net/api_result.h"
+#include "services/core/app_settings.h"
+#include "services/session/background_service.h"
+#include "services/core/device_key_service.h"
+#include "services/net/http_client.h"
+#include "services/net/http_client_factory.h"
+#include "services/core/logger_service.h"
+#include "services/net/multipart_form.h"
+#include "services/net/network_error.h"
+#include "services/core/platform_identity.h"
+#include "services/net/resilient_http_client.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "utils/exception_text.h"
+#include "utils/coro/wait_at_most.h"
+
+#include <QTimer>
+
+#include <coroutine>
+#include <stdexcept>
+#include <vector>
+
+using ApiJson = ApiService::Map;
+
+// The refresh under way; callers that ask meanwhile wait for its answer.
+struct ApiService::RefreshFlight
+{
+    bool done = false;
+    bool result = false;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    struct Waiter
+    {
+        std::shared_ptr<RefreshFlight> flight;
+
+        bool await_ready() const noexcept { return flight->done; }
+        void await_suspend(std::coroutine_handle<> handle) { flight->waiters.push_back(handle); }
+        bool await_resume() const noexcept { return flight->result; }
+    };
+
+    void finish(bool answer)
+    {
+        done = true;
+        result = answer;
+        for (const auto waiter : std::exchange(waiters, {}))
+            QTimer::singleShot(0, [waiter] { waiter.resume(); });
+    }
+};
+
+namespace {
+
+const QString apiTag = QStringLiteral("API");
+
+QUrl apiEndpoint(const char *path)
+{
+    return QUrl(AppSettings::instance().apiBase() + QLatin1String(path));
+}
+
+std::string apiUtf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString apiBodyText(const ApiJson &body)
+{
+    return QString::fromStdString(body.dump(-1, ' ', false, ApiJson::error_handler_t::replace));
+}
+
+// The body of an answer as a result map: it must be a JSON object.
+ApiJson apiDecodeResult(const HttpResponse &response)
+{
+    ApiJson answer = response.decodeJson();
+    if (!answer.is_object()) {
+        throw NetworkError::format(
+            QStringLiteral("FormatException: the answer is not a JSON object"));
+    }
+    return answer;
+}
+
+ApiJson apiFailureMap(const char *key, const QString &text)
+{
+    ApiJson map = ApiJson::object();
+    map["success"] = false;
+    map[key] = apiUtf8(text);
+    return map;
+}
+
+void apiLogFailure(std::exception_ptr error)
+{
+    LoggerService::instance().error(exceptionText(error), apiTag);
+}
+
+// For the operations whose callers always get a map: the failure is logged and answered.
+QCoro::Task<ApiJson> apiCaught(QCoro::Task<ApiJson> operation, const char *failureMessage)
+{
+    try {
+        co_return co_await std::move(operation);
+    } catch (...) {
+        apiLogFailure(std::current_exception());
+    }
+    co_return apiFailureMap("message", QString::fromLatin1(failureMessage));
+}
+
+HttpHeaders apiBaseHeaders()
+{
+    return {{"Content-Type", "application/json"}, {"User-Agent", PlatformIdentity::userAgent}};
+}
+
+std::runtime_error apiUnreadableFile(const QString &path)
+{
+    return std::runtime_error("FileSystemException: Cannot open file, path = '" + path.toStdString()
+                              + "'");
+}
+
+// The personal-data body: the always-sent keys first, then the optional ones that are given.
+ApiJson apiPersonalDataBody(const PersonalDataUpdate &fields)
+{
+    ApiJson body = ApiJson::object();
+    const auto always = [&body](const char *key, const std::optional<QString> &value) {
+        body[key] = apiUtf8(value.value_or(QString()));
+    };
+    const auto whenGiven = [&body](const char *key, const std::optional<QString> &value) {
+        if (value && !value->isEmpty())
+            body[key] = apiUtf8(*value);
+    };
+    always("vorname", fields.vorname);
+    always("vorname2", fields.vorname2);
+    always("nachname", fields.nachname);
+    always("strasse", fields.strasse);
+    always("hausnummer", fields.hausnummer);
+    always("plz", fields.plz);
+    always("ort", fields.ort);
+    always("bundesland", fields.bundesland);
+    always("land", fields.land);
+    always("telefon_mobil", fields.telefonMobil);
+    always("telefon_fix", fields.telefonFix);
+    whenGiven("geburtsname", fields.geburtsname);
+    whenGiven("email", fields.email);
+    whenGiven("geburtsdatum", fields.geburtsdatum);
+    whenGiven("geburtsort", fields.geburtsort);
+    whenGiven("geschlecht", fields.geschlecht);
+    whenGiven("familienstand", fields.familienstand);
+    whenGiven("staatsangehoerigkeit", fields.staatsangehoerigkeit);
+    whenGiven("aufenthaltsstatus", fields.aufenthaltsstatus);
+    whenGiven("muttersprache", fields.muttersprache);
+    whenGiven("mitgliedsart", fields.mitgliedsart);
+    return body;
+}
+
+// The problem report's exchange, for waiting on it with a limit.
+std::function<QCoro::Task<ApiJson>()>
+apiBugReportExchange(std::shared_ptr<ResilientHttpClient> client, QUrl url, QString text)
+{
+    return [client = std::move(client), url = std::move(url),
+            text = std::move(text)]() -> QCoro::Task<ApiJson> {
+        // Only the two basic headers: no device key, no token.
+        const HttpResponse response = co_await client->post(url, apiBaseHeaders(), text);
+        co_return apiDecodeResult(response);
+    };
+}
+
+void apiIgnoreLateFailure(std::exception_ptr)
+{
+    // The caller already got its failure map; the breaker books the late outcome itself.
+}
+
+} // namespace
+
+ApiService &ApiService::instance()
+{
+    static ApiService *service = new ApiService();
+    return *service;
+}
+
+ApiService::ApiService()
+    : m_client(std::make_shared<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient()))
+{
+    connectLogger();
+}
+
+void ApiService::connectLogger()
+{
+    LoggerService::instance().setPushLogs([](QString deviceId, ApiJson logs, QString machineName,
+                                             QString mitgliedernummer, QString platform) {
+        return ApiService::instance().pushLogs(std::move(deviceId), std::move(logs),
+                                               std::move(machineName), std::move(mitgliedernummer),
+                                               std::move(platform));
+    });
+}
+
+void ApiService::resetForTests()
+{
+    ApiService &service = instance();
+    service.m_client
+        = std::make_shared<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient());
+    service.m_accessToken.reset();
+    service.m_refreshToken.reset();
+    service.m_refreshInFlight.reset();
+    service.m_bugReportLimit = bugReportLimit;
+    service.m_refreshLimit = refreshLimit;
+    service.connectLogger();
+}
+
+// ---- tokens
+
+QCoro::Task<bool> ApiService::initialize()
+{
+    const bool deviceValid = co_await DeviceKeyService::instance().initialize();
+    if (!deviceValid)
+        co_return false;
+    co_await loadTokens();
+    co_return true;
+}
+
+QCoro::Task<> ApiService::loadTokens()
+{
+    m_accessToken = co_await secureStorage.read(SecureKeys::accessToken);
+    m_refreshToken = co_await secureStorage.read(SecureKeys::refreshToken);
+}
+
+QCoro::Task<> ApiService::saveTokens(QString accessToken, QString refreshToken,
+                                     QString mitgliedernummer)
+{
+    co_await secureStorage.write(SecureKeys::accessToken, accessToken);
+    co_await secureStorage.write(SecureKeys::refreshToken, refreshToken);
+    co_await BackgroundService::setCredentials(accessToken, mitgliedernummer);
+    m_accessToken = accessToken;
+    m_refreshToken = refreshToken;
+}
+
+QCoro::Task<> ApiService::clearTokens()
+{
+    co_await secureStorage.remove(SecureKeys::accessToken);
+    co_await secureStorage.remove(SecureKeys::refreshToken);
+    co_await BackgroundService::clearCredentials();
+    m_accessToken.reset();
+    m_refreshToken.reset();
+}
+
+QCoro::Task<> ApiService::logout()
+{
+    co_await clearTokens();
+}
+
+QCoro::Task<bool> ApiService::refreshAccessToken()
+{
+    if (m_refreshInFlight) {
+        // A named awaiter: GCC 12 mishandles aggregate temporaries in co_await expressions.
+        RefreshFlight::Waiter waiter{m_refreshInFlight};
+        co_return co_await waiter;
+    }
+    if (!m_refreshToken)
+        co_return false;
+    auto flight = std::make_shared<RefreshFlight>();
+    m_refreshInFlight = flight;
+    const bool result = co_await performRefresh();
+    if (m_refreshInFlight == flight)
+        m_refreshInFlight.reset();
+    flight->finish(result);
+    co_return result;
+}
+
+QCoro::Task<bool> ApiService::performRefresh()
+{
+    const std::shared_ptr<ResilientHttpClient> client = m_client;
+    try {
+        HttpHeaders headers = apiBaseHeaders();
+        if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
+            headers.append({"X-Device-Key", deviceKey->toUtf8()});
+        ApiJson body = ApiJson::object();
+        body["refresh_token"] = apiUtf8(m_refreshToken.value_or(QString()));
+
+        const HttpResponse response
+            = co_await client->post(apiEndpoint(PlatformIdentity::Endpoint::refresh), headers,
+                                    apiBodyText(body), m_refreshLimit);
+        if (response.statusCode == 401) {
+            co_await clearTokens();
+            co_return false;
+        }
+        if (response.statusCode != 200)
+            co_return false;
+        const ApiJson answer = response.decodeJson();
+        const ApiJson *token = ApiResult::member(answer, "token");
+        if (!ApiResult::isSuccess(answer) || !token || !token->is_string())
+            co_return false;
+        m_accessToken = QString::fromStdString(token->get<std::string>());
+        co_await secureStorage.write(SecureKeys::accessToken, *m_accessToken);
+        co_return true;
+    } catch (...) {
+        // A refresh never fails its callers; they only learn that no new token came.
+    }
+    co_return false;
+}
+
+HttpHeaders ApiService::headers() const
+{
+    HttpHeaders headers = apiBaseHeaders();
+    if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
+        headers.append({"X-Device-Key", deviceKey->toUtf8()});
+    if (m_accessToken)
+        headers.append({"Authorization", "Bearer " + m_accessToken->toUtf8()});
+    return headers;
+}
+
+QCoro::Task<ApiJson> ApiService::postJson(const char *path, ApiJson body)
+{
+    const std::shared_ptr<ResilientHttpClient> client = m_client;
+    const HttpResponse response
+        = co_await client->post(apiEndpoint(path), headers(), apiBodyText(body));
+    co_return apiDecodeResult(response);
+}
+
+QCoro::Task<ApiJson> ApiService::getJson(const char *path)
+{
+    const std::shared_ptr<ResilientHttpClient> client = m_client;
+    const HttpResponse response = co_await client->get(apiEndpoint(path), headers());
+    co_return apiDecodeResult(response);
+}
+
+// ---- sign-in and member records
+
+QCoro::Task<ApiJson> ApiService::requestLoginApproval(QString mitgliedernummer)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    body["device_id"]
+        = apiUtf8(LoggerService::instance().deviceId().value_or(QStringLiteral("unknown")));
+    co_return co_await apiCaught(postJson(PlatformIdentity::Endpoint::loginRequest, body),
+                                 "Request failed");
+}
+
+QCoro::Task<ApiJson> ApiService::checkApprovalStatus(QString requestToken)
+{
+    ApiJson body = ApiJson::object();
+    body["request_token"] = apiUtf8(requestToken);
+    co_return co_await apiCaught(postJson(PlatformIdentity::Endpoint::checkApproval, body),
+                                 "Check failed");
+}
+
+QCoro::Task<ApiJson> ApiService::getProfile(QString mitgliedernummer)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    co_return co_await postJson(PlatformIdentity::Endpoint::getProfile, body);
+}
+
+QCoro::Task<ApiJson> ApiService::getAccountStatus(QString mitgliedernummer)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    co_return co_await postJson(PlatformIdentity::Endpoint::accountStatus, body);
+}
+
+QCoro::Task<ApiJson> ApiService::getMyDevices()
+{
+    co_return co_await getJson(PlatformIdentity::Endpoint::myDevices);
+}
+
+QCoro::Task<ApiJson> ApiService::getMySessions()
+{
+    co_return co_await getJson(PlatformIdentity::Endpoint::mySessions);
+}
+
+QCoro::Task<ApiJson> ApiService::revokeMySession(qint64 sessionId)
+{
+    ApiJson body = ApiJson::object();
+    body["session_id"] = sessionId;
+    co_return co_await postJson(PlatformIdentity::Endpoint::revokeMySession, body);
+}
+
+QCoro::Task<ApiJson> ApiService::changeEmail(QString mitgliedernummer, QString newEmail,
+                                             QString password)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    body["password"] = apiUtf8(password);
+    body["new_email"] = apiUtf8(newEmail);
+    co_return co_await postJson(PlatformIdentity::Endpoint::changeEmail, body);
+}
+
+QCoro::Task<ApiJson> ApiService::updateProfile(ProfileUpdate fields)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedernummer"] = apiUtf8(fields.mitgliedernummer);
+    body["vorname"] = apiUtf8(fields.vorname);
+    body["nachname"] = apiUtf8(fields.nachname);
+    body["strasse"] = apiUtf8(fields.strasse);
+    body["hausnummer"] = apiUtf8(fields.hausnummer);
+    body["plz"] = apiUtf8(fields.plz);
+    body["ort"] = apiUtf8(fields.ort);
+    body["telefon_mobil"] = apiUtf8(fields.telefonMobil);
+    body["telefon_fix"] = apiUtf8(fields.telefonFix);
+    co_return co_await postJson(PlatformIdentity::Endpoint::updateProfile, body);
+}
+
+QCoro::Task<ApiJson> ApiService::getMyDokumente()
+{
+    co_return co_await getJson(PlatformIdentity::Endpoint::myDokumente);
+}
+
+QCoro::Task<ApiJson> ApiService::downloadMyDokument(qint64 id)
+{
+    ApiJson body = ApiJson::object();
+    body["id"] = id;
+    co_return co_await postJson(PlatformIdentity::Endpoint::myDokumenteDownload, body);
+}
+
+QCoro::Task<ApiJson> ApiService::acceptDocument(int stufe)
+{
+    ApiJson body = ApiJson::object();
+    body["stufe"] = stufe;
+    co_return co_await postJson(PlatformIdentity::Endpoint::acceptDocument, body);
+}
+
+QCoro::Task<ApiJson> ApiService::getMyVerwarnungen()
+{
+    co_return co_await getJson(PlatformIdentity::Endpoint::myVerwarnungen);
+}
+
+QCoro::Task<ApiJson> ApiService::getMyVerifizierung()
+{
+    co_return co_await getJson(PlatformIdentity::Endpoint::verifizierungList);
+}
+
+QCoro::Task<ApiJson> ApiService::updatePersonalData(PersonalDataUpdate fields)
+{
+    co_return co_await postJson(PlatformIdentity::Endpoint::updatePersonalData,
+                                apiPersonalDataBody(fields));
+}
+
+QCoro::Task<ApiJson> ApiService::updateFinanzielleSituation(QString finanzielleSituation)
+{
+    ApiJson body = ApiJson::object();
+    body["finanzielle_situation"] = apiUtf8(finanzielleSituation);
+    co_return co_await postJson(PlatformIdentity::Endpoint::updateFinanzielleSituation, body);
+}
+
+QCoro::Task<ApiJson> ApiService::updateZahlungsdaten(QString zahlungsmethode,
+                                                     std::optional<int> zahlungstag)
+{
+    ApiJson body = ApiJson::object();
+    body["zahlungsmethode"] = apiUtf8(zahlungsmethode);
+    if (zahlungstag)
+        body["zahlungstag"] = *zahlungstag;
+    co_return co_await postJson(PlatformIdentity::Endpoint::updateZahlungsdaten, body);
+}
+
+QCoro::Task<ApiJson> ApiService::updateMitgliedschaftsbeginn(QString option,
+                                                             std::optional<QString> datum)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedschaftsbeginn_option"] = apiUtf8(option);
+    if (datum)
+        body["mitgliedschaftsbeginn_datum"] = apiUtf8(*datum);
+    co_return co_await postJson(PlatformIdentity::Endpoint::updateMitgliedschaftsbeginn, body);
+}
+
+QCoro::Task<ApiJson> ApiService::uploadLeistungsbescheid(QString filePath)
+{
+    MultipartForm form;
+    if (!form.addFile(QStringLiteral("file"), filePath))
+        throw apiUnreadableFile(filePath);
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = apiEndpoint(PlatformIdentity::Endpoint::uploadLeistungsbescheid);
+    request.headers = {{"User-Agent", PlatformIdentity::uploadUserAgent}};
+    if (m_accessToken)
+        request.headers.append({"Authorization", "Bearer " + m_accessToken->toUtf8()});
+    if (const auto deviceKey = DeviceKeyService::instance().deviceKey();
+        deviceKey && !deviceKey->isEmpty())
+        request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
+    request.multipart = form.take();
+
+    // A client for this one request, closed once it is over.
+    const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
+    HttpResponse response;
+    {
+        std::unique_ptr<HttpStreamedResponse> streamed = co_await client->send(std::move(request));
+        response = co_await streamed->readResponse();
+    }
+    client->close();
+    co_return apiDecodeResult(response);
+}
+
+// ---- chat, logs, problem reports, changelog, heartbeat
+
+QCoro::Task<ApiJson> ApiService::startChat(QString mitgliedernummer)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    body["subject"] = "Support";
+    co_return co_await postJson(PlatformIdentity::Endpoint::chatStart, body);
+}
+
+QCoro::Task<ApiJson> ApiService::getSupportStatus()
+{
+    co_return co_await postJson(PlatformIdentity::Endpoint::chatSupportStatus, ApiJson::object());
+}
+
+QCoro::Task<ApiJson> ApiService::getChatMessages(qint64 conversationId, QString mitgliedernummer)
+{
+    ApiJson body = ApiJson::object();
+    body["conversation_id"] = conversationId;
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    co_return co_await postJson(PlatformIdentity::Endpoint::chatMessages, body);
+}
+
+QCoro::Task<ApiJson> ApiService::sendChatMessage(qint64 conversationId, QString mitgliedernummer,
+                                                 QString message)
+{
+    ApiJson body = ApiJson::object();
+    body["conversation_id"] = conversationId;
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    body["message"] = apiUtf8(message);
+    co_return co_await postJson(PlatformIdentity::Endpoint::chatSend, body);
+}
+
+QCoro::Task<ApiJson> ApiService::markMessagesRead(qint64 conversationId, QList<qint64> messageIds,
+                                                  QString mitgliedernummer)
+{
+    ApiJson body = ApiJson::object();
+    body["conversation_id"] = conversationId;
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    body["status"] = "read";
+    body["message_ids"] = ApiJson::array();
+    for (const qint64 id : messageIds)
+        body["message_ids"].push_back(id);
+    co_return co_await apiCaught(postJson(PlatformIdentity::Endpoint::chatMarkRead, body),
+                                 "Mark read failed");
+}
+
+QCoro::Task<ApiJson> ApiService::reactToMessage(qint64 conversationId, qint64 messageId,
+                                                QString mitgliedernummer, QString reaction)
+{
+    ApiJson body = ApiJson::object();
+    body["conversation_id"] = conversationId;
+    body["message_id"] = messageId;
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    body["reaction"] = apiUtf8(reaction);
+    co_return co_await postJson(PlatformIdentity::Endpoint::chatReact, body);
+}
+
+QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringList filePaths,
+                                                 std::optional<QString> message,
+                                                 QString mitgliedernummer)
+{
+    MultipartForm form;
+    form.addField(QStringLiteral("conversation_id"), QString::number(conversationId));
+    form.addField(QStringLiteral("mitgliedernummer"), mitgliedernummer);
+    if (message && !message->isEmpty())
+        form.addField(QStringLiteral("message"), *message);
+    // Every file is opened before anything is sent.
+    for (const QString &path : filePaths) {
+        if (!form.addFile(QStringLiteral("files[]"), path))
+            throw apiUnreadableFile(path);
+    }
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = apiEndpoint(PlatformIdentity::Endpoint::chatUpload);
+    request.headers = {{"User-Agent", PlatformIdentity::userAgent}};
+    if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
+        request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
+    request.multipart = form.take();
+
+    const std::shared_ptr<ResilientHttpClient> client = m_client;
+    std::unique_ptr<HttpStreamedResponse> streamed = co_await client->send(std::move(request));
+    const HttpResponse response = co_await streamed->readResponse();
+    co_return apiDecodeResult(response);
+}
+
+QCoro::Task<ApiJson> ApiService::uploadChatAttachments(qint64 conversationId, QStringList filePaths,
+                                                       std::optional<QString> message,
+                                                       QString mitgliedernummer)
+{
+    co_return co_await apiCaught(sendAttachments(conversationId, std::move(filePaths),
+                                                 std::move(message), std::move(mitgliedernummer)),
+                                 "Upload failed");
+}
+
+QCoro::Task<ApiJson> ApiService::downloadChatAttachment(qint64 attachmentId,
+                                                        QString mitgliedernummer)
+{
+    ApiJson body = ApiJson::object();
+    body["attachment_id"] = attachmentId;
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    co_return co_await apiCaught(postJson(PlatformIdentity::Endpoint::chatDownload, body),
+                                 "Download failed");
+}
+
+QCoro::Task<ApiJson> ApiService::pushLogs(QString deviceId, ApiJson logs, QString machineName,
+                                          QString mitgliedernummer, QString platform)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    body["device_id"] = apiUtf8(deviceId);
+    body["machine_name"] = apiUtf8(machineName);
+    body["platform"] = apiUtf8(platform);
+    body["logs"] = std::move(logs);
+    co_return co_await apiCaught(postJson(PlatformIdentity::Endpoint::logStore, body),
+                                 "Push logs failed");
+}
+
+QCoro::Task<ApiJson> ApiService::sendBugReport(QString description)
+{
+    ApiJson body = ApiJson::object();
+    body["description"] = apiUtf8(description);
+    const std::optional<QString> mitgliedernummer
+        = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
+    if (mitgliedernummer && !mitgliedernummer->isEmpty())
+        body["mitgliedernummer"] = apiUtf8(*mitgliedernummer);
+
+    const QUrl url = apiEndpoint(PlatformIdentity::Endpoint::bugReport);
+    const WaitOutcome<ApiJson> outcome
+        = co_await waitAtMost<ApiJson>(apiBugReportExchange(m_client, url, apiBodyText(body)),
+                                       m_bugReportLimit, apiIgnoreLateFailure);
+    if (outcome.status == WaitStatus::Failed)
+        std::rethrow_exception(outcome.error);
+    if (outcome.status == WaitStatus::TimedOut)
+        throw NetworkError::timedOut(m_bugReportLimit, url);
+    co_return *outcome.value;
+}
+
+QCoro::Task<ApiJson> ApiService::submitBugReport(QString description)
+{
+    co_return co_await apiCaught(sendBugReport(std::move(description)), "Could not send report");
+}
+
+QCoro::Task<ApiJson> ApiService::getChangelog()
+{
+    const std::shared_ptr<ResilientHttpClient> client = m_client;
+    try {
+        const HttpResponse response
+            = co_await client->get(apiEndpoint(PlatformIdentity::Endpoint::changelog), headers());
+        if (response.statusCode == 200)
+            co_return apiDecodeResult(response);
+        co_return apiFailureMap("error", QStringLiteral("Failed to load changelog: ")
+                                             + QString::number(response.statusCode));
+    } catch (...) {
+        apiLogFailure(std::current_exception());
+    }
+    co_return apiFailureMap("error", QStringLiteral("Failed to load changelog"));
+}
+
+QCoro::Task<ApiJson> ApiService::sendHeartbeat(QString mitgliedernummer,
+                                               std::optional<QString> connectionType,
+                                               std::optional<int> latencyMs,
+                                               std::optional<QString> networkQuality)
+{
+    ApiJson body = ApiJson::object();
+    body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
+    if (connectionType)
+        body["connection_type"] = apiUtf8(*connectionType);
+    if (latencyMs)
+        body["latency_ms"] = *latencyMs;
+    if (networkQuality)
+        body["network_quality"] = apiUtf8(*networkQuality);
+    co_return co_await postJson(PlatformIdentity::Endpoint::heartbeat, body);
+}

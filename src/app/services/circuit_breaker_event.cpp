@@ -1,8 +1,0 @@
-#include "services/circuit_breaker_event.h"
-
-#include "utils/exception_text.h"
-
-QString CircuitBreakerEvent::errorText() const
-{
-    return error ? exceptionText(error) : QString();
-}

@@ -1,0 +1,349 @@
+#include "services/core/logger_service.h"
+
+#include "services/core/app_settings.h"
+#include "services/core/platform_identity.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "services/net/system_trust.h"
+#include "utils/exception_text.h"
+#include "utils/network_manager_shutdown.h"
+#include "utils/secure_random.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void loggerConsole(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Cuts an over-long message, without splitting a surrogate pair, and says how much is gone.
+QString loggerBoundedMessage(const QString &message)
+{
+    if (message.size() <= LoggerService::messageLimit)
+        return message;
+    qsizetype keep = LoggerService::messageLimit;
+    if (message.at(keep - 1).isHighSurrogate())
+        --keep;
+    return message.left(keep)
+           + QStringLiteral(" … [%1 more characters]").arg(message.size() - keep);
+}
+
+bool loggerAnswerSucceeded(const nlohmann::ordered_json &answer)
+{
+    if (!answer.is_object() || !answer.contains("success"))
+        return false;
+    const auto &success = answer["success"];
+    return (success.is_boolean() && success.get<bool>())
+           || (success.is_number_integer() && success.get<long long>() == 1);
+}
+
+QString loggerAnswerMessage(const nlohmann::ordered_json &answer)
+{
+    if (!answer.is_object() || !answer.contains("message") || answer["message"].is_null())
+        return QStringLiteral("null");
+    const auto &message = answer["message"];
+    if (message.is_string())
+        return QString::fromStdString(message.get<std::string>());
+    return QString::fromStdString(message.dump());
+}
+
+} // namespace
+
+LoggerService &LoggerService::instance()
+{
+    static auto *logger = new LoggerService();
+    return *logger;
+}
+
+LoggerService::LoggerService() = default;
+
+QCoro::Task<> LoggerService::init()
+{
+    const QString host = PlatformIdentity::hostName();
+    m_machineName = host.isEmpty() ? QStringLiteral("unknown") : host;
+
+    QString failure;
+    std::optional<QString> stored;
+    bool readable = true;
+    try {
+        stored = co_await secureStorage.read(SecureKeys::deviceId);
+    } catch (...) {
+        readable = false;
+        failure = exceptionText(std::current_exception());
+    }
+    if (stored && !stored->isEmpty()) {
+        m_deviceId = *stored;
+    } else {
+        // Held even when it cannot be stored, so this run still has one id throughout.
+        m_deviceId = SecureRandom::hex(16);
+        if (readable) {
+            try {
+                co_await secureStorage.write(SecureKeys::deviceId, *m_deviceId);
+            } catch (...) {
+                failure = exceptionText(std::current_exception());
+            }
+        }
+    }
+    if (!failure.isEmpty()) {
+        loggerConsole(QStringLiteral("[LOG] Device id kept for this run only: ") + failure);
+        warning(QStringLiteral("Device id not kept in the secure store: ") + failure,
+                QStringLiteral("SYS"));
+    }
+    info(QStringLiteral("Logger initialized: deviceId=") + *m_deviceId
+             + QStringLiteral(", machine=") + *m_machineName,
+         QStringLiteral("SYS"));
+}
+
+void LoggerService::log(const QString &message, LogLevel level, const QString &tag)
+{
+    LogEntry entry{QDateTime::currentDateTime(), loggerBoundedMessage(message), level, tag};
+    m_buffer.append(entry);
+    if (m_buffer.size() > bufferLimit)
+        m_buffer.removeFirst();
+    m_pending.append(PendingEntry{m_nextSequence++, std::move(entry)});
+    trimPending();
+    if (level == LogLevel::error && m_mitgliedernummer) {
+        auto upload = uploadLogsToServer();
+    }
+}
+
+void LoggerService::debug(const QString &message, const QString &tag)
+{
+    log(message, LogLevel::debug, tag);
+}
+
+void LoggerService::info(const QString &message, const QString &tag)
+{
+    log(message, LogLevel::info, tag);
+}
+
+void LoggerService::warning(const QString &message, const QString &tag)
+{
+    log(message, LogLevel::warning, tag);
+}
+
+void LoggerService::error(const QString &message, const QString &tag)
+{
+    log(message, LogLevel::error, tag);
+}
+
+void LoggerService::startUpload(const QString &mitgliedernummer, const QString &appVersion)
+{
+    m_mitgliedernummer = mitgliedernummer;
+    m_appVersion = appVersion;
+    delete m_uploadTimer;
+    m_uploadTimer = new QTimer(this);
+    connect(m_uploadTimer, &QTimer::timeout, this, [this] { auto upload = uploadLogsToServer(); });
+    m_uploadTimer->start(m_uploadInterval);
+    info(QStringLiteral("Log upload started for ") + mitgliedernummer + QStringLiteral(" v")
+             + appVersion + QStringLiteral(" (every ")
+             + QString::number(
+                 std::chrono::duration_cast<std::chrono::seconds>(uploadInterval).count())
+             + QStringLiteral("s)"),
+         QStringLiteral("LOG"));
+}
+
+void LoggerService::stopUpload()
+{
+    delete m_uploadTimer;
+    m_uploadTimer = nullptr;
+    info(QStringLiteral("Log upload stopped"), QStringLiteral("LOG"));
+}
+
+QCoro::Task<bool> LoggerService::pushToServer(QString mitgliedernummer)
+{
+    if (m_buffer.isEmpty())
+        co_return true;
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    for (const auto &entry : m_buffer)
+        records.push_back(entry.toPushRecord());
+    const qsizetype count = m_buffer.size();
+    const QString platform = QString::fromLatin1(PlatformIdentity::platform) + QLatin1Char(' ')
+                             + PlatformIdentity::osVersionText();
+    bool pushed = false;
+    QString failure;
+    try {
+        if (!m_pushLogs)
+            throw std::runtime_error("the REST client is not available");
+        const auto answer = co_await m_pushLogs(
+            m_deviceId.value_or(QStringLiteral("unknown")), std::move(records),
+            m_machineName.value_or(QStringLiteral("unknown")), mitgliedernummer, platform);
+        pushed = loggerAnswerSucceeded(answer);
+        if (!pushed)
+            failure = loggerAnswerMessage(answer);
+    } catch (...) {
+        error(QStringLiteral("Push logs error: ") + exceptionText(std::current_exception()),
+              QStringLiteral("SYS"));
+        co_return false;
+    }
+    if (pushed) {
+        info(QStringLiteral("Logs pushed to server (") + QString::number(count)
+                 + QStringLiteral(" entries)"),
+             QStringLiteral("SYS"));
+        co_return true;
+    }
+    warning(QStringLiteral("Failed to push logs: ") + failure, QStringLiteral("SYS"));
+    co_return false;
+}
+
+QList<LogEntry> LoggerService::pendingUploads() const
+{
+    QList<LogEntry> entries;
+    entries.reserve(m_pending.size());
+    for (const auto &pending : m_pending)
+        entries.append(pending.entry);
+    return entries;
+}
+
+QNetworkAccessManager *LoggerService::network()
+{
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        deleteNetworkManagerAtQuit(m_network);
+    }
+    return m_network;
+}
+
+QCoro::Task<> LoggerService::uploadLogsToServer()
+{
+    if (m_pending.isEmpty() || !m_mitgliedernummer)
+        co_return;
+    // The batch leaves the pending list before the first wait, so uploads started meanwhile
+    // (a tick, an error entry) each send entries of their own.
+    QList<PendingEntry> batch;
+    batch.swap(m_pending);
+    m_pendingInOrder = true;
+    reportDroppedEntries();
+    const quint64 generation = m_generation;
+
+    nlohmann::ordered_json logs = nlohmann::ordered_json::array();
+    for (const auto &pending : batch)
+        logs.push_back(pending.entry.toUploadJson());
+    nlohmann::ordered_json body;
+    body["mitgliedernummer"] = m_mitgliedernummer->toStdString();
+    body["device_id"] = m_deviceId ? nlohmann::ordered_json(m_deviceId->toStdString()) : nullptr;
+    body["platform"] = PlatformIdentity::platform;
+    body["app_version"] = m_appVersion.value_or(QString()).toStdString();
+    body["logs"] = std::move(logs);
+    const QByteArray payload = QByteArray::fromStdString(
+        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+
+    QNetworkRequest request(QUrl(AppSettings::instance().apiBase()
+                                 + QString::fromLatin1(PlatformIdentity::Endpoint::logUpload)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setSslConfiguration(SystemTrust::sslConfiguration());
+    QPointer<QNetworkReply> reply = network()->post(request, payload);
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    limit.start(m_uploadTimeout);
+    co_await reply.data();
+    limit.stop();
+    if (!reply)
+        co_return;
+    reply->deleteLater();
+    if (generation != m_generation)
+        co_return;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut) {
+        loggerConsole(QStringLiteral("[LOG] Upload error: no answer within %1 ms")
+                          .arg(m_uploadTimeout.count()));
+    } else if (status.isValid() && status.toInt() == 200) {
+        loggerConsole(QStringLiteral("[LOG] Uploaded ") + QString::number(batch.size())
+                      + QStringLiteral(" logs to server"));
+        co_return;
+    } else if (status.isValid()) {
+        loggerConsole(QStringLiteral("[LOG] Upload failed: ") + QString::number(status.toInt()));
+    } else {
+        loggerConsole(QStringLiteral("[LOG] Upload error: ") + reply->errorString());
+    }
+    returnBatch(std::move(batch));
+}
+
+void LoggerService::returnBatch(QList<PendingEntry> batch)
+{
+    // Behind whatever was logged meanwhile; the next upload sends them in that order.
+    if (!m_pending.isEmpty())
+        m_pendingInOrder = false;
+    m_pending.append(std::move(batch));
+    trimPending();
+}
+
+void LoggerService::trimPending()
+{
+    const qsizetype excess = m_pending.size() - pendingLimit;
+    if (excess <= 0)
+        return;
+    m_droppedPending += excess;
+    m_droppedUnreported += excess;
+    if (m_pendingInOrder) {
+        m_pending.remove(0, excess);
+        return;
+    }
+    // Returned batches stand behind newer entries: drop the oldest by the order of logging.
+    std::vector<quint64> sequences;
+    sequences.reserve(m_pending.size());
+    for (const auto &pending : m_pending)
+        sequences.push_back(pending.sequence);
+    std::nth_element(sequences.begin(), sequences.begin() + (excess - 1), sequences.end());
+    const quint64 newestDropped = sequences[excess - 1];
+    m_pending.removeIf(
+        [newestDropped](const PendingEntry &pending) { return pending.sequence <= newestDropped; });
+    m_pendingInOrder = std::is_sorted(
+        m_pending.cbegin(), m_pending.cend(),
+        [](const PendingEntry &a, const PendingEntry &b) { return a.sequence < b.sequence; });
+}
+
+void LoggerService::reportDroppedEntries()
+{
+    if (m_droppedUnreported == 0)
+        return;
+    loggerConsole(QStringLiteral("[LOG] Dropped %1 pending log entries over the limit of %2")
+                      .arg(m_droppedUnreported)
+                      .arg(pendingLimit));
+    m_droppedUnreported = 0;
+}
+
+void LoggerService::setUploadIntervalForTests(std::chrono::milliseconds interval)
+{
+    m_uploadInterval = interval;
+    if (m_uploadTimer)
+        m_uploadTimer->setInterval(interval);
+}
+
+void LoggerService::resetForTests()
+{
+    ++m_generation;
+    delete m_uploadTimer;
+    m_uploadTimer = nullptr;
+    m_buffer.clear();
+    m_pending.clear();
+    m_deviceId.reset();
+    m_machineName.reset();
+    m_mitgliedernummer.reset();
+    m_appVersion.reset();
+    m_pendingInOrder = true;
+    m_droppedPending = 0;
+    m_droppedUnreported = 0;
+    m_uploadInterval = uploadInterval;
+    m_uploadTimeout = uploadTimeout;
+    m_pushLogs = nullptr;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "services/net/http_client.h"
+#include "services/net/http_client_timeouts.h"
+
+#include <QSslConfiguration>
+
+#include <memory>
+
+// Makes the connection clients of the app. The pinned client trusts only the association's two
+// root certificates (ISRG Root X1, and X2 as its backup), so a TLS-intercepting proxy or a
+// company root is refused; the default client trusts the system's roots.
+class HttpClientFactory
+{
+public:
+    // A new client with a new TLS context holding only the pinned roots. When that context
+    // cannot be built, says so on the console and gives a client with the system's roots and
+    // the same time-outs; the next call tries the pinned context again. Never fails.
+    static std::unique_ptr<HttpClient> createPinnedHttpClient(HttpClientTimeouts timeouts = {});
+    // A new client with the system's roots and the default 15 s time-outs.
+    static std::unique_ptr<HttpClient> createDefaultHttpClient();
+
+    // TLS settings that trust the pinned roots and nothing else; throws std::runtime_error
+    // when they cannot be built.
+    static QSslConfiguration pinnedSslConfiguration();
+};

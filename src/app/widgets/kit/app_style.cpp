@@ -1,0 +1,189 @@
+#include "widgets/kit/app_style.h"
+
+#include "widgets/kit/theme.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QToolButton>
+
+namespace {
+
+int appStyleRole(const QWidget *widget)
+{
+    if (!widget)
+        return -1;
+    const QVariant role = widget->property(AppStyle::buttonRoleProperty);
+    return role.isValid() ? role.toInt() : -1;
+}
+
+bool appStyleIsIconButton(const QWidget *widget)
+{
+    return widget && widget->property(AppStyle::iconButtonProperty).toBool();
+}
+
+QColor appStyleAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+struct AppStyleButtonColors
+{
+    QColor background;
+    QColor foreground;
+    QColor border;
+};
+
+AppStyleButtonColors appStyleColors(Theme::ButtonRole role, bool enabled)
+{
+    const ColorScheme &s = Theme::scheme();
+    if (!enabled) {
+        const bool filled = role == Theme::ButtonRole::Filled || role == Theme::ButtonRole::Tonal;
+        return {filled ? appStyleAlpha(s.onSurface, 0.12) : QColor(Qt::transparent),
+                appStyleAlpha(s.onSurface, 0.38),
+                role == Theme::ButtonRole::Outlined ? appStyleAlpha(s.onSurface, 0.12)
+                                                    : QColor(Qt::transparent)};
+    }
+    switch (role) {
+    case Theme::ButtonRole::Filled:
+        return {QColor::fromRgb(Theme::accentBlue), Qt::white, Qt::transparent};
+    case Theme::ButtonRole::Tonal:
+        return {s.secondaryContainer, s.onSecondaryContainer, Qt::transparent};
+    case Theme::ButtonRole::Outlined:
+        return {Qt::transparent, s.primary, s.outline};
+    case Theme::ButtonRole::Text:
+        break;
+    }
+    return {Qt::transparent, s.primary, Qt::transparent};
+}
+
+} // namespace
+
+AppStyle::AppStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const
+{
+    const int role = appStyleRole(widget);
+    if (role >= 0 && (element == CE_PushButtonBevel || element == CE_PushButtonLabel)) {
+        const bool enabled = option->state & State_Enabled;
+        const AppStyleButtonColors colors = appStyleColors(Theme::ButtonRole(role), enabled);
+        if (element == CE_PushButtonBevel) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+            const qreal radius = box.height() / 2.0;
+            painter->setPen(colors.border.alpha() ? QPen(colors.border, 1.0) : Qt::NoPen);
+            painter->setBrush(colors.background);
+            painter->drawRoundedRect(box, radius, radius);
+            // State layers: 8 % of the content colour on hover, 12 % when pressed or focused.
+            qreal layer = 0.0;
+            if (enabled && (option->state & State_Sunken))
+                layer = 0.12;
+            else if (enabled && (option->state & State_HasFocus))
+                layer = 0.12;
+            else if (enabled && (option->state & State_MouseOver))
+                layer = 0.08;
+            if (layer > 0.0) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(appStyleAlpha(colors.foreground, layer));
+                painter->drawRoundedRect(box, radius, radius);
+            }
+            painter->restore();
+            return;
+        }
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+            // Icon and text as one centred group, the icon on the start side. (Fusion puts
+            // them apart in right-to-left layouts when the button is wider than its content.)
+            const QRect r = button->rect;
+            const bool hasIcon = !button->icon.isNull();
+            const QSize iconSize = hasIcon ? button->iconSize : QSize(0, 0);
+            const int gap = hasIcon && !button->text.isEmpty() ? 8 : 0;
+            const QFontMetrics metrics(widget ? widget->font() : painter->font());
+            const int room = std::max(0, r.width() - 2 * 12 - iconSize.width() - gap);
+            QString text = button->text;
+            text.remove(QLatin1Char('&'));
+            text = metrics.elidedText(text, Qt::ElideRight, room);
+            const int textWidth = metrics.horizontalAdvance(text);
+            const int total = iconSize.width() + gap + textWidth;
+            const int left = r.left() + (r.width() - total) / 2;
+            const QRect iconRect(left, r.center().y() - iconSize.height() / 2 + 1, iconSize.width(),
+                                 iconSize.height());
+            const QRect textRect(left + iconSize.width() + gap, r.top(), textWidth + 1, r.height());
+            painter->save();
+            if (hasIcon) {
+                const QPixmap pixmap
+                    = button->icon.pixmap(iconSize, painter->device()->devicePixelRatioF(),
+                                          enabled ? QIcon::Normal : QIcon::Disabled);
+                painter->drawPixmap(visualRect(button->direction, r, iconRect), pixmap);
+            }
+            painter->setPen(colors.foreground);
+            painter->drawText(visualRect(button->direction, r, textRect),
+                              Qt::AlignCenter | Qt::TextSingleLine, text);
+            painter->restore();
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                             QPainter *painter, const QWidget *widget) const
+{
+    if (appStyleIsIconButton(widget)
+        && (element == PE_PanelButtonTool || element == PE_FrameFocusRect
+            || element == PE_PanelButtonCommand)) {
+        if (element == PE_FrameFocusRect)
+            return;
+        qreal layer = 0.0;
+        if (option->state & State_Enabled) {
+            if (option->state & (State_Sunken | State_On))
+                layer = 0.16;
+            else if (option->state & State_HasFocus)
+                layer = 0.16;
+            else if (option->state & State_MouseOver)
+                layer = 0.10;
+        }
+        if (layer > 0.0) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(appStyleAlpha(option->palette.color(QPalette::ButtonText), layer));
+            const qreal side = std::min(option->rect.width(), option->rect.height());
+            painter->drawEllipse(QRectF(option->rect.center().x() - side / 2.0 + 0.5,
+                                        option->rect.center().y() - side / 2.0 + 0.5, side, side));
+            painter->restore();
+        }
+        return;
+    }
+    if (appStyleRole(widget) >= 0 && element == PE_FrameFocusRect)
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                 const QWidget *widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_PushButton && appStyleRole(widget) >= 0) {
+        const bool text = appStyleRole(widget) == int(Theme::ButtonRole::Text);
+        // The painter keeps 12 px on either side; a text button gets 4 px of slack beyond that,
+        // or rounding in the text's measure elides its last letters.
+        result.setWidth(size.width() + (text ? 32 : 48));
+        result.setHeight(std::max(40, size.height() + 16));
+    }
+    return result;
+}
+
+void AppStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    // Hover tints need hover events.
+    if (appStyleRole(widget) >= 0 || appStyleIsIconButton(widget))
+        widget->setAttribute(Qt::WA_Hover);
+}

@@ -1,0 +1,101 @@
+#include "widgets/kit/material_icons.h"
+
+#include "widgets/kit/app_style.h"
+#include "widgets/kit/plain_text.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+constexpr const char *kMaterialIconFontFile
+    = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+}
+
+void MaterialIcons::ensureLoaded()
+{
+    if (available())
+        return;
+    if (QFontDatabase::addApplicationFont(QString::fromLatin1(kMaterialIconFontFile)) < 0)
+        std::fputs("[Theme] Material Icons font missing (Debian package "
+                   "fonts-material-design-icons-iconfont)\n",
+                   stderr);
+}
+
+bool MaterialIcons::available()
+{
+    return QFontDatabase::hasFamily(QString::fromLatin1(family));
+}
+
+QFont MaterialIcons::font(int pixelSize)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+void MaterialIcons::paint(QPainter &painter, const QRectF &rect, const QString &name,
+                          const QColor &color, bool mirrored)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font(static_cast<int>(qMin(rect.width(), rect.height()))));
+    painter.setPen(color);
+    QRectF target = rect;
+    if (mirrored) {
+        painter.translate(rect.center());
+        painter.scale(-1, 1);
+        painter.translate(-rect.center());
+    }
+    // The glyph is one ligature; a text layout direction must not reorder its letters.
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.drawText(target, Qt::AlignCenter, name);
+    painter.restore();
+}
+
+QPixmap MaterialIcons::pixmap(const QString &name, const QColor &color, int size,
+                              qreal devicePixelRatio, bool mirrored)
+{
+    QPixmap pm(QSize(size, size) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    paint(painter, QRectF(0, 0, size, size), name, color, mirrored);
+    return pm;
+}
+
+QIcon MaterialIcons::icon(const QString &name, const QColor &color, int size, bool mirrored)
+{
+    QIcon result;
+    result.addPixmap(pixmap(name, color, size, 1.0, mirrored));
+    result.addPixmap(pixmap(name, color, size, 2.0, mirrored));
+    QColor faded = color;
+    faded.setAlphaF(0.38f);
+    result.addPixmap(pixmap(name, faded, size, 1.0, mirrored), QIcon::Disabled);
+    result.addPixmap(pixmap(name, faded, size, 2.0, mirrored), QIcon::Disabled);
+    return result;
+}
+
+QToolButton *MaterialIcons::toolButton(const QString &name, const QString &tooltip,
+                                       const QColor &color, QWidget *parent, int size)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setProperty(AppStyle::iconButtonProperty, true);
+    button->setAttribute(Qt::WA_Hover);
+    button->setIcon(icon(name, color, size));
+    button->setIconSize(QSize(size, size));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    setToolTip(button, tooltip);
+    return button;
+}
+
+void MaterialIcons::setToolTip(QWidget *button, const QString &tooltip)
+{
+    PlainText::setToolTip(button, tooltip);
+    button->setAccessibleName(tooltip);
+}

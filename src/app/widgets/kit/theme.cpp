@@ -1,0 +1,102 @@
+#include "widgets/kit/theme.h"
+
+#include "widgets/kit/app_style.h"
+#include "widgets/kit/material_icons.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QToolTip>
+
+#include <cstdio>
+
+namespace {
+QColor themeWithAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+} // namespace
+
+const ColorScheme &Theme::scheme()
+{
+    static const ColorScheme light = ColorScheme::light(QColor::fromRgb(seedColor));
+    return light;
+}
+
+QPalette Theme::palette()
+{
+    const ColorScheme &s = scheme();
+    QPalette p;
+    auto both = [&p](QPalette::ColorRole role, const QColor &color) {
+        p.setColor(QPalette::Active, role, color);
+        p.setColor(QPalette::Inactive, role, color);
+    };
+    both(QPalette::Window, s.surface);
+    both(QPalette::WindowText, s.onSurface);
+    both(QPalette::Base, s.surfaceContainerLowest);
+    both(QPalette::AlternateBase, s.surfaceContainerLow);
+    both(QPalette::Text, s.onSurface);
+    both(QPalette::Button, s.surfaceContainerLow);
+    both(QPalette::ButtonText, s.onSurface);
+    both(QPalette::BrightText, s.onError);
+    both(QPalette::Highlight, s.primary);
+    both(QPalette::HighlightedText, s.onPrimary);
+    both(QPalette::Link, s.primary);
+    both(QPalette::LinkVisited, s.tertiary);
+    both(QPalette::ToolTipBase, s.inverseSurface);
+    both(QPalette::ToolTipText, s.onInverseSurface);
+    both(QPalette::PlaceholderText, s.onSurfaceVariant);
+    both(QPalette::Light, s.surfaceContainerLowest);
+    both(QPalette::Midlight, s.surfaceContainerHigh);
+    both(QPalette::Mid, s.outlineVariant);
+    both(QPalette::Dark, s.outline);
+    both(QPalette::Shadow, themeWithAlpha(s.shadow, 0.3));
+
+    // Disabled controls: the usual 38 % of the text colour on a 12 % tint.
+    const QColor disabledText = themeWithAlpha(s.onSurface, 0.38);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                      QPalette::PlaceholderText, QPalette::HighlightedText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Window, s.surface);
+    p.setColor(QPalette::Disabled, QPalette::Base, s.surfaceContainerLow);
+    p.setColor(QPalette::Disabled, QPalette::Button, themeWithAlpha(s.onSurface, 0.12));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, themeWithAlpha(s.onSurface, 0.12));
+    for (auto role :
+         {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow,
+          QPalette::AlternateBase, QPalette::ToolTipBase, QPalette::ToolTipText, QPalette::Link,
+          QPalette::LinkVisited, QPalette::BrightText})
+        p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+    return p;
+}
+
+QFont Theme::font(qreal scale, QFont::Weight weight)
+{
+    QFont f(QString::fromLatin1(fontFamily));
+    f.setPointSizeF(bodyPointSize * scale);
+    f.setWeight(weight);
+    return f;
+}
+
+void Theme::apply()
+{
+    if (!QFontDatabase::hasFamily(QString::fromLatin1(fontFamily)))
+        std::fputs("[Theme] font family Roboto is missing (Debian package fonts-roboto)\n", stderr);
+    MaterialIcons::ensureLoaded();
+
+    QApplication::setStyle(new AppStyle());
+    const QPalette p = palette();
+    QApplication::setPalette(p);
+    QToolTip::setPalette(p);
+    QApplication::setFont(font());
+}
+
+void Theme::styleButton(QAbstractButton *button, ButtonRole role)
+{
+    // AppStyle draws the look; the property tells it which one.
+    button->setProperty(AppStyle::buttonRoleProperty, int(role));
+    button->setFont(font(1.0, QFont::Medium));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAttribute(Qt::WA_Hover);
+    button->update();
+}

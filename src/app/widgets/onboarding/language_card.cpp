@@ -1,0 +1,217 @@
+#include "widgets/onboarding/language_card.h"
+
+#include "services/core/app_language.h"
+#include "widgets/kit/elided_label.h"
+#include "widgets/onboarding/flag_image_cache.h"
+#include "widgets/kit/ink_ripple.h"
+#include "widgets/kit/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr qreal kLanguageCardRadius = 14.0;
+}
+
+LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_code(language.code())
+    , m_nativeName(language.nativeName())
+    , m_flagAsset(language.flagAsset())
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    // Screen readers announce the language by its own name.
+    setAccessibleName(m_nativeName);
+    setAccessibleDescription(m_code.toUpper());
+    m_ripple = new InkRipple(this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 8, 6, 8);
+    column->setSpacing(6);
+    column->addStretch(1);
+
+    m_flag = new QLabel();
+    m_flag->setFixedSize(flagSize);
+    m_flag->setAccessibleName(m_nativeName);
+    column->addWidget(m_flag, 0, Qt::AlignHCenter);
+
+    m_name = new ElidedLabel(m_nativeName);
+    m_name->setMaxLines(2);
+    m_name->setAlignment(Qt::AlignHCenter);
+    m_name->setFont(Theme::font(13.0 / 14.0, QFont::DemiBold));
+    QPalette namePalette = m_name->palette();
+    namePalette.setColor(QPalette::WindowText, Qt::white);
+    m_name->setPalette(namePalette);
+    column->addWidget(m_name);
+
+    m_codeLabel = new QLabel(m_code.toUpper());
+    m_codeLabel->setTextFormat(Qt::PlainText);
+    m_codeLabel->setAlignment(Qt::AlignCenter);
+    m_codeLabel->setFont(Theme::font(11.0 / 14.0));
+    QPalette codePalette = m_codeLabel->palette();
+    codePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 150));
+    m_codeLabel->setPalette(codePalette);
+    // Inside a button a label would draw in the button's text colour.
+    m_codeLabel->setForegroundRole(QPalette::WindowText);
+    column->addWidget(m_codeLabel);
+    column->addStretch(1);
+
+    // The card takes the taps, not its parts.
+    for (QWidget *part : {static_cast<QWidget *>(m_flag), static_cast<QWidget *>(m_name),
+                          static_cast<QWidget *>(m_codeLabel)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    renderFlag();
+}
+
+void LanguageCard::setCurrent(bool current)
+{
+    if (current == m_current)
+        return;
+    m_current = current;
+    update();
+}
+
+int LanguageCard::heightForWidth(int width) const
+{
+    return int(std::lround(width / aspectRatio));
+}
+
+QSize LanguageCard::sizeHint() const
+{
+    return QSize(110, heightForWidth(110));
+}
+
+QSize LanguageCard::minimumSizeHint() const
+{
+    return QSize(60, heightForWidth(60));
+}
+
+QPixmap LanguageCard::flagPixmap(const QString &asset, QSize box, qreal devicePixelRatio)
+{
+    return QPixmap::fromImage(flagImage(asset, box, devicePixelRatio));
+}
+
+QImage LanguageCard::flagImage(const QString &asset, QSize box, qreal devicePixelRatio)
+{
+    QImage image(box * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(asset);
+    if (!renderer.isValid())
+        return image;
+    const QSizeF natural =
+        renderer.defaultSize().isEmpty() ? QSizeF(box) : QSizeF(renderer.defaultSize());
+    // Cover: the larger of the two factors, centred, the overflow cut away.
+    const qreal factor = std::max(box.width() / natural.width(), box.height() / natural.height());
+    const QSizeF drawn = natural * factor;
+    const QRectF target((box.width() - drawn.width()) / 2.0, (box.height() - drawn.height()) / 2.0,
+                        drawn.width(), drawn.height());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), 4, 4);
+    painter.setClipPath(clip);
+    renderer.render(&painter, target);
+    return image;
+}
+
+void LanguageCard::renderFlag()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QImage drawnAhead = FlagImageCache::take(m_flagAsset, flagSize, ratio);
+    m_flag->setPixmap(drawnAhead.isNull() ? flagPixmap(m_flagAsset, flagSize, ratio)
+                                          : QPixmap::fromImage(drawnAhead));
+}
+
+void LanguageCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const Look look = m_current ? Look::Current : (underMouse() ? Look::Hovered : Look::Plain);
+    painter.drawImage(QPointF(0, 0), background(size(), devicePixelRatioF(), look));
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = backgroundBox(size(), look);
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
+        painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), kLanguageCardRadius - 3,
+                                kLanguageCardRadius - 3);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
+    m_ripple->paint(painter, shape);
+}
+
+QRectF LanguageCard::backgroundBox(QSize size, Look look)
+{
+    const qreal border = look == Look::Current ? 2.0 : 1.0;
+    return QRectF(QPointF(0, 0), QSizeF(size))
+        .adjusted(border / 2, border / 2, -border / 2, -border / 2);
+}
+
+QImage LanguageCard::background(QSize size, qreal devicePixelRatio, Look look)
+{
+    // Qt's raster engine hands every translucent fill of more than a few dozen lines to its
+    // thread pool, which for a shape this small costs far more than the fill; all cards share
+    // a size, so the fill and outline are drawn once per look into an image that is copied.
+    struct Entry
+    {
+        QSize size;
+        qreal devicePixelRatio;
+        Look look;
+        QImage image;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry &entry : cache) {
+        if (entry.size == size && entry.devicePixelRatio == devicePixelRatio && entry.look == look)
+            return entry.image;
+    }
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = backgroundBox(size, look);
+        QPainterPath shape;
+        shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
+        QColor fill(Qt::white);
+        fill.setAlphaF(look == Look::Current ? 0.28 : (look == Look::Hovered ? 0.14 : 0.08));
+        QColor outline(Qt::white);
+        outline.setAlphaF(look == Look::Current ? 1.0 : 0.25);
+        painter.fillPath(shape, fill);
+        painter.setPen(QPen(outline, look == Look::Current ? 2.0 : 1.0));
+        painter.drawPath(shape);
+    }
+    // The grid gives every card one size; a resize of the window makes a new one.
+    if (cache.size() >= 6)
+        cache.erase(cache.begin());
+    cache.push_back({size, devicePixelRatio, look, image});
+    return image;
+}
+
+void LanguageCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_ripple->start(event->position());
+    QAbstractButton::mousePressEvent(event);
+}
+
+void LanguageCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal)
+        renderFlag();
+    QAbstractButton::changeEvent(event);
+}

@@ -1,9 +1,0 @@
-#include "widgets/width_band.h"
-
-#include <QWidget>
-
-WidthBand WidthBands::of(const QWidget *widget)
-{
-    // Logical pixels: Qt widget geometry is already independent of the screen's scale.
-    return of(widget->window()->width());
-}

@@ -1,0 +1,361 @@
+#include "fake_backend.h"
+#include "services/net/http_client_factory.h"
+#include "services/net/network_error.h"
+#include "services/net/network_error_classifier.h"
+#include "support/run_task.h"
+#include "support/scoped_trust_env.h"
+#include "utils/user_friendly_error.h"
+
+#include <QHttpMultiPart>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The failure of a request, or nothing when it was answered.
+std::optional<NetworkError> httpTestFailure(RequestClient &client, const QUrl &url,
+                                            std::optional<std::chrono::milliseconds> limit = {})
+{
+    try {
+        runTask(client.get(url, {}, limit));
+    } catch (const NetworkError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::exception_ptr httpTestPtr(const NetworkError &error)
+{
+    return std::make_exception_ptr(error);
+}
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.start());
+        backend.setRoute("*", "/api/ping", FakeResponse::json(R"({"success":true})"));
+    }
+
+    QUrl url(const char *path) const { return QUrl(backend.baseUrl() + QLatin1String(path)); }
+
+    FakeBackend backend;
+};
+
+TEST_F(HttpClientTest, PinnedClientRefusesAChainThatOnlyTheSystemTrusts)
+{
+    ScopedTrustEnv trust(backend.unrelatedCaPemPath(), backend.caPemPath());
+    auto system = HttpClientFactory::createDefaultHttpClient();
+    auto pinned = HttpClientFactory::createPinnedHttpClient();
+    ASSERT_TRUE(pinned->isPinned());
+
+    // The system-trust client goes first: a pinned request must not ride on its connection.
+    EXPECT_EQ(runTask(system->get(url("/api/ping"))).statusCode, 200);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto failure = httpTestFailure(*pinned, url("/api/ping"));
+        ASSERT_TRUE(failure.has_value()) << "the pinned client accepted an unpinned root";
+        EXPECT_EQ(failure->kind(), NetworkError::Kind::TlsCertificate);
+        EXPECT_TRUE(failure->text().toLower().contains("certificate_verify_failed"));
+        EXPECT_TRUE(failure->text().contains("uri=" + backend.baseUrl() + "/api/ping"));
+        EXPECT_EQ(NetworkErrorClassifier::categorize(httpTestPtr(*failure)),
+                  NetworkErrorCategory::tlsInterception);
+        EXPECT_EQ(userFriendlyErrorKey(httpTestPtr(*failure)),
+                  UserFriendlyErrorKey::errorConnection);
+    }
+    EXPECT_EQ(backend.requestsTo("/api/ping").size(), 1);
+}
+
+TEST_F(HttpClientTest, PinnedClientAcceptsItsOwnRootAndTheDefaultClientDoesNot)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto pinned = HttpClientFactory::createPinnedHttpClient();
+    EXPECT_EQ(pinned->timeouts().connectionTimeout, 15s);
+    EXPECT_EQ(pinned->timeouts().idleTimeout, 15s);
+    EXPECT_EQ(runTask(pinned->get(url("/api/ping"))).statusCode, 200);
+
+    auto system = HttpClientFactory::createDefaultHttpClient();
+    const auto failure = httpTestFailure(*system, url("/api/ping"));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), NetworkError::Kind::TlsCertificate);
+}
+
+TEST_F(HttpClientTest, UnreadablePinsFallBackToSystemTrustForThatOneClient)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.pem"));
+    std::unique_ptr<HttpClient> fallback;
+    {
+        ScopedTrustEnv trust(missing, backend.caPemPath());
+        testing::internal::CaptureStdout();
+        fallback = HttpClientFactory::createPinnedHttpClient(
+            {.connectionTimeout = 10s, .idleTimeout = 10s});
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_NE(console.find("[SSL] SecurityContext init FAILED: "), std::string::npos);
+        EXPECT_NE(console.find("[SSL] Falling back to system-trust HttpClient — pinning is "
+                               "disabled for this session. Likely cause: bad cert in the "
+                               "sandbox's /etc/ssl/certs bundle (freedesktop 24.08 runtime)."),
+                  std::string::npos);
+        EXPECT_FALSE(fallback->isPinned());
+        EXPECT_EQ(fallback->timeouts().connectionTimeout, 10s);
+        EXPECT_EQ(fallback->timeouts().idleTimeout, 10s);
+        EXPECT_EQ(runTask(fallback->get(url("/api/ping"))).statusCode, 200);
+    }
+    // The next client tries the pins again.
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    testing::internal::CaptureStdout();
+    auto pinned = HttpClientFactory::createPinnedHttpClient();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[SSL] Certificate pinning ENABLED (ISRG Root X1 + X2 backup)\n");
+    EXPECT_TRUE(pinned->isPinned());
+}
+
+TEST_F(HttpClientTest, FailuresCarryTheirKindAndTheUsualWording)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient({.connectionTimeout = 500ms});
+
+    // A port nobody listens on.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    // A server that accepts and never speaks TLS.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+
+    backend.setRoute("GET", "/api/slow", [] {
+        FakeResponse slow = FakeResponse::json("{}");
+        slow.delayMs = 3000;
+        return slow;
+    }());
+    backend.setRoute("GET", "/api/drop", [] {
+        FakeResponse drop;
+        drop.drop = true;
+        return drop;
+    }());
+    backend.setHandler("GET", "/api/loop", [](const RecordedRequest &) {
+        FakeResponse redirect = FakeResponse::json("{}", 302);
+        redirect.headers = {{"Location", "/api/loop"}};
+        return redirect;
+    });
+
+    const struct
+    {
+        const char *name;
+        QUrl url;
+        std::optional<std::chrono::milliseconds> limit;
+        NetworkError::Kind kind;
+        const char *words;
+        NetworkErrorCategory category;
+        UserFriendlyErrorKey key;
+    } cases[] = {
+        {"refused",
+         QUrl(QStringLiteral("https://127.0.0.1:%1/api/ping").arg(closedPort)),
+         {},
+         NetworkError::Kind::Socket,
+         "connection refused",
+         NetworkErrorCategory::connectionRefused,
+         UserFriendlyErrorKey::errorNoInternet},
+        {"no connection within the connection time-out",
+         QUrl(QStringLiteral("https://127.0.0.1:%1/api/ping").arg(silent.serverPort())),
+         {},
+         NetworkError::Kind::Socket,
+         "connection timed out",
+         NetworkErrorCategory::timeout,
+         UserFriendlyErrorKey::errorNoInternet},
+        {"caller's limit", url("/api/slow"), 300ms, NetworkError::Kind::Timeout, "timed out",
+         NetworkErrorCategory::timeout, UserFriendlyErrorKey::errorTimeout},
+        {"dropped",
+         url("/api/drop"),
+         {},
+         NetworkError::Kind::HttpProtocol,
+         "connection closed",
+         NetworkErrorCategory::unknown,
+         UserFriendlyErrorKey::errorServer},
+        {"redirect loop",
+         url("/api/loop"),
+         {},
+         NetworkError::Kind::HttpProtocol,
+         "redirect limit exceeded",
+         NetworkErrorCategory::unknown,
+         UserFriendlyErrorKey::errorServer},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = httpTestFailure(*client, c.url, c.limit);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), c.kind);
+        EXPECT_TRUE(failure->text().toLower().contains(QLatin1String(c.words))) << failure->what();
+        EXPECT_TRUE(failure->text().contains("uri=https://127.0.0.1:")) << failure->what();
+        EXPECT_TRUE(NetworkErrorClassifier::isTransient(httpTestPtr(*failure)));
+        EXPECT_EQ(NetworkErrorClassifier::categorize(httpTestPtr(*failure)), c.category);
+        EXPECT_EQ(userFriendlyErrorKey(httpTestPtr(*failure)), c.key);
+    }
+}
+
+TEST_F(HttpClientTest, AnswersComeBackWhateverTheirStatus)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    backend.setRoute("GET", "/api/broken", FakeResponse::json(R"({"success":false})", 500));
+    backend.setRoute("GET", "/api/denied", FakeResponse::json(R"({"success":false})", 401));
+
+    const HttpResponse broken = runTask(client->get(url("/api/broken")));
+    EXPECT_EQ(broken.statusCode, 500);
+    EXPECT_EQ(broken.decodeJson()["success"], false);
+    EXPECT_EQ(runTask(client->get(url("/api/denied"))).statusCode, 401);
+
+    // A HEAD answer announces a body length but carries no body; it still completes.
+    backend.setRoute("HEAD", "/api/probe", FakeResponse::json(R"({"success":true})", 500));
+    HttpRequest head;
+    head.method = "HEAD";
+    head.url = url("/api/probe");
+    head.timeout = 5s;
+    auto probed = runTask(client->send(head));
+    EXPECT_EQ(probed->statusCode(), 500);
+    EXPECT_TRUE(runTask(probed->readAll()).isEmpty());
+}
+
+TEST_F(HttpClientTest, FollowsAtMostFiveRedirects)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    // /api/hop0 -> /api/hop1 -> ... -> /api/hop6, which answers.
+    for (int hop = 0; hop < 6; ++hop) {
+        FakeResponse redirect = FakeResponse::json("{}", 302);
+        redirect.headers = {{"Location", "/api/hop" + QByteArray::number(hop + 1)}};
+        backend.setRoute("GET", QStringLiteral("/api/hop%1").arg(hop), redirect);
+    }
+    backend.setRoute("GET", "/api/hop6", FakeResponse::json(R"({"arrived":true})"));
+
+    const HttpResponse fiveHops = runTask(client->get(url("/api/hop1")));
+    EXPECT_EQ(fiveHops.statusCode, 200);
+    EXPECT_EQ(fiveHops.text(), R"({"arrived":true})");
+    const auto sixHops = httpTestFailure(*client, url("/api/hop0"));
+    ASSERT_TRUE(sixHops.has_value());
+    EXPECT_EQ(sixHops->kind(), NetworkError::Kind::HttpProtocol);
+}
+
+TEST_F(HttpClientTest, TheConnectionTimeOutEndsOnceConnected)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient({.connectionTimeout = 500ms});
+    FakeResponse slow = FakeResponse::json(R"({"late":true})");
+    slow.delayMs = 1200;
+    backend.setRoute("GET", "/api/late", slow);
+    // A new connection, then one taken from the pool: both wait for the late answer.
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(runTask(client->get(url("/api/late"))).statusCode, 200);
+}
+
+TEST_F(HttpClientTest, IdleConnectionsStayInThePoolForTheIdleTimeOut)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto brief = HttpClientFactory::createPinnedHttpClient({.idleTimeout = 1s});
+    auto kept = HttpClientFactory::createPinnedHttpClient();
+    for (RequestClient *client :
+         {static_cast<RequestClient *>(brief.get()), static_cast<RequestClient *>(kept.get())}) {
+        runTask(client->get(url("/api/ping")));
+    }
+    spinFor(1600ms);
+    runTask(brief->get(url("/api/ping")));
+    runTask(kept->get(url("/api/ping")));
+
+    const auto received = backend.requestsTo("/api/ping");
+    ASSERT_EQ(received.size(), 4);
+    EXPECT_NE(received[2].connection, received[0].connection); // closed after 1 s idle
+    EXPECT_EQ(received[3].connection, received[1].connection); // still pooled within 15 s
+}
+
+TEST_F(HttpClientTest, APostWhoseConnectionBreaksIsNotSentAgain)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    FakeResponse drop;
+    drop.drop = true;
+    backend.setRoute("POST", "/api/chat/send.php", drop);
+
+    // On a new connection and on one from the pool.
+    for (int round = 0; round < 2; ++round) {
+        backend.clearRequests();
+        if (round == 1)
+            runTask(client->get(url("/api/ping")));
+        try {
+            runTask(client->post(url("/api/chat/send.php"), {{"Content-Type", "application/json"}},
+                                 QStringLiteral(R"({"message":"Hallo"})")));
+            ADD_FAILURE() << "the dropped request succeeded";
+        } catch (const NetworkError &error) {
+            EXPECT_EQ(error.kind(), NetworkError::Kind::HttpProtocol);
+            EXPECT_TRUE(error.text().contains("Connection closed before full header"));
+        }
+        EXPECT_EQ(backend.requestsTo("/api/chat/send.php").size(), 1);
+    }
+}
+
+TEST_F(HttpClientTest, PostSendsTheHeadersInOrderAndTheBodyAsUtf8)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    const QString body = QStringLiteral(R"({"name":"Jürgen Weiß"})");
+    runTask(client->post(url("/api/ping"),
+                         {{"Content-Type", "application/json"},
+                          {"User-Agent", "KALVORO-Mitglied/1.0"},
+                          {"X-Device-Key", "device-key"}},
+                         body));
+    const auto received = backend.requestsTo("/api/ping");
+    ASSERT_EQ(received.size(), 1);
+    const RecordedRequest &request = received[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.body, body.toUtf8());
+    EXPECT_EQ(request.header("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(request.header("Content-Length"), QByteArray::number(body.toUtf8().size()));
+    QList<QByteArray> ours;
+    for (const auto &[name, value] : request.headers) {
+        if (name == "Content-Type" || name == "User-Agent" || name == "X-Device-Key")
+            ours << name;
+    }
+    EXPECT_EQ(ours, (QList<QByteArray>{"Content-Type", "User-Agent", "X-Device-Key"}));
+}
+
+TEST_F(HttpClientTest, StreamedBodiesAndMultipartUploads)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    const QByteArray large(300 * 1024, 'x');
+    backend.setRoute("GET", "/api/large", FakeResponse::json(large));
+
+    HttpRequest download;
+    download.url = url("/api/large");
+    auto streamed = runTask(client->send(download));
+    EXPECT_EQ(streamed->contentLength(), large.size());
+    QByteArray received;
+    while (auto chunk = runTask(streamed->nextChunk()))
+        received += *chunk;
+    EXPECT_EQ(received, large);
+
+    auto parts = std::make_shared<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart field;
+    field.setHeader(QNetworkRequest::ContentDispositionHeader,
+                    QStringLiteral("form-data; name=\"conversation_id\""));
+    field.setBody("42");
+    parts->append(field);
+    HttpRequest upload;
+    upload.method = "POST";
+    upload.url = url("/api/ping");
+    upload.multipart = parts;
+    parts.reset(); // the request keeps the parts alive for the transfer
+    const HttpResponse answer = runTask(runTask(client->send(upload))->readResponse());
+    EXPECT_EQ(answer.statusCode, 200);
+    const RecordedRequest sent = backend.requestsTo("/api/ping").value(0);
+    EXPECT_TRUE(sent.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    EXPECT_TRUE(sent.body.contains("name=\"conversation_id\"\r\n\r\n42\r\n"));
+}
+
+} // namespace

@@ -1,3 +1,0 @@
-#include "services/startup_diagnostics.h"
-#include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }

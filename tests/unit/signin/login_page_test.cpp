@@ -1,0 +1,333 @@
+#include "support/fake_storage.h"
+#include "support/manual_timers.h"
+#include "support/navigator_window.h"
+#include "support/scoped_catalogue.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/signin/login_page.h"
+#include "screens/dashboard/mitglied_dashboard.h"
+#include "services/api/login_api.h"
+#include "services/core/secure_storage.h"
+#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/kit/language_switch.h"
+#include "widgets/signin/login_tab.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/page.h"
+#include "widgets/assistant/tovik_login_coach.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using Json = LoginApi::Json;
+
+class LoginPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = LoginApi::instance();
+        LoginApi &api = LoginApi::instance();
+        api.requestLoginApproval = [this](QString number) -> QCoro::Task<Json> {
+            requested.append(number);
+            if (requestThrows)
+                throw std::runtime_error("connection refused");
+            // A copy: QCoro 0.8 moves from an lvalue that is co_returned.
+            Json answer = loginAnswer;
+            co_return answer;
+        };
+        api.checkApprovalStatus = [this](QString token) -> QCoro::Task<Json> {
+            checked.append(token);
+            if (checkAnswers.empty())
+                co_return Json{{"success", true}, {"status", "pending"}};
+            Json answer = checkAnswers.front();
+            checkAnswers.pop_front();
+            co_return answer;
+        };
+        // As the REST client does: both tokens into the key store.
+        api.saveTokens = [](QString access, QString refresh, QString) -> QCoro::Task<> {
+            co_await secureStorage.write(QStringLiteral("access_token"), access);
+            co_await secureStorage.write(QStringLiteral("refresh_token"), refresh);
+        };
+        window = std::make_unique<QWidget>();
+        navigator = showNavigator(*window, {480, 800}, new Page());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        LoginApi::instance() = saved;
+    }
+
+    LoginPage *open()
+    {
+        page = new LoginPage();
+        navigator->push(page);
+        timers.advance(0ms);
+        return page;
+    }
+
+    void typeAndSubmit(const QString &digits = QStringLiteral("12345"))
+    {
+        page->loginTab()->digitsField()->setText(digits);
+        page->loginTab()->submit();
+        timers.advance(0ms);
+    }
+
+    QStringList writtenKeys() const
+    {
+        QStringList keys;
+        for (const auto &call : storage.keyStore->calls) {
+            if (call.operation == QLatin1String("write"))
+                keys.append(call.key);
+        }
+        return keys;
+    }
+
+    ApprovalWaitingDialog *openDialog() const
+    {
+        return qobject_cast<ApprovalWaitingDialog *>(navigator->top());
+    }
+
+    static Json autoApproved(Json user, std::optional<std::string> token = "access-1")
+    {
+        Json data = {{"auto_approved", true}};
+        if (token)
+            data["token"] = *token;
+        if (!user.is_null())
+            data["user"] = std::move(user);
+        return Json{{"success", true}, {"data", data}};
+    }
+
+    ScopedCatalogue catalogue;
+    FakeStorage storage;
+    ManualTimers timers;
+    LoginApi saved;
+    std::unique_ptr<QWidget> window;
+    Navigator *navigator = nullptr;
+    QPointer<LoginPage> page;
+
+    Json loginAnswer = Json{{"success", false}};
+    bool requestThrows = false;
+    QStringList requested;
+    std::deque<Json> checkAnswers;
+    QStringList checked;
+};
+
+TEST_F(LoginPageTest, ARememberedNumberSignsInWithoutAButtonPress)
+{
+    open();
+    EXPECT_TRUE(requested.isEmpty()) << "nothing remembered, nothing sent";
+    page.clear();
+    navigator->pop();
+
+    storage.keyStore->items.insert(QStringLiteral("approval_mitgliedernummer"),
+                                   QStringLiteral("M12345"));
+    open();
+    EXPECT_EQ(requested, QStringList{"M12345"});
+}
+
+TEST_F(LoginPageTest, AnAtOnceApprovalStoresTokensFirstThenTheNumberAndOpensTheDashboard)
+{
+    loginAnswer = autoApproved({{"name", "Anna Beispiel"}, {"mitgliedernummer", "m12345"}});
+    open();
+    typeAndSubmit();
+    EXPECT_EQ(requested, QStringList{"M12345"});
+    EXPECT_EQ(writtenKeys(),
+              (QStringList{"access_token", "refresh_token", "approval_mitgliedernummer"}));
+    EXPECT_EQ(storage.keyStore->items.value("access_token"), QStringLiteral("access-1"));
+    EXPECT_EQ(storage.keyStore->items.value("refresh_token"), QString());
+    // The number as typed, not the server's spelling.
+    EXPECT_EQ(storage.keyStore->items.value("approval_mitgliedernummer"), QStringLiteral("M12345"));
+
+    // The button keeps its spinner while the coach names the member.
+    EXPECT_TRUE(page->loginTab()->isLoading());
+    EXPECT_EQ(page->coach()->message(), catalogue.texts()->tovikLoginFoundNamed("Anna"));
+    timers.advance(699ms);
+    EXPECT_EQ(navigator->top(), page.data());
+    timers.advance(1ms);
+
+    ASSERT_EQ(navigator->depth(), 1);
+    auto *dashboard = qobject_cast<MitgliedDashboard *>(navigator->top());
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->name(), QStringLiteral("Anna Beispiel"));
+    EXPECT_EQ(dashboard->mitgliedernummer(), QStringLiteral("m12345"));
+    EXPECT_EQ(dashboard->email(), QString());
+    EXPECT_EQ(dashboard->status(), QStringLiteral("active"));
+    EXPECT_FALSE(navigator->maybePop()) << "no way back to the sign-in";
+}
+
+TEST_F(LoginPageTest, AnswersThatCannotSignInShowTheirErrorAndStoreNothing)
+{
+    const Json user = {{"name", "Anna"}, {"mitgliedernummer", "M12345"}};
+    const QString unexpected = catalogue.texts()->errorUnexpected();
+    struct Case
+    {
+        const char *name;
+        Json answer;
+        QString error;
+    };
+    const Case cases[] = {
+        {"refused with message",
+         {{"success", false}, {"message", "Mitglied gesperrt"}},
+         QStringLiteral("Mitglied gesperrt")},
+        {"refused without message",
+         {{"success", false}},
+         QStringLiteral("Anmeldung fehlgeschlagen")},
+        {"request failed",
+         {{"success", false}, {"message", "Request failed"}},
+         QStringLiteral("Request failed")},
+        {"approved without user", autoApproved(Json()), QStringLiteral("Login-Fehler")},
+        {"approved without token", autoApproved(user, std::nullopt),
+         QStringLiteral("Login-Fehler")},
+        {"approved with an empty token", autoApproved(user, ""), QStringLiteral("Login-Fehler")},
+        {"user without member number", autoApproved(Json{{"name", "Anna"}}),
+         QStringLiteral("Login-Fehler")},
+        {"pending without request token",
+         {{"success", true}, {"data", {{"member_name", "Anna"}}}},
+         unexpected},
+    };
+    open();
+    for (const Case &c : cases) {
+        loginAnswer = c.answer;
+        typeAndSubmit();
+        EXPECT_EQ(page->errorMessage().value_or("(none)"), c.error) << c.name;
+        EXPECT_EQ(page->loginTab()->shownErrorMessage(), c.error) << c.name;
+        EXPECT_FALSE(page->isLoading()) << c.name;
+        EXPECT_EQ(page->coach()->message(), catalogue.texts()->tovikLoginError()) << c.name;
+        EXPECT_EQ(navigator->top(), page.data()) << c.name;
+    }
+    EXPECT_TRUE(writtenKeys().isEmpty());
+}
+
+TEST_F(LoginPageTest, ARequestThatThrowsShowsTheUserFriendlyText)
+{
+    requestThrows = true;
+    open();
+    typeAndSubmit();
+    EXPECT_EQ(page->errorMessage(), catalogue.texts()->errorServer());
+    EXPECT_FALSE(page->isLoading());
+}
+
+TEST_F(LoginPageTest, AKeyStoreFailureLeavesNoRememberedNumber)
+{
+    loginAnswer = autoApproved({{"name", "Anna"}, {"mitgliedernummer", "M12345"}});
+    storage.keyStore->writeFailure = KeyStoreError::Kind::Locked;
+    open();
+    typeAndSubmit();
+    EXPECT_EQ(writtenKeys(), QStringList{"access_token"});
+    EXPECT_FALSE(storage.keyStore->items.contains("approval_mitgliedernummer"));
+    ASSERT_TRUE(page->errorMessage().has_value());
+    EXPECT_FALSE(page->isLoading());
+    timers.advance(2s);
+    EXPECT_EQ(navigator->top(), page.data());
+}
+
+TEST_F(LoginPageTest, APendingRequestWaitsInTheApprovalDialog)
+{
+    loginAnswer = Json{{"success", true},
+                       {"data", {{"request_token", "req-9"}, {"member_name", "Anna Beispiel"}}}};
+    open();
+    typeAndSubmit();
+    ApprovalWaitingDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(dialog->greeting(), catalogue.texts()->tovikApprovalGreeting("Anna"));
+    timers.advance(3s);
+    EXPECT_EQ(checked, QStringList{"req-9"});
+    dialog->closeByButton();
+    EXPECT_EQ(navigator->top(), page.data());
+    EXPECT_FALSE(page->errorMessage().has_value());
+
+    // Without a member name the dialog greets with the typed number.
+    loginAnswer = Json{{"success", true}, {"request_token", "req-10"}};
+    typeAndSubmit(QStringLiteral("54321"));
+    ASSERT_NE(openDialog(), nullptr);
+    EXPECT_EQ(openDialog()->greeting(), catalogue.texts()->tovikApprovalGreeting("M54321"));
+}
+
+TEST_F(LoginPageTest, ABoardApprovalStoresEverythingAndOpensTheDashboard)
+{
+    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    checkAnswers = {Json{{"success", true},
+                         {"data",
+                          {{"status", "approved"},
+                           {"user",
+                            {{"name", "Anna Beispiel"},
+                             {"mitgliedernummer", "M12345"},
+                             {"email", "anna@example.org"},
+                             {"status", "trial"}}},
+                           {"token", "access-2"},
+                           {"refresh_token", "refresh-2"},
+                           {"approval_token", "approval-2"}}}}};
+    open();
+    typeAndSubmit();
+    timers.advance(3s);
+    timers.advance(1400ms);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(writtenKeys(), (QStringList{"access_token", "refresh_token", "approval_token",
+                                          "approval_mitgliedernummer"}));
+    EXPECT_EQ(storage.keyStore->items.value("refresh_token"), QStringLiteral("refresh-2"));
+    EXPECT_EQ(storage.keyStore->items.value("approval_token"), QStringLiteral("approval-2"));
+    EXPECT_EQ(page->foundName(), QStringLiteral("Anna"));
+    timers.advance(700ms);
+    ASSERT_EQ(navigator->depth(), 1);
+    auto *dashboard = qobject_cast<MitgliedDashboard *>(navigator->top());
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->email(), QStringLiteral("anna@example.org"));
+    EXPECT_EQ(dashboard->status(), QStringLiteral("trial"));
+}
+
+TEST_F(LoginPageTest, DenialExpiryAndAnApprovalWithoutUserEndWithTheirMessage)
+{
+    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    open();
+
+    checkAnswers = {Json{{"status", "denied"}}};
+    typeAndSubmit();
+    timers.advance(3s);
+    openDialog()->closeTextButton()->click();
+    timers.advance(0ms);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(page->errorMessage(), QStringLiteral("Login-Anfrage wurde abgelehnt."));
+
+    typeAndSubmit();
+    EXPECT_FALSE(page->errorMessage().has_value());
+    timers.advance(300s);
+    ASSERT_NE(openDialog(), nullptr);
+    EXPECT_EQ(openDialog()->status(), ApprovalWaitingDialog::Status::Expired);
+    openDialog()->retryButton()->click();
+    timers.advance(0ms);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(page->errorMessage(), QStringLiteral("Anfrage abgelaufen. Bitte erneut versuchen."));
+    EXPECT_EQ(requested.size(), 2) << "retrying in the dialog sends no new login request";
+
+    checkAnswers = {Json{{"status", "approved"}, {"token", "access-3"}}};
+    typeAndSubmit();
+    timers.advance(3s + 1400ms);
+    EXPECT_EQ(page->errorMessage(), QStringLiteral("Login-Fehler"));
+    EXPECT_TRUE(writtenKeys().isEmpty());
+    timers.advance(2s);
+    EXPECT_EQ(navigator->top(), page.data());
+}
+
+TEST_F(LoginPageTest, ALanguageSwitchTranslatesTheOpenPageAndDialogInPlace)
+{
+    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    open();
+    typeAndSubmit();
+    ASSERT_NE(openDialog(), nullptr);
+
+    ScopedCatalogue english(QStringLiteral("en"));
+    LanguageSwitch::retranslateTree(window.get());
+    EXPECT_EQ(page->loginTab()->loginButton()->text(), english.texts()->login());
+    EXPECT_EQ(openDialog()->bodyLines().value(0), english.texts()->tovikApprovalGladToSeeYou());
+    EXPECT_EQ(page->loginTab()->digitsField()->text(), QStringLiteral("12345"))
+        << "typed input survives";
+}
