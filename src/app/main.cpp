@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "app/app_wiring.h"
 #include "app/mitglied_app.h"
 #include "app/mitglied_application.h"
 #include "services/api/api_service.h"
@@ -130,6 +131,7 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
 
 void appMain(QMainWindow *window)
 {
+    AppWiring::install();
     auto startup = runStartup(window, defaultStartupSteps(), 3s);
 }
 

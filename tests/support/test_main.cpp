@@ -1,5 +1,6 @@
 // Runs every test inside the Qt event loop of a real application object, so coroutines,
 // timers and network replies behave as in the program.
+#include "app/app_wiring.h"
 #include "app/mitglied_application.h"
 #include "services/core/app_settings.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     // As in the host program: the web view's engine, loaded later as a plug-in, needs it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MitgliedApplication app(argc, argv);
+    AppWiring::install();
     app.setQuitOnLastWindowClosed(false);
     int result = 0;
     QTimer::singleShot(0, [&] {

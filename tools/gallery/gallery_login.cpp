@@ -4,7 +4,7 @@
 #include "gallery_scene.h"
 
 #include "screens/signin/login_page.h"
-#include "app/app_updates.h"
+#include "widgets/kit/app_updates.h"
 #include "services/api/login_api.h"
 #include "support/manual_timers.h"
 #include "widgets/signin/approval_waiting_dialog.h"

@@ -6,6 +6,7 @@
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise. Files are named
 // NAME_LANG_WIDTH.png. Animations jump to their end and the clock is pinned (default
 // 2025-06-16 10:00), so the pictures are the same on every run.
+#include "app/app_wiring.h"
 #include "l10n/localization_scope.h"
 #include "gallery_registry.h"
 #include "gallery_scene.h"
@@ -98,6 +99,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppWiring::install();
     GalleryOptions options;
     if (!galleryParse(app.arguments(), options)) {
         galleryUsage();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/core/platform_identity.h"
+
 #include <QWidget>
 
 class Navigator;
@@ -12,7 +14,7 @@ class MitgliedApp : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr const char *appTitle = "KALVORO e.V - Mitgliederportal";
+    static constexpr const char *appTitle = PlatformIdentity::appTitle;
 
     explicit MitgliedApp(QWidget *parent = nullptr);
 

@@ -1,14 +1,10 @@
 #include "l10n/localization_scope.h"
-#include "screens/signin/login_page.h"
-#include "screens/help/problem_help_screen.h"
-#include "screens/wizard/wizard_screen.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_launcher.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 #include "widgets/kit/animations.h"
-#include "widgets/signin/approval_waiting_dialog.h"
 #include "widgets/kit/motion_effect.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/assistant/tovik_emergency_sheet.h"
@@ -22,6 +18,7 @@
 #include <QAbstractAnimation>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -223,22 +220,19 @@ TEST_F(TovikWelcomeTest, ScaleShrinksThePanelButNotTheSheet)
     EXPECT_DOUBLE_EQ(fromSmall->closeButton()->font().pointSizeF(), fullSheetFont);
 }
 
-TEST_F(TovikWelcomeTest, ChoicesOpenTheirPages)
+TEST_F(TovikWelcomeTest, PageChoicesAskThePageThatShowsThePanel)
 {
     Animations::setEnabled(false);
     TovikWelcome *panel = addPanel();
-    QTest::mouseClick(panel->options().at(TovikWelcome::BecomeMember), Qt::LeftButton);
-    EXPECT_NE(qobject_cast<WizardScreen *>(navigator->top()), nullptr);
-    navigator->pop();
-
-    QTest::mouseClick(panel->options().at(TovikWelcome::Problem), Qt::LeftButton);
-    auto *help = qobject_cast<ProblemHelpScreen *>(navigator->top());
-    ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->phone(), QStringLiteral("+4930123456780"));
-    navigator->pop();
-
-    QTest::mouseClick(panel->options().at(TovikWelcome::Login), Qt::LeftButton);
-    EXPECT_NE(qobject_cast<LoginPage *>(navigator->top()), nullptr);
+    QSignalSpy requested(panel, &TovikWelcome::pageRequested);
+    for (TovikWelcome::Option option :
+         {TovikWelcome::BecomeMember, TovikWelcome::Problem, TovikWelcome::Login}) {
+        QTest::mouseClick(panel->options().at(option), Qt::LeftButton);
+        ASSERT_FALSE(requested.isEmpty());
+        EXPECT_EQ(requested.takeFirst().at(0).value<TovikWelcome::Option>(), option);
+    }
+    // The panel itself opens nothing: the page decides what each choice shows.
+    EXPECT_EQ(navigator->depth(), 1);
 }
 
 TEST_F(TovikWelcomeTest, EmergencySheetShowsHoursAndOnlyTheActionsTheSystemCanOpen)

@@ -5,8 +5,8 @@
 
 #include "l10n/app_localizations.h"
 #include "services/core/app_settings.h"
-#include "app/app_updates.h"
-#include "app/in_app_browser.h"
+#include "widgets/kit/app_updates.h"
+#include "widgets/kit/in_app_browser.h"
 #include "utils/clock.h"
 #include "widgets/kit/app_dialog.h"
 #include "widgets/kit/dialog_overlay.h"

@@ -1,7 +1,9 @@
 #include "fake_backend.h"
 #include "l10n/localization_scope.h"
 #include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/help/problem_help_screen.h"
 #include "screens/onboarding/webview_screen.h"
+#include "screens/signin/login_page.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "screens/wizard/wizard_final_screen.h"
 #include "screens/wizard/wizard_screen.h"
@@ -25,6 +27,7 @@
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/theme.h"
+#include "widgets/assistant/tovik_option_button.h"
 #include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/typewriter_label.h"
 #include "widgets/kit/underlined_link.h"
@@ -205,6 +208,29 @@ TEST_F(WelcomeScreenTest, WithoutARememberedNumberNoLoginIsRequested)
         ASSERT_NE(screen->tovik(), nullptr);
         EXPECT_EQ(screen->tovik()->options().size(), 4);
     }
+}
+
+TEST_F(WelcomeScreenTest, TheAssistantsChoicesOpenTheirPages)
+{
+    Animations::setEnabled(false);
+    WelcomeScreen *screen = open();
+    ASSERT_TRUE(settled(screen));
+    ASSERT_NE(screen->tovik(), nullptr);
+    const auto choose = [&](TovikWelcome::Option option) {
+        QTest::mouseClick(screen->tovik()->options().at(option), Qt::LeftButton);
+    };
+    choose(TovikWelcome::BecomeMember);
+    EXPECT_NE(qobject_cast<WizardScreen *>(navigator->top()), nullptr);
+    navigator->pop();
+
+    choose(TovikWelcome::Problem);
+    auto *help = qobject_cast<ProblemHelpScreen *>(navigator->top());
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->phone(), AppSettings::instance().phoneNumber());
+    navigator->pop();
+
+    choose(TovikWelcome::Login);
+    EXPECT_NE(qobject_cast<LoginPage *>(navigator->top()), nullptr);
 }
 
 TEST_F(WelcomeScreenTest, AnImmediateApprovalSignsInAndOpensTheDashboard)

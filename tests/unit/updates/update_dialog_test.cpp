@@ -2,7 +2,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "services/core/app_settings.h"
-#include "app/app_updates.h"
+#include "widgets/kit/app_updates.h"
 #include "services/platform/platform_registry.h"
 #include "services/updates/update_service.h"
 #include "support/backend_environment.h"

@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/help/problem_help_screen.h"
+#include "screens/signin/login_page.h"
 #include "screens/onboarding/webview_screen.h"
 #include "screens/wizard/wizard_final_screen.h"
 #include "screens/wizard/wizard_screen.h"
@@ -177,6 +179,7 @@ void WelcomeScreen::buildWelcomeView()
     m_column->addSpacing(28);
     // Built now, so its entrance runs from the moment the welcome view first appears.
     m_tovik = new TovikWelcome(fontSize(14) / 14.0);
+    connect(m_tovik, &TovikWelcome::pageRequested, this, &WelcomeScreen::openChosenPage);
     m_column->addWidget(m_tovik);
     m_column->addStretch(1);
     scroll->setWidget(scrolled);
@@ -458,5 +461,25 @@ QCoro::Task<> WelcomeScreen::loadVersion()
             m_version->setText(QStringLiteral("v") + m_appVersion);
     } catch (...) {
         // The footer keeps "v..." when the platform cannot tell.
+    }
+}
+
+void WelcomeScreen::openChosenPage(int option)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    switch (option) {
+    case TovikWelcome::BecomeMember:
+        navigator->push(new WizardScreen());
+        break;
+    case TovikWelcome::Login:
+        navigator->push(new LoginPage());
+        break;
+    case TovikWelcome::Problem:
+        navigator->push(new ProblemHelpScreen(AppSettings::instance().phoneNumber()));
+        break;
+    default:
+        break;
     }
 }

@@ -84,6 +84,8 @@ private:
     QCoro::Task<> loadVersion();
 
     QWidget *buildSplash();
+    // The assistant's choices of becoming a member, signing in and the problem help.
+    void openChosenPage(int option);
     void buildWelcomeView();
     void showWelcomeView();
     void updateSplash();

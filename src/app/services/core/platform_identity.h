@@ -8,6 +8,9 @@ namespace PlatformIdentity {
 
 inline constexpr const char *platform = "macos";
 
+// The app's title: the window, the tray's tooltip and the sender of desktop notices.
+inline constexpr const char *appTitle = "KALVORO e.V - Mitgliederportal";
+
 // The REST client's user agent.
 inline constexpr const char *userAgent = "KALVORO-Mitglied/1.0";
 // The benefits-notice upload and the ticket-notification poll name themselves as the Android

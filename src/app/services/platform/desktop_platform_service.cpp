@@ -1,6 +1,6 @@
 #include "services/platform/desktop_platform_service.h"
 
-#include "app/mitglied_app.h"
+#include "services/core/platform_identity.h"
 #include "services/session/notification_service.h"
 #include "services/platform/platform_registry.h"
 #include "utils/exception_text.h"
@@ -61,7 +61,7 @@ WindowManager::Options DesktopPlatformService::windowOptions()
     options.minimumSize = QSize(800, 600);
     options.backgroundColor = QColor(26, 26, 46, 255);
     options.skipTaskbar = false;
-    options.title = QString::fromUtf8(MitgliedApp::appTitle);
+    options.title = QString::fromUtf8(PlatformIdentity::appTitle);
     return options;
 }
 
@@ -151,7 +151,7 @@ QCoro::Task<> DesktopPlatformService::initializeTray()
         if (!tray->isAvailable())
             throw std::runtime_error("the desktop has no system tray");
         tray->setIcon(*iconPath);
-        tray->setToolTip(QString::fromUtf8(MitgliedApp::appTitle));
+        tray->setToolTip(QString::fromUtf8(PlatformIdentity::appTitle));
         tray->setContextMenu(trayMenu());
         if (!m_trayListener)
             m_trayListener = std::make_unique<TrayClickListener>(this);

@@ -1,6 +1,6 @@
 #include "services/session/notification_service.h"
 
-#include "app/mitglied_app.h"
+#include "services/core/platform_identity.h"
 #include "services/platform/platform_registry.h"
 #include "services/core/platform_identity.h"
 
@@ -64,7 +64,7 @@ QCoro::Task<> NotificationService::initialize()
     if (s_initialized)
         co_return;
     auto notifier = PlatformRegistry::instance().get<DesktopNotifications>();
-    DesktopNotifications::Settings settings{QString::fromUtf8(MitgliedApp::appTitle),
+    DesktopNotifications::Settings settings{QString::fromUtf8(PlatformIdentity::appTitle),
                                             QStringLiteral("Open")};
     DesktopNotifications::TapHandler onTap = &NotificationService::onTapped;
     co_await notifier->initialize(std::move(settings), std::move(onTap));

@@ -1,11 +1,6 @@
 #include "widgets/assistant/tovik_welcome.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/signin/login_page.h"
-// LoginPage keeps a QPointer to its approval dialog and needs the full type.
-#include "widgets/signin/approval_waiting_dialog.h"
-#include "screens/help/problem_help_screen.h"
-#include "screens/wizard/wizard_screen.h"
 #include "services/core/app_settings.h"
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
@@ -229,23 +224,10 @@ void TovikWelcome::buildEntrance()
 
 void TovikWelcome::choose(Option option)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    switch (option) {
-    case BecomeMember:
-        navigator->push(new WizardScreen());
-        break;
-    case Login:
-        navigator->push(new LoginPage());
-        break;
-    case Problem:
-        navigator->push(new ProblemHelpScreen(AppSettings::instance().phoneNumber()));
-        break;
-    case Emergency:
+    if (option == Emergency)
         showEmergencySheet();
-        break;
-    }
+    else
+        Q_EMIT pageRequested(option);
 }
 
 QCoro::Task<> TovikWelcome::showEmergencySheet()

@@ -19,12 +19,14 @@ class TypewriterLabel;
 // The assistant panel of the welcome page. Tovik greets the visitor by the time of day (the
 // first line typed out), asks how it can help and after a pause offers four choices one after
 // the other: becoming a member, signing in, a problem with the app and an emergency call.
-// Every choice navigates by itself on the navigator that shows the panel.
+// The emergency choice opens its sheet here; the others ask the page that shows the panel to
+// open theirs (`pageRequested`), since a part never includes a page.
 class TovikWelcome : public QWidget, public Retranslatable
 {
     Q_OBJECT
 public:
     enum Option { BecomeMember = 0, Login = 1, Problem = 2, Emergency = 3 };
+    Q_ENUM(Option)
 
     static constexpr QRgb greetingColor = 0xFF0D47A1;
     // The entrance timeline, from the moment the panel is built.
@@ -69,6 +71,10 @@ public:
     int greetingHour() const { return m_hour; }
 
     void retranslate() override;
+
+Q_SIGNALS:
+    // Becoming a member, signing in or the problem help was chosen.
+    void pageRequested(TovikWelcome::Option option);
 
 private:
     void buildEntrance();

@@ -1,8 +1,8 @@
 #include "widgets/kit/legal_footer.h"
 
 #include "l10n/app_localizations.h"
-#include "app/app_updates.h"
-#include "app/in_app_browser.h"
+#include "widgets/kit/app_updates.h"
+#include "widgets/kit/in_app_browser.h"
 #include "services/core/logger_service.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"

@@ -1,17 +1,13 @@
-#include "app/in_app_browser.h"
+#include "widgets/kit/in_app_browser.h"
 
 #include "services/core/app_settings.h"
-#include "screens/onboarding/webview_screen.h"
 #include "services/core/logger_service.h"
 
 namespace {
 InAppBrowser::Opener &inAppBrowserOpener()
 {
-    // By default the app's own web view shows the page.
-    static InAppBrowser::Opener opener = [](QWidget *context, const QString &title,
-                                            const QUrl &url) {
-        WebViewScreen::openUrl(context, title, url.toString());
-    };
+    // The app's wiring installs its own web view page here.
+    static InAppBrowser::Opener opener;
     return opener;
 }
 } // namespace

@@ -1,6 +1,9 @@
-#include "app/app_updates.h"
+#include "app/app_wiring.h"
 
+#include "screens/onboarding/webview_screen.h"
 #include "services/updates/update_service.h"
+#include "widgets/kit/app_updates.h"
+#include "widgets/kit/in_app_browser.h"
 #include "widgets/updates/changelog_dialog.h"
 #include "widgets/updates/update_dialog.h"
 
@@ -39,8 +42,10 @@ AppUpdates appUpdatesDefault()
 
 } // namespace
 
-AppUpdates &AppUpdates::instance()
+void AppWiring::install()
 {
-    static AppUpdates updates = appUpdatesDefault();
-    return updates;
+    AppUpdates::instance() = appUpdatesDefault();
+    InAppBrowser::setOpener([](QWidget *context, const QString &title, const QUrl &url) {
+        WebViewScreen::openUrl(context, title, url.toString());
+    });
 }

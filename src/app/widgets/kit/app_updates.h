@@ -9,7 +9,8 @@
 class QDialog;
 
 // What the footers need of the update service: the running version, one update check, and
-// the update and changelog dialogs to show.
+// the update and changelog dialogs to show. The app's wiring fills it in, so the kit never
+// includes the update area.
 struct AppUpdates
 {
     // A newer version than the running one.
