@@ -273,8 +273,8 @@ int main(int argc, char **argv)
     const double readNs = readNanoseconds(german, &readAllocations);
     const double constantNs = constantNanoseconds(&constantAllocations);
     withinBudget = BenchFigure::report("text_fixed_read_allocs", double(readAllocations),
-                                       double(constantAllocations), 0.0) &&
-                   withinBudget;
+                                       double(constantAllocations), 0.0)
+                   && withinBudget;
     BenchFigure::report("text_fixed_read_ns", readNs, constantNs, std::nullopt);
 
     // An open window: a stack of pages, the top one visible, all of them retranslated on a

@@ -6,13 +6,13 @@
 #include "services/api/api_service.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
+#include "services/core/platform_identity.h"
+#include "services/diagnostics/security_event_reporter.h"
+#include "services/diagnostics/startup_diagnostics.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/host_window.h"
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_service.h"
-#include "services/core/platform_identity.h"
-#include "services/diagnostics/security_event_reporter.h"
-#include "services/diagnostics/startup_diagnostics.h"
 #include "services/updates/update_service.h"
 #include "utils/exception_text.h"
 #include "widgets/kit/theme.h"
@@ -57,7 +57,8 @@ QCoro::Task<> apiInitialize()
 std::vector<StartupStep> defaultStartupSteps()
 {
     return {
-        {QStringLiteral("LanguageService.load"), 3s, [] { return LanguageService::instance().load(); }},
+        {QStringLiteral("LanguageService.load"), 3s,
+         [] { return LanguageService::instance().load(); }},
         {QStringLiteral("LoggerService.init"), 5s, [] { return LoggerService::instance().init(); }},
         {QStringLiteral("UpdateService.initVersion"), 5s, [] { return updateInitVersion(); }},
         {QStringLiteral("ApiService.initialize"), 15s, [] { return apiInitialize(); }},
@@ -78,27 +79,26 @@ std::vector<StartupStep> defaultStartupSteps()
 
 void installErrorHook()
 {
-    MitgliedApplication::setErrorHandler(
-        [](std::exception_ptr error, const QString &receiver, int eventType) {
-            static int reports = 0;
-            const QString text = exceptionText(error);
-            // Qt's own presentation of the error: the full report the first time, a short
-            // line for every later one so a repeating fault does not flood the console.
-            if (reports++ == 0) {
-                std::fprintf(stderr,
-                             "══╡ EXCEPTION CAUGHT BY THE QT EVENT LOOP ╞══\n"
-                             "The following exception was thrown while delivering an event:\n"
-                             "%s\nReceiver: %s\nEvent type: %d\n"
-                             "════════════════════════════════════════════\n",
-                             text.toUtf8().constData(), receiver.toUtf8().constData(), eventType);
-            } else {
-                std::fprintf(stderr, "Another exception was thrown: %s\n",
-                             text.toUtf8().constData());
-            }
-            StartupDiagnostics::log(QStringLiteral("Qt event handler error: ") + text);
-            std::fprintf(stdout, "[CRASH] Qt event handler error: %s\n", text.toUtf8().constData());
-            std::fflush(stdout);
-        });
+    MitgliedApplication::setErrorHandler([](std::exception_ptr error, const QString &receiver,
+                                            int eventType) {
+        static int reports = 0;
+        const QString text = exceptionText(error);
+        // Qt's own presentation of the error: the full report the first time, a short
+        // line for every later one so a repeating fault does not flood the console.
+        if (reports++ == 0) {
+            std::fprintf(stderr,
+                         "══╡ EXCEPTION CAUGHT BY THE QT EVENT LOOP ╞══\n"
+                         "The following exception was thrown while delivering an event:\n"
+                         "%s\nReceiver: %s\nEvent type: %d\n"
+                         "════════════════════════════════════════════\n",
+                         text.toUtf8().constData(), receiver.toUtf8().constData(), eventType);
+        } else {
+            std::fprintf(stderr, "Another exception was thrown: %s\n", text.toUtf8().constData());
+        }
+        StartupDiagnostics::log(QStringLiteral("Qt event handler error: ") + text);
+        std::fprintf(stdout, "[CRASH] Qt event handler error: %s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+    });
 }
 
 QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupStep> steps,

@@ -1,6 +1,6 @@
 #include "main.h"
-#include "main_window.h"
 #include "app/mitglied_application.h"
+#include "main_window.h"
 #include "plugins/linux_facilities.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/window_manager.h"

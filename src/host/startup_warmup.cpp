@@ -1,9 +1,9 @@
 #include "startup_warmup.h"
 
 #include "services/core/app_settings.h"
+#include "widgets/kit/theme.h"
 #include "widgets/onboarding/flag_image_cache.h"
 #include "widgets/onboarding/language_card.h"
-#include "widgets/kit/theme.h"
 
 #include <QFontDatabase>
 #include <QSslConfiguration>
@@ -33,21 +33,21 @@ void prepareSecretServiceTypes(void *library)
 
 StartupWarmup::StartupWarmup(qreal devicePixelRatio)
     : m_threads{
-          std::thread([devicePixelRatio] {
-              QFontDatabase::hasFamily(QString::fromLatin1(Theme::fontFamily));
-              FlagImageCache::drawAll(LanguageCard::flagSize, devicePixelRatio);
-          }),
-          std::thread([] {
-              // The library qtkeychain opens for the Secret Service. It is never closed: the
-              // types it registers with GObject stay registered for the rest of the run.
-              if (void *library = dlopen("libsecret-1.so.0", RTLD_LAZY))
-                  prepareSecretServiceTypes(library);
-          }),
-          std::thread([] {
-              AppSettings::instance().pinnedRoots();
-              QSslConfiguration::defaultConfiguration();
-          }),
-      }
+        std::thread([devicePixelRatio] {
+            QFontDatabase::hasFamily(QString::fromLatin1(Theme::fontFamily));
+            FlagImageCache::drawAll(LanguageCard::flagSize, devicePixelRatio);
+        }),
+        std::thread([] {
+            // The library qtkeychain opens for the Secret Service. It is never closed: the
+            // types it registers with GObject stay registered for the rest of the run.
+            if (void *library = dlopen("libsecret-1.so.0", RTLD_LAZY))
+                prepareSecretServiceTypes(library);
+        }),
+        std::thread([] {
+            AppSettings::instance().pinnedRoots();
+            QSslConfiguration::defaultConfiguration();
+        }),
+    }
 {}
 
 StartupWarmup::~StartupWarmup()

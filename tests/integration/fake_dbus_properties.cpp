@@ -7,8 +7,8 @@ FakeDBusProperties::FakeDBusProperties(const QString &serviceName)
     : m_connectionName(QStringLiteral("fake-service-") + serviceName)
     , m_serviceName(serviceName)
 {
-    QDBusConnection bus
-        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
     m_ok = bus.isConnected() && bus.registerService(serviceName)
            && bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath);
 }

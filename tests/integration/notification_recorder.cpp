@@ -11,8 +11,7 @@ NotificationRecorder::NotificationRecorder(QStringList capabilities, QObject *pa
     : QObject(parent)
     , m_connectionName(QStringLiteral("notification-recorder-%1").arg(++g_recorderCount))
     , m_capabilities(std::move(capabilities))
-{
-}
+{}
 
 NotificationRecorder::~NotificationRecorder()
 {
@@ -26,8 +25,8 @@ NotificationRecorder::~NotificationRecorder()
 
 bool NotificationRecorder::start()
 {
-    QDBusConnection bus
-        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
     if (!bus.isConnected())
         return false;
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
@@ -43,8 +42,8 @@ uint NotificationRecorder::Notify(const QString &app_name, uint replaces_id,
                                   const QVariantMap &hints, int expire_timeout)
 {
     Call call{app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, 0};
-    call.returnedId
-        = (replaces_id != 0 && onScreen.contains(replaces_id)) ? replaces_id : m_nextId++;
+    call.returnedId =
+        (replaces_id != 0 && onScreen.contains(replaces_id)) ? replaces_id : m_nextId++;
     onScreen.insert(call.returnedId, call);
     calls << call;
     return call.returnedId;

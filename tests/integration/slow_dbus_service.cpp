@@ -6,15 +6,15 @@
 
 SlowDBusService::SlowDBusService(const QString &busAddress, const QString &serviceName,
                                  std::chrono::milliseconds delay)
-    : m_connectionName(QStringLiteral("slow-service-") +
-                       QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_connectionName(QStringLiteral("slow-service-")
+                       + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_serviceName(serviceName)
     , m_delay(delay)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
-    m_ok = bus.isConnected() &&
-           bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath) &&
-           bus.registerService(serviceName);
+    m_ok = bus.isConnected()
+           && bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath)
+           && bus.registerService(serviceName);
 }
 
 SlowDBusService::~SlowDBusService()

@@ -51,8 +51,8 @@ void probeCloseButton(QMainWindow &window)
 
 QAction *probeMenuEntry(const QString &label)
 {
-    auto tray = std::dynamic_pointer_cast<LinuxSystemTray>(
-        PlatformRegistry::instance().get<SystemTray>());
+    auto tray =
+        std::dynamic_pointer_cast<LinuxSystemTray>(PlatformRegistry::instance().get<SystemTray>());
     if (!tray || !tray->menu())
         return nullptr;
     for (QAction *action : tray->menu()->actions()) {
@@ -109,8 +109,8 @@ QCoro::Task<> probeScenario(QMainWindow &window, bool expectTray)
 
     probeCloseButton(window);
     co_await QCoro::sleepFor(300ms);
-    auto tray = std::dynamic_pointer_cast<LinuxSystemTray>(
-        PlatformRegistry::instance().get<SystemTray>());
+    auto tray =
+        std::dynamic_pointer_cast<LinuxSystemTray>(PlatformRegistry::instance().get<SystemTray>());
     Q_EMIT tray->trayIcon()->activated(QSystemTrayIcon::Trigger);
     co_await QCoro::sleepFor(300ms);
     probeReportWindow("after close and click", window);

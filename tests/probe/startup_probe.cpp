@@ -4,12 +4,12 @@
 //   probe: root after <ms>
 //   probe: longest stall <ms> after <the start-up log lines from just before it to its end>
 // and exits 0; a start-up that does not end within 60 s exits 3.
-#include "main.h"
 #include "app/mitglied_app.h"
 #include "app/mitglied_application.h"
+#include "main.h"
 #include "plugins/linux_facilities.h"
-#include "services/platform/platform_registry.h"
 #include "services/diagnostics/startup_diagnostics.h"
+#include "services/platform/platform_registry.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

@@ -4,8 +4,7 @@
 
 FakeBreakerClock::FakeBreakerClock(QDateTime start)
     : m_now(std::move(start))
-{
-}
+{}
 
 std::unique_ptr<QObject> FakeBreakerClock::startTimer(std::chrono::milliseconds delay,
                                                       std::function<void()> onTimeout)

@@ -19,7 +19,7 @@ public:
     std::shared_ptr<FakeAppVersion> appVersion = std::make_shared<FakeAppVersion>();
     std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
-    std::shared_ptr<FakeDeviceInformation> deviceInformation
-        = std::make_shared<FakeDeviceInformation>();
+    std::shared_ptr<FakeDeviceInformation> deviceInformation =
+        std::make_shared<FakeDeviceInformation>();
     std::shared_ptr<FakeNetworkDetails> networkDetails = std::make_shared<FakeNetworkDetails>();
 };

@@ -10,7 +10,7 @@ public:
     Timer(ManualTimers *owner, QObject *parent)
         : AppTimer(parent)
         , m_owner(owner)
-    { }
+    {}
 
     void start(std::chrono::milliseconds interval) override
     {

@@ -13,8 +13,7 @@
 #include <type_traits>
 
 namespace run_task_detail {
-template<typename T>
-struct State
+template <typename T> struct State
 {
     bool finished = false;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
@@ -22,8 +21,7 @@ struct State
     QEventLoop *loop = nullptr;
 };
 
-template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
+template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -43,7 +41,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
 
 // Runs a coroutine to completion inside a nested event loop and fails the calling test when it
 // takes longer than the limit. Exceptions of the coroutine are rethrown to the test.
-template<typename T>
+template <typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     auto state = std::make_shared<run_task_detail::State<T>>();

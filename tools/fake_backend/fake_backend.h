@@ -12,8 +12,8 @@
 #include <QUrlQuery>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 class QWebSocket;

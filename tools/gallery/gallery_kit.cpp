@@ -94,11 +94,11 @@ AppDialog *kitDialog(GalleryScene &scene)
     layout->addWidget(body);
     auto *buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto *cancel
-        = new QPushButton(scene.text({{"de", "Abbrechen"}, {"ar", "إلغاء"}, {"en", "Cancel"}}));
+    auto *cancel =
+        new QPushButton(scene.text({{"de", "Abbrechen"}, {"ar", "إلغاء"}, {"en", "Cancel"}}));
     Theme::styleButton(cancel, Theme::ButtonRole::Text);
-    auto *discard
-        = new QPushButton(scene.text({{"de", "Verwerfen"}, {"ar", "تجاهل"}, {"en", "Discard"}}));
+    auto *discard =
+        new QPushButton(scene.text({{"de", "Verwerfen"}, {"ar", "تجاهل"}, {"en", "Discard"}}));
     Theme::styleButton(discard, Theme::ButtonRole::Filled);
     buttons->addWidget(cancel);
     buttons->addWidget(discard);
@@ -123,10 +123,10 @@ GALLERY_ENTRY(kitOverview, "kit_overview")
     auto *chatBadge = new CountBadge();
     chatBadge->attachTo(chat);
     chatBadge->setCount(3);
-    QToolButton *tickets = bar->addAction(
-        QStringLiteral("support_agent"),
-        scene.text(
-            {{"de", "Problem melden"}, {"ar", "الإبلاغ عن مشكلة"}, {"en", "Report a problem"}}));
+    QToolButton *tickets =
+        bar->addAction(QStringLiteral("support_agent"), scene.text({{"de", "Problem melden"},
+                                                                    {"ar", "الإبلاغ عن مشكلة"},
+                                                                    {"en", "Report a problem"}}));
     auto *ticketBadge = new CountBadge();
     ticketBadge->attachTo(tickets);
     ticketBadge->setCount(120);
@@ -154,8 +154,8 @@ GALLERY_ENTRY(kitOverview, "kit_overview")
         buttons->addWidget(button, index / columns, index % columns);
         ++index;
     }
-    auto *disabled
-        = new QPushButton(scene.text({{"de", "Gesperrt"}, {"ar", "معطل"}, {"en", "Disabled"}}));
+    auto *disabled =
+        new QPushButton(scene.text({{"de", "Gesperrt"}, {"ar", "معطل"}, {"en", "Disabled"}}));
     Theme::styleButton(disabled, Theme::ButtonRole::Filled);
     disabled->setEnabled(false);
     buttons->addWidget(disabled, index / columns, index % columns);
@@ -184,8 +184,8 @@ GALLERY_ENTRY(kitOverview, "kit_overview")
     auto *count = new Pill(QStringLiteral("3/8"));
     count->setIconName(QStringLiteral("schedule"));
     count->setColors(QColor(0xFFF8E1), QColor(0xFF8F00));
-    auto *verified
-        = new Pill(scene.text({{"de", "Verifiziert"}, {"ar", "موثق"}, {"en", "Verified"}}));
+    auto *verified =
+        new Pill(scene.text({{"de", "Verifiziert"}, {"ar", "موثق"}, {"en", "Verified"}}));
     verified->setIconName(QStringLiteral("verified"));
     auto *ended = new Pill(scene.text({{"de", "Gekündigt"}, {"ar", "ملغاة"}, {"en", "Cancelled"}}));
     ended->setColors(QColor(0x9E9E9E), Qt::white);
@@ -287,8 +287,8 @@ GALLERY_ENTRY(kitDialogSheet, "kit_dialog_sheet")
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto *title
-        = PlainText::label(scene.text({{"de", "Notfall"}, {"ar", "طوارئ"}, {"en", "Emergency"}}));
+    auto *title =
+        PlainText::label(scene.text({{"de", "Notfall"}, {"ar", "طوارئ"}, {"en", "Emergency"}}));
     title->setFont(Theme::font(22.0 / 14.0, QFont::Medium));
     layout->addWidget(title);
     layout->addWidget(PlainText::label(QStringLiteral("10:00 – 12:00 · 14:00 – 17:00")));
@@ -301,7 +301,7 @@ GALLERY_ENTRY(kitDialogSheet, "kit_dialog_sheet")
     Theme::styleButton(sms, Theme::ButtonRole::Outlined);
     layout->addWidget(call);
     layout->addWidget(sms);
-    scene.showDialog(sheet, DialogOptions {true, DialogPlacement::BottomSheet});
+    scene.showDialog(sheet, DialogOptions{true, DialogPlacement::BottomSheet});
 }
 
 GALLERY_ENTRY(kitDialogFullScreen, "kit_dialog_fullscreen")
@@ -311,8 +311,8 @@ GALLERY_ENTRY(kitDialogFullScreen, "kit_dialog_fullscreen")
     dialog->setContentsMargins(0, 0, 0, 0);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new AppBar(
-        scene.text({{"de", "Live-Chat"}, {"ar", "دردشة مباشرة"}, {"en", "Live chat"}}));
+    auto *bar =
+        new AppBar(scene.text({{"de", "Live-Chat"}, {"ar", "دردشة مباشرة"}, {"en", "Live chat"}}));
     bar->addAction(QStringLiteral("call"),
                    scene.text({{"de", "Anrufen"}, {"ar", "اتصال"}, {"en", "Call"}}));
     bar->addAction(QStringLiteral("close"),
@@ -322,7 +322,7 @@ GALLERY_ENTRY(kitDialogFullScreen, "kit_dialog_fullscreen")
     view->setLoadingText(
         scene.text({{"de", "Verbinde..."}, {"ar", "جارٍ الاتصال..."}, {"en", "Connecting..."}}));
     layout->addWidget(view, 1);
-    scene.showDialog(dialog, DialogOptions {false, DialogPlacement::FullScreen});
+    scene.showDialog(dialog, DialogOptions{false, DialogPlacement::FullScreen});
 }
 
 GALLERY_ENTRY(kitPageAboveDialog, "kit_page_above_dialog")
@@ -390,5 +390,5 @@ GALLERY_ENTRY(kitSnackbarWarningAction, "kit_snackbar_warning_action")
                 scene.text({{"de", "Gesamtlimit 100 MB erreicht. Lösche eine bestehende Datei."},
                             {"ar", "تم بلوغ الحد الإجمالي 100 ميغابايت. احذف ملفًا موجودًا."},
                             {"en", "Total limit of 100 MB reached. Delete an existing file."}}),
-                SnackbarAction {scene.text({{"de", "OK"}, {"ar", "حسنًا"}, {"en", "OK"}}), [] {}});
+                SnackbarAction{scene.text({{"de", "OK"}, {"ar", "حسنًا"}, {"en", "OK"}}), [] {}});
 }

@@ -4,14 +4,14 @@
 #include "gallery_scene.h"
 
 #include "screens/signin/login_page.h"
-#include "widgets/kit/app_updates.h"
 #include "services/api/login_api.h"
 #include "support/manual_timers.h"
-#include "widgets/signin/approval_waiting_dialog.h"
-#include "widgets/kit/legal_footer.h"
-#include "widgets/signin/login_tab.h"
-#include "widgets/kit/page.h"
 #include "widgets/assistant/tovik_login_coach.h"
+#include "widgets/kit/app_updates.h"
+#include "widgets/kit/legal_footer.h"
+#include "widgets/kit/page.h"
+#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/signin/login_tab.h"
 
 #include <QCoroTimer>
 #include <QLineEdit>

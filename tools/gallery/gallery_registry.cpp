@@ -17,7 +17,7 @@ bool GalleryRegistry::add(const QString &name, Render render)
             return false;
         }
     }
-    m_entries.push_back(Entry {name, std::move(render)});
+    m_entries.push_back(Entry{name, std::move(render)});
     return true;
 }
 

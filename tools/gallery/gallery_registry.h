@@ -37,8 +37,8 @@ private:
     std::vector<Entry> m_entries;
 };
 
-#define GALLERY_ENTRY(identifier, name) \
-    static void galleryRender_##identifier(GalleryScene &scene); \
-    [[maybe_unused]] static const bool galleryRegistered_##identifier \
-        = GalleryRegistry::instance().add(QStringLiteral(name), &galleryRender_##identifier); \
+#define GALLERY_ENTRY(identifier, name)                                                            \
+    static void galleryRender_##identifier(GalleryScene &scene);                                   \
+    [[maybe_unused]] static const bool galleryRegistered_##identifier =                            \
+        GalleryRegistry::instance().add(QStringLiteral(name), &galleryRender_##identifier);        \
     static void galleryRender_##identifier([[maybe_unused]] GalleryScene &scene)

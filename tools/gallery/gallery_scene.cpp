@@ -8,8 +8,7 @@ GalleryScene::GalleryScene(QWidget *window, Navigator *navigator, QString langua
     : m_window(window)
     , m_navigator(navigator)
     , m_language(std::move(language))
-{
-}
+{}
 
 int GalleryScene::width() const
 {

@@ -39,5 +39,5 @@ private:
     QWidget *m_window;
     Navigator *m_navigator;
     QString m_language;
-    std::chrono::milliseconds m_settle {0};
+    std::chrono::milliseconds m_settle{0};
 };

@@ -18,10 +18,7 @@ namespace {
 class GalleryEasterBar : public QWidget
 {
 public:
-    GalleryEasterBar()
-    {
-        setFixedHeight(70);
-    }
+    GalleryEasterBar() { setFixedHeight(70); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -46,8 +43,8 @@ GALLERY_ENTRY(seasonalEaster, "seasonal_easter_april")
     auto *content = new QWidget();
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(scene.text({{"de", "Inhalt der Seite"}, {"en", "Page content"}})),
-                    0, 0, Qt::AlignCenter);
+    grid->addWidget(new QLabel(scene.text({{"de", "Inhalt der Seite"}, {"en", "Page content"}})), 0,
+                    0, Qt::AlignCenter);
     grid->addWidget(new EasterSceneLayer(), 0, 0);
     column->addWidget(content, 1);
     scene.push(page);
@@ -71,6 +68,7 @@ GALLERY_ENTRY(seasonalDashboard, "seasonal_dashboard_april")
     const QDateTime before = Clock::now();
     Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
     scene.push(new MitgliedDashboard(QStringLiteral("Erika Mustermann"), QStringLiteral("M12345"),
-                                     QStringLiteral("erika@example.org"), QStringLiteral("active")));
+                                     QStringLiteral("erika@example.org"),
+                                     QStringLiteral("active")));
     Clock::setFixed(before);
 }

@@ -9,13 +9,13 @@
 #include "services/platform/platform_registry.h"
 #include "services/platform/web_view.h"
 #include "services/platform/web_view_widget.h"
+#include "widgets/assistant/tovik_emergency_sheet.h"
+#include "widgets/assistant/tovik_option_button.h"
+#include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/kalvoro_header.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
-#include "widgets/assistant/tovik_emergency_sheet.h"
-#include "widgets/assistant/tovik_option_button.h"
-#include "widgets/assistant/tovik_welcome.h"
 
 #include <QCoroTimer>
 #include <QLabel>

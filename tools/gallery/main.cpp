@@ -7,16 +7,16 @@
 // NAME_LANG_WIDTH.png. Animations jump to their end and the clock is pinned (default
 // 2025-06-16 10:00), so the pictures are the same on every run.
 #include "app/app_wiring.h"
-#include "l10n/localization_scope.h"
 #include "gallery_registry.h"
 #include "gallery_scene.h"
+#include "l10n/localization_scope.h"
 
 #include "utils/clock.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"
-#include "widgets/security/network_security_banner.h"
 #include "widgets/kit/theme.h"
+#include "widgets/security/network_security_banner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +72,7 @@ bool galleryParse(const QStringList &args, GalleryOptions &options)
         }
     }
     return options.width > 0 && options.height >= 0 && !options.language.isEmpty()
-        && options.time.isValid();
+           && options.time.isValid();
 }
 
 void galleryApplyLanguage(const QString &code)

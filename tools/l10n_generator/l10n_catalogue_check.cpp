@@ -13,55 +13,55 @@ namespace {
 // Names the generated class uses itself, and C++ keywords: neither can be a key.
 bool l10nIsReservedName(const QString &name)
 {
-    static const QSet<QString> reserved
-        = {QStringLiteral("localeName"),  QStringLiteral("of"),
-           QStringLiteral("isSupported"), QStringLiteral("supportedLanguageCodes"),
-           QStringLiteral("alignas"),     QStringLiteral("alignof"),
-           QStringLiteral("and"),         QStringLiteral("asm"),
-           QStringLiteral("auto"),        QStringLiteral("bool"),
-           QStringLiteral("break"),       QStringLiteral("case"),
-           QStringLiteral("catch"),       QStringLiteral("char"),
-           QStringLiteral("class"),       QStringLiteral("concept"),
-           QStringLiteral("const"),       QStringLiteral("consteval"),
-           QStringLiteral("constexpr"),   QStringLiteral("constinit"),
-           QStringLiteral("continue"),    QStringLiteral("co_await"),
-           QStringLiteral("co_return"),   QStringLiteral("co_yield"),
-           QStringLiteral("decltype"),    QStringLiteral("default"),
-           QStringLiteral("delete"),      QStringLiteral("do"),
-           QStringLiteral("double"),      QStringLiteral("else"),
-           QStringLiteral("enum"),        QStringLiteral("explicit"),
-           QStringLiteral("export"),      QStringLiteral("extern"),
-           QStringLiteral("false"),       QStringLiteral("float"),
-           QStringLiteral("for"),         QStringLiteral("friend"),
-           QStringLiteral("goto"),        QStringLiteral("if"),
-           QStringLiteral("inline"),      QStringLiteral("int"),
-           QStringLiteral("long"),        QStringLiteral("mutable"),
-           QStringLiteral("namespace"),   QStringLiteral("new"),
-           QStringLiteral("noexcept"),    QStringLiteral("not"),
-           QStringLiteral("nullptr"),     QStringLiteral("operator"),
-           QStringLiteral("or"),          QStringLiteral("private"),
-           QStringLiteral("protected"),   QStringLiteral("public"),
-           QStringLiteral("register"),    QStringLiteral("requires"),
-           QStringLiteral("return"),      QStringLiteral("short"),
-           QStringLiteral("signed"),      QStringLiteral("sizeof"),
-           QStringLiteral("static"),      QStringLiteral("struct"),
-           QStringLiteral("switch"),      QStringLiteral("template"),
-           QStringLiteral("this"),        QStringLiteral("throw"),
-           QStringLiteral("true"),        QStringLiteral("try"),
-           QStringLiteral("typedef"),     QStringLiteral("typeid"),
-           QStringLiteral("typename"),    QStringLiteral("union"),
-           QStringLiteral("unsigned"),    QStringLiteral("using"),
-           QStringLiteral("virtual"),     QStringLiteral("void"),
-           QStringLiteral("volatile"),    QStringLiteral("while"),
-           QStringLiteral("xor")};
+    static const QSet<QString> reserved = {
+        QStringLiteral("localeName"),  QStringLiteral("of"),
+        QStringLiteral("isSupported"), QStringLiteral("supportedLanguageCodes"),
+        QStringLiteral("alignas"),     QStringLiteral("alignof"),
+        QStringLiteral("and"),         QStringLiteral("asm"),
+        QStringLiteral("auto"),        QStringLiteral("bool"),
+        QStringLiteral("break"),       QStringLiteral("case"),
+        QStringLiteral("catch"),       QStringLiteral("char"),
+        QStringLiteral("class"),       QStringLiteral("concept"),
+        QStringLiteral("const"),       QStringLiteral("consteval"),
+        QStringLiteral("constexpr"),   QStringLiteral("constinit"),
+        QStringLiteral("continue"),    QStringLiteral("co_await"),
+        QStringLiteral("co_return"),   QStringLiteral("co_yield"),
+        QStringLiteral("decltype"),    QStringLiteral("default"),
+        QStringLiteral("delete"),      QStringLiteral("do"),
+        QStringLiteral("double"),      QStringLiteral("else"),
+        QStringLiteral("enum"),        QStringLiteral("explicit"),
+        QStringLiteral("export"),      QStringLiteral("extern"),
+        QStringLiteral("false"),       QStringLiteral("float"),
+        QStringLiteral("for"),         QStringLiteral("friend"),
+        QStringLiteral("goto"),        QStringLiteral("if"),
+        QStringLiteral("inline"),      QStringLiteral("int"),
+        QStringLiteral("long"),        QStringLiteral("mutable"),
+        QStringLiteral("namespace"),   QStringLiteral("new"),
+        QStringLiteral("noexcept"),    QStringLiteral("not"),
+        QStringLiteral("nullptr"),     QStringLiteral("operator"),
+        QStringLiteral("or"),          QStringLiteral("private"),
+        QStringLiteral("protected"),   QStringLiteral("public"),
+        QStringLiteral("register"),    QStringLiteral("requires"),
+        QStringLiteral("return"),      QStringLiteral("short"),
+        QStringLiteral("signed"),      QStringLiteral("sizeof"),
+        QStringLiteral("static"),      QStringLiteral("struct"),
+        QStringLiteral("switch"),      QStringLiteral("template"),
+        QStringLiteral("this"),        QStringLiteral("throw"),
+        QStringLiteral("true"),        QStringLiteral("try"),
+        QStringLiteral("typedef"),     QStringLiteral("typeid"),
+        QStringLiteral("typename"),    QStringLiteral("union"),
+        QStringLiteral("unsigned"),    QStringLiteral("using"),
+        QStringLiteral("virtual"),     QStringLiteral("void"),
+        QStringLiteral("volatile"),    QStringLiteral("while"),
+        QStringLiteral("xor")};
     return reserved.contains(name);
 }
 
 const QStringList &l10nCategoryOrder()
 {
-    static const QStringList order
-        = {QStringLiteral("zero"), QStringLiteral("one"),  QStringLiteral("two"),
-           QStringLiteral("few"),  QStringLiteral("many"), QStringLiteral("other")};
+    static const QStringList order = {QStringLiteral("zero"), QStringLiteral("one"),
+                                      QStringLiteral("two"),  QStringLiteral("few"),
+                                      QStringLiteral("many"), QStringLiteral("other")};
     return order;
 }
 
@@ -112,7 +112,7 @@ QString l10nParameterText(const L10nParameter &parameter)
 {
     return (parameter.type == L10nParameter::Type::Int ? QStringLiteral("int ")
                                                        : QStringLiteral("String "))
-        + parameter.name;
+           + parameter.name;
 }
 
 } // namespace
@@ -276,7 +276,7 @@ void L10nCatalogueCheck::checkPlural(const L10nResourceFile &file, const L10nEnt
     for (const L10nPluralForm &form : plural.forms) {
         const PluralChoice::Category bit = l10nCategoryBit(form.category);
         const bool selectable = bit == PluralChoice::Zero || bit == PluralChoice::One
-            || bit == PluralChoice::Other || (categories & bit);
+                                || bit == PluralChoice::Other || (categories & bit);
         if (!selectable)
             fault(QStringLiteral("form '%1' is never chosen: '%2' has no such category for "
                                  "whole numbers")

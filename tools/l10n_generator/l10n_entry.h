@@ -23,8 +23,8 @@ struct L10nPiece
 {
     enum class Kind { Text, Parameter, Plural };
     Kind kind = Kind::Text;
-    QString text; // Kind::Text
-    int parameter = 0; // Kind::Parameter, and the count of Kind::Plural (1-based)
+    QString text;                      // Kind::Text
+    int parameter = 0;                 // Kind::Parameter, and the count of Kind::Plural (1-based)
     std::vector<L10nPluralForm> forms; // Kind::Plural
 };
 

@@ -13,8 +13,8 @@ struct L10nFault
 
     QString text() const
     {
-        const QString where
-            = path + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ");
+        const QString where =
+            path + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ");
         return key.isEmpty() ? where + message : where + key + QStringLiteral(": ") + message;
     }
 };

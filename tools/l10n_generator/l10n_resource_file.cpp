@@ -18,8 +18,7 @@ class L10nTextReader
 public:
     explicit L10nTextReader(QStringView text)
         : m_text(text)
-    {
-    }
+    {}
 
     std::vector<L10nPiece> readText()
     {
@@ -140,9 +139,9 @@ private:
                                     "(zero, one, two, few, many, other)"));
             L10nPluralForm form;
             form.category = match.captured(0);
-            static const QStringList categories
-                = {QStringLiteral("zero"), QStringLiteral("one"),  QStringLiteral("two"),
-                   QStringLiteral("few"),  QStringLiteral("many"), QStringLiteral("other")};
+            static const QStringList categories = {QStringLiteral("zero"), QStringLiteral("one"),
+                                                   QStringLiteral("two"),  QStringLiteral("few"),
+                                                   QStringLiteral("many"), QStringLiteral("other")};
             if (!categories.contains(form.category))
                 fail(QStringLiteral("'%1' is not a plural category "
                                     "(zero, one, two, few, many, other)")
@@ -180,8 +179,8 @@ std::vector<L10nParameter> l10nReadSignature(QStringView signature)
                 QStringLiteral("parameter '%1' is not 'int name' or 'String name'")
                     .arg(part.trimmed())};
         L10nParameter parameter;
-        parameter.type
-            = match.captured(1) == u"int" ? L10nParameter::Type::Int : L10nParameter::Type::String;
+        parameter.type =
+            match.captured(1) == u"int" ? L10nParameter::Type::Int : L10nParameter::Type::String;
         parameter.name = match.captured(2);
         for (const L10nParameter &earlier : parameters) {
             if (earlier.name == parameter.name)
@@ -203,7 +202,7 @@ QString L10nEntry::signatureText() const
     for (const L10nParameter &parameter : parameters) {
         parts << (parameter.type == L10nParameter::Type::Int ? QStringLiteral("int ")
                                                              : QStringLiteral("String "))
-                + parameter.name;
+                     + parameter.name;
     }
     return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }

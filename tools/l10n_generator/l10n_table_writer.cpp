@@ -1,8 +1,8 @@
 #include "l10n_table_writer.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -45,7 +45,7 @@ QString l10nParameterDeclarations(const L10nEntry &entry)
     for (const L10nParameter &parameter : entry.parameters) {
         parts << (parameter.type == L10nParameter::Type::Int ? QStringLiteral("int ")
                                                              : QStringLiteral("const QString &"))
-                + parameter.name;
+                     + parameter.name;
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -85,8 +85,8 @@ QString l10nPieceExpression(const L10nEntry &entry, const L10nPiece &piece, int 
     case L10nPiece::Kind::Parameter: {
         const L10nParameter &parameter = entry.parameters[size_t(piece.parameter - 1)];
         return parameter.type == L10nParameter::Type::Int
-            ? QStringLiteral("TextComposer::number(%1)").arg(parameter.name)
-            : parameter.name;
+                   ? QStringLiteral("TextComposer::number(%1)").arg(parameter.name)
+                   : parameter.name;
     }
     case L10nPiece::Kind::Plural:
         return QStringLiteral("plural%1").arg(pluralIndex);
@@ -304,9 +304,9 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(QStringView locale)
     const QString language = LocaleCode::languageOf(locale);
 )");
     for (const QString &code : L10nTableWriter::languageCodes()) {
-        out += QStringLiteral(
-                   "    if (language == u\"%1\")\n        return std::make_unique<%2>();\n")
-                   .arg(code, L10nTableWriter::className(code));
+        out +=
+            QStringLiteral("    if (language == u\"%1\")\n        return std::make_unique<%2>();\n")
+                .arg(code, L10nTableWriter::className(code));
     }
     out += QStringLiteral(
         R"(    throw std::invalid_argument(LocaleCode::unsupportedLocaleMessage(locale).toStdString());
@@ -319,14 +319,14 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(QStringView locale)
 
 const QStringList &L10nTableWriter::languageCodes()
 {
-    static const QStringList codes
-        = {QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("cs"), QStringLiteral("da"),
-           QStringLiteral("de"), QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("es"),
-           QStringLiteral("et"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("hr"),
-           QStringLiteral("hu"), QStringLiteral("it"), QStringLiteral("lt"), QStringLiteral("lv"),
-           QStringLiteral("nb"), QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("pt"),
-           QStringLiteral("ro"), QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sl"),
-           QStringLiteral("sr"), QStringLiteral("sv"), QStringLiteral("tr"), QStringLiteral("uk")};
+    static const QStringList codes = {
+        QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("cs"), QStringLiteral("da"),
+        QStringLiteral("de"), QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("es"),
+        QStringLiteral("et"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("hr"),
+        QStringLiteral("hu"), QStringLiteral("it"), QStringLiteral("lt"), QStringLiteral("lv"),
+        QStringLiteral("nb"), QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("pt"),
+        QStringLiteral("ro"), QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sl"),
+        QStringLiteral("sr"), QStringLiteral("sv"), QStringLiteral("tr"), QStringLiteral("uk")};
     return codes;
 }
 
@@ -354,14 +354,14 @@ bool L10nTableWriter::write(const Sources &sources, const QString &outputDir, QS
         const auto complete = sources.complete.find(code);
         const bool hasOwn = complete != sources.complete.end();
         const auto partial = sources.partial.find(code);
-        const L10nResourceFile *file = hasOwn  ? complete->second
-            : partial != sources.partial.end() ? partial->second
-                                               : nullptr;
+        const L10nResourceFile *file = hasOwn                             ? complete->second
+                                       : partial != sources.partial.end() ? partial->second
+                                                                          : nullptr;
         const QString fallbackName = QStringLiteral("app_%1.l10n").arg(fallback);
         const QString from = hasOwn ? QFileInfo(file->path()).fileName()
-            : file                  ? QStringLiteral("partial/%1 and %2")
-                         .arg(QFileInfo(file->path()).fileName(), fallbackName)
-                   : fallbackName;
+                             : file ? QStringLiteral("partial/%1 and %2")
+                                          .arg(QFileInfo(file->path()).fileName(), fallbackName)
+                                    : fallbackName;
         // The English table is the base of every language that still shows English.
         const bool isBase = code == fallback;
         const QString base = hasOwn ? QStringLiteral("AppLocalizations") : className(fallback);

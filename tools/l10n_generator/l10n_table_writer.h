@@ -18,7 +18,7 @@ public:
     {
         const L10nResourceFile *german = nullptr;
         std::map<QString, const L10nResourceFile *> complete; // by language, German included
-        std::map<QString, const L10nResourceFile *> partial; // by language
+        std::map<QString, const L10nResourceFile *> partial;  // by language
     };
 
     // The 28 languages of the catalogue in lookup order.

@@ -30,8 +30,8 @@ void printFault(const QString &text)
 std::list<L10nResourceFile> readDirectory(const QString &dir, std::vector<L10nFault> &faults)
 {
     std::list<L10nResourceFile> files;
-    const QStringList names
-        = QDir(dir).entryList({QStringLiteral("app_*.l10n")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(dir).entryList({QStringLiteral("app_*.l10n")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         const QString path = QDir(dir).filePath(name);
         const QString language = L10nResourceFile::languageOfPath(path);
@@ -63,8 +63,8 @@ int main(int argc, char **argv)
 
     std::vector<L10nFault> faults;
     const std::list<L10nResourceFile> complete = readDirectory(sourceDir, faults);
-    const std::list<L10nResourceFile> partial
-        = readDirectory(QDir(sourceDir).filePath(QStringLiteral("partial")), faults);
+    const std::list<L10nResourceFile> partial =
+        readDirectory(QDir(sourceDir).filePath(QStringLiteral("partial")), faults);
 
     L10nTableWriter::Sources sources;
     for (const L10nResourceFile &file : complete)
@@ -83,8 +83,8 @@ int main(int argc, char **argv)
         sources.german = german->second;
         for (const L10nResourceFile &file : complete) {
             const bool isGerman = &file == sources.german;
-            const auto found
-                = L10nCatalogueCheck::check(file, isGerman ? nullptr : sources.german, true);
+            const auto found =
+                L10nCatalogueCheck::check(file, isGerman ? nullptr : sources.german, true);
             faults.insert(faults.end(), found.begin(), found.end());
         }
         for (const L10nResourceFile &file : partial) {

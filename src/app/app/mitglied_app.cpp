@@ -5,9 +5,9 @@
 #include "screens/onboarding/welcome_screen.h"
 #include "services/core/language_service.h"
 #include "utils/first_paint_probe.h"
-#include "widgets/onboarding/flag_image_cache.h"
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"
+#include "widgets/onboarding/flag_image_cache.h"
 #include "widgets/security/network_security_banner.h"
 
 #include <QVBoxLayout>
@@ -44,8 +44,7 @@ void MitgliedApp::showFirstPage()
     if (m_languageChosen) {
         FlagImageCache::clear();
         page = new WelcomeScreen();
-    }
-    else
+    } else
         page = new LanguageSelectionScreen([this] { onLanguageChosen(); }, false);
     FirstPaintProbe::watch(page);
     m_navigator->replaceAll(page);

@@ -15,8 +15,7 @@ MitgliedApplication::ErrorHandler &errorHandler()
 
 MitgliedApplication::MitgliedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
-{
-}
+{}
 
 void MitgliedApplication::setErrorHandler(ErrorHandler handler)
 {
@@ -28,8 +27,9 @@ bool MitgliedApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        const QString receiverName = receiver ? QString::fromLatin1(receiver->metaObject()->className())
-                                              : QStringLiteral("<none>");
+        const QString receiverName = receiver
+                                         ? QString::fromLatin1(receiver->metaObject()->className())
+                                         : QStringLiteral("<none>");
         const int eventType = event ? static_cast<int>(event->type()) : 0;
         if (auto &handler = errorHandler()) {
             try {

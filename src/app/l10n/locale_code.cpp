@@ -62,8 +62,8 @@ QString LocaleCode::displayName(QStringView locale)
 QString LocaleCode::unsupportedLocaleMessage(QStringView locale)
 {
     return QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"")
-        + displayName(locale)
-        + QStringLiteral("\". This is most likely a fault of the catalogue generator; please "
-                         "report it with a reproducible sample app and the generator "
-                         "configuration that was used.");
+           + displayName(locale)
+           + QStringLiteral("\". This is most likely a fault of the catalogue generator; please "
+                            "report it with a reproducible sample app and the generator "
+                            "configuration that was used.");
 }

@@ -39,8 +39,9 @@ PluralChoice::Category PluralChoice::cldrCategory(QStringView language, int coun
     if (!rules)
         return Other;
     const icu::UnicodeString keyword = rules->select(int32_t(count));
-    const auto is
-        = [&keyword](const char16_t *name) { return keyword == icu::UnicodeString(name); };
+    const auto is = [&keyword](const char16_t *name) {
+        return keyword == icu::UnicodeString(name);
+    };
     if (is(u"zero"))
         return Zero;
     if (is(u"one"))

@@ -35,7 +35,7 @@ Q_SIGNALS:
 protected:
     explicit AppTimer(QObject *parent)
         : QObject(parent)
-    { }
+    {}
 
 private:
     bool m_singleShot = false;

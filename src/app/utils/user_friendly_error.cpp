@@ -23,13 +23,19 @@ UserFriendlyErrorKey userFriendlyErrorKey(std::exception_ptr error)
     }
     if (kind) {
         switch (*kind) {
-        case NetworkError::Kind::Socket: return Key::errorNoInternet;
-        case NetworkError::Kind::Timeout: return Key::errorTimeout;
-        case NetworkError::Kind::HttpProtocol: return Key::errorServer;
-        case NetworkError::Kind::Format: return Key::errorServer;
+        case NetworkError::Kind::Socket:
+            return Key::errorNoInternet;
+        case NetworkError::Kind::Timeout:
+            return Key::errorTimeout;
+        case NetworkError::Kind::HttpProtocol:
+            return Key::errorServer;
+        case NetworkError::Kind::Format:
+            return Key::errorServer;
         case NetworkError::Kind::TlsHandshake:
-        case NetworkError::Kind::TlsCertificate: return Key::errorConnection;
-        case NetworkError::Kind::BreakerOpen: break; // by its text, which names no failure
+        case NetworkError::Kind::TlsCertificate:
+            return Key::errorConnection;
+        case NetworkError::Kind::BreakerOpen:
+            break; // by its text, which names no failure
         }
     }
 
@@ -66,11 +72,16 @@ QString userFriendlyErrorText(UserFriendlyErrorKey key, const AppLocalizations *
         l10n = german.get();
     }
     switch (key) {
-    case UserFriendlyErrorKey::errorNoInternet: return l10n->errorNoInternet();
-    case UserFriendlyErrorKey::errorTimeout: return l10n->errorTimeout();
-    case UserFriendlyErrorKey::errorServer: return l10n->errorServer();
-    case UserFriendlyErrorKey::errorConnection: return l10n->errorConnection();
-    case UserFriendlyErrorKey::errorUnexpected: break;
+    case UserFriendlyErrorKey::errorNoInternet:
+        return l10n->errorNoInternet();
+    case UserFriendlyErrorKey::errorTimeout:
+        return l10n->errorTimeout();
+    case UserFriendlyErrorKey::errorServer:
+        return l10n->errorServer();
+    case UserFriendlyErrorKey::errorConnection:
+        return l10n->errorConnection();
+    case UserFriendlyErrorKey::errorUnexpected:
+        break;
     }
     return l10n->errorUnexpected();
 }

@@ -17,10 +17,10 @@ QCoro::Task<QVariant> DBusPropertyReader::get(QDBusConnection bus, QString servi
     QDBusPendingCall pending = bus.asyncCall(call, int(limit.count()));
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        const QString reason
-            = reply.errorName().isEmpty()
-                  ? QStringLiteral("no reply")
-                  : reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+        const QString reason =
+            reply.errorName().isEmpty()
+                ? QStringLiteral("no reply")
+                : reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
         throw std::runtime_error((QStringLiteral("D-Bus read of ") + interface + QLatin1Char('.')
                                   + property + QStringLiteral(" failed: ") + reason)
                                      .toStdString());

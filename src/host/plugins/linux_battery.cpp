@@ -12,7 +12,7 @@ const QString upowerDeviceInterface = QStringLiteral("org.freedesktop.UPower.Dev
 
 LinuxBattery::LinuxBattery(QString connectionName)
     : m_connectionName(std::move(connectionName))
-{ }
+{}
 
 QDBusConnection LinuxBattery::bus() const
 {
@@ -46,12 +46,17 @@ BatteryState LinuxBattery::stateFor(uint upowerState)
     // UPower: 1 charging, 2 discharging, 3 empty, 4 fully charged, 5 pending charge,
     // 6 pending discharge; 0 unknown.
     switch (upowerState) {
-    case 1: return BatteryState::charging;
+    case 1:
+        return BatteryState::charging;
     case 2:
     case 3:
-    case 6: return BatteryState::discharging;
-    case 4: return BatteryState::full;
-    case 5: return BatteryState::connectedNotCharging;
-    default: return BatteryState::unknown;
+    case 6:
+        return BatteryState::discharging;
+    case 4:
+        return BatteryState::full;
+    case 5:
+        return BatteryState::connectedNotCharging;
+    default:
+        return BatteryState::unknown;
     }
 }

@@ -40,8 +40,8 @@ QCoro::Task<LinuxConnectivity::Manager> LinuxConnectivity::probeNetworkManager()
     if (reply.type() == QDBusMessage::ReplyMessage)
         co_return Manager::Answers;
     const QString error = reply.errorName();
-    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         co_return Manager::Absent;
     co_return Manager::Unresponsive;
 }

@@ -64,10 +64,10 @@ void LinuxDesktopNotifications::connectSignals()
     const bool invoked = connection.connect(
         QString(), QLatin1String(objectPath), QLatin1String(interfaceName),
         QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString, QDBusMessage)));
-    const bool closed
-        = connection.connect(QString(), QLatin1String(objectPath), QLatin1String(interfaceName),
-                             QStringLiteral("NotificationClosed"), this,
-                             SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
+    const bool closed =
+        connection.connect(QString(), QLatin1String(objectPath), QLatin1String(interfaceName),
+                           QStringLiteral("NotificationClosed"), this,
+                           SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
     m_signalsConnected = invoked && closed;
 }
 
@@ -184,22 +184,22 @@ QCoro::Task<> LinuxDesktopNotifications::notify(Notice notice)
     const bool markup = serverReadsMarkup();
     const QString summary = markup ? linuxNotificationsEscape(notice.title) : notice.title;
     const QString body = markup ? linuxNotificationsEscape(notice.body) : notice.body;
-    const bool timeSensitive
-        = notice.presentation == Presentation::Urgent || notice.presentation == Presentation::Call;
+    const bool timeSensitive =
+        notice.presentation == Presentation::Urgent || notice.presentation == Presentation::Call;
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"),
                  QVariant::fromValue<uchar>(timeSensitive ? kUrgencyCritical : kUrgencyNormal));
     // A notice may come before the set-up (the ticket poll posts straight to the facility).
-    const QString appName
-        = m_settings.appName.isEmpty() ? QCoreApplication::applicationName() : m_settings.appName;
+    const QString appName =
+        m_settings.appName.isEmpty() ? QCoreApplication::applicationName() : m_settings.appName;
     QStringList actions;
     if (!m_settings.defaultActionName.isEmpty())
         actions << QStringLiteral("default") << m_settings.defaultActionName;
     const uint replacesId = m_serverIds.value(notice.id, 0);
 
-    QDBusMessage call
-        = QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
-                                         QLatin1String(interfaceName), QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(serviceName), QLatin1String(objectPath),
+                                       QLatin1String(interfaceName), QStringLiteral("Notify"));
     call << appName << replacesId << QString() << summary << body << actions << hints << int(-1);
     QDBusPendingCall pending = connection.asyncCall(call, callTimeoutMs);
     const QDBusMessage reply = co_await pending;

@@ -80,8 +80,8 @@ private:
     bool m_signalsConnected = false;
     std::optional<QStringList> m_capabilities;
     std::optional<QDBusPendingCall> m_capabilitiesCall;
-    QString m_serverName; // the unique bus name of the server that answered last
+    QString m_serverName;         // the unique bus name of the server that answered last
     QHash<int, uint> m_serverIds; // app id -> server id
-    QHash<uint, Shown> m_shown; // server id -> what it shows
+    QHash<uint, Shown> m_shown;   // server id -> what it shows
     QHash<int, std::shared_ptr<Gate>> m_inFlight;
 };

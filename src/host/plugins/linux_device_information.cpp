@@ -5,7 +5,7 @@
 
 LinuxDeviceInformation::LinuxDeviceInformation(QString dmiDirectory)
     : m_dmiDirectory(std::move(dmiDirectory))
-{ }
+{}
 
 void LinuxDeviceInformation::parseVersion(const QString &text, DeviceInfo &info)
 {

@@ -43,8 +43,8 @@ QCoro::Task<bool> LinuxLauncher::canLaunch(QUrl url)
         co_return false;
     const QString scheme = url.scheme();
     // Files and web pages always have an opener on a desktop that has xdg-open at all.
-    const bool common = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                        scheme == QLatin1String("file");
+    const bool common = scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                        || scheme == QLatin1String("file");
     if (launcherProgram(m_xdgOpen).isEmpty())
         co_return false;
     if (common)
@@ -67,7 +67,7 @@ QCoro::Task<bool> LinuxLauncher::canLaunch(QUrl url)
         co_return false;
     }
     // xdg-mime names the handler's desktop file, or prints nothing when there is none.
-    co_return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+    co_return process.exitStatus() == QProcess::NormalExit &&process.exitCode() == 0
         && !process.readAllStandardOutput().trimmed().isEmpty();
 }
 

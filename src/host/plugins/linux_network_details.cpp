@@ -10,10 +10,10 @@ namespace {
 const QString nmService = QStringLiteral("org.freedesktop.NetworkManager");
 const QString nmPath = QStringLiteral("/org/freedesktop/NetworkManager");
 const QString nmInterface = QStringLiteral("org.freedesktop.NetworkManager");
-const QString nmActiveInterface
-    = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
-const QString nmWirelessInterface
-    = QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless");
+const QString nmActiveInterface =
+    QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
+const QString nmWirelessInterface =
+    QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless");
 const QString nmAccessPointInterface = QStringLiteral("org.freedesktop.NetworkManager.AccessPoint");
 
 QString nmObjectPath(const QVariant &value)
@@ -29,7 +29,7 @@ bool nmIsNone(const QString &path)
 
 LinuxNetworkDetails::LinuxNetworkDetails(QString connectionName)
     : m_connectionName(std::move(connectionName))
-{ }
+{}
 
 QDBusConnection LinuxNetworkDetails::bus() const
 {
@@ -63,16 +63,16 @@ QCoro::Task<QVariant> LinuxNetworkDetails::property(QString path, QString interf
 
 QCoro::Task<std::optional<QString>> LinuxNetworkDetails::activeAccessPoint()
 {
-    const QString connection
-        = nmObjectPath(co_await property(nmPath, nmInterface, QStringLiteral("PrimaryConnection")));
+    const QString connection =
+        nmObjectPath(co_await property(nmPath, nmInterface, QStringLiteral("PrimaryConnection")));
     if (nmIsNone(connection))
         co_return std::nullopt;
-    const QString type
-        = (co_await property(connection, nmActiveInterface, QStringLiteral("Type"))).toString();
+    const QString type =
+        (co_await property(connection, nmActiveInterface, QStringLiteral("Type"))).toString();
     if (type != QLatin1String("802-11-wireless"))
         co_return std::nullopt;
-    const QVariant devicesValue
-        = co_await property(connection, nmActiveInterface, QStringLiteral("Devices"));
+    const QVariant devicesValue =
+        co_await property(connection, nmActiveInterface, QStringLiteral("Devices"));
     const auto devices = qdbus_cast<QList<QDBusObjectPath>>(devicesValue);
     for (const QDBusObjectPath &device : devices) {
         const QString accessPoint = nmObjectPath(co_await property(
@@ -88,9 +88,9 @@ QCoro::Task<std::optional<QString>> LinuxNetworkDetails::wifiName()
     const std::optional<QString> accessPoint = co_await activeAccessPoint();
     if (!accessPoint)
         co_return std::nullopt;
-    const QByteArray ssid
-        = (co_await property(*accessPoint, nmAccessPointInterface, QStringLiteral("Ssid")))
-              .toByteArray();
+    const QByteArray ssid =
+        (co_await property(*accessPoint, nmAccessPointInterface, QStringLiteral("Ssid")))
+            .toByteArray();
     co_return QString::fromUtf8(ssid);
 }
 

@@ -11,13 +11,11 @@
 
 LinuxPreferencesStore::LinuxPreferencesStore()
     : LinuxPreferencesStore(defaultFilePath())
-{
-}
+{}
 
 LinuxPreferencesStore::LinuxPreferencesStore(QString filePath)
     : m_filePath(std::move(filePath))
-{
-}
+{}
 
 QString LinuxPreferencesStore::defaultFilePath()
 {

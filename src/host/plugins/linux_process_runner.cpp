@@ -32,7 +32,7 @@ struct ProcessRunnerAwaiter
 
     bool await_ready() const noexcept { return state->done; }
     void await_suspend(std::coroutine_handle<> handle) { state->waiter = handle; }
-    void await_resume() const noexcept { }
+    void await_resume() const noexcept {}
 };
 
 } // namespace

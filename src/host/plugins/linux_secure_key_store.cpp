@@ -43,10 +43,9 @@ struct KeychainJobDeleter
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
-template<typename Job>
-using KeychainJobPtr = std::unique_ptr<Job, KeychainJobDeleter>;
+template <typename Job> using KeychainJobPtr = std::unique_ptr<Job, KeychainJobDeleter>;
 
-template<typename Job>
+template <typename Job>
 KeychainJobPtr<Job> makeKeychainJob(const QString &service, const QString &key)
 {
     KeychainJobPtr<Job> job(new Job(service));
@@ -81,9 +80,8 @@ KeychainJobPtr<Job> makeKeychainJob(const QString &service, const QString &key)
                || lower.contains(QLatin1String("dbus_session_bus_address"))) {
         kind = Kind::Unavailable;
     }
-    const QString text = errorString.isEmpty()
-                             ? QStringLiteral("qtkeychain error %1").arg(int(error))
-                             : errorString;
+    const QString text =
+        errorString.isEmpty() ? QStringLiteral("qtkeychain error %1").arg(int(error)) : errorString;
     throw KeyStoreError(kind, text);
 }
 

@@ -56,8 +56,8 @@ WebView *LinuxWebView::engine()
         m_engine = engine;
         return m_engine;
     }
-    throw std::runtime_error("web view engine not available (tried: " +
-                             tried.join(QStringLiteral(", ")).toStdString() + ")");
+    throw std::runtime_error("web view engine not available (tried: "
+                             + tried.join(QStringLiteral(", ")).toStdString() + ")");
 }
 
 WebViewWidget *LinuxWebView::createView(QWidget *parent)

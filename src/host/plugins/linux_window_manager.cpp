@@ -16,8 +16,7 @@
 
 LinuxWindowManager::LinuxWindowManager(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 bool LinuxWindowManager::excludeFromCapture(QWidget *)
 {
@@ -189,8 +188,9 @@ void LinuxWindowManager::report(Event event)
 
 void LinuxWindowManager::reportStateChange(Qt::WindowStates before, Qt::WindowStates after)
 {
-    const auto changed
-        = [&](Qt::WindowState state) { return before.testFlag(state) != after.testFlag(state); };
+    const auto changed = [&](Qt::WindowState state) {
+        return before.testFlag(state) != after.testFlag(state);
+    };
     if (changed(Qt::WindowMinimized))
         report(after.testFlag(Qt::WindowMinimized) ? Event::Minimize : Event::Restore);
     if (changed(Qt::WindowMaximized))

@@ -5,12 +5,12 @@
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
 #include "services/core/logger_service.h"
-#include "services/platform/platform_registry.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
+#include "services/platform/platform_registry.h"
+#include "support/backend_environment.h"
 #include "support/fake_device_platform.h"
 #include "support/run_task.h"
-#include "support/backend_environment.h"
 
 #include <QRegularExpression>
 

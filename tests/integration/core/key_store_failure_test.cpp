@@ -2,10 +2,10 @@
 #include "plugins/linux_preferences_store.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
-#include "services/platform/key_store_error.h"
-#include "services/platform/platform_registry.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
+#include "services/platform/key_store_error.h"
+#include "services/platform/platform_registry.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -72,8 +72,8 @@ protected:
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(program, arguments);
         ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
-        const bool finished
-            = waitUntil([&child] { return child.state() == QProcess::NotRunning; }, 90s);
+        const bool finished =
+            waitUntil([&child] { return child.state() == QProcess::NotRunning; }, 90s);
         if (!finished) {
             child.kill();
             child.waitForFinished(5000);
@@ -99,8 +99,7 @@ protected:
         return found;
     }
 
-    template<typename T>
-    static std::optional<KeyStoreError::Kind> failureOf(QCoro::Task<T> task)
+    template <typename T> static std::optional<KeyStoreError::Kind> failureOf(QCoro::Task<T> task)
     {
         try {
             runTask(std::move(task), 30s);

@@ -3,14 +3,14 @@
 #include "plugins/linux_secure_key_store.h"
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/platform_identity.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "services/diagnostics/security_event_reporter.h"
 #include "services/net/http_client_factory.h"
 #include "services/net/network_resilience.h"
-#include "services/platform/platform_registry.h"
-#include "services/core/platform_identity.h"
 #include "services/net/resilient_http_client.h"
-#include "services/core/secure_storage.h"
-#include "services/diagnostics/security_event_reporter.h"
-#include "services/core/storage_keys.h"
+#include "services/platform/platform_registry.h"
 #include "support/fake_breaker_clock.h"
 #include "support/fake_connectivity.h"
 #include "support/run_task.h"
@@ -19,8 +19,8 @@
 #include "utils/exception_text.h"
 #include "widgets/kit/app_dialog.h"
 #include "widgets/kit/navigator.h"
-#include "widgets/security/network_security_banner.h"
 #include "widgets/kit/page.h"
+#include "widgets/security/network_security_banner.h"
 
 #include <QElapsedTimer>
 
@@ -165,8 +165,8 @@ TEST_F(SecurityEventsTest, AnInterceptionIsShownRecordedKeptAcrossARestartAndUpl
     EXPECT_EQ(stored[0]["error_category"], "tlsInterception");
     // On the desktop the Wi-Fi question is settled without asking.
     ASSERT_TRUE(waitUntil([] {
-        return runTask(secureStorage.read(SecureKeys::securityPermissionAsked), 20s) ==
-               QStringLiteral("true");
+        return runTask(secureStorage.read(SecureKeys::securityPermissionAsked), 20s)
+               == QStringLiteral("true");
     }));
 
     // The strip goes after 5 s.

@@ -49,16 +49,17 @@ bool webViewTrustCa(const QString &caPemPath)
         if (QProcess::execute(certutil, {"-N", "-d", dbArg, "--empty-password"}) != 0)
             return false;
     }
-    return QProcess::execute(certutil, {"-A", "-d", dbArg, "-n", "kalvoro-test-ca", "-t", "C,,",
-                                        "-i", caPemPath}) == 0;
+    return QProcess::execute(
+               certutil, {"-A", "-d", dbArg, "-n", "kalvoro-test-ca", "-t", "C,,", "-i", caPemPath})
+           == 0;
 }
 
 FakeResponse webViewPage(const QByteArray &title, const QByteArray &extra = {})
 {
     FakeResponse page;
     page.contentType = "text/html; charset=utf-8";
-    page.body = "<!doctype html><html><head><title>" + title + "</title></head><body><h1>" + title +
-                "</h1>" + extra + "</body></html>";
+    page.body = "<!doctype html><html><head><title>" + title + "</title></head><body><h1>" + title
+                + "</h1>" + extra + "</body></html>";
     return page;
 }
 
@@ -115,12 +116,12 @@ TEST_F(WebViewEngineTest, OpensTheLegalPagesAndRefusesEverythingElse)
                   webViewPage("Impressum", "<a id='next' href='/datenschutz' style='position:fixed;"
                                            "left:0;top:0;width:100%;height:100%'>Datenschutz</a>"));
     site.setRoute("GET", "/datenschutz",
-                  webViewPage("Datenschutz", "<iframe src='" + foreign.toUtf8() +
-                                                 "/framed'></iframe><script>"
-                                                 "window.open('/popup');"
-                                                 "setTimeout(function () { location.href = '" +
-                                                 foreign.toUtf8() +
-                                                 "/elsewhere'; }, 200);</script>"));
+                  webViewPage("Datenschutz", "<iframe src='" + foreign.toUtf8()
+                                                 + "/framed'></iframe><script>"
+                                                   "window.open('/popup');"
+                                                   "setTimeout(function () { location.href = '"
+                                                 + foreign.toUtf8()
+                                                 + "/elsewhere'; }, 200);</script>"));
     site.setRoute("GET", "/popup", webViewPage("Popup"));
     site.setRoute("GET", "/framed", webViewPage("Framed"));
     site.setRoute("GET", "/elsewhere", webViewPage("Elsewhere"));
@@ -134,8 +135,8 @@ TEST_F(WebViewEngineTest, OpensTheLegalPagesAndRefusesEverythingElse)
 
     ASSERT_TRUE(waitUntil(
         [&] {
-            return !screen->isLoading() &&
-                   screen->currentUrl() == base + QStringLiteral("/impressum");
+            return !screen->isLoading()
+                   && screen->currentUrl() == base + QStringLiteral("/impressum");
         },
         60s));
     EXPECT_EQ(site.requestsTo("/impressum").size(), 1);
@@ -149,8 +150,8 @@ TEST_F(WebViewEngineTest, OpensTheLegalPagesAndRefusesEverythingElse)
     // The page the link leads to on the same site.
     ASSERT_TRUE(waitUntil(
         [&] {
-            return !screen->isLoading() &&
-                   screen->currentUrl() == base + QStringLiteral("/datenschutz");
+            return !screen->isLoading()
+                   && screen->currentUrl() == base + QStringLiteral("/datenschutz");
         },
         60s))
         << screen->currentUrl().toStdString();
@@ -170,8 +171,8 @@ TEST_F(WebViewEngineTest, OpensTheLegalPagesAndRefusesEverythingElse)
     screen->backButton()->click();
     ASSERT_TRUE(waitUntil(
         [&] {
-            return !screen->isLoading() &&
-                   screen->currentUrl() == base + QStringLiteral("/impressum");
+            return !screen->isLoading()
+                   && screen->currentUrl() == base + QStringLiteral("/impressum");
         },
         20s));
     EXPECT_TRUE(screen->canGoForward());

@@ -1,27 +1,27 @@
 // The first pages with the real key store and preferences against the fake backend: the
 // language choice of a first start, the welcome page that follows, and the silent sign-in of a
 // later start.
-#include "fake_backend.h"
 #include "app/mitglied_app.h"
+#include "fake_backend.h"
 #include "plugins/linux_preferences_store.h"
 #include "plugins/linux_secure_key_store.h"
-#include "screens/onboarding/language_selection_screen.h"
 #include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/onboarding/language_selection_screen.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
 #include "services/core/language_service.h"
-#include "services/platform/platform_registry.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
+#include "services/platform/platform_registry.h"
 #include "services/wizard/wizard_service.h"
-#include "support/run_task.h"
 #include "support/backend_environment.h"
-#include "widgets/onboarding/diagnostic_consent_dialog.h"
-#include "widgets/onboarding/language_card.h"
-#include "widgets/kit/navigator.h"
+#include "support/run_task.h"
 #include "widgets/assistant/tovik_option_button.h"
 #include "widgets/assistant/tovik_welcome.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/onboarding/diagnostic_consent_dialog.h"
+#include "widgets/onboarding/language_card.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "integration/notification_recorder.h"
 #include "plugins/linux_desktop_notifications.h"
-#include "services/session/notification_service.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/notification_service.h"
 #include "support/run_task.h"
 
 #include <QDBusConnection>

@@ -1,3 +1,6 @@
 #include "services/diagnostics/startup_diagnostics.h"
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }
+TEST(Placeholder, Builds)
+{
+    SUCCEED();
+}

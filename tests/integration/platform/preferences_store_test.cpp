@@ -1,9 +1,9 @@
 #include "app/mitglied_app.h"
 #include "plugins/linux_preferences_store.h"
 #include "services/core/language_service.h"
+#include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_error.h"
-#include "services/core/storage_keys.h"
 #include "support/run_task.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 #include "plugins/linux_secure_key_store.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
-#include "services/platform/platform_registry.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
+#include "services/platform/platform_registry.h"
 #include "support/run_task.h"
 
 #include <QDirIterator>
@@ -73,8 +73,8 @@ TEST_F(SecretServiceTest, ItemsRoundTrip)
 
 TEST_F(SecretServiceTest, ItemsLieInTheKeyringUnderTheAppsAccountAndNowhereElse)
 {
-    const QString secret
-        = QStringLiteral("s3cr3t-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString secret =
+        QStringLiteral("s3cr3t-") + QString::number(QDateTime::currentMSecsSinceEpoch());
     runTask(secureStorage.write(QStringLiteral("it_lookup"), secret), 20s);
     // Another Secret Service client finds it under the attributes the lock check asks for.
     QProcess lookup;

@@ -7,19 +7,19 @@
 #include "support/scoped_catalogue.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/signin/login_page.h"
 #include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/signin/login_page.h"
 #include "services/api/api_service.h"
-#include "services/core/app_settings.h"
 #include "services/api/login_api.h"
-#include "services/net/network_resilience.h"
-#include "services/platform/platform_registry.h"
+#include "services/core/app_settings.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
-#include "widgets/signin/approval_waiting_dialog.h"
-#include "widgets/signin/login_tab.h"
+#include "services/net/network_resilience.h"
+#include "services/platform/platform_registry.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
+#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/signin/login_tab.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

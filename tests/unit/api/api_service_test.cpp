@@ -1,17 +1,17 @@
 #include "fake_backend.h"
-#include "services/net/api_result.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
-#include "services/net/circuit_breaker_open_exception.h"
 #include "services/core/device_key_service.h"
 #include "services/core/logger_service.h"
+#include "services/core/storage_keys.h"
+#include "services/net/api_result.h"
+#include "services/net/circuit_breaker_open_exception.h"
 #include "services/net/network_error.h"
 #include "services/net/network_resilience.h"
-#include "services/core/storage_keys.h"
+#include "support/backend_environment.h"
 #include "support/fake_breaker_clock.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/backend_environment.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -341,7 +341,8 @@ protected:
 
 class ApiOperationTest : public ApiServiceTest,
                          public ::testing::WithParamInterface<ApiOperationCase>
-{ };
+{
+};
 
 TEST_P(ApiOperationTest, SendsItsRequestWithTheCommonHeaders)
 {
@@ -716,8 +717,8 @@ TEST_F(ApiUploadTest, ChatAttachmentsGoAsOnePartPerFileWithEscapedNames)
                                writeFile(QStringLiteral("a\"b\r\nX-Evil: 1.png"), "PNG"),
                                writeFile(QStringLiteral("Überweisung.jpg"), "JPG")};
 
-    const ApiMap answer
-        = runTask(api().uploadChatAttachments(12, files, QString(), QStringLiteral("M-1001")));
+    const ApiMap answer =
+        runTask(api().uploadChatAttachments(12, files, QString(), QStringLiteral("M-1001")));
 
     EXPECT_EQ(answer, ApiMap::parse(R"({"success":true,"data":{"id":5,"message":""}})"));
     const RecordedRequest request = backend.requestsTo(path).value(0);

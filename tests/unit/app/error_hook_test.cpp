@@ -42,8 +42,8 @@ TEST(ErrorHook, AnExceptionFromAnEventHandlerIsLoggedAndTheAppKeepsRunning)
     const std::string console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(widget.handled, 2) << "the event loop survives the first exception";
-    const QStringList logged =
-        StartupDiagnostics::entries().filter(QStringLiteral("] Qt event handler error: layout exploded"));
+    const QStringList logged = StartupDiagnostics::entries().filter(
+        QStringLiteral("] Qt event handler error: layout exploded"));
     EXPECT_EQ(logged.size(), 2);
     EXPECT_NE(console.find("[CRASH] Qt event handler error: layout exploded\n"), std::string::npos);
     StartupDiagnostics::resetForTests();

@@ -1,5 +1,5 @@
-#include "main.h"
 #include "app/mitglied_app.h"
+#include "main.h"
 #include "screens/onboarding/language_selection_screen.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/core/app_settings.h"

@@ -4,15 +4,15 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
-#include "widgets/kit/motion_effect.h"
-#include "widgets/kit/navigator.h"
 #include "widgets/assistant/tovik_emergency_sheet.h"
 #include "widgets/assistant/tovik_mascot.h"
 #include "widgets/assistant/tovik_option_button.h"
 #include "widgets/assistant/tovik_sheet_action.h"
 #include "widgets/assistant/tovik_speech_bubble.h"
 #include "widgets/assistant/tovik_welcome.h"
+#include "widgets/kit/animations.h"
+#include "widgets/kit/motion_effect.h"
+#include "widgets/kit/navigator.h"
 #include "widgets/kit/typewriter_label.h"
 
 #include <QAbstractAnimation>
@@ -144,8 +144,8 @@ TEST_F(TovikWelcomeTest, EntranceFollowsTheTimeline)
     // animation that has ended is left alone (its effect is gone, the widget at rest).
     const auto at = [&](int ms) {
         for (QAbstractAnimation *animation : panel->findChildren<QAbstractAnimation *>()) {
-            if (!animation->parent() || !animation->parent()->isWidgetType() ||
-                animation->state() == QAbstractAnimation::Stopped)
+            if (!animation->parent() || !animation->parent()->isWidgetType()
+                || animation->state() == QAbstractAnimation::Stopped)
                 continue;
             animation->pause();
             animation->setCurrentTime(std::min(ms, animation->totalDuration()));

@@ -3,12 +3,12 @@
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
 #include "services/core/logger_service.h"
-#include "services/platform/platform_registry.h"
 #include "services/core/storage_keys.h"
+#include "services/platform/platform_registry.h"
+#include "support/backend_environment.h"
 #include "support/fake_device_platform.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/backend_environment.h"
 
 #include <QRegularExpression>
 
@@ -24,8 +24,8 @@ protected:
     // The id the fake device information gives: "MAC_" + SHA-256 of
     // "Vereins-PC|4c4c4544-0042-3510|ThinkPad T14", first 32 digits.
     static constexpr const char *kDeviceId = "MAC_3c4491c675c52f140084eea84d4c9c71";
-    static constexpr const char *kExtended
-        = R"("battery_level":80,"battery_state":"charging","connection_type":"wifi","is_vpn":false)";
+    static constexpr const char *kExtended =
+        R"("battery_level":80,"battery_state":"charging","connection_type":"wifi","is_vpn":false)";
 
     void SetUp() override
     {

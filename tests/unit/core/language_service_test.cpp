@@ -52,9 +52,9 @@ TEST(AppLanguageTable, MatchesCodesWithoutRegardToCaseOnly)
         const char *input;
         const char *found; // nullptr: not supported
     };
-    const Case cases[]
-        = {{"de", "de"},     {"EN", "en"},     {"uK", "uk"},   {"xx", nullptr},   {"", nullptr},
-           {"de ", nullptr}, {"deu", nullptr}, {"d", nullptr}, {"en_GB", nullptr}};
+    const Case cases[] = {{"de", "de"},     {"EN", "en"},   {"uK", "uk"},
+                          {"xx", nullptr},  {"", nullptr},  {"de ", nullptr},
+                          {"deu", nullptr}, {"d", nullptr}, {"en_GB", nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
         const AppLanguage *language = AppLanguage::find(QString::fromLatin1(c.input));

@@ -97,8 +97,8 @@ TEST_F(LoggerServiceTest, MessagesKeepControlCharactersAndOverLongOnesAreCut)
     EXPECT_LT(kept.size(), LoggerService::messageLimit + 40);
 
     // A cut never leaves half a surrogate pair behind.
-    const QString emoji
-        = QString(LoggerService::messageLimit - 1, QLatin1Char('y')) + QStringLiteral("😀😀");
+    const QString emoji =
+        QString(LoggerService::messageLimit - 1, QLatin1Char('y')) + QStringLiteral("😀😀");
     logger.info(emoji);
     const QString cut = logger.buffer().last().message;
     EXPECT_FALSE(cut.at(LoggerService::messageLimit - 2).isHighSurrogate());
@@ -141,9 +141,9 @@ TEST_F(LoggerServiceTest, AnUnreadableStoreGivesAFreshIdEachStartThatIsNeverStor
     for (const auto &call : storage.keyStore->calls)
         EXPECT_NE(call.operation, QStringLiteral("write"));
     // The failure shows in the log rather than passing unnoticed.
-    const auto warnings
-        = std::count_if(logger.buffer().cbegin(), logger.buffer().cend(),
-                        [](const LogEntry &e) { return e.level == LogLevel::warning; });
+    const auto warnings =
+        std::count_if(logger.buffer().cbegin(), logger.buffer().cend(),
+                      [](const LogEntry &e) { return e.level == LogLevel::warning; });
     EXPECT_EQ(warnings, 1);
 }
 

@@ -1,5 +1,5 @@
-#include "services/platform/platform_registry.h"
 #include "services/core/secure_storage.h"
+#include "services/platform/platform_registry.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
 

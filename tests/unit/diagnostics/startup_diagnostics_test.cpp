@@ -144,10 +144,10 @@ TEST_F(StartupDiagnosticsTest, InitEmptiesTheFileAndWritesTheBanner)
     EXPECT_EQ(text(7), QStringLiteral("cwd: ") + QDir::currentPath());
     EXPECT_EQ(text(8), QStringLiteral("inDebug: false  inProfile: false  inRelease: true"));
     EXPECT_EQ(text(9), QStringLiteral("-- environment hints --"));
-    EXPECT_EQ(text(10), QStringLiteral("  XDG_SESSION_TYPE=") +
-                            (qEnvironmentVariableIsSet("XDG_SESSION_TYPE")
-                                 ? qEnvironmentVariable("XDG_SESSION_TYPE")
-                                 : QStringLiteral("<unset>")));
+    EXPECT_EQ(text(10), QStringLiteral("  XDG_SESSION_TYPE=")
+                            + (qEnvironmentVariableIsSet("XDG_SESSION_TYPE")
+                                   ? qEnvironmentVariable("XDG_SESSION_TYPE")
+                                   : QStringLiteral("<unset>")));
     EXPECT_EQ(text(12), QStringLiteral("  WAYLAND_DISPLAY=<unset>"));
     EXPECT_EQ(text(13), QStringLiteral("  DISPLAY=:42"));
     EXPECT_TRUE(text(20).startsWith(QStringLiteral("  container=")));

@@ -5,11 +5,11 @@
 
 #include "l10n/app_localizations.h"
 #include "services/core/app_settings.h"
-#include "widgets/kit/app_updates.h"
-#include "widgets/kit/in_app_browser.h"
 #include "utils/clock.h"
 #include "widgets/kit/app_dialog.h"
+#include "widgets/kit/app_updates.h"
 #include "widgets/kit/dialog_overlay.h"
+#include "widgets/kit/in_app_browser.h"
 #include "widgets/kit/legal_footer.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"

@@ -34,8 +34,7 @@ public:
     explicit ShownTestView(QWidget *parent = nullptr)
         : QWidget(parent)
         , label(new QLabel(this))
-    {
-    }
+    {}
 
     QCoro::Task<> load(ShownTestAnswer *answer, ShownTestOutcome *outcome)
     {

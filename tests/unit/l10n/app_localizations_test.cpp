@@ -70,9 +70,9 @@ TEST_P(AppLocalizationsUnsupportedTest, IsRefusedAndTheLookupThrows)
         lookupAppLocalizations(locale);
         FAIL() << "no error for " << c.locale;
     } catch (const std::invalid_argument &error) {
-        const std::string expected
-            = std::string("AppLocalizations.delegate failed to load unsupported locale \"")
-            + c.named + "\". ";
+        const std::string expected =
+            std::string("AppLocalizations.delegate failed to load unsupported locale \"") + c.named
+            + "\". ";
         const std::string message = error.what();
         EXPECT_EQ(message.substr(0, expected.size()), expected);
         // The second sentence asks for a report.
@@ -92,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Locales, AppLocalizationsUnsupportedTest,
 
 TEST(AppLocalizationsTables, EveryLanguageHasItsClassInLookupOrder)
 {
-    const QStringList expected
-        = {QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("cs"), QStringLiteral("da"),
-           QStringLiteral("de"), QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("es"),
-           QStringLiteral("et"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("hr"),
-           QStringLiteral("hu"), QStringLiteral("it"), QStringLiteral("lt"), QStringLiteral("lv"),
-           QStringLiteral("nb"), QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("pt"),
-           QStringLiteral("ro"), QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sl"),
-           QStringLiteral("sr"), QStringLiteral("sv"), QStringLiteral("tr"), QStringLiteral("uk")};
+    const QStringList expected = {
+        QStringLiteral("ar"), QStringLiteral("bg"), QStringLiteral("cs"), QStringLiteral("da"),
+        QStringLiteral("de"), QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("es"),
+        QStringLiteral("et"), QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("hr"),
+        QStringLiteral("hu"), QStringLiteral("it"), QStringLiteral("lt"), QStringLiteral("lv"),
+        QStringLiteral("nb"), QStringLiteral("nl"), QStringLiteral("pl"), QStringLiteral("pt"),
+        QStringLiteral("ro"), QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sl"),
+        QStringLiteral("sr"), QStringLiteral("sv"), QStringLiteral("tr"), QStringLiteral("uk")};
     ASSERT_EQ(AppLocalizations::supportedLanguageCodes(), expected);
     for (const QString &code : expected) {
         const auto table = lookupAppLocalizations(code);

@@ -132,7 +132,8 @@ bool consistencyKeptOnPurpose(const QString &key, const QString &language)
         {QStringLiteral("callErrorMicPermissionDenied"),
          QStringLiteral("ar bg cs da el es et fi fr hr hu it lt lv nb nl pl pt sk sl sr sv tr")},
         {QStringLiteral("tovikVorsitzerConnectedSignature"),
-         QStringLiteral("ar bg cs da el es et fi fr hr hu it lt lv nb nl pl pt ro ru sk sl sr sv tr uk")},
+         QStringLiteral(
+             "ar bg cs da el es et fi fr hr hu it lt lv nb nl pl pt ro ru sk sl sr sv tr uk")},
         {QStringLiteral("downloadProgress"), QStringLiteral("da it nl pt")},
         {QStringLiteral("liveChat"), QStringLiteral("cs da fi nb nl sk")},
         {QStringLiteral("tomorrowAppointment"), QStringLiteral("nl")},
@@ -252,11 +253,11 @@ bool consistencyOnlyTerms(QString text)
 // distinguish few in the Slavic and Baltic languages and two as well in Slovenian.
 QStringList consistencyExpectedForms(const QString &key, const QString &language)
 {
-    static const QSet<QString> daysLeft
-        = {QStringLiteral("trialDaysRemaining"), QStringLiteral("trialWarningUrgentTitle")};
-    static const QStringList withFew
-        = {QStringLiteral("cs"), QStringLiteral("hr"), QStringLiteral("lt"), QStringLiteral("pl"),
-           QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sr"), QStringLiteral("uk")};
+    static const QSet<QString> daysLeft = {QStringLiteral("trialDaysRemaining"),
+                                           QStringLiteral("trialWarningUrgentTitle")};
+    static const QStringList withFew = {
+        QStringLiteral("cs"), QStringLiteral("hr"), QStringLiteral("lt"), QStringLiteral("pl"),
+        QStringLiteral("ru"), QStringLiteral("sk"), QStringLiteral("sr"), QStringLiteral("uk")};
     if (daysLeft.contains(key) && language == u"sl")
         return {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("few"),
                 QStringLiteral("other")};
@@ -339,8 +340,8 @@ TEST_F(CatalogueConsistencyTest, NumbersAndEmojiAreKept)
 {
     for (const L10nResourceFile &file : *s_files) {
         for (const L10nEntry &entry : file.entries()) {
-            const QString where
-                = file.path() + u':' + QString::number(entry.line) + u' ' + entry.key;
+            const QString where =
+                file.path() + u':' + QString::number(entry.line) + u' ' + entry.key;
             const QString text = consistencyFixedText(entry.pieces);
             const QString german = consistencyFixedText(s_german->find(entry.key)->pieces);
             const QString english = consistencyFixedText(s_english->find(entry.key)->pieces);
@@ -351,7 +352,8 @@ TEST_F(CatalogueConsistencyTest, NumbersAndEmojiAreKept)
             const QList<qlonglong> numbers = consistencyNumbers(text);
             const QList<qlonglong> germanWithoutOne = consistencyNumbers(
                 consistencyTextWithoutOneForms(s_german->find(entry.key)->pieces));
-            const bool sameNumbers = consistencyHasOwnExampleNumber(entry.key, file.language())
+            const bool sameNumbers =
+                consistencyHasOwnExampleNumber(entry.key, file.language())
                 || numbers == consistencyNumbers(german)
                 || consistencyNumbers(consistencyTextWithoutOneForms(entry.pieces))
                        == germanWithoutOne
@@ -369,8 +371,8 @@ TEST_F(CatalogueConsistencyTest, CountedTextsGiveTheFormsTheirLanguageNeeds)
 {
     for (const L10nResourceFile &file : *s_files) {
         for (const L10nEntry &entry : file.entries()) {
-            const QString where
-                = file.path() + u':' + QString::number(entry.line) + u' ' + entry.key;
+            const QString where =
+                file.path() + u':' + QString::number(entry.line) + u' ' + entry.key;
             const bool counted = consistencyPlural(*s_german->find(entry.key)) != nullptr;
             const L10nPiece *plural = consistencyPlural(entry);
             ASSERT_EQ(plural != nullptr, counted) << where.toStdString();

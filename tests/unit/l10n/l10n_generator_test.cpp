@@ -97,7 +97,7 @@ struct GeneratorFaultCase
     const char *file; // the faulty file, relative to the source folder
     const char *content;
     int line;
-    const char *key; // empty for a fault of the whole file
+    const char *key;   // empty for a fault of the whole file
     const char *fault; // a part of the message
 };
 
@@ -112,7 +112,8 @@ TEST_P(L10nGeneratorFaultTest, FailsNamingFileLineKeyAndFault)
     write(QString::fromLatin1(c.file), c.content);
     const GeneratorRun result = run();
     EXPECT_EQ(result.exitCode, 1);
-    const QString where = path(QString::fromLatin1(c.file)) + QStringLiteral(":%1: ").arg(c.line)
+    const QString where =
+        path(QString::fromLatin1(c.file)) + QStringLiteral(":%1: ").arg(c.line)
         + (*c.key ? QString::fromLatin1(c.key) + QStringLiteral(": ") : QString());
     bool found = false;
     for (const QString &line : result.errors.split(u'\n')) {

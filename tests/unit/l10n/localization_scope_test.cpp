@@ -1,6 +1,6 @@
+#include "app/mitglied_app.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "app/mitglied_app.h"
 #include "services/core/language_service.h"
 
 #include <QSignalSpy>

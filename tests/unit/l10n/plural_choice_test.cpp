@@ -16,8 +16,8 @@ struct PluralChoiceCase
 
 constexpr unsigned kOneOther = PluralChoice::One | PluralChoice::Other;
 constexpr unsigned kOneFewOther = PluralChoice::One | PluralChoice::Few | PluralChoice::Other;
-constexpr unsigned kSlovenianForms
-    = PluralChoice::One | PluralChoice::Two | PluralChoice::Few | PluralChoice::Other;
+constexpr unsigned kSlovenianForms =
+    PluralChoice::One | PluralChoice::Two | PluralChoice::Few | PluralChoice::Other;
 
 class PluralChoiceTest : public ::testing::TestWithParam<PluralChoiceCase>
 {

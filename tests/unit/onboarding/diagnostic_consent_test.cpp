@@ -1,19 +1,19 @@
 #include "fake_backend.h"
 #include "l10n/localization_scope.h"
 #include "services/core/app_settings.h"
+#include "services/core/storage_keys.h"
 #include "services/diagnostics/diagnostic_service.h"
 #include "services/platform/platform_registry.h"
-#include "services/core/storage_keys.h"
 #include "support/backend_environment.h"
 #include "support/fake_battery.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "widgets/kit/animations.h"
-#include "widgets/onboarding/diagnostic_consent.h"
-#include "widgets/onboarding/diagnostic_consent_dialog.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
+#include "widgets/onboarding/diagnostic_consent.h"
+#include "widgets/onboarding/diagnostic_consent_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>

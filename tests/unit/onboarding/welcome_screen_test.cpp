@@ -3,34 +3,34 @@
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/help/problem_help_screen.h"
 #include "screens/onboarding/webview_screen.h"
-#include "screens/signin/login_page.h"
 #include "screens/onboarding/welcome_screen.h"
+#include "screens/signin/login_page.h"
 #include "screens/wizard/wizard_final_screen.h"
 #include "screens/wizard/wizard_screen.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
-#include "services/diagnostics/diagnostic_service.h"
 #include "services/core/logger_service.h"
+#include "services/core/storage_keys.h"
+#include "services/diagnostics/diagnostic_service.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/platform_registry.h"
-#include "services/core/storage_keys.h"
 #include "services/wizard/wizard_service.h"
+#include "support/backend_environment.h"
 #include "support/fake_app_version.h"
 #include "support/fake_storage.h"
 #include "support/fake_web_view.h"
 #include "support/run_task.h"
-#include "support/backend_environment.h"
 #include "utils/clock.h"
+#include "widgets/assistant/tovik_option_button.h"
+#include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/animations.h"
-#include "widgets/onboarding/diagnostic_consent_dialog.h"
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/theme.h"
-#include "widgets/assistant/tovik_option_button.h"
-#include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/typewriter_label.h"
 #include "widgets/kit/underlined_link.h"
+#include "widgets/onboarding/diagnostic_consent_dialog.h"
 #include <QPushButton>
 
 #include <QCoroTimer>
@@ -176,8 +176,8 @@ TEST_F(WelcomeScreenTest, TheScreenIsRecordedBeforeTheRememberedNumberIsRead)
         co_await QCoro::sleepFor(50ms);
     };
     WelcomeScreen::startHooks().diagnosticScreen = [&](const QString &name) {
-        order << QStringLiteral("screen:") + name +
-                     (storage.keyStore->calls.isEmpty() ? QString() : QStringLiteral(" late"));
+        order << QStringLiteral("screen:") + name
+                     + (storage.keyStore->calls.isEmpty() ? QString() : QStringLiteral(" late"));
     };
     WelcomeScreen *screen = open();
     ASSERT_TRUE(settled(screen));

@@ -1,8 +1,8 @@
 #include "main.h"
-#include "services/session/notification_service.h"
 #include "services/platform/desktop_platform_service.h"
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/notification_service.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/fake_system_tray.h"
 #include "support/fake_window_manager.h"
@@ -58,8 +58,8 @@ protected:
 
     DesktopPlatformService &start()
     {
-        service
-            = std::make_unique<DesktopPlatformService>(QStringList{installedIcon, checkoutIcon});
+        service =
+            std::make_unique<DesktopPlatformService>(QStringList{installedIcon, checkoutIcon});
         runTask(service->initialize());
         return *service;
     }
@@ -91,9 +91,8 @@ TEST_F(DesktopPlatformServiceTest, InitializeSetsUpNotificationsWindowAndTray)
     const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(notifier->initializeCalls, 1);
-    EXPECT_EQ(windows->calls,
-              (QStringList{"ensureInitialized", "waitUntilReadyToShow", "show", "focus",
-                           "preventClose(on)", "addListener"}));
+    EXPECT_EQ(windows->calls, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "show",
+                                           "focus", "preventClose(on)", "addListener"}));
     ASSERT_TRUE(windows->appliedOptions.has_value());
     const auto &options = *windows->appliedOptions;
     EXPECT_TRUE(options.normalTitleBar);
@@ -120,7 +119,8 @@ TEST_F(DesktopPlatformServiceTest, InitializeSetsUpNotificationsWindowAndTray)
     const std::string expected = "[Notification] Service initialized for macos\n"
                                  "[DesktopPlatformService] Notifications initialized\n"
                                  "[DesktopPlatformService] System tray initialized with icon: "
-        + checkoutIcon.toStdString() + "\n[DesktopPlatformService] Initialized\n";
+                                 + checkoutIcon.toStdString()
+                                 + "\n[DesktopPlatformService] Initialized\n";
     EXPECT_EQ(out, expected);
 }
 

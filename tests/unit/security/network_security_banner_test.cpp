@@ -1,14 +1,14 @@
 #include "l10n/localization_scope.h"
+#include "services/core/storage_keys.h"
 #include "services/diagnostics/network_details_access.h"
 #include "services/net/network_resilience.h"
-#include "services/core/storage_keys.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "widgets/kit/dialog_overlay.h"
 #include "widgets/kit/navigator.h"
-#include "widgets/security/network_security_banner.h"
 #include "widgets/kit/page.h"
+#include "widgets/security/network_security_banner.h"
 #include "widgets/security/ssid_permission_dialog.h"
 
 #include <QElapsedTimer>

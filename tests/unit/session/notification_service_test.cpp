@@ -1,5 +1,5 @@
-#include "services/session/notification_service.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/notification_service.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/run_task.h"
 

@@ -2,13 +2,13 @@
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
 #include "services/core/logger_service.h"
+#include "services/platform/platform_registry.h"
 #include "services/session/notification_service.h"
 #include "services/session/ntfy_service.h"
-#include "services/platform/platform_registry.h"
+#include "support/backend_environment.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/backend_environment.h"
 
 #include <QElapsedTimer>
 
@@ -164,8 +164,8 @@ TEST_F(NtfyServiceTest, SubscribesWithTheFetchedTokenAndRaisesANoticePerMessage)
 
     // Lines arrive in pieces and with every kind of line end; only "message" events count.
     notifier->posted.clear();
-    backend.pushStreamData(kStreamPath, QByteArray(FakeBackend::keepAliveLine) + "\r\n   \r\n" +
-                                            R"({"event":"message","message":"Nur T)");
+    backend.pushStreamData(kStreamPath, QByteArray(FakeBackend::keepAliveLine) + "\r\n   \r\n"
+                                            + R"({"event":"message","message":"Nur T)");
     backend.pushStreamData(kStreamPath, "ext\"}\r"
                                         R"({"event":"message","title":"Nur Titel"})"
                                         "\r\n"

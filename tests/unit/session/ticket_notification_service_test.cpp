@@ -2,13 +2,13 @@
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
-#include "services/platform/platform_registry.h"
 #include "services/core/storage_keys.h"
+#include "services/platform/platform_registry.h"
 #include "services/session/ticket_notification_service.h"
+#include "support/backend_environment.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
-#include "support/backend_environment.h"
 
 #include <QElapsedTimer>
 

@@ -4,10 +4,10 @@
 
 #include "l10n/app_localizations.h"
 #include "services/api/login_api.h"
-#include "widgets/signin/approval_waiting_dialog.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/rounded_panel.h"
+#include "widgets/signin/approval_waiting_dialog.h"
 
 #include <QCoroSignal>
 #include <QPointer>

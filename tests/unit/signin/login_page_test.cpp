@@ -4,16 +4,16 @@
 #include "support/scoped_catalogue.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/signin/login_page.h"
 #include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/signin/login_page.h"
 #include "services/api/login_api.h"
 #include "services/core/secure_storage.h"
-#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/assistant/tovik_login_coach.h"
 #include "widgets/kit/language_switch.h"
-#include "widgets/signin/login_tab.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
-#include "widgets/assistant/tovik_login_coach.h"
+#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/signin/login_tab.h"
 
 #include <QLineEdit>
 #include <QPointer>

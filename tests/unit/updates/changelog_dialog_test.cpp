@@ -11,12 +11,12 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
-#include "widgets/updates/changelog_card_header.h"
-#include "widgets/updates/changelog_dialog.h"
-#include "widgets/updates/changelog_version_card.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
+#include "widgets/updates/changelog_card_header.h"
+#include "widgets/updates/changelog_dialog.h"
+#include "widgets/updates/changelog_version_card.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -112,11 +112,11 @@ protected:
 
     static QByteArray release(const char *version, int build, const char *date)
     {
-        return QByteArray(R"({"version":")") + version + R"(","build_number":)" +
-               QByteArray::number(build) + R"(,"release_date":")" + date + R"(","title":"Titel )" +
-               version +
-               R"(","changes":[{"category":"Security","items":["A"]},)"
-               R"({"category":"security","items":["B","C"]}]})";
+        return QByteArray(R"({"version":")") + version + R"(","build_number":)"
+               + QByteArray::number(build) + R"(,"release_date":")" + date + R"(","title":"Titel )"
+               + version
+               + R"(","changes":[{"category":"Security","items":["A"]},)"
+                 R"({"category":"security","items":["B","C"]}]})";
     }
 
     FakeBackend backend;
@@ -130,9 +130,9 @@ protected:
 
 TEST_F(ChangelogDialogTest, ShowsTheReleasesTheServerListsNewestMarked)
 {
-    answer("{\"versions\":[" + release("1.5.0", 10500, "2025-03-05") + "," +
-           release("1.4.2", 10402, "2024-12-01") +
-           R"(,{"version":"1.4.1","build_number":"x"}],"last_updated":"2025-03-05"})");
+    answer("{\"versions\":[" + release("1.5.0", 10500, "2025-03-05") + ","
+           + release("1.4.2", 10402, "2024-12-01")
+           + R"(,{"version":"1.4.1","build_number":"x"}],"last_updated":"2025-03-05"})");
     ChangelogDialog *dialog = open();
 
     EXPECT_FALSE(dialog->error());

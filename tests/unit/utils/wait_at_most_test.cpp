@@ -1,6 +1,6 @@
 #include "support/run_task.h"
-#include "utils/exception_text.h"
 #include "utils/coro/wait_at_most.h"
+#include "utils/exception_text.h"
 
 #include <QCoroTimer>
 
@@ -10,25 +10,31 @@ using namespace std::chrono_literals;
 
 TEST(WaitAtMost, GivesTheResultTheFailureOrTheTimeOut)
 {
-    auto value = runTask(waitAtMost<int>([]() -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(5ms);
-        co_return 42;
-    }, 1s));
+    auto value = runTask(waitAtMost<int>(
+        []() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(5ms);
+            co_return 42;
+        },
+        1s));
     EXPECT_EQ(value.status, WaitStatus::Done);
     EXPECT_EQ(value.value, 42);
 
     // A failure before the first suspension and one after it both arrive as failures.
-    auto early = runTask(waitAtMost<void>([]() -> QCoro::Task<> {
-        throw std::runtime_error("early");
-        co_return;
-    }, 1s));
+    auto early = runTask(waitAtMost<void>(
+        []() -> QCoro::Task<> {
+            throw std::runtime_error("early");
+            co_return;
+        },
+        1s));
     EXPECT_EQ(early.status, WaitStatus::Failed);
     EXPECT_EQ(exceptionText(early.error), QStringLiteral("early"));
 
-    auto late = runTask(waitAtMost<void>([]() -> QCoro::Task<> {
-        co_await QCoro::sleepFor(5ms);
-        throw std::runtime_error("after a wait");
-    }, 1s));
+    auto late = runTask(waitAtMost<void>(
+        []() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(5ms);
+            throw std::runtime_error("after a wait");
+        },
+        1s));
     EXPECT_EQ(late.status, WaitStatus::Failed);
     EXPECT_EQ(exceptionText(late.error), QStringLiteral("after a wait"));
 }

@@ -1,10 +1,10 @@
 #include "screens/dashboard/mitglied_dashboard.h"
 
 #include "widgets/kit/app_bar.h"
-#include "widgets/seasonal/easter_app_bar_painter.h"
 #include "widgets/kit/plain_text.h"
-#include "widgets/seasonal/seasonal_background.h"
 #include "widgets/kit/theme.h"
+#include "widgets/seasonal/easter_app_bar_painter.h"
+#include "widgets/seasonal/seasonal_background.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -45,8 +45,9 @@ void MitgliedDashboard::refreshSeason()
 {
     m_season->refresh();
     if (SeasonalBackground::isEasterSeason())
-        m_appBar->setBackgroundDecoration(
-            [](QPainter &painter, const QSizeF &size) { EasterAppBarPainter().paint(painter, size); });
+        m_appBar->setBackgroundDecoration([](QPainter &painter, const QSizeF &size) {
+            EasterAppBarPainter().paint(painter, size);
+        });
     else
         m_appBar->setBackgroundDecoration({});
 }

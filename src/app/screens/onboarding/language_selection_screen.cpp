@@ -2,12 +2,12 @@
 
 #include "services/core/app_language.h"
 #include "services/core/language_service.h"
-#include "widgets/kit/brand_scroll_area.h"
 #include "widgets/kit/brand_background.h"
-#include "widgets/onboarding/language_card.h"
-#include "widgets/onboarding/language_card_grid.h"
+#include "widgets/kit/brand_scroll_area.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
+#include "widgets/onboarding/language_card.h"
+#include "widgets/onboarding/language_card_grid.h"
 
 #include <QLabel>
 #include <QScrollArea>

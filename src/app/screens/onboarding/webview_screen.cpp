@@ -158,8 +158,8 @@ void WebViewScreen::initWebView(QWidget *area)
         auto facility = PlatformRegistry::instance().get<WebView>();
         m_view = facility->createView(area);
     } catch (...) {
-        webViewConsole(QStringLiteral("cannot open the web view: ") +
-                       exceptionText(std::current_exception()));
+        webViewConsole(QStringLiteral("cannot open the web view: ")
+                       + exceptionText(std::current_exception()));
         m_view = nullptr;
     }
     if (!m_view) {

@@ -3,36 +3,36 @@
 #include "l10n/app_localizations.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/help/problem_help_screen.h"
-#include "screens/signin/login_page.h"
 #include "screens/onboarding/webview_screen.h"
+#include "screens/signin/login_page.h"
 #include "screens/wizard/wizard_final_screen.h"
 #include "screens/wizard/wizard_screen.h"
-#include "services/net/api_result.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
-#include "services/diagnostics/diagnostic_service.h"
-#include "services/platform/app_version.h"
-#include "services/platform/platform_registry.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
+#include "services/diagnostics/diagnostic_service.h"
+#include "services/net/api_result.h"
+#include "services/platform/app_version.h"
+#include "services/platform/platform_registry.h"
 #include "services/wizard/wizard_service.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
-#include "widgets/kit/brand_scroll_area.h"
+#include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/brand_background.h"
-#include "widgets/onboarding/diagnostic_consent.h"
+#include "widgets/kit/brand_scroll_area.h"
 #include "widgets/kit/flow_layout.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/progress_ring.h"
 #include "widgets/kit/route_closed.h"
-#include "widgets/seasonal/seasonal_background.h"
 #include "widgets/kit/slogan_row.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
-#include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/underlined_link.h"
 #include "widgets/kit/width_band_watcher.h"
+#include "widgets/onboarding/diagnostic_consent.h"
+#include "widgets/seasonal/seasonal_background.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -316,8 +316,8 @@ void WelcomeScreen::retranslate()
 void WelcomeScreen::openLegalPage(const QString &label, const char *path)
 {
     WebViewScreen::openUrl(this, label,
-                           QStringLiteral("https://") + AppSettings::instance().webDomain() +
-                               QLatin1String(path));
+                           QStringLiteral("https://") + AppSettings::instance().webDomain()
+                               + QLatin1String(path));
 }
 
 QCoro::Task<> WelcomeScreen::checkAutoLogin()
@@ -336,11 +336,11 @@ QCoro::Task<> WelcomeScreen::checkAutoLogin()
     std::optional<QString> stored;
     try {
         stored = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
-        welcomeConsole(QStringLiteral("Saved mitgliedernummer: ") +
-                       (stored ? QStringLiteral("found") : QStringLiteral("none")));
+        welcomeConsole(QStringLiteral("Saved mitgliedernummer: ")
+                       + (stored ? QStringLiteral("found") : QStringLiteral("none")));
     } catch (...) {
-        welcomeConsole(QStringLiteral("SecureStorage read failed: ") +
-                       exceptionText(std::current_exception()));
+        welcomeConsole(QStringLiteral("SecureStorage read failed: ")
+                       + exceptionText(std::current_exception()));
         stored.reset();
     }
 
@@ -407,8 +407,8 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
         else
             navigator->replaceAll(dashboard);
     } catch (...) {
-        welcomeConsole(QStringLiteral("Auto-login failed: ") +
-                       exceptionText(std::current_exception()));
+        welcomeConsole(QStringLiteral("Auto-login failed: ")
+                       + exceptionText(std::current_exception()));
     }
 }
 
@@ -425,8 +425,8 @@ QCoro::Task<> WelcomeScreen::resumePendingRegistration()
             co_return;
         const QString status = probe->status.value_or(QString());
         QWidget *page = nullptr;
-        if (status == QLatin1String("neu") ||
-            status == QLatin1String("waiting_for_parent_consent")) {
+        if (status == QLatin1String("neu")
+            || status == QLatin1String("waiting_for_parent_consent")) {
             // A submitted application: its status page, once the server has a user record.
             if (!probe->userId)
                 co_return;
@@ -441,8 +441,8 @@ QCoro::Task<> WelcomeScreen::resumePendingRegistration()
         // The splash stays underneath; the welcome view follows when the user comes back.
         co_await RouteClosed::wait(page);
     } catch (...) {
-        welcomeConsole(QStringLiteral("Pending registration probe failed: ") +
-                       exceptionText(std::current_exception()));
+        welcomeConsole(QStringLiteral("Pending registration probe failed: ")
+                       + exceptionText(std::current_exception()));
     }
 }
 

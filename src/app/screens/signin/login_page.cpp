@@ -2,26 +2,26 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/dashboard/mitglied_dashboard.h"
-#include "services/core/app_settings.h"
-#include "services/net/api_result.h"
-#include "widgets/kit/app_updates.h"
-#include "widgets/kit/in_app_browser.h"
 #include "services/api/login_api.h"
+#include "services/core/app_settings.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
+#include "services/net/api_result.h"
 #include "utils/app_timer.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
 #include "utils/user_friendly_error.h"
-#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/assistant/tovik_login_coach.h"
+#include "widgets/kit/app_updates.h"
+#include "widgets/kit/in_app_browser.h"
 #include "widgets/kit/kalvoro_header.h"
-#include "widgets/signin/login_tab.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
-#include "widgets/assistant/tovik_login_coach.h"
 #include "widgets/kit/width_band_watcher.h"
+#include "widgets/signin/approval_waiting_dialog.h"
+#include "widgets/signin/login_tab.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -185,8 +185,8 @@ LoginPage::LoginPage(QWidget *parent)
         QStringLiteral("v") + (updates.currentVersion ? updates.currentVersion() : QString()),
         m_footer);
     footer->addWidget(m_version);
-    m_rights
-        = loginFooterLabel(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()), m_footer);
+    m_rights =
+        loginFooterLabel(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()), m_footer);
     footer->addWidget(m_rights);
     layout->addWidget(m_footer);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/kit/placeholder_page.h"
 #include "services/wizard/wizard_finalize_result.h"
+#include "widgets/kit/placeholder_page.h"
 
 // The application status page after submission. A stand-in until the wizard is built.
 class WizardFinalScreen : public PlaceholderPage

@@ -1,20 +1,20 @@
 #include "services/api/api_service.h"
 
-#include "services/net/api_result.h"
 #include "services/core/app_settings.h"
-#include "services/session/background_service.h"
 #include "services/core/device_key_service.h"
-#include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/core/logger_service.h"
-#include "services/net/multipart_form.h"
-#include "services/net/network_error.h"
 #include "services/core/platform_identity.h"
-#include "services/net/resilient_http_client.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
-#include "utils/exception_text.h"
+#include "services/net/api_result.h"
+#include "services/net/http_client.h"
+#include "services/net/http_client_factory.h"
+#include "services/net/multipart_form.h"
+#include "services/net/network_error.h"
+#include "services/net/resilient_http_client.h"
+#include "services/session/background_service.h"
 #include "utils/coro/wait_at_most.h"
+#include "utils/exception_text.h"
 
 #include <QTimer>
 
@@ -193,8 +193,8 @@ void ApiService::connectLogger()
 void ApiService::resetForTests()
 {
     ApiService &service = instance();
-    service.m_client
-        = std::make_shared<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient());
+    service.m_client =
+        std::make_shared<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient());
     service.m_accessToken.reset();
     service.m_refreshToken.reset();
     service.m_refreshInFlight.reset();
@@ -272,9 +272,9 @@ QCoro::Task<bool> ApiService::performRefresh()
         ApiJson body = ApiJson::object();
         body["refresh_token"] = apiUtf8(m_refreshToken.value_or(QString()));
 
-        const HttpResponse response
-            = co_await client->post(apiEndpoint(PlatformIdentity::Endpoint::refresh), headers,
-                                    apiBodyText(body), m_refreshLimit);
+        const HttpResponse response =
+            co_await client->post(apiEndpoint(PlatformIdentity::Endpoint::refresh), headers,
+                                  apiBodyText(body), m_refreshLimit);
         if (response.statusCode == 401) {
             co_await clearTokens();
             co_return false;
@@ -307,8 +307,8 @@ HttpHeaders ApiService::headers() const
 QCoro::Task<ApiJson> ApiService::postJson(const char *path, ApiJson body)
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
-    const HttpResponse response
-        = co_await client->post(apiEndpoint(path), headers(), apiBodyText(body));
+    const HttpResponse response =
+        co_await client->post(apiEndpoint(path), headers(), apiBodyText(body));
     co_return apiDecodeResult(response);
 }
 
@@ -325,8 +325,8 @@ QCoro::Task<ApiJson> ApiService::requestLoginApproval(QString mitgliedernummer)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
-    body["device_id"]
-        = apiUtf8(LoggerService::instance().deviceId().value_or(QStringLiteral("unknown")));
+    body["device_id"] =
+        apiUtf8(LoggerService::instance().deviceId().value_or(QStringLiteral("unknown")));
     co_return co_await apiCaught(postJson(PlatformIdentity::Endpoint::loginRequest, body),
                                  "Request failed");
 }
@@ -608,15 +608,15 @@ QCoro::Task<ApiJson> ApiService::sendBugReport(QString description)
 {
     ApiJson body = ApiJson::object();
     body["description"] = apiUtf8(description);
-    const std::optional<QString> mitgliedernummer
-        = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
+    const std::optional<QString> mitgliedernummer =
+        co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
     if (mitgliedernummer && !mitgliedernummer->isEmpty())
         body["mitgliedernummer"] = apiUtf8(*mitgliedernummer);
 
     const QUrl url = apiEndpoint(PlatformIdentity::Endpoint::bugReport);
-    const WaitOutcome<ApiJson> outcome
-        = co_await waitAtMost<ApiJson>(apiBugReportExchange(m_client, url, apiBodyText(body)),
-                                       m_bugReportLimit, apiIgnoreLateFailure);
+    const WaitOutcome<ApiJson> outcome =
+        co_await waitAtMost<ApiJson>(apiBugReportExchange(m_client, url, apiBodyText(body)),
+                                     m_bugReportLimit, apiIgnoreLateFailure);
     if (outcome.status == WaitStatus::Failed)
         std::rethrow_exception(outcome.error);
     if (outcome.status == WaitStatus::TimedOut)
@@ -633,8 +633,8 @@ QCoro::Task<ApiJson> ApiService::getChangelog()
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     try {
-        const HttpResponse response
-            = co_await client->get(apiEndpoint(PlatformIdentity::Endpoint::changelog), headers());
+        const HttpResponse response =
+            co_await client->get(apiEndpoint(PlatformIdentity::Endpoint::changelog), headers());
         if (response.statusCode == 200)
             co_return apiDecodeResult(response);
         co_return apiFailureMap("error", QStringLiteral("Failed to load changelog: ")

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/net/http_request.h"
 #include "services/api/personal_data_update.h"
 #include "services/api/profile_update.h"
+#include "services/net/http_request.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -56,7 +56,7 @@ public:
 
     // Sign-in and member records.
     QCoro::Task<Map> requestLoginApproval(QString mitgliedernummer); // caught
-    QCoro::Task<Map> checkApprovalStatus(QString requestToken); // caught
+    QCoro::Task<Map> checkApprovalStatus(QString requestToken);      // caught
     QCoro::Task<Map> getProfile(QString mitgliedernummer);
     QCoro::Task<Map> getAccountStatus(QString mitgliedernummer);
     QCoro::Task<Map> getMyDevices();

@@ -14,8 +14,7 @@ public:
     constexpr AppLanguage(const char *code, const char *nativeNameUtf8)
         : m_code(code)
         , m_nativeName(nativeNameUtf8)
-    {
-    }
+    {}
 
     // Two lower-case letters ("de").
     QString code() const { return QString::fromLatin1(m_code); }

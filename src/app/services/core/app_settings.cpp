@@ -118,6 +118,6 @@ QString AppSettings::overridesLine() const
 {
     if (m_activeOverrides.isEmpty())
         return {};
-    return QStringLiteral("development overrides active: ") +
-           m_activeOverrides.join(QStringLiteral(", "));
+    return QStringLiteral("development overrides active: ")
+           + m_activeOverrides.join(QStringLiteral(", "));
 }

@@ -1,10 +1,13 @@
 #include "services/core/device_key_service.h"
 
-#include "services/net/api_result.h"
 #include "services/core/app_settings.h"
+#include "services/core/logger_service.h"
+#include "services/core/platform_identity.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "services/net/api_result.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
-#include "services/core/logger_service.h"
 #include "services/net/network_error.h"
 #include "services/platform/app_version.h"
 #include "services/platform/battery.h"
@@ -12,11 +15,8 @@
 #include "services/platform/device_information.h"
 #include "services/platform/network_details.h"
 #include "services/platform/platform_registry.h"
-#include "services/core/platform_identity.h"
-#include "services/core/secure_storage.h"
-#include "services/core/storage_keys.h"
-#include "utils/exception_text.h"
 #include "utils/coro/wait_at_most.h"
+#include "utils/exception_text.h"
 
 #include <QCoroTimer>
 #include <QCryptographicHash>
@@ -79,7 +79,7 @@ QCoro::Task<BatteryState> deviceBatteryStateRead()
 
 // A battery read that answers after its wait ran out is of no use any more.
 void deviceIgnoreLate(std::exception_ptr)
-{ }
+{}
 
 } // namespace
 
@@ -92,7 +92,7 @@ DeviceKeyService &DeviceKeyService::instance()
 DeviceKeyService::DeviceKeyService()
     : m_client(HttpClientFactory::createPinnedHttpClient(
         {.connectionTimeout = std::chrono::seconds(15), .idleTimeout = std::chrono::seconds(15)}))
-{ }
+{}
 
 void DeviceKeyService::resetForTests()
 {
@@ -144,16 +144,16 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
         for (const auto &item : extended.items())
             body[item.key()] = item.value();
 
-        const HttpResponse response
-            = co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceRegister),
-                                    deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
+        const HttpResponse response =
+            co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceRegister),
+                                  deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
         const nlohmann::ordered_json answer = deviceDecodeAnswer(response);
         if (response.statusCode == 200 && ApiResult::isSuccess(answer)) {
             const ApiResult::Map *key = ApiResult::member(answer, "device_key");
-            m_deviceKey
-                = key && key->is_string()
-                      ? std::optional<QString>(QString::fromStdString(key->get<std::string>()))
-                      : std::nullopt;
+            m_deviceKey =
+                key && key->is_string()
+                    ? std::optional<QString>(QString::fromStdString(key->get<std::string>()))
+                    : std::nullopt;
             if (m_deviceKey)
                 co_await secureStorage.write(SecureKeys::deviceKey, *m_deviceKey);
             else
@@ -189,9 +189,9 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
         for (const auto &item : extended.items())
             body[item.key()] = item.value();
 
-        const HttpResponse response
-            = co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceValidate),
-                                    deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
+        const HttpResponse response =
+            co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceValidate),
+                                  deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
         const nlohmann::ordered_json answer = deviceDecodeAnswer(response);
         if (response.statusCode == 200 && ApiResult::isSuccess(answer))
             co_return true;
@@ -274,10 +274,10 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::getDeviceInfo()
 QString DeviceKeyService::deviceIdFor(const DeviceInfo &info)
 {
     const QString guid = info.systemGuid.isEmpty() ? info.computerName : info.systemGuid;
-    const QString source
-        = info.computerName + QLatin1Char('|') + guid + QLatin1Char('|') + info.model;
-    const QByteArray digest
-        = QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QString source =
+        info.computerName + QLatin1Char('|') + guid + QLatin1Char('|') + info.model;
+    const QByteArray digest =
+        QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QString::fromLatin1(PlatformIdentity::deviceIdPrefix)
            + QString::fromLatin1(digest.left(32));
 }
@@ -298,10 +298,10 @@ QCoro::Task<QString> DeviceKeyService::generateDeviceId()
 
 bool DeviceKeyService::isVpnInterface(const QString &name)
 {
-    static const QStringList prefixes
-        = {QStringLiteral("utun"), QStringLiteral("tun"), QStringLiteral("tap"),
-           QStringLiteral("ppp"),  QStringLiteral("wg"),  QStringLiteral("ipsec"),
-           QStringLiteral("vpn")};
+    static const QStringList prefixes = {QStringLiteral("utun"), QStringLiteral("tun"),
+                                         QStringLiteral("tap"),  QStringLiteral("ppp"),
+                                         QStringLiteral("wg"),   QStringLiteral("ipsec"),
+                                         QStringLiteral("vpn")};
     const QString lower = name.toLower();
     for (const QString &prefix : prefixes) {
         if (lower.startsWith(prefix))
@@ -312,8 +312,8 @@ bool DeviceKeyService::isVpnInterface(const QString &name)
 
 QCoro::Task<std::optional<int>> DeviceKeyService::readBatteryLevel(int attempt)
 {
-    const WaitOutcome<int> outcome
-        = co_await waitAtMost<int>(deviceBatteryLevelRead, m_batteryReadLimit, deviceIgnoreLate);
+    const WaitOutcome<int> outcome =
+        co_await waitAtMost<int>(deviceBatteryLevelRead, m_batteryReadLimit, deviceIgnoreLate);
     if (outcome.status == WaitStatus::Done)
         co_return outcome.value;
     const QString failure = outcome.status == WaitStatus::TimedOut
@@ -361,8 +361,8 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
     }
 
     try {
-        const QList<ConnectivityKind> kinds
-            = co_await PlatformRegistry::instance().get<Connectivity>()->checkConnectivity();
+        const QList<ConnectivityKind> kinds =
+            co_await PlatformRegistry::instance().get<Connectivity>()->checkConnectivity();
         if (!kinds.isEmpty())
             data["connection_type"] = deviceUtf8(connectivityKindName(kinds.first()));
     } catch (...) {
@@ -371,8 +371,8 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
     }
 
     try {
-        const QStringList names
-            = co_await PlatformRegistry::instance().get<NetworkDetails>()->interfaceNames();
+        const QStringList names =
+            co_await PlatformRegistry::instance().get<NetworkDetails>()->interfaceNames();
         bool vpn = false;
         for (const QString &name : names)
             vpn = vpn || isVpnInterface(name);

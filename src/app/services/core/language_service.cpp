@@ -1,9 +1,9 @@
 #include "services/core/language_service.h"
 
 #include "services/core/app_language.h"
+#include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
-#include "services/core/storage_keys.h"
 #include "utils/exception_text.h"
 
 #include <cstdio>

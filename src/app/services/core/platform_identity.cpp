@@ -6,8 +6,8 @@ namespace PlatformIdentity {
 
 QString osVersionText()
 {
-    return QSysInfo::prettyProductName() + QStringLiteral(" (kernel ")
-           + QSysInfo::kernelVersion() + QLatin1Char(')');
+    return QSysInfo::prettyProductName() + QStringLiteral(" (kernel ") + QSysInfo::kernelVersion()
+           + QLatin1Char(')');
 }
 
 QString hostName()

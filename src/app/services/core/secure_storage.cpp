@@ -7,8 +7,7 @@ const SecureStorage secureStorage;
 
 SecureStorage::SecureStorage()
     : m_options(FixedMacOsOptions().toMap())
-{
-}
+{}
 
 QCoro::Task<std::optional<QString>> SecureStorage::read(QString key) const
 {

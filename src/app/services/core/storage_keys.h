@@ -125,10 +125,10 @@ inline constexpr QLatin1String l10nNotifNewMessageFrom{
     "l10n_notifNewMessageFrom"}; // notifNewMessageFrom
 inline constexpr QLatin1String l10nNotifUrgentPrefix{"l10n_notifUrgentPrefix"}; // notifUrgentPrefix
 inline constexpr QLatin1String l10nNotifIncomingCall{"l10n_notifIncomingCall"}; // notifIncomingCall
-inline constexpr QLatin1String l10nNotifCallingYou{"l10n_notifCallingYou"}; // notifCallingYou
-inline constexpr QLatin1String l10nNotifConnected{"l10n_notifConnected"}; // notifConnected
+inline constexpr QLatin1String l10nNotifCallingYou{"l10n_notifCallingYou"};     // notifCallingYou
+inline constexpr QLatin1String l10nNotifConnected{"l10n_notifConnected"};       // notifConnected
 inline constexpr QLatin1String l10nNotifReconnecting{"l10n_notifReconnecting"}; // errorConnecting
 inline constexpr QLatin1String l10nNotifWaitingLogin{"l10n_notifWaitingLogin"}; // welcomeLoading
-inline constexpr QLatin1String l10nUnknown{"l10n_unknown"}; // unknown
+inline constexpr QLatin1String l10nUnknown{"l10n_unknown"};                     // unknown
 
 } // namespace PreferenceKeys

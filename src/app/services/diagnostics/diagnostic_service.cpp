@@ -1,18 +1,18 @@
 #include "services/diagnostics/diagnostic_service.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/platform_identity.h"
+#include "services/core/storage_keys.h"
+#include "services/diagnostics/startup_diagnostics.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
 #include "services/platform/battery.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
-#include "services/core/platform_identity.h"
-#include "services/diagnostics/startup_diagnostics.h"
-#include "services/core/storage_keys.h"
 #include "utils/clock.h"
+#include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
-#include "utils/coro/wait_at_most.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -54,8 +54,7 @@ const char *diagnosticBatteryStateName(BatteryState state)
 }
 
 // One battery value, read within the time limit; throws on a failure or when time runs out.
-template<typename T>
-QCoro::Task<T> diagnosticBatteryRead(std::function<QCoro::Task<T>()> read)
+template <typename T> QCoro::Task<T> diagnosticBatteryRead(std::function<QCoro::Task<T>()> read)
 {
     auto outcome = co_await waitAtMost<T>(std::move(read), DiagnosticService::batteryReadTimeout);
     if (outcome.status == WaitStatus::Failed)
@@ -145,8 +144,8 @@ QCoro::Task<> DiagnosticService::ensureAnonymousId()
         co_return;
     QPointer<DiagnosticService> self(this);
     auto preferences = PlatformRegistry::instance().get<PreferencesStore>();
-    std::optional<QString> id
-        = co_await preferences->getString(PreferenceKeys::diagnosticAnonymousId);
+    std::optional<QString> id =
+        co_await preferences->getString(PreferenceKeys::diagnosticAnonymousId);
     if (!id || id->isEmpty()) {
         id = SecureRandom::hex(16);
         co_await preferences->setString(PreferenceKeys::diagnosticAnonymousId, *id);
@@ -161,13 +160,15 @@ QCoro::Task<nlohmann::ordered_json> DiagnosticService::getBatteryInfo()
         try {
             const std::shared_ptr<Battery> reader = PlatformRegistry::instance().get<Battery>();
             // Named, not temporaries: a lambda type may not live in the coroutine's frame.
-            std::function<QCoro::Task<int>()> readLevel
-                = [reader] { return reader->batteryLevel(); };
-            std::function<QCoro::Task<BatteryState>()> readState
-                = [reader] { return reader->batteryState(); };
+            std::function<QCoro::Task<int>()> readLevel = [reader] {
+                return reader->batteryLevel();
+            };
+            std::function<QCoro::Task<BatteryState>()> readState = [reader] {
+                return reader->batteryState();
+            };
             const int level = co_await diagnosticBatteryRead<int>(std::move(readLevel));
-            const BatteryState state
-                = co_await diagnosticBatteryRead<BatteryState>(std::move(readState));
+            const BatteryState state =
+                co_await diagnosticBatteryRead<BatteryState>(std::move(readState));
             if (level >= 0) {
                 nlohmann::ordered_json battery;
                 battery["level"] = level;
@@ -241,8 +242,8 @@ QCoro::Task<> DiagnosticService::sendDiagnostics()
             {"Content-Type", "application/json"},
             {"User-Agent", PlatformIdentity::diagnosticsUserAgent},
         };
-        const HttpResponse response
-            = co_await m_client->post(url, headers, QString::fromUtf8(body), sendTimeout);
+        const HttpResponse response =
+            co_await m_client->post(url, headers, QString::fromUtf8(body), sendTimeout);
         if (response.statusCode == 200)
             diagnosticPrint(QStringLiteral("Sent successfully"));
     } catch (...) {

@@ -44,8 +44,8 @@ QCoro::Task<WifiDetails> NetworkDetailsService::read()
                 details.ssid = ssid;
         }
     } catch (...) {
-        LoggerService::instance().debug(QStringLiteral("SSID read failed: ") +
-                                            exceptionText(std::current_exception()),
+        LoggerService::instance().debug(QStringLiteral("SSID read failed: ")
+                                            + exceptionText(std::current_exception()),
                                         securityTag);
     }
     try {
@@ -57,8 +57,8 @@ QCoro::Task<WifiDetails> NetworkDetailsService::read()
                 details.bssid = bssid;
         }
     } catch (...) {
-        LoggerService::instance().debug(QStringLiteral("BSSID read failed: ") +
-                                            exceptionText(std::current_exception()),
+        LoggerService::instance().debug(QStringLiteral("BSSID read failed: ")
+                                            + exceptionText(std::current_exception()),
                                         securityTag);
     }
     co_return details;

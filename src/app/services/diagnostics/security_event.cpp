@@ -88,11 +88,11 @@ SecurityEvent SecurityEvent::fromJson(const nlohmann::ordered_json &json)
     event.firstSeen = securityEventRequiredTime(json, "first_seen");
     event.lastSeen = securityEventRequiredTime(json, "last_seen");
     const auto count = json.find("occurrence_count");
-    event.occurrenceCount
-        = count != json.end() && count->is_number_integer() ? count->get<int>() : 1;
-    event.errorCategory = networkErrorCategoryFromName(
-                              securityEventText(json, "error_category").value_or(QString()))
-                              .value_or(NetworkErrorCategory::unknown);
+    event.occurrenceCount =
+        count != json.end() && count->is_number_integer() ? count->get<int>() : 1;
+    event.errorCategory =
+        networkErrorCategoryFromName(securityEventText(json, "error_category").value_or(QString()))
+            .value_or(NetworkErrorCategory::unknown);
     event.errorMessage = securityEventText(json, "error_message");
     event.presentedSubject = securityEventText(json, "presented_subject");
     event.presentedIssuer = securityEventText(json, "presented_issuer");

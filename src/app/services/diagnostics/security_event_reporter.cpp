@@ -2,17 +2,17 @@
 
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/logger_service.h"
+#include "services/core/platform_identity.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "services/diagnostics/network_details_access.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
-#include "services/core/logger_service.h"
-#include "services/diagnostics/network_details_access.h"
 #include "services/net/network_error_classifier.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/connectivity.h"
 #include "services/platform/platform_registry.h"
-#include "services/core/platform_identity.h"
-#include "services/core/secure_storage.h"
-#include "services/core/storage_keys.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
 
@@ -151,8 +151,8 @@ QCoro::Task<> SecurityEventReporter::recordFromCircuit(CircuitBreakerEvent circu
     SecurityEvent event;
     const QString errorText = circuitEvent.errorText();
     event.host = hostFromError(errorText);
-    event.errorCategory
-        = circuitEvent.category.value_or(NetworkErrorClassifier::categorize(circuitEvent.error));
+    event.errorCategory =
+        circuitEvent.category.value_or(NetworkErrorClassifier::categorize(circuitEvent.error));
     event.firstSeen = circuitEvent.timestamp.toUTC();
     event.lastSeen = event.firstSeen;
     event.occurrenceCount = 1;
@@ -167,8 +167,8 @@ QCoro::Task<> SecurityEventReporter::recordFromCircuit(CircuitBreakerEvent circu
 QCoro::Task<> SecurityEventReporter::record(SecurityEvent event)
 {
     const QString key = event.coalescingKey();
-    const QDateTime oldestToJoin
-        = Clock::now().toUTC().addSecs(-std::chrono::seconds(coalescingWindow).count());
+    const QDateTime oldestToJoin =
+        Clock::now().toUTC().addSecs(-std::chrono::seconds(coalescingWindow).count());
     bool joined = false;
     for (Queued &queued : m_queue) {
         if (m_inFlight.contains(queued.serial))
@@ -212,8 +212,8 @@ QCoro::Task<> SecurityEventReporter::loadQueue()
 {
     QPointer<SecurityEventReporter> self(this);
     try {
-        const std::optional<QString> stored
-            = co_await secureStorage.read(SecureKeys::securityEventQueue);
+        const std::optional<QString> stored =
+            co_await secureStorage.read(SecureKeys::securityEventQueue);
         if (!self || !stored || stored->isEmpty())
             co_return;
         const auto list = nlohmann::ordered_json::parse(stored->toStdString());
@@ -260,12 +260,12 @@ QCoro::Task<> SecurityEventReporter::attemptPush()
 QCoro::Task<bool> SecurityEventReporter::pushBatch(QList<SecurityEvent> batch)
 {
     const QString version = m_appVersion.value_or(QStringLiteral("unknown"));
-    const QString userAgent
-        = QString::fromLatin1(PlatformIdentity::securityEventsUserAgentPrefix) + version;
+    const QString userAgent =
+        QString::fromLatin1(PlatformIdentity::securityEventsUserAgentPrefix) + version;
     nlohmann::ordered_json body;
-    body["device_id"]
-        = (m_deviceId && !m_deviceId->isEmpty() ? *m_deviceId : QStringLiteral("unknown"))
-              .toStdString();
+    body["device_id"] =
+        (m_deviceId && !m_deviceId->isEmpty() ? *m_deviceId : QStringLiteral("unknown"))
+            .toStdString();
     if (m_mitgliedernummer)
         body["mitgliedernummer"] = m_mitgliedernummer->toStdString();
     if (m_platform)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/net/circuit_breaker_event.h"
 #include "services/diagnostics/security_event.h"
+#include "services/net/circuit_breaker_event.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -32,9 +32,17 @@ constexpr auto kFallbackFile = "/tmp/kalvoroev-mitglieder-startup.log";
 constexpr int kReportTimeoutMs = 10'000;
 
 const char *const kEnvironmentHints[] = {
-    "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY", "DISPLAY",
-    "GDK_BACKEND",      "QT_QPA_PLATFORM",     "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
-    "MESA_LOADER_DRIVER_OVERRIDE", "FLATPAK_ID", "container",
+    "XDG_SESSION_TYPE",
+    "XDG_CURRENT_DESKTOP",
+    "WAYLAND_DISPLAY",
+    "DISPLAY",
+    "GDK_BACKEND",
+    "QT_QPA_PLATFORM",
+    "LIBGL_ALWAYS_SOFTWARE",
+    "GALLIUM_DRIVER",
+    "MESA_LOADER_DRIVER_OVERRIDE",
+    "FLATPAK_ID",
+    "container",
 };
 
 struct DiagnosticsState
@@ -58,11 +66,13 @@ DiagnosticsState &state()
 int openPrivateLog(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_APPEND,
-                    0600);
+    int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
     if (fd < 0)
         return -1;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
         || info.st_nlink != 1) {
         ::close(fd);
@@ -168,8 +178,8 @@ void StartupDiagnostics::init()
     log(rule);
     log(QStringLiteral("startup @ ") + timestampNow());
     log(rule);
-    log(QStringLiteral("OS: ") + QString::fromLatin1(PlatformIdentity::platform)
-        + QLatin1Char(' ') + PlatformIdentity::osVersionText());
+    log(QStringLiteral("OS: ") + QString::fromLatin1(PlatformIdentity::platform) + QLatin1Char(' ')
+        + PlatformIdentity::osVersionText());
     log(QStringLiteral("Qt runtime: ") + QString::fromLatin1(qVersion()));
     log(QStringLiteral("locale: ") + QLocale::system().name());
     log(QStringLiteral("executable: ")
@@ -191,8 +201,8 @@ void StartupDiagnostics::init()
 void StartupDiagnostics::logStepStart(const QString &label, std::chrono::milliseconds budget)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(budget).count();
-    log(QStringLiteral("→ START ") + label + QStringLiteral(" (budget ")
-        + QString::number(seconds) + QStringLiteral("s)"));
+    log(QStringLiteral("→ START ") + label + QStringLiteral(" (budget ") + QString::number(seconds)
+        + QStringLiteral("s)"));
 }
 
 void StartupDiagnostics::logStepDone(const QString &label, qint64 elapsedMs)
@@ -202,8 +212,7 @@ void StartupDiagnostics::logStepDone(const QString &label, qint64 elapsedMs)
 }
 
 void StartupDiagnostics::logStepFailure(const QString &label, qint64 elapsedMs,
-                                        std::chrono::milliseconds budget,
-                                        std::exception_ptr error)
+                                        std::chrono::milliseconds budget, std::exception_ptr error)
 {
     state().stepFailed = true;
     QString text;
@@ -261,8 +270,7 @@ QByteArray StartupDiagnostics::sealReport(const QByteArray &plainText, const QBy
     return QByteArray::fromStdString(envelope.dump());
 }
 
-QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion,
-                                                 const QString &deviceId)
+QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion, const QString &deviceId)
 {
     if (state().entries.isEmpty())
         co_return;
@@ -276,7 +284,8 @@ QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion,
 
         QNetworkAccessManager manager;
         QNetworkRequest request{QUrl(address)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
         request.setSslConfiguration(SystemTrust::sslConfiguration());
         QPointer<QNetworkReply> reply = manager.post(request, body);
         bool timedOut = false;
@@ -297,7 +306,8 @@ QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion,
             throw std::runtime_error(reply->errorString().toStdString());
         log(QStringLiteral("  ← uploadToServer status=") + QString::number(status.toInt()));
     } catch (...) {
-        log(QStringLiteral("  ✗ uploadToServer failed: ") + exceptionText(std::current_exception()));
+        log(QStringLiteral("  ✗ uploadToServer failed: ")
+            + exceptionText(std::current_exception()));
     }
 }
 

@@ -25,7 +25,7 @@ public:
 
     // Runs the operation and waits for it at most `budget`. Gives its result, or nothing when
     // it failed or overran; never throws. An overrunning operation is not cancelled.
-    template<typename T>
+    template <typename T>
     static QCoro::Task<std::optional<typename WaitOutcome<T>::Value>>
     stepWithTimeout(const QString &label, std::chrono::milliseconds budget,
                     std::function<QCoro::Task<T>()> operation)
@@ -33,10 +33,10 @@ public:
         logStepStart(label, budget);
         QElapsedTimer stopwatch;
         stopwatch.start();
-        auto outcome = co_await waitAtMost<T>(std::move(operation), budget,
-                                              [label](std::exception_ptr error) {
-                                                  logLateFailure(label, error);
-                                              });
+        auto outcome =
+            co_await waitAtMost<T>(std::move(operation), budget, [label](std::exception_ptr error) {
+                logLateFailure(label, error);
+            });
         const qint64 elapsed = stopwatch.elapsed();
         if (outcome.status == WaitStatus::Done) {
             logStepDone(label, elapsed);

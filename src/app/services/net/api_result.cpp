@@ -66,8 +66,8 @@ std::optional<qint64> ApiResult::integerValue(const Map &value)
     }
     if (value.is_string()) {
         bool ok = false;
-        const qint64 number
-            = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+        const qint64 number =
+            QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
         if (ok)
             return number;
     }

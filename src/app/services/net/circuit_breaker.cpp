@@ -9,8 +9,7 @@ CircuitBreaker::CircuitBreaker(std::shared_ptr<BreakerClock> clock, const QStrin
     : QObject(parent)
     , m_clock(clock ? std::move(clock) : BreakerClock::system())
     , m_name(name)
-{
-}
+{}
 
 CircuitBreaker::~CircuitBreaker() = default;
 

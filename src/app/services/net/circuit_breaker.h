@@ -39,8 +39,7 @@ public:
 
     // Runs the action and books its outcome; refuses with CircuitBreakerOpenException without
     // running it while open. The action's own failure passes on unchanged after it was counted.
-    template<typename T>
-    QCoro::Task<T> execute(std::function<QCoro::Task<T>()> action);
+    template <typename T> QCoro::Task<T> execute(std::function<QCoro::Task<T>()> action);
 
     // The machine's connectivity changed: an open breaker half-opens at once.
     void onConnectivityChanged();
@@ -77,8 +76,7 @@ private:
     std::optional<QDateTime> m_openUntil;
 };
 
-template<typename T>
-QCoro::Task<T> CircuitBreaker::execute(std::function<QCoro::Task<T>()> action)
+template <typename T> QCoro::Task<T> CircuitBreaker::execute(std::function<QCoro::Task<T>()> action)
 {
     // The open time is not compared with the clock here: only the timer or a connectivity
     // change ends it.

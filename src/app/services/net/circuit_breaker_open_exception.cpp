@@ -7,5 +7,4 @@ CircuitBreakerOpenException::CircuitBreakerOpenException(const QString &name,
                        .arg(name, retryAfter.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))))
     , m_name(name)
     , m_retryAfter(retryAfter)
-{
-}
+{}

@@ -3,9 +3,12 @@
 QString circuitStateName(CircuitState state)
 {
     switch (state) {
-    case CircuitState::closed: return QStringLiteral("closed");
-    case CircuitState::open: return QStringLiteral("open");
-    case CircuitState::halfOpen: return QStringLiteral("halfOpen");
+    case CircuitState::closed:
+        return QStringLiteral("closed");
+    case CircuitState::open:
+        return QStringLiteral("open");
+    case CircuitState::halfOpen:
+        return QStringLiteral("halfOpen");
     }
     return QStringLiteral("closed");
 }

@@ -24,8 +24,10 @@ bool replyIsFollowedRedirect(const QNetworkReply &reply, int status)
     case 302:
     case 303:
     case 307:
-    case 308: return reply.hasRawHeader("Location");
-    default: return false;
+    case 308:
+        return reply.hasRawHeader("Location");
+    default:
+        return false;
     }
 }
 

@@ -8,7 +8,7 @@
 
 MultipartForm::MultipartForm()
     : m_multipart(std::make_shared<QHttpMultiPart>(QHttpMultiPart::FormDataType))
-{ }
+{}
 
 MultipartForm::~MultipartForm() = default;
 
@@ -17,10 +17,17 @@ QByteArray MultipartForm::quoted(const QString &text)
     QByteArray out = "\"";
     for (const char byte : text.toUtf8()) {
         switch (byte) {
-        case '"': out += "%22"; break;
-        case '\r': out += "%0D"; break;
-        case '\n': out += "%0A"; break;
-        default: out += byte;
+        case '"':
+            out += "%22";
+            break;
+        case '\r':
+            out += "%0D";
+            break;
+        case '\n':
+            out += "%0A";
+            break;
+        default:
+            out += byte;
         }
     }
     out += '"';

@@ -52,8 +52,7 @@ NetworkError::NetworkError(Kind kind, const QString &text)
     : m_kind(kind)
     , m_text(text)
     , m_utf8(text.toUtf8())
-{
-}
+{}
 
 NetworkError NetworkError::fromReply(const QNetworkReply &reply, const QList<QSslError> &sslErrors,
                                      bool headReceived)
@@ -63,7 +62,8 @@ NetworkError NetworkError::fromReply(const QNetworkReply &reply, const QList<QSs
     switch (reply.error()) {
     case QNetworkReply::ConnectionRefusedError:
         return networkSocketError(QStringLiteral("Connection refused"), url);
-    case QNetworkReply::HostNotFoundError: return networkHostLookupError(url);
+    case QNetworkReply::HostNotFoundError:
+        return networkHostLookupError(url);
     case QNetworkReply::TimeoutError:
         return networkSocketError(QStringLiteral("Connection timed out"), url);
     case QNetworkReply::OperationCanceledError:
@@ -122,7 +122,8 @@ NetworkError NetworkError::fromSocketError(QAbstractSocket::SocketError error,
         return networkSocketError(QStringLiteral("Connection refused"), url);
     case QAbstractSocket::RemoteHostClosedError:
         return networkSocketError(QStringLiteral("Connection reset by peer"), url);
-    case QAbstractSocket::HostNotFoundError: return networkHostLookupError(url);
+    case QAbstractSocket::HostNotFoundError:
+        return networkHostLookupError(url);
     case QAbstractSocket::SocketTimeoutError:
         return networkSocketError(QStringLiteral("Connection timed out"), url);
     case QAbstractSocket::NetworkError:
@@ -131,7 +132,8 @@ NetworkError NetworkError::fromSocketError(QAbstractSocket::SocketError error,
         return NetworkError(Kind::TlsHandshake,
                             QStringLiteral("HandshakeException: Handshake error in client (")
                                 + message + QLatin1Char(')') + networkErrorAddress(url));
-    default: return networkSocketError(message, url);
+    default:
+        return networkSocketError(message, url);
     }
 }
 

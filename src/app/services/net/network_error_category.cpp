@@ -12,11 +12,16 @@ constexpr std::array kNetworkErrorCategories = {
 QString networkErrorCategoryName(NetworkErrorCategory category)
 {
     switch (category) {
-    case NetworkErrorCategory::tlsInterception: return QStringLiteral("tlsInterception");
-    case NetworkErrorCategory::dnsFailure: return QStringLiteral("dnsFailure");
-    case NetworkErrorCategory::timeout: return QStringLiteral("timeout");
-    case NetworkErrorCategory::connectionRefused: return QStringLiteral("connectionRefused");
-    case NetworkErrorCategory::unknown: return QStringLiteral("unknown");
+    case NetworkErrorCategory::tlsInterception:
+        return QStringLiteral("tlsInterception");
+    case NetworkErrorCategory::dnsFailure:
+        return QStringLiteral("dnsFailure");
+    case NetworkErrorCategory::timeout:
+        return QStringLiteral("timeout");
+    case NetworkErrorCategory::connectionRefused:
+        return QStringLiteral("connectionRefused");
+    case NetworkErrorCategory::unknown:
+        return QStringLiteral("unknown");
     }
     return QStringLiteral("unknown");
 }

@@ -16,8 +16,7 @@ NetworkResilience *s_networkResilience = nullptr;
 
 NetworkResilience::NetworkResilience(std::shared_ptr<BreakerClock> clock)
     : m_clock(clock ? std::move(clock) : BreakerClock::system())
-{
-}
+{}
 
 NetworkResilience &NetworkResilience::instance()
 {

@@ -5,8 +5,7 @@
 
 ResilientHttpClient::ResilientHttpClient(std::unique_ptr<RequestClient> inner)
     : m_inner(std::move(inner))
-{
-}
+{}
 
 QCoro::Task<std::unique_ptr<HttpStreamedResponse>> ResilientHttpClient::send(HttpRequest request)
 {

@@ -1,8 +1,8 @@
 #include "services/platform/desktop_platform_service.h"
 
 #include "services/core/platform_identity.h"
-#include "services/session/notification_service.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/notification_service.h"
 #include "utils/exception_text.h"
 
 #include <QCoreApplication>
@@ -16,8 +16,7 @@ class DesktopPlatformService::TrayClickListener : public SystemTray::Listener
 public:
     explicit TrayClickListener(DesktopPlatformService *service)
         : m_service(service)
-    {
-    }
+    {}
 
     void onTrayIconMouseDown() override
     {
@@ -76,8 +75,7 @@ QList<SystemTray::MenuItem> DesktopPlatformService::trayMenu()
 
 DesktopPlatformService::DesktopPlatformService(QStringList iconCandidates)
     : m_iconCandidates(std::move(iconCandidates))
-{
-}
+{}
 
 DesktopPlatformService::~DesktopPlatformService()
 {

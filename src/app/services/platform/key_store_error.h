@@ -25,8 +25,7 @@ public:
                                  .arg(QString::fromLatin1(kindText(kind)), text)
                                  .toStdString())
         , m_kind(kind)
-    {
-    }
+    {}
 
     Kind kind() const { return m_kind; }
 

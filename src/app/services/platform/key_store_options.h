@@ -15,8 +15,7 @@ public:
     KeyStoreOptions() = default;
     KeyStoreOptions(std::initializer_list<Entry> entries)
         : m_entries(entries)
-    {
-    }
+    {}
 
     // Adds the key at the end, or replaces its value where it already stands.
     void set(const QString &key, const QString &value)

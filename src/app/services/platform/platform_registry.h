@@ -13,8 +13,7 @@ class FacilityMissingError : public std::runtime_error
 public:
     explicit FacilityMissingError(const char *kind)
         : std::runtime_error(std::string("platform facility not registered: ") + kind)
-    {
-    }
+    {}
 };
 
 // The app library reaches the operating system only through the facilities registered here:
@@ -25,15 +24,13 @@ class PlatformRegistry
 public:
     static PlatformRegistry &instance();
 
-    template<typename Facility>
-    void set(std::shared_ptr<Facility> implementation)
+    template <typename Facility> void set(std::shared_ptr<Facility> implementation)
     {
         m_facilities[std::type_index(typeid(Facility))] = std::move(implementation);
     }
 
     // The registered implementation, or nullptr.
-    template<typename Facility>
-    std::shared_ptr<Facility> find() const
+    template <typename Facility> std::shared_ptr<Facility> find() const
     {
         auto it = m_facilities.find(std::type_index(typeid(Facility)));
         if (it == m_facilities.end())
@@ -42,8 +39,7 @@ public:
     }
 
     // The registered implementation; throws FacilityMissingError when there is none.
-    template<typename Facility>
-    std::shared_ptr<Facility> get() const
+    template <typename Facility> std::shared_ptr<Facility> get() const
     {
         auto facility = find<Facility>();
         if (!facility)
@@ -51,8 +47,7 @@ public:
         return facility;
     }
 
-    template<typename Facility>
-    void remove()
+    template <typename Facility> void remove()
     {
         m_facilities.erase(std::type_index(typeid(Facility)));
     }

@@ -10,6 +10,5 @@ class PreferencesError : public std::runtime_error
 public:
     explicit PreferencesError(const QString &text)
         : std::runtime_error(text.toStdString())
-    {
-    }
+    {}
 };

@@ -36,7 +36,7 @@ public:
     // Applied in the order of the fields.
     struct Options
     {
-        bool normalTitleBar = true; // title bar with the window buttons visible
+        bool normalTitleBar = true;     // title bar with the window buttons visible
         bool leaveSpecialStates = true; // leave full screen, unmaximize, restore
         QSize size;
         bool center = true;

@@ -1,11 +1,11 @@
 #include "services/session/heartbeat_service.h"
 
-#include "services/net/api_result.h"
 #include "services/api/api_service.h"
 #include "services/core/logger_service.h"
+#include "services/net/api_result.h"
 #include "services/session/network_info_service.h"
-#include "utils/exception_text.h"
 #include "utils/coro/wait_at_most.h"
+#include "utils/exception_text.h"
 
 #include <functional>
 #include <stdexcept>
@@ -105,8 +105,8 @@ QCoro::Task<> HeartbeatService::sendHeartbeat()
         }
     } catch (...) {
         // An error entry: the logger uploads it at once.
-        log.error(QStringLiteral("Heartbeat: Error sending - ") +
-                      exceptionText(std::current_exception()),
+        log.error(QStringLiteral("Heartbeat: Error sending - ")
+                      + exceptionText(std::current_exception()),
                   heartbeatTag);
     }
     m_sending = false;

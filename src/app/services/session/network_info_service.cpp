@@ -1,12 +1,12 @@
 #include "services/session/network_info_service.h"
 
 #include "services/core/app_settings.h"
-#include "services/net/http_client.h"
-#include "services/platform/connectivity.h"
-#include "services/platform/platform_registry.h"
 #include "services/core/platform_identity.h"
 #include "services/diagnostics/startup_diagnostics.h"
+#include "services/net/http_client.h"
 #include "services/net/system_trust.h"
+#include "services/platform/connectivity.h"
+#include "services/platform/platform_registry.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
 
@@ -65,8 +65,8 @@ QCoro::Task<QString> NetworkInfoService::getConnectionType()
         const QList<ConnectivityKind> kinds = co_await connectivity->checkConnectivity();
         type = connectionTypeFor(kinds);
     } catch (...) {
-        console(QStringLiteral("[NetworkInfo] Error getting connection type: ") +
-                exceptionText(std::current_exception()));
+        console(QStringLiteral("[NetworkInfo] Error getting connection type: ")
+                + exceptionText(std::current_exception()));
     }
     m_connectionType = type;
     co_return type;
@@ -83,8 +83,8 @@ QCoro::Task<int> NetworkInfoService::measureLatency()
                           HttpClientTimeouts{probeConnectionTimeout, probeConnectionTimeout});
         HttpRequest request;
         request.method = "HEAD";
-        request.url = QUrl(AppSettings::instance().apiBase() +
-                           QLatin1String(PlatformIdentity::Endpoint::heartbeatProbe));
+        request.url = QUrl(AppSettings::instance().apiBase()
+                           + QLatin1String(PlatformIdentity::Endpoint::heartbeatProbe));
         request.headers.append(
             qMakePair(QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)));
         request.timeout = m_probeLimit;
@@ -97,8 +97,8 @@ QCoro::Task<int> NetworkInfoService::measureLatency()
         m_lastLatencyCheck = Clock::now();
         co_return elapsed;
     } catch (...) {
-        console(QStringLiteral("[NetworkInfo] Ping failed: ") +
-                exceptionText(std::current_exception()));
+        console(QStringLiteral("[NetworkInfo] Ping failed: ")
+                + exceptionText(std::current_exception()));
     }
     m_latency = -1;
     co_return -1;
@@ -108,9 +108,9 @@ QCoro::Task<nlohmann::ordered_json> NetworkInfoService::getNetworkInfo()
 {
     co_await getConnectionType();
     // A failed probe is repeated on the next call; a success is reused for a while.
-    const bool stale = !m_lastLatencyCheck || m_latency < 0 ||
-                       m_lastLatencyCheck->msecsTo(Clock::now()) >
-                           std::chrono::milliseconds(latencyMaxAge).count();
+    const bool stale = !m_lastLatencyCheck || m_latency < 0
+                       || m_lastLatencyCheck->msecsTo(Clock::now())
+                              > std::chrono::milliseconds(latencyMaxAge).count();
     if (stale)
         co_await measureLatency();
     nlohmann::ordered_json info = nlohmann::ordered_json::object();

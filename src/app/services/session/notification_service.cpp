@@ -2,7 +2,6 @@
 
 #include "services/core/platform_identity.h"
 #include "services/platform/platform_registry.h"
-#include "services/core/platform_identity.h"
 
 #include <cstdio>
 

@@ -1,15 +1,15 @@
 #include "services/session/ntfy_service.h"
 
-#include "services/net/api_result.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
+#include "services/core/logger_service.h"
+#include "services/core/platform_identity.h"
+#include "services/net/api_result.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
 #include "services/net/http_streamed_response.h"
-#include "services/core/logger_service.h"
 #include "services/net/network_error.h"
 #include "services/session/notification_service.h"
-#include "services/core/platform_identity.h"
 #include "utils/exception_text.h"
 
 #include <QStringDecoder>
@@ -109,8 +109,8 @@ QCoro::Task<> NtfyService::fetchTokenAndConnect()
     if (!m_running)
         co_return;
     const quint64 generation = m_generation;
-    const QUrl url(AppSettings::instance().apiBase() +
-                   QLatin1String(PlatformIdentity::Endpoint::pushToken));
+    const QUrl url(AppSettings::instance().apiBase()
+                   + QLatin1String(PlatformIdentity::Endpoint::pushToken));
     const QString accessToken = ApiService::instance().accessToken().value_or(QString());
     HttpHeaders headers{{"Authorization", "Bearer " + accessToken.toUtf8()}};
     std::optional<QString> received;
@@ -125,8 +125,8 @@ QCoro::Task<> NtfyService::fetchTokenAndConnect()
         }
     } catch (...) {
         if (isCurrent(generation))
-            console(QStringLiteral("[NTFY] Token fetch error: ") +
-                    exceptionText(std::current_exception()));
+            console(QStringLiteral("[NTFY] Token fetch error: ")
+                    + exceptionText(std::current_exception()));
     }
     // A fetch that a stop (and maybe a new start) overtook must not open a second stream.
     if (!isCurrent(generation))
@@ -147,9 +147,9 @@ QCoro::Task<> NtfyService::connectStream()
     const QString topic = topicFor(*m_mitgliedernummer);
     HttpRequest request;
     request.method = "GET";
-    request.url = QUrl(AppSettings::instance().apiBase() +
-                       QLatin1String(PlatformIdentity::Endpoint::pushServer) + QLatin1Char('/') +
-                       topic + QStringLiteral("/json"));
+    request.url = QUrl(AppSettings::instance().apiBase()
+                       + QLatin1String(PlatformIdentity::Endpoint::pushServer) + QLatin1Char('/')
+                       + topic + QStringLiteral("/json"));
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/x-ndjson")));
     if (m_pushToken)
         request.headers.append(
@@ -167,8 +167,8 @@ QCoro::Task<> NtfyService::connectStream()
     } catch (...) {
         if (!isCurrent(generation))
             co_return;
-        console(QStringLiteral("[NTFY] Connection error: ") +
-                exceptionText(std::current_exception()));
+        console(QStringLiteral("[NTFY] Connection error: ")
+                + exceptionText(std::current_exception()));
         scheduleReconnect();
         co_return;
     }
@@ -181,13 +181,13 @@ QCoro::Task<> NtfyService::connectStream()
         m_silenceTimer.start(m_silenceLimit);
         co_await readStream(std::move(response), generation);
     } else if (status == 401 || status == 403) {
-        console(QStringLiteral("[NTFY] Auth failed (") + QString::number(status) +
-                QStringLiteral("), refetching token..."));
+        console(QStringLiteral("[NTFY] Auth failed (") + QString::number(status)
+                + QStringLiteral("), refetching token..."));
         m_pushToken.reset();
         scheduleReconnect();
     } else {
-        console(QStringLiteral("[NTFY] HTTP ") + QString::number(status) +
-                QStringLiteral(", reconnecting..."));
+        console(QStringLiteral("[NTFY] HTTP ") + QString::number(status)
+                + QStringLiteral(", reconnecting..."));
         scheduleReconnect();
     }
 }
@@ -300,8 +300,8 @@ QCoro::Task<> NtfyService::raiseNotice(QString title, QString body)
     try {
         co_await NotificationService::instance().show(std::move(title), std::move(body));
     } catch (...) {
-        console(QStringLiteral("[NTFY] Notification failed: ") +
-                exceptionText(std::current_exception()));
+        console(QStringLiteral("[NTFY] Notification failed: ")
+                + exceptionText(std::current_exception()));
     }
 }
 

@@ -1,18 +1,18 @@
 #include "services/session/ticket_notification_service.h"
 
-#include "services/net/api_result.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/platform_identity.h"
+#include "services/core/storage_keys.h"
+#include "services/net/api_result.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
 #include "services/net/network_error.h"
-#include "services/session/notification_service.h"
 #include "services/platform/desktop_notifications.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
-#include "services/core/platform_identity.h"
-#include "services/core/storage_keys.h"
+#include "services/session/notification_service.h"
 #include "utils/exception_text.h"
 
 #include <cstdio>
@@ -77,8 +77,8 @@ QCoro::Task<> TicketNotificationService::start(QString mitgliedernummer)
                                         mitgliedernummer);
     } catch (...) {
         // Only the mobile background poll reads it; the foreground poll goes on without.
-        console(QStringLiteral("[TICKET_NOTIF] Could not store the member number: ") +
-                exceptionText(std::current_exception()));
+        console(QStringLiteral("[TICKET_NOTIF] Could not store the member number: ")
+                + exceptionText(std::current_exception()));
     }
     if (generation != m_generation)
         co_return;
@@ -119,8 +119,8 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
         co_return;
     }
     try {
-        const QUrl url(AppSettings::instance().apiBase() +
-                       QLatin1String(PlatformIdentity::Endpoint::ticketNotificationPoll));
+        const QUrl url(AppSettings::instance().apiBase()
+                       + QLatin1String(PlatformIdentity::Endpoint::ticketNotificationPoll));
         // Sent also without a key, then empty: a null value would make Qt leave the field out.
         QByteArray deviceKey =
             DeviceKeyService::instance().deviceKey().value_or(QString()).toUtf8();
@@ -155,16 +155,16 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
         if (notifications && !notifications->is_array())
             throw NetworkError::format(QStringLiteral("\"notifications\" is not a list"));
 
-        console(QStringLiteral("[TICKET_NOTIF] Found ") + QString::number(count) +
-                QStringLiteral(" new notifications"));
+        console(QStringLiteral("[TICKET_NOTIF] Found ") + QString::number(count)
+                + QStringLiteral(" new notifications"));
         Q_EMIT notificationStream(int(qMin<qint64>(count, std::numeric_limits<int>::max())));
         if (!notifications)
             co_return;
         for (const auto &notification : *notifications)
             co_await showLocalNotification(notification);
     } catch (...) {
-        console(QStringLiteral("[TICKET_NOTIF] Poll error: ") +
-                exceptionText(std::current_exception()));
+        console(QStringLiteral("[TICKET_NOTIF] Poll error: ")
+                + exceptionText(std::current_exception()));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "services/updates/disk_image_installer.h"
 
+#include "services/core/platform_identity.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/process_runner.h"
-#include "services/core/platform_identity.h"
 
 #include <cstdio>
 
@@ -19,8 +19,8 @@ QCoro::Task<bool> DiskImageInstaller::open(QString imagePath)
     const auto runner = PlatformRegistry::instance().get<ProcessRunner>();
     diskImageConsole(QStringLiteral("[Update] macOS: Mounting DMG"));
     const QString mount = QString::fromLatin1(PlatformIdentity::Update::mountCommand);
-    const QStringList mountArguments
-        = {QString::fromLatin1(PlatformIdentity::Update::mountVerb), imagePath};
+    const QStringList mountArguments = {QString::fromLatin1(PlatformIdentity::Update::mountVerb),
+                                        imagePath};
     const int mounted = co_await runner->run(mount, mountArguments);
     if (mounted != 0) {
         diskImageConsole(QStringLiteral("[Update] ") + mount + QStringLiteral(" exited with ")
@@ -28,8 +28,8 @@ QCoro::Task<bool> DiskImageInstaller::open(QString imagePath)
         co_return false;
     }
     const QString open = QString::fromLatin1(PlatformIdentity::Update::openCommand);
-    const QStringList openArguments
-        = {QString::fromLatin1(PlatformIdentity::Update::installerVolume)};
+    const QStringList openArguments = {
+        QString::fromLatin1(PlatformIdentity::Update::installerVolume)};
     const int opened = co_await runner->run(open, openArguments);
     if (opened != 0) {
         diskImageConsole(QStringLiteral("[Update] ") + open + QStringLiteral(" exited with ")

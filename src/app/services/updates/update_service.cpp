@@ -1,14 +1,14 @@
 #include "services/updates/update_service.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/platform_identity.h"
+#include "services/core/storage_keys.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
 #include "services/platform/app_version.h"
 #include "services/platform/installer_image.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
-#include "services/core/platform_identity.h"
-#include "services/core/storage_keys.h"
 #include "utils/exception_text.h"
 
 #include <QCryptographicHash>
@@ -68,7 +68,8 @@ void updatePreparePrivateDirectory(const QString &path)
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         throw updateFileError(QStringLiteral("Cannot create the folder"), path);
     struct stat status
-    { };
+    {
+    };
     if (::lstat(native.constData(), &status) != 0)
         throw updateFileError(QStringLiteral("Cannot inspect the folder"), path);
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
@@ -85,13 +86,14 @@ int updateCreateImageFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat status
-    { };
+    {
+    };
     if (::lstat(native.constData(), &status) == 0) {
         if (S_ISDIR(status.st_mode) || ::unlink(native.constData()) != 0)
             throw updateFileError(QStringLiteral("Cannot remove the earlier image"), path);
     }
-    const int fd
-        = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw updateFileError(QStringLiteral("Cannot create the image file"), path);
     return fd;
@@ -113,7 +115,7 @@ UpdateService &UpdateService::instance()
 
 UpdateService::UpdateService()
     : m_client(HttpClientFactory::createDefaultHttpClient())
-{ }
+{}
 
 void UpdateService::resetForTests()
 {
@@ -202,11 +204,11 @@ std::optional<UpdateInfo> UpdateService::parseManifest(const nlohmann::ordered_j
     if (!version || !version->is_string() || !build || !build->is_number_integer() || !url
         || !url->is_string())
         return std::nullopt;
-    const auto optionalOf
-        = [&field](const char *key, bool (nlohmann::ordered_json::*is)() const noexcept) {
-              const auto *value = field(key);
-              return !value || value->is_null() || (value->*is)();
-          };
+    const auto optionalOf = [&field](const char *key,
+                                     bool (nlohmann::ordered_json::*is)() const noexcept) {
+        const auto *value = field(key);
+        return !value || value->is_null() || (value->*is)();
+    };
     if (!optionalOf("changelog", &nlohmann::ordered_json::is_string)
         || !optionalOf("min_version", &nlohmann::ordered_json::is_string)
         || !optionalOf("force_update", &nlohmann::ordered_json::is_boolean)
@@ -248,20 +250,20 @@ QCoro::Task<UpdateCheck> UpdateService::checkForUpdateDetailed()
     const std::shared_ptr<HttpClient> client = m_client;
     UpdateCheck check;
     try {
-        const HttpResponse response
-            = co_await client->get(QUrl(manifestUrl()), updateManifestHeaders(), checkLimit);
+        const HttpResponse response =
+            co_await client->get(QUrl(manifestUrl()), updateManifestHeaders(), checkLimit);
         if (response.statusCode != 200)
             co_return check;
         qint64 buildNumber = 0;
         const std::optional<UpdateInfo> info = parseManifest(response.decodeJson(), &buildNumber);
         if (!info)
             co_return check;
-        const std::optional<bool> newer
-            = isNewerVersion(currentVersion(), info->version, buildNumber);
+        const std::optional<bool> newer =
+            isNewerVersion(currentVersion(), info->version, buildNumber);
         if (!newer)
             co_return check;
-        check.outcome
-            = *newer ? UpdateCheck::Outcome::UpdateAvailable : UpdateCheck::Outcome::UpToDate;
+        check.outcome =
+            *newer ? UpdateCheck::Outcome::UpdateAvailable : UpdateCheck::Outcome::UpToDate;
         if (*newer)
             check.info = info;
     } catch (...) {
@@ -294,8 +296,8 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     }
 
     const QString folder = downloadDirectory();
-    const QString path
-        = folder + QLatin1Char('/') + QString::fromLatin1(PlatformIdentity::Update::imageFileName);
+    const QString path =
+        folder + QLatin1Char('/') + QString::fromLatin1(PlatformIdentity::Update::imageFileName);
     const std::shared_ptr<HttpClient> client = m_client;
     QString failure;
     try {

@@ -2,12 +2,12 @@
 
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
-#include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
+#include "services/net/http_client.h"
+#include "services/net/http_client_factory.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
 
@@ -57,8 +57,8 @@ constexpr int wizardMinimumStoredIdLength = 16;
 
 QUrl wizardEndpoint(const char *file)
 {
-    return QUrl(AppSettings::instance().apiBase() +
-                QLatin1String(PlatformIdentity::Endpoint::wizard) + QLatin1String(file));
+    return QUrl(AppSettings::instance().apiBase()
+                + QLatin1String(PlatformIdentity::Endpoint::wizard) + QLatin1String(file));
 }
 
 [[noreturn]] void wizardWrongType(const char *key)
@@ -256,8 +256,8 @@ QCoro::Task<std::optional<WizardStatusProbe>> WizardService::checkUserStatus()
             co_return std::nullopt;
         co_return parseStatusProbe(response.decodeJson());
     } catch (...) {
-        LoggerService::instance().error(QStringLiteral("wizard.checkUserStatus: ") +
-                                            exceptionText(std::current_exception()),
+        LoggerService::instance().error(QStringLiteral("wizard.checkUserStatus: ")
+                                            + exceptionText(std::current_exception()),
                                         wizardTag);
     }
     co_return std::nullopt;

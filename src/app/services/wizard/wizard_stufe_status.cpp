@@ -10,7 +10,7 @@ int WizardStufeStatus::approvalCount() const
 
 bool WizardStufeStatus::isRejected() const
 {
-    return status == QLatin1String("abgelehnt") ||
-           std::any_of(approvals.begin(), approvals.end(),
-                       [](const WizardStufeApproval &a) { return a.isRejection(); });
+    return status == QLatin1String("abgelehnt")
+           || std::any_of(approvals.begin(), approvals.end(),
+                          [](const WizardStufeApproval &a) { return a.isRejection(); });
 }

@@ -16,8 +16,7 @@
 // a late failure is handed to `onLateFailure` (for logging) instead of being lost silently.
 enum class WaitStatus { Done, Failed, TimedOut };
 
-template<typename T>
-struct WaitOutcome
+template <typename T> struct WaitOutcome
 {
     using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
     WaitStatus status = WaitStatus::TimedOut;
@@ -27,8 +26,7 @@ struct WaitOutcome
 
 namespace wait_detail {
 
-template<typename T>
-struct State
+template <typename T> struct State
 {
     WaitOutcome<T> outcome;
     bool finished = false;
@@ -47,7 +45,7 @@ struct State
     }
 };
 
-template<typename T>
+template <typename T>
 QCoro::Task<> runInto(std::function<QCoro::Task<T>()> operation, std::shared_ptr<State<T>> state)
 {
     try {
@@ -72,8 +70,7 @@ QCoro::Task<> runInto(std::function<QCoro::Task<T>()> operation, std::shared_ptr
     }
 }
 
-template<typename T>
-struct Awaiter
+template <typename T> struct Awaiter
 {
     std::shared_ptr<State<T>> state;
     std::chrono::milliseconds limit;
@@ -89,15 +86,12 @@ struct Awaiter
             s->resumeWaiter();
         });
     }
-    void await_resume() noexcept
-    {
-        state->waiterResumed = true;
-    }
+    void await_resume() noexcept { state->waiterResumed = true; }
 };
 
 } // namespace wait_detail
 
-template<typename T>
+template <typename T>
 QCoro::Task<WaitOutcome<T>> waitAtMost(std::function<QCoro::Task<T>()> operation,
                                        std::chrono::milliseconds limit,
                                        std::function<void(std::exception_ptr)> onLateFailure = {})

@@ -3,10 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
+#include "widgets/assistant/tovik_sheet_action.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
-#include "widgets/assistant/tovik_sheet_action.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

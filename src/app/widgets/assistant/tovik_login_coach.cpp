@@ -3,8 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "services/core/phone_dialer.h"
 #include "utils/app_timer.h"
-#include "widgets/kit/animations.h"
 #include "widgets/assistant/crossfade_icon_badge.h"
+#include "widgets/kit/animations.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/rounded_panel.h"
@@ -14,8 +14,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTransform>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace std::chrono_literals;
 
@@ -143,8 +143,8 @@ TovikLoginCoach::TovikLoginCoach(const QString &phone, QWidget *parent)
     details->setContentsMargins(10, 0, 10, 10);
     details->setSpacing(10);
     m_noSms = coachInfoLine(details, m_forgotDetails, QStringLiteral("mobile_off"), kCoachAmber);
-    m_onlyWay
-        = coachInfoLine(details, m_forgotDetails, QStringLiteral("handshake"), kCoachLightGreen);
+    m_onlyWay =
+        coachInfoLine(details, m_forgotDetails, QStringLiteral("handshake"), kCoachLightGreen);
     m_contactUs = coachWhiteLabel(m_forgotDetails, 13.0 / 14.0, QFont::Medium);
     details->addWidget(m_contactUs);
 

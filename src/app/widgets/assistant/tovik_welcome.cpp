@@ -5,15 +5,15 @@
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
+#include "widgets/assistant/tovik_emergency_sheet.h"
+#include "widgets/assistant/tovik_mascot.h"
+#include "widgets/assistant/tovik_option_button.h"
+#include "widgets/assistant/tovik_speech_bubble.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/dialog_result.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
-#include "widgets/assistant/tovik_emergency_sheet.h"
-#include "widgets/assistant/tovik_mascot.h"
-#include "widgets/assistant/tovik_option_button.h"
-#include "widgets/assistant/tovik_speech_bubble.h"
 #include "widgets/kit/typewriter_label.h"
 
 #include <QHBoxLayout>
@@ -161,8 +161,8 @@ QString TovikWelcome::timeGreeting(const AppLocalizations &texts, int hour)
 
 QString TovikWelcome::greetingLine(const AppLocalizations &texts, int hour)
 {
-    return timeGreeting(texts, hour) + QStringLiteral(", ") + texts.tovikWelcomeVisitor() +
-           QStringLiteral("!");
+    return timeGreeting(texts, hour) + QStringLiteral(", ") + texts.tovikWelcomeVisitor()
+           + QStringLiteral("!");
 }
 
 std::chrono::milliseconds TovikWelcome::typingInterval(const QString &line)
@@ -187,8 +187,8 @@ QUrl TovikWelcome::callLink(const QString &phone)
 
 QUrl TovikWelcome::smsLink(const QString &phone, const QString &body)
 {
-    return QUrl::fromEncoded("sms:" + QUrl::toPercentEncoding(phone, "+") +
-                                 "?body=" + encodeQueryComponent(body),
+    return QUrl::fromEncoded("sms:" + QUrl::toPercentEncoding(phone, "+")
+                                 + "?body=" + encodeQueryComponent(body),
                              QUrl::StrictMode);
 }
 

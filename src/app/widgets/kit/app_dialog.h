@@ -19,7 +19,7 @@ class AppDialog : public QDialog, public Retranslatable
 public:
     explicit AppDialog(QWidget *parent = nullptr);
 
-    void retranslate() override { }
+    void retranslate() override {}
 
     Navigator *navigator() const;
 

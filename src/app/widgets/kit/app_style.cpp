@@ -63,8 +63,7 @@ AppStyleButtonColors appStyleColors(Theme::ButtonRole role, bool enabled)
 
 AppStyle::AppStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
-{
-}
+{}
 
 void AppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                            const QWidget *widget) const
@@ -117,9 +116,9 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption *option, Q
             const QRect textRect(left + iconSize.width() + gap, r.top(), textWidth + 1, r.height());
             painter->save();
             if (hasIcon) {
-                const QPixmap pixmap
-                    = button->icon.pixmap(iconSize, painter->device()->devicePixelRatioF(),
-                                          enabled ? QIcon::Normal : QIcon::Disabled);
+                const QPixmap pixmap =
+                    button->icon.pixmap(iconSize, painter->device()->devicePixelRatioF(),
+                                        enabled ? QIcon::Normal : QIcon::Disabled);
                 painter->drawPixmap(visualRect(button->direction, r, iconRect), pixmap);
             }
             painter->setPen(colors.foreground);

@@ -97,8 +97,8 @@ void CountBadge::place()
     if (!m_anchor)
         return;
     const QSize size = sizeHint();
-    const int x
-        = m_anchor->layoutDirection() == Qt::RightToLeft ? 0 : m_anchor->width() - size.width();
+    const int x =
+        m_anchor->layoutDirection() == Qt::RightToLeft ? 0 : m_anchor->width() - size.width();
     setGeometry(x, 0, size.width(), size.height());
     raise();
 }

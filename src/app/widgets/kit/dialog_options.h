@@ -2,9 +2,9 @@
 
 // Where the Navigator places a dialog over the pages.
 enum class DialogPlacement {
-    Center, // a card in the middle
+    Center,      // a card in the middle
     BottomSheet, // a panel along the bottom edge
-    FullScreen, // nearly the whole window (large dialogs such as the live chat)
+    FullScreen,  // nearly the whole window (large dialogs such as the live chat)
 };
 
 struct DialogOptions

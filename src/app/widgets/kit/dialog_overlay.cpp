@@ -48,9 +48,9 @@ QRect DialogOverlay::dialogGeometry() const
     case DialogPlacement::BottomSheet: {
         const int width = std::min({area.width(), 640, m_dialog->maximumWidth()});
         const int maxHeight = area.height() * 9 / 10;
-        const int height
-            = std::clamp(heightFor(width), std::min(m_dialog->minimumHeight(), maxHeight),
-                         std::min(maxHeight, m_dialog->maximumHeight()));
+        const int height =
+            std::clamp(heightFor(width), std::min(m_dialog->minimumHeight(), maxHeight),
+                       std::min(maxHeight, m_dialog->maximumHeight()));
         return QRect((area.width() - width) / 2, area.height() - height, width, height);
     }
     case DialogPlacement::Center:
@@ -74,8 +74,8 @@ void DialogOverlay::placeDialog()
     if (!m_dialog)
         return;
     if (auto *appDialog = qobject_cast<AppDialog *>(m_dialog.data())) {
-        const bool edgeToEdge
-            = m_options.placement == DialogPlacement::FullScreen && width() < kOverlayCompactWidth;
+        const bool edgeToEdge =
+            m_options.placement == DialogPlacement::FullScreen && width() < kOverlayCompactWidth;
         appDialog->setPlacement(m_options.placement, edgeToEdge);
     }
     m_dialog->setGeometry(dialogGeometry());

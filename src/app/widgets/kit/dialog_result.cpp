@@ -39,8 +39,8 @@ struct DialogResultAwaiter
             s->result = result;
             s->resume();
         });
-        state->destroyed
-            = QObject::connect(dialog, &QObject::destroyed, [s = state] { s->resume(); });
+        state->destroyed =
+            QObject::connect(dialog, &QObject::destroyed, [s = state] { s->resume(); });
     }
     std::optional<int> await_resume() const { return state->result; }
 };

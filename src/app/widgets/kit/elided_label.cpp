@@ -144,8 +144,8 @@ QSize ElidedLabel::sizeHint() const
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
     if (m_naturalWidth < 0) {
-        m_naturalWidth = metrics.horizontalAdvance(
-            QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        m_naturalWidth =
+            metrics.horizontalAdvance(QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }
     const int width = std::min(m_naturalWidth, metrics.averageCharWidth() * 40) + margins.left()
                       + margins.right();

@@ -1,14 +1,14 @@
 #include "widgets/kit/legal_footer.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/kit/app_updates.h"
-#include "widgets/kit/in_app_browser.h"
 #include "services/core/logger_service.h"
+#include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
-#include "services/core/storage_keys.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
+#include "widgets/kit/app_updates.h"
+#include "widgets/kit/in_app_browser.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/progress_ring.h"
@@ -105,8 +105,8 @@ LegalFooter::LegalFooter(QWidget *parent)
     versionFont.setPixelSize(11);
     m_version->setFont(versionFont);
     first->addWidget(m_version);
-    m_updateButton
-        = MaterialIcons::toolButton(QStringLiteral("refresh"), QString(), kFooterGrey, this, 18);
+    m_updateButton =
+        MaterialIcons::toolButton(QStringLiteral("refresh"), QString(), kFooterGrey, this, 18);
     m_updateButton->setObjectName(QStringLiteral("FooterUpdateButton"));
     first->addWidget(m_updateButton);
     m_updateProgress = new ProgressRing(16, this);
@@ -175,8 +175,8 @@ QCoro::Task<> LegalFooter::checkOncePerDay()
     StillShown shown(this);
     try {
         auto preferences = PlatformRegistry::instance().get<PreferencesStore>();
-        const QString stored = (co_await preferences->getString(PreferenceKeys::lastUpdateCheck))
-                                   .value_or(QString());
+        const QString stored =
+            (co_await preferences->getString(PreferenceKeys::lastUpdateCheck)).value_or(QString());
         const QString today = Clock::now().toString(Qt::ISODate).left(10);
         if (stored == today)
             co_return;

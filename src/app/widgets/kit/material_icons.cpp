@@ -10,8 +10,8 @@
 #include <cstdio>
 
 namespace {
-constexpr const char *kMaterialIconFontFile
-    = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+constexpr const char *kMaterialIconFontFile =
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 }
 
 void MaterialIcons::ensureLoaded()

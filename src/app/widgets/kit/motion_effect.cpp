@@ -4,8 +4,7 @@
 
 MotionEffect::MotionEffect(QObject *parent)
     : QGraphicsEffect(parent)
-{
-}
+{}
 
 void MotionEffect::setOpacity(qreal opacity)
 {

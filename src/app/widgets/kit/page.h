@@ -13,7 +13,7 @@ class Page : public QWidget, public Retranslatable
 public:
     explicit Page(QWidget *parent = nullptr);
 
-    void retranslate() override { }
+    void retranslate() override {}
     // Asked when the user goes back (the app bar's back arrow, Escape); false keeps the page.
     // Navigator::pop() itself always pops.
     virtual bool mayPop() { return true; }

@@ -20,7 +20,7 @@ QString PlainText::toolTipMarkup(const QString &text)
     if (text.isEmpty())
         return QString();
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped()
-        + QStringLiteral("</p>");
+           + QStringLiteral("</p>");
 }
 
 void PlainText::setToolTip(QWidget *widget, const QString &text)

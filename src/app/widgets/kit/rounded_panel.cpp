@@ -84,9 +84,9 @@ void RoundedPanel::paintEvent(QPaintEvent *)
     const qreal bottomRight = rtl ? m_radii[3] : m_radii[2];
     const qreal bottomLeft = rtl ? m_radii[2] : m_radii[3];
     const int inset = m_shadow ? kPanelShadowInset : 0;
-    const QRectF box
-        = QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -inset - m_borderWidth / 2,
-                                  -inset - m_borderWidth / 2);
+    const QRectF box =
+        QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -inset - m_borderWidth / 2,
+                                -inset - m_borderWidth / 2);
     if (m_shadow) {
         for (int i = inset; i >= 1; --i) {
             painter.fillPath(

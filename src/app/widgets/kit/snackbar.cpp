@@ -228,8 +228,8 @@ void Snackbar::reposition()
     const QWidget *area = parentWidget();
     const int width = std::max(0, std::min(area->width() - 2 * kSnackbarMargin, kSnackbarMaxWidth));
     layout()->activate();
-    const int height = std::max(
-        48, layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
+    const int height = std::max(48, layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
+                                                                  : sizeHint().height());
     setGeometry((area->width() - width) / 2, area->height() - kSnackbarMargin - height, width,
                 height);
 }

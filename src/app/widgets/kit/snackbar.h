@@ -28,15 +28,15 @@ class Snackbar : public QWidget
     Q_OBJECT
 public:
     enum class Kind {
-        Error, // red, error outline icon
-        Success, // green, check-mark circle (saved changes)
+        Error,    // red, error outline icon
+        Success,  // green, check-mark circle (saved changes)
         Progress, // blue, a spinning progress ring
-        Warning, // amber (limits, missing items)
-        Info, // dark grey, no icon
+        Warning,  // amber (limits, missing items)
+        Info,     // dark grey, no icon
     };
-    static constexpr std::chrono::milliseconds defaultDuration {4000};
+    static constexpr std::chrono::milliseconds defaultDuration{4000};
     // A duration of zero keeps the message until its action is used or it is replaced.
-    static constexpr std::chrono::milliseconds untilDismissed {0};
+    static constexpr std::chrono::milliseconds untilDismissed{0};
 
     explicit Snackbar(QWidget *area);
 

@@ -18,8 +18,7 @@ class StillShown
 public:
     explicit StillShown(const QWidget *widget)
         : m_widget(widget)
-    {
-    }
+    {}
 
     bool isShown() const { return m_widget && !isClosed(m_widget); }
     explicit operator bool() const { return isShown(); }

@@ -62,8 +62,7 @@ bool paletteInGamut(const std::array<double, 3> &rgb)
 TonalPalette::TonalPalette(double hue, double chroma)
     : m_hue(hue)
     , m_chroma(chroma)
-{
-}
+{}
 
 TonalPalette TonalPalette::of(const QColor &color)
 {

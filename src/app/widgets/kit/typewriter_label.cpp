@@ -94,7 +94,7 @@ void TypewriterLabel::render()
     QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">") + shown.toHtmlEscaped();
     if (!rest.isEmpty())
         html += QStringLiteral("<span style=\"color:rgba(0,0,0,0)\">") + rest.toHtmlEscaped()
-            + QStringLiteral("</span>");
+                + QStringLiteral("</span>");
     html += QStringLiteral("</span>");
     setText(html);
 }

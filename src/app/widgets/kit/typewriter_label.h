@@ -38,7 +38,7 @@ private:
 
     QString m_full;
     QList<int> m_boundaries; // grapheme ends, so emoji and combined letters appear whole
-    int m_shown = 0; // graphemes shown
+    int m_shown = 0;         // graphemes shown
     bool m_finished = false;
     QTimer *m_timer = nullptr;
     QTimer *m_delay = nullptr;

@@ -20,8 +20,7 @@ public:
     // The band of the window that holds `widget`.
     static WidthBand of(const QWidget *widget);
 
-    template<typename T>
-    static T pick(WidthBand band, T narrow, T medium, T wide)
+    template <typename T> static T pick(WidthBand band, T narrow, T medium, T wide)
     {
         switch (band) {
         case WidthBand::Narrow:

@@ -1,30 +1,30 @@
 #include "widgets/onboarding/diagnostic_consent.h"
 
+#include "services/core/storage_keys.h"
 #include "services/diagnostics/diagnostic_service.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
-#include "services/core/storage_keys.h"
 #include "utils/exception_text.h"
-#include "widgets/onboarding/diagnostic_consent_dialog.h"
 #include "widgets/kit/dialog_result.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/still_shown.h"
+#include "widgets/onboarding/diagnostic_consent_dialog.h"
 
 #include <cstdio>
 
 QCoro::Task<bool> shouldShowDiagnosticConsent()
 {
     auto preferences = PlatformRegistry::instance().get<PreferencesStore>();
-    const std::optional<bool> asked
-        = co_await preferences->getBool(PreferenceKeys::diagnosticAsked);
+    const std::optional<bool> asked =
+        co_await preferences->getBool(PreferenceKeys::diagnosticAsked);
     co_return asked != true;
 }
 
 QCoro::Task<bool> isDiagnosticEnabled()
 {
     auto preferences = PlatformRegistry::instance().get<PreferencesStore>();
-    const std::optional<bool> enabled
-        = co_await preferences->getBool(PreferenceKeys::diagnosticEnabled);
+    const std::optional<bool> enabled =
+        co_await preferences->getBool(PreferenceKeys::diagnosticEnabled);
     co_return enabled.value_or(false);
 }
 

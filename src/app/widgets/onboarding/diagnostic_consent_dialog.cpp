@@ -1,10 +1,10 @@
 #include "widgets/onboarding/diagnostic_consent_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "services/core/storage_keys.h"
 #include "services/diagnostics/diagnostic_service.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
-#include "services/core/storage_keys.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/still_shown.h"

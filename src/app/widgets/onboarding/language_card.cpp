@@ -2,9 +2,9 @@
 
 #include "services/core/app_language.h"
 #include "widgets/kit/elided_label.h"
-#include "widgets/onboarding/flag_image_cache.h"
 #include "widgets/kit/ink_ripple.h"
 #include "widgets/kit/theme.h"
+#include "widgets/onboarding/flag_image_cache.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -80,9 +80,9 @@ void EasterAppBarPainter::paint(QPainter &p, const QSizeF &size) const
     }
 
     p.setBrush(ear);
-    p.drawPath(appBarEar({w - 45, h}, {w - 50, h - 26}, {w - 45, h - 23}, {w - 40, h - 20},
-                         {w - 40, h}));
-    p.drawPath(appBarEar({w - 35, h}, {w - 36, h - 22}, {w - 32, h - 20}, {w - 28, h - 18},
-                         {w - 30, h}));
+    p.drawPath(
+        appBarEar({w - 45, h}, {w - 50, h - 26}, {w - 45, h - 23}, {w - 40, h - 20}, {w - 40, h}));
+    p.drawPath(
+        appBarEar({w - 35, h}, {w - 36, h - 22}, {w - 32, h - 20}, {w - 28, h - 18}, {w - 30, h}));
     p.restore();
 }

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -81,8 +81,7 @@ void drawClouds(QPainter &p, SeasonalRandom &random, double w, double h, bool da
     }
 }
 
-template<typename Height>
-QPainterPath hillPath(double w, double h, Height height)
+template <typename Height> QPainterPath hillPath(double w, double h, Height height)
 {
     QPainterPath path(QPointF(0, h));
     for (double x = 0; x <= w; x += 15)
@@ -189,9 +188,9 @@ void drawSingleEgg(QPainter &p, SeasonalRandom &random, int n, const QColor &bas
 
 void drawEasterEggs(QPainter &p, SeasonalRandom &random, double w, double h, bool dark)
 {
-    static const std::array<const char *, 10> palette = {
-        "#EC407A", "#AB47BC", "#42A5F5", "#26A69A", "#FFC107",
-        "#FFA726", "#EF5350", "#5C6BC0", "#26C6DA", "#CDDC39"};
+    static const std::array<const char *, 10> palette = {"#EC407A", "#AB47BC", "#42A5F5", "#26A69A",
+                                                         "#FFC107", "#FFA726", "#EF5350", "#5C6BC0",
+                                                         "#26C6DA", "#CDDC39"};
     const double d = dark ? 0.3 : 0.45;
     for (int n = 0; n < 20; ++n) {
         const double x = random.u() * (w - 40) + 20;
@@ -203,7 +202,8 @@ void drawEasterEggs(QPainter &p, SeasonalRandom &random, double w, double h, boo
         const double x = random.u() * (w - 80) + 40;
         const double y = random.u() * (0.45 * h) + 0.1 * h;
         const double s = random.u() * 6 + 8;
-        drawSingleEgg(p, random, 20 + i, QColor(QString::fromLatin1(palette[(i + 3) % 10])), {x, y}, 0.7 * d, s);
+        drawSingleEgg(p, random, 20 + i, QColor(QString::fromLatin1(palette[(i + 3) % 10])), {x, y},
+                      0.7 * d, s);
     }
 }
 
@@ -237,7 +237,8 @@ void drawFlowers(QPainter &p, SeasonalRandom &random, double w, double h, bool d
         const QColor petalColor = easterAlpha(palette[i % 6], a);
         for (int j = 0; j < count; ++j) {
             const double angle = 2 * std::numbers::pi * j / count + 0.2 * random.u();
-            easterFillOval(p, petalColor, {cx + petal * std::cos(angle), cy + petal * std::sin(angle)},
+            easterFillOval(p, petalColor,
+                           {cx + petal * std::cos(angle), cy + petal * std::sin(angle)},
                            0.8 * petal, 1.1 * petal);
         }
         easterFillCircle(p, easterAlpha("#FFB300", 1.2 * a), {cx, cy}, 0.4 * petal);
@@ -268,10 +269,14 @@ void drawBunnies(QPainter &p, SeasonalRandom &random, double w, double h, bool d
         easterFillOval(p, body, {0, 0}, 28, 22);
         easterFillOval(p, easterAlpha(Qt::white, 0.6 * a), {2, 2}, 16, 14);
         easterFillCircle(p, body, {16, -8}, 11);
-        easterFillPath(p, body, easterEarPath({11, -16}, {8, -42}, {14, -40}, {18, -38}, {15, -16}));
-        easterFillPath(p, pink, easterEarPath({12, -18}, {10, -36}, {14, -35}, {16, -34}, {14, -18}));
-        easterFillPath(p, body, easterEarPath({17, -16}, {18, -40}, {24, -38}, {28, -36}, {21, -16}));
-        easterFillPath(p, pink, easterEarPath({18, -18}, {19, -35}, {23, -34}, {26, -33}, {20, -18}));
+        easterFillPath(p, body,
+                       easterEarPath({11, -16}, {8, -42}, {14, -40}, {18, -38}, {15, -16}));
+        easterFillPath(p, pink,
+                       easterEarPath({12, -18}, {10, -36}, {14, -35}, {16, -34}, {14, -18}));
+        easterFillPath(p, body,
+                       easterEarPath({17, -16}, {18, -40}, {24, -38}, {28, -36}, {21, -16}));
+        easterFillPath(p, pink,
+                       easterEarPath({18, -18}, {19, -35}, {23, -34}, {26, -33}, {20, -18}));
         easterFillCircle(p, easterAlpha(Qt::white, 0.9 * a), {-15, -2}, 6);
         easterFillCircle(p, easterAlpha(Qt::black, 1.5 * a), {20, -10}, 2.5);
         easterFillCircle(p, easterAlpha(Qt::white, 1.2 * a), {19.5, -11}, 1);
@@ -288,8 +293,8 @@ void drawBunnies(QPainter &p, SeasonalRandom &random, double w, double h, bool d
 
 void drawButterflies(QPainter &p, SeasonalRandom &random, double w, double h, bool dark)
 {
-    static const std::array<const char *, 5> palette = {"#64B5F6", "#F06292", "#FFD54F",
-                                                        "#BA68C8", "#FFB74D"};
+    static const std::array<const char *, 5> palette = {"#64B5F6", "#F06292", "#FFD54F", "#BA68C8",
+                                                        "#FFB74D"};
     const double a = dark ? 0.25 : 0.4;
     for (int i = 0; i < 7; ++i) {
         const double x = random.u() * (w - 60) + 30;

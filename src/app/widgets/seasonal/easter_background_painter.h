@@ -12,8 +12,7 @@ class EasterBackgroundPainter
 public:
     explicit EasterBackgroundPainter(bool dark)
         : m_dark(dark)
-    {
-    }
+    {}
 
     bool dark() const { return m_dark; }
     void paint(QPainter &painter, const QSizeF &size) const;

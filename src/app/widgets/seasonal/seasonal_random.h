@@ -10,8 +10,7 @@ class SeasonalRandom
 public:
     explicit SeasonalRandom(std::uint64_t seed)
         : m_engine(seed)
-    {
-    }
+    {}
 
     // The next uniform double in [0, 1).
     double u() { return static_cast<double>(m_engine() >> 11) * 0x1.0p-53; }

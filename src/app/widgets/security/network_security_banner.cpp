@@ -1,15 +1,15 @@
 #include "widgets/security/network_security_banner.h"
 
 #include "l10n/app_localizations.h"
-#include "services/diagnostics/network_details_access.h"
-#include "services/net/network_resilience.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
+#include "services/diagnostics/network_details_access.h"
+#include "services/net/network_resilience.h"
 #include "widgets/kit/dialog_result.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
-#include "widgets/security/ssid_permission_dialog.h"
 #include "widgets/kit/theme.h"
+#include "widgets/security/ssid_permission_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -215,8 +215,8 @@ QCoro::Task<> NetworkSecurityBanner::maybeRequestSsidPermission()
     QPointer<NetworkSecurityBanner> self(this);
     NetworkDetailsAccess &details = NetworkDetailsAccess::instance();
     try {
-        const std::optional<QString> settled
-            = co_await secureStorage.read(SecureKeys::securityPermissionAsked);
+        const std::optional<QString> settled =
+            co_await secureStorage.read(SecureKeys::securityPermissionAsked);
         if (settled != kBannerPermissionSettled) {
             const bool granted = co_await details.hasSsidAccess();
             // Where no permission is needed (the desktop) the question is settled unasked.

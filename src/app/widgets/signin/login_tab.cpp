@@ -12,8 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 constexpr int kLoginButtonHeight = 56;
@@ -22,7 +22,7 @@ const QColor kLoginFieldErrorColor(0xFF, 0xCD, 0xD2);
 bool loginTabIsAsciiLetter(QChar c)
 {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
 bool loginTabIsAsciiDigit(QChar c)

@@ -3,12 +3,12 @@
 #include "l10n/app_localizations.h"
 #include "services/api/api_service.h"
 #include "utils/exception_text.h"
-#include "widgets/updates/changelog_version_card.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
+#include "widgets/updates/changelog_version_card.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -63,7 +63,7 @@ QWidget *changelogPlaceholder(QWidget *parent)
 
 ChangelogDialog::ChangelogDialog(QWidget *parent)
     : ChangelogDialog(Loader(changelogFromApi), parent)
-{ }
+{}
 
 ChangelogDialog::ChangelogDialog(Loader loader, QWidget *parent)
     : AppDialog(parent)
@@ -195,8 +195,8 @@ QCoro::Task<> ChangelogDialog::loadChangelog()
 {
     StillShown shown(this);
     const AppLocalizations *l10n = AppLocalizations::of(this);
-    const QString failedText
-        = l10n ? l10n->failedLoadChangelog() : QStringLiteral("Failed to load changelog");
+    const QString failedText =
+        l10n ? l10n->failedLoadChangelog() : QStringLiteral("Failed to load changelog");
     m_isLoading = true;
     m_error.reset();
     showState();

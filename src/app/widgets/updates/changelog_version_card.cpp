@@ -1,10 +1,10 @@
 #include "widgets/updates/changelog_version_card.h"
 
-#include "widgets/updates/changelog_card_header.h"
-#include "widgets/updates/changelog_dialog.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
+#include "widgets/updates/changelog_card_header.h"
+#include "widgets/updates/changelog_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

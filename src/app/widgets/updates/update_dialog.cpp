@@ -280,8 +280,8 @@ QCoro::Task<> UpdateDialog::downloadAndInstall()
     // Copied: a dialog closed meanwhile does not stop the download and the hand-over.
     const UpdateInfo info = m_info;
     UpdateService &service = UpdateService::instance();
-    const std::optional<QString> path
-        = co_await service.downloadUpdate(info.downloadUrl, progressReceiver(), info.sha256);
+    const std::optional<QString> path =
+        co_await service.downloadUpdate(info.downloadUrl, progressReceiver(), info.sha256);
     if (path && co_await service.launchInstaller(*path))
         co_return; // stays in its downloading look
     if (!shown)
