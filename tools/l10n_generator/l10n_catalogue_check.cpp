@@ -210,14 +210,14 @@ void L10nCatalogueCheck::checkEntry(const L10nResourceFile &file, const L10nEntr
     l10nCollectReferences(entry.pieces, references);
     const int declared = int(entry.parameters.size());
     QSet<int> reported;
-    for (const int reference : references) {
-        if (reference > declared && !reported.contains(reference)) {
-            reported.insert(reference);
+    for (const int index : references) {
+        if (index > declared && !reported.contains(index)) {
+            reported.insert(index);
             fault(declared == 0
                       ? QStringLiteral("parameter too many: {%1} in a text without parameters")
-                            .arg(reference)
+                            .arg(index)
                       : QStringLiteral("parameter too many: {%1}, the key has %2 parameter(s) %3")
-                            .arg(reference)
+                            .arg(index)
                             .arg(declared)
                             .arg(entry.signatureText()));
         }

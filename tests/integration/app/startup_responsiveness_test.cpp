@@ -147,6 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                                          {startup_responsiveness_test::kUPower,
                                           startup_responsiveness_test::kNetworkManager,
                                           startup_responsiveness_test::kNotifications}}),
-    [](const ::testing::TestParamInfo<ResponsivenessCase> &info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<ResponsivenessCase> &testInfo) {
+        return std::string(testInfo.param.name);
     });

@@ -433,8 +433,8 @@ TEST_P(ApiOperationTest, AnOpenBreakerRefusesWithoutSending)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, ApiOperationTest, ::testing::ValuesIn(apiOperationCases()),
-                         [](const ::testing::TestParamInfo<ApiOperationCase> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ApiOperationCase> &testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 TEST_F(ApiServiceTest, WithoutDeviceKeyAndTokenTheHeadersAreLeftOut)

@@ -226,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "farewell = \"Au revoir\"\n", 1, "farewell", "unknown key"},
         GeneratorFaultCase{"LanguageWithoutTable", "app_xx.l10n", "greeting = \"?\"\n", 1, "",
                            "not a catalogue language"}),
-    [](const ::testing::TestParamInfo<GeneratorFaultCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<GeneratorFaultCase> &testInfo) {
+        return testInfo.param.name;
+    });
 
 TEST_F(L10nGeneratorTest, AMissingGermanFileFailsTheBuild)
 {

@@ -38,8 +38,8 @@ protected:
         LoginApi::instance().checkApprovalStatus = [this](QString token) -> QCoro::Task<Json> {
             tokens.append(token);
             if (hold) {
-                ApprovalTestGate *gate = &this->gate;
-                co_await qCoro(gate, &ApprovalTestGate::released);
+                ApprovalTestGate *held = &this->gate;
+                co_await qCoro(held, &ApprovalTestGate::released);
             }
             if (answers.empty())
                 co_return Json{{"success", true}, {"status", "pending"}};

@@ -303,26 +303,26 @@ TEST_F(UpdateServiceTest, TheInstallerHandOverFailsOnANonZeroExit)
     auto runner = std::make_shared<FakeProcessRunner>();
     PlatformRegistry::instance().set<ProcessRunner>(runner);
     PlatformRegistry::instance().set<InstallerImage>(std::make_shared<DiskImageInstaller>());
-    const QString image = QStringLiteral("/home/m/Downloads/KALVORO Mitglieder/update.dmg");
+    const QString imagePath = QStringLiteral("/home/m/Downloads/KALVORO Mitglieder/update.dmg");
 
-    EXPECT_TRUE(runTask(service().launchInstaller(image)));
-    EXPECT_EQ(runner->commands, (QList<QStringList>{{"hdiutil", "attach", image},
+    EXPECT_TRUE(runTask(service().launchInstaller(imagePath)));
+    EXPECT_EQ(runner->commands, (QList<QStringList>{{"hdiutil", "attach", imagePath},
                                                     {"open", "/Volumes/KALVORO Mitglieder"}}));
 
     runner->commands.clear();
     runner->exitCodes.insert(QStringLiteral("hdiutil"), 1);
-    EXPECT_FALSE(runTask(service().launchInstaller(image)));
+    EXPECT_FALSE(runTask(service().launchInstaller(imagePath)));
     EXPECT_EQ(runner->commands.size(), 1) << "nothing is opened after a failed mount";
 
     runner->exitCodes.clear();
     runner->exitCodes.insert(QStringLiteral("open"), 1);
-    EXPECT_FALSE(runTask(service().launchInstaller(image)));
+    EXPECT_FALSE(runTask(service().launchInstaller(imagePath)));
 
     runner->unstartable << QStringLiteral("hdiutil");
-    EXPECT_FALSE(runTask(service().launchInstaller(image)));
+    EXPECT_FALSE(runTask(service().launchInstaller(imagePath)));
 
     PlatformRegistry::instance().remove<InstallerImage>();
-    EXPECT_FALSE(runTask(service().launchInstaller(image)));
+    EXPECT_FALSE(runTask(service().launchInstaller(imagePath)));
 }
 
 TEST_F(UpdateServiceTest, VersionAndAutoUpdatePreferenceComeFromThePlatform)

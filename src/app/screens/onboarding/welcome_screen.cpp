@@ -373,8 +373,8 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
             co_await ApiService::instance().requestLoginApproval(mitgliedernummer);
         if (!ApiResult::isSuccess(answer) || !shown)
             co_return;
-        const ApiService::Map *data = ApiResult::object(answer, "data");
-        const ApiService::Map &payload = data ? *data : answer;
+        const ApiService::Map *nested = ApiResult::object(answer, "data");
+        const ApiService::Map &payload = nested ? *nested : answer;
         // Only an immediate approval signs in here; a login that waits for the board's
         // approval is left to the login page, which repeats the request.
         const ApiService::Map *user = ApiResult::object(payload, "user");

@@ -277,8 +277,8 @@ QCoro::Task<> LoginPage::login()
             setLoading(false);
             co_return;
         }
-        const Json *data = ApiResult::object(answer, "data");
-        const Json payload = data ? *data : answer;
+        const Json *nested = ApiResult::object(answer, "data");
+        const Json payload = nested ? *nested : answer;
         if (ApiResult::flag(payload, "auto_approved")) {
             co_await handleAutoApproved(payload, number);
             co_return;

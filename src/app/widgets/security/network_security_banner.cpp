@@ -116,35 +116,35 @@ void NetworkSecurityBanner::onEvent(const CircuitBreakerEvent &event)
     if (event.state != CircuitState::open)
         return;
     const NetworkErrorCategory category = event.category.value_or(NetworkErrorCategory::unknown);
-    const std::optional<BannerData> data = bannerFor(category);
+    const std::optional<BannerData> banner = bannerFor(category);
     // An unclassified failure, or no catalogue to say it with: the strip shown stays as it is.
-    if (!data)
+    if (!banner)
         return;
-    showBanner(category, *data);
+    showBanner(category, *banner);
     // A new opening replaces the strip and gives it the full time again.
     m_hideTimer->start();
     if (category == NetworkErrorCategory::tlsInterception)
         auto question = maybeRequestSsidPermission();
 }
 
-void NetworkSecurityBanner::showBanner(NetworkErrorCategory category, const BannerData &data)
+void NetworkSecurityBanner::showBanner(NetworkErrorCategory category, const BannerData &banner)
 {
     const bool wasShown = m_category.has_value();
     m_category = category;
-    m_icon = data.icon;
+    m_icon = banner.icon;
     m_iconLabel->setPixmap(
-        MaterialIcons::pixmap(data.icon, Qt::white, kBannerIconSize, devicePixelRatioF()));
-    m_textLabel->setText(data.text);
-    m_strip->setAccessibleName(data.text);
+        MaterialIcons::pixmap(banner.icon, Qt::white, kBannerIconSize, devicePixelRatioF()));
+    m_textLabel->setText(banner.text);
+    m_strip->setAccessibleName(banner.text);
     m_colorAnimation->stop();
-    if (wasShown && m_targetColor != data.color) {
+    if (wasShown && m_targetColor != banner.color) {
         m_colorAnimation->setStartValue(m_strip->palette().color(QPalette::Window));
-        m_colorAnimation->setEndValue(data.color);
+        m_colorAnimation->setEndValue(banner.color);
         m_colorAnimation->start();
     } else {
-        setStripColor(data.color);
+        setStripColor(banner.color);
     }
-    m_targetColor = data.color;
+    m_targetColor = banner.color;
     m_strip->show();
     m_strip->raise();
     placeChildren();
@@ -171,9 +171,9 @@ void NetworkSecurityBanner::retranslate()
 {
     if (!m_category)
         return;
-    if (const std::optional<BannerData> data = bannerFor(*m_category)) {
-        m_textLabel->setText(data->text);
-        m_strip->setAccessibleName(data->text);
+    if (const std::optional<BannerData> banner = bannerFor(*m_category)) {
+        m_textLabel->setText(banner->text);
+        m_strip->setAccessibleName(banner->text);
         placeChildren();
     }
 }

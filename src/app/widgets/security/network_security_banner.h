@@ -63,7 +63,7 @@ private:
     void onEvent(const CircuitBreakerEvent &event);
     // The strip for a category; nothing for unknown or without a catalogue.
     std::optional<BannerData> bannerFor(NetworkErrorCategory category) const;
-    void showBanner(NetworkErrorCategory category, const BannerData &data);
+    void showBanner(NetworkErrorCategory category, const BannerData &banner);
     void hideBanner();
     void setStripColor(const QColor &color);
     void placeChildren();

@@ -380,8 +380,8 @@ QCoro::Task<> ApprovalWaitingDialog::runCheck(quint64 generation)
         co_return;
     const QString status = approvalStatusText(answer);
     if (status == QLatin1String("approved")) {
-        const Json *data = ApiResult::object(answer, "data");
-        const Json result = data ? *data : answer;
+        const Json *payload = ApiResult::object(answer, "data");
+        const Json result = payload ? *payload : answer;
         resolve(Status::Approved, &result);
     } else if (status == QLatin1String("denied")) {
         resolve(Status::Denied);
@@ -390,13 +390,13 @@ QCoro::Task<> ApprovalWaitingDialog::runCheck(quint64 generation)
     }
 }
 
-void ApprovalWaitingDialog::resolve(Status status, const Json *data)
+void ApprovalWaitingDialog::resolve(Status status, const Json *payload)
 {
     stopTimers();
     m_status = status;
     refresh();
-    if (status == Status::Approved && data) {
-        AppTimer::singleShot(approvedPause, this, [this, result = *data] {
+    if (status == Status::Approved && payload) {
+        AppTimer::singleShot(approvedPause, this, [this, result = *payload] {
             if (StillShown(this) && m_callbacks.onApproved)
                 m_callbacks.onApproved(result);
         });

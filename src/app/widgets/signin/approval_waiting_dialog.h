@@ -77,7 +77,7 @@ protected:
 private:
     void checkStatus();
     QCoro::Task<> runCheck(quint64 generation);
-    void resolve(Status status, const Json *data = nullptr);
+    void resolve(Status status, const Json *payload = nullptr);
     void countdownTick();
     void stopTimers();
     void refresh();
