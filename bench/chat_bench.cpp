@@ -116,8 +116,7 @@ int main(int argc, char **argv)
     qputenv("KALVORO_API_HOST", backend->hostAndPort().toUtf8());
     qputenv("KALVORO_SYSTEM_CA", backend->caPemPath().toUtf8());
     AppSettings::reload();
-    PlatformRegistry::instance().set<DesktopNotifications>(
-        std::make_shared<SilentNotifications>());
+    PlatformRegistry::instance().set<DesktopNotifications>(std::make_shared<SilentNotifications>());
 
     // Connection 1: the app's chat client.
     ChatService &chat = ChatService::instance();
@@ -147,7 +146,8 @@ int main(int argc, char **argv)
         const QString frame = chatBenchFrame(nextId++);
         return [&serverContext, &backend, connection, frame] {
             QMetaObject::invokeMethod(
-                &serverContext, [&backend, connection, frame] { backend->chat().send(connection, frame); },
+                &serverContext,
+                [&backend, connection, frame] { backend->chat().send(connection, frame); },
                 Qt::QueuedConnection);
         };
     };

@@ -69,8 +69,7 @@ bool FakeChatServer::isOpen(int connection) const
     if (connection < 1 || connection > m_connections.size())
         return false;
     const Connection &entry = m_connections[connection - 1];
-    return entry.open && entry.socket
-           && entry.socket->state() == QAbstractSocket::ConnectedState;
+    return entry.open && entry.socket && entry.socket->state() == QAbstractSocket::ConnectedState;
 }
 
 QStringList FakeChatServer::frames(int connection) const
@@ -215,5 +214,6 @@ void FakeChatServer::answerAuth(int connection)
         send(connection, answer);
         return;
     }
-    QTimer::singleShot(script.delayMs, this, [this, connection, answer] { send(connection, answer); });
+    QTimer::singleShot(script.delayMs, this,
+                       [this, connection, answer] { send(connection, answer); });
 }

@@ -32,41 +32,52 @@ struct NoticeCase
 
 // In order: each row's notice is compared with what the notification server received for it.
 const NoticeCase kCases[] = {
-    {"staff message", R"({"type":"new_message","conversation_id":42,"sender_id":7,)"
-                      R"("sender_name":"Eva & Co","sender_role":"support","message":"Hallo"})",
+    {"staff message",
+     R"({"type":"new_message","conversation_id":42,"sender_id":7,)"
+     R"("sender_name":"Eva & Co","sender_role":"support","message":"Hallo"})",
      "Neue Nachricht von Eva &amp; Co", "Hallo", 1, -1},
     // 942 and 42 give the same notice id, 100 + (conversation id mod 900).
-    {"same notice id", R"({"type":"new_message","conversation_id":942,"sender_id":7,)"
-                       R"("sender_name":"Eva","message":"Noch da?"})",
+    {"same notice id",
+     R"({"type":"new_message","conversation_id":942,"sender_id":7,)"
+     R"("sender_name":"Eva","message":"Noch da?"})",
      "Neue Nachricht von Eva", "Noch da?", 1, 0},
-    {"another conversation", R"({"type":"new_message","conversation_id":43,"sender_id":7,)"
-                             R"("sender_name":"Eva","message":"Andere"})",
+    {"another conversation",
+     R"({"type":"new_message","conversation_id":43,"sender_id":7,)"
+     R"("sender_name":"Eva","message":"Andere"})",
      "Neue Nachricht von Eva", "Andere", 1, -1},
-    {"urgent flag", R"({"type":"new_message","conversation_id":42,"sender_id":2,)"
-                    R"("sender_name":"Vorstand","message":"Sofort","urgent":true})",
+    {"urgent flag",
+     R"({"type":"new_message","conversation_id":42,"sender_id":2,)"
+     R"("sender_name":"Vorstand","message":"Sofort","urgent":true})",
      "🚨 DRINGEND: Vorstand", "Sofort", 2, -1},
     // Every urgent message has the one urgent notice id.
-    {"board role", R"({"type":"new_message","conversation_id":43,"sender_id":2,)"
-                   R"("sender_name":"Jan","sender_role":"2. Vorsitzer","message":"Bitte melden"})",
+    {"board role",
+     R"({"type":"new_message","conversation_id":43,"sender_id":2,)"
+     R"("sender_name":"Jan","sender_role":"2. Vorsitzer","message":"Bitte melden"})",
      "🚨 DRINGEND: Jan", "Bitte melden", 2, 3},
-    {"urgent 1", R"({"type":"new_message","conversation_id":44,"sender_id":2,)"
-                 R"("sender_name":"Jan","message":"Eins","urgent":1})",
+    {"urgent 1",
+     R"({"type":"new_message","conversation_id":44,"sender_id":2,)"
+     R"("sender_name":"Jan","message":"Eins","urgent":1})",
      "🚨 DRINGEND: Jan", "Eins", 2, 4},
-    {"urgent as text is ordinary", R"({"type":"new_message","conversation_id":45,"sender_id":2,)"
-                                   R"("sender_name":"Jan","message":"Text","urgent":"1"})",
+    {"urgent as text is ordinary",
+     R"({"type":"new_message","conversation_id":45,"sender_id":2,)"
+     R"("sender_name":"Jan","message":"Text","urgent":"1"})",
      "Neue Nachricht von Jan", "Text", 1, -1},
-    {"own message", R"({"type":"new_message","conversation_id":42,"sender_id":9,)"
-                    R"("sender_mitgliedernummer":"A12345","message":"Meins"})",
+    {"own message",
+     R"({"type":"new_message","conversation_id":42,"sender_id":9,)"
+     R"("sender_mitgliedernummer":"A12345","message":"Meins"})",
      "", "", 0, -1},
-    {"translation", R"({"type":"new_message","conversation_id":46,"sender_id":7,)"
-                    R"("sender_name":"Eva","message":"Hallo","translated_message":"Hello"})",
+    {"translation",
+     R"({"type":"new_message","conversation_id":46,"sender_id":7,)"
+     R"("sender_name":"Eva","message":"Hallo","translated_message":"Hello"})",
      "Neue Nachricht von Eva", "Hello", 1, -1},
     {"call offer", R"({"type":"call_offer","conversation_id":42,"caller_name":"Eva"})", "", "", 0,
      -1},
-    {"new login", R"({"type":"new_device_login","device_name":"Laptop","ip_address":"203.0.113.9"})",
+    {"new login",
+     R"({"type":"new_device_login","device_name":"Laptop","ip_address":"203.0.113.9"})",
      "Neue Anmeldung erkannt", "Laptop • 203.0.113.9", 1, -1},
-    {"ticket", R"({"type":"ticket_notification","ticket_id":1234,"title":"Drucker",)"
-               R"("message":"erledigt"})",
+    {"ticket",
+     R"({"type":"ticket_notification","ticket_id":1234,"title":"Drucker",)"
+     R"("message":"erledigt"})",
      "Drucker", "erledigt", 1, -1},
 };
 

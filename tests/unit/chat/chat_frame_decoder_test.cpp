@@ -183,7 +183,8 @@ const DecoderCase kCases[] = {
     {"new_message date as number", R"({"type":"new_message","created_at":1700000000})",
      "unreadable: \"created_at\" is not a text"},
 
-    {"typing complete", R"({"type":"typing","conversation_id":42,"user_name":"Eva","is_admin":true})",
+    {"typing complete",
+     R"({"type":"typing","conversation_id":42,"user_name":"Eva","is_admin":true})",
      "typing Eva admin=true"},
     {"typing without keys", R"({"type":"typing"})", "typing  admin=false"},
     {"typing mistyped", R"({"type":"typing","user_name":["Eva"]})",
@@ -263,8 +264,7 @@ const DecoderCase kCases[] = {
      "read_receipt 0 [] delivered expires={}"},
     {"read_receipt expires as list", R"({"type":"read_receipt","expires":["501"]})",
      "read_receipt 0 [] delivered expires={}"},
-    {"read_receipt id list with text",
-     R"({"type":"read_receipt","message_ids":[501,"502"]})",
+    {"read_receipt id list with text", R"({"type":"read_receipt","message_ids":[501,"502"]})",
      "unreadable: \"message_ids\" is not a list of integers"},
     {"message_expired complete",
      R"({"type":"message_expired","conversation_id":42,"message_ids":[501],)"
@@ -279,8 +279,7 @@ const DecoderCase kCases[] = {
     {"reaction_update empty reaction",
      R"({"type":"reaction_update","reaction":"","conversation_id":42,"message_id":501})",
      "reaction_update 42 501 (none)"},
-    {"reaction_update without keys", R"({"type":"reaction_update"})",
-     "reaction_update 0 0 (none)"},
+    {"reaction_update without keys", R"({"type":"reaction_update"})", "reaction_update 0 0 (none)"},
     {"reaction_update numeric reaction", R"({"type":"reaction_update","reaction":5})",
      "reaction_update 0 0 5"},
     {"reaction_update id as text", R"({"type":"reaction_update","message_id":"501"})",
@@ -313,8 +312,9 @@ const DecoderCase kCases[] = {
     {"a text", R"("auth_success")", "unreadable: the frame is not a JSON object"},
     {"invalid UTF-8", "{\"type\":\"error\",\"error\":\"\xff\"}",
      "unreadable: the frame is not JSON"},
-    {"nested too deep", "{\"type\":\"reaction_update\",\"reaction\":" + QByteArray(5000, '[')
-                            + QByteArray(5000, ']') + "}",
+    {"nested too deep",
+     "{\"type\":\"reaction_update\",\"reaction\":" + QByteArray(5000, '[') + QByteArray(5000, ']')
+         + "}",
      "unreadable: the frame nests deeper than 64 levels"},
 };
 
@@ -332,7 +332,7 @@ TEST_P(ChatFrameDecoderTest, GivesTheEventWithItsDefaultsOrTheReadingError)
     if (c.expected.startsWith(QLatin1String("unreadable")))
         EXPECT_TRUE(described.startsWith(c.expected)) << described.toStdString();
     else
-        EXPECT_EQ(described, c.expected);
+        EXPECT_EQ(described.toStdString(), c.expected.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFrameKind, ChatFrameDecoderTest, ::testing::ValuesIn(kCases));
@@ -357,12 +357,12 @@ const OwnCase kOwnCases[] = {
     {"sender id number against the number as text",
      R"({"type":"new_message","sender_id":17,"message":"Original","translated_message":"Übersetzt"})",
      "17", true, "Original"},
-    {"member number", R"({"type":"new_message","sender_mitgliedernummer":"A12345","sender_id":3,)"
-                      R"("message":"Original","translated_message":"Translated"})",
+    {"member number",
+     R"({"type":"new_message","sender_mitgliedernummer":"A12345","sender_id":3,)"
+     R"("message":"Original","translated_message":"Translated"})",
      "A12345", true, "Original"},
     {"member number given as a number",
-     R"({"type":"new_message","sender_mitgliedernummer":12345,"message":"m"})", "12345", true,
-     "m"},
+     R"({"type":"new_message","sender_mitgliedernummer":12345,"message":"m"})", "12345", true, "m"},
     {"another sender shows the translation",
      R"({"type":"new_message","sender_id":3,"sender_mitgliedernummer":"S0001",)"
      R"("message":"Original","translated_message":"Translated"})",
@@ -382,7 +382,8 @@ const OwnCase kOwnCases[] = {
 };
 
 class ChatOwnMessageTest : public ::testing::TestWithParam<OwnCase>
-{};
+{
+};
 
 TEST_P(ChatOwnMessageTest, OwnMessagesKeepTheirTextAndOthersShowTheTranslation)
 {
@@ -429,7 +430,8 @@ const UrgencyCase kUrgencyCases[] = {
 };
 
 class ChatUrgencyTest : public ::testing::TestWithParam<UrgencyCase>
-{};
+{
+};
 
 TEST_P(ChatUrgencyTest, UrgentByFlagOrBoardRole)
 {
@@ -455,19 +457,19 @@ TEST(ChatMessageDateTest, ReadsTheFormsTheServerWrites)
     } cases[] = {
         {"2025-03-01T09:30:00Z", QDateTime(day, QTime(9, 30), QTimeZone::utc())},
         {"2025-03-01T09:30:00.123Z", QDateTime(day, QTime(9, 30, 0, 123), QTimeZone::utc())},
-        {"2025-03-01T09:30:00.123456+01:00",
-         QDateTime(day, QTime(9, 30, 0, 123), QTimeZone(3600))},
+        {"2025-03-01T09:30:00.123456+01:00", QDateTime(day, QTime(9, 30, 0, 123), QTimeZone(3600))},
         {"2025-03-01 09:30:00", QDateTime(day, QTime(9, 30), Qt::LocalTime)},
         {"2025-03-01T09:30", QDateTime(day, QTime(9, 30), Qt::LocalTime)},
-        {"2025-03-01 09:30:00+0200",
-         QDateTime(day, QTime(9, 30), QTimeZone(7200))},
+        {"2025-03-01 09:30:00+0200", QDateTime(day, QTime(9, 30), QTimeZone(7200))},
     };
     for (const auto &c : cases) {
         const QDateTime parsed = ChatMessage::parseCreatedAt(QString::fromLatin1(c.text));
         EXPECT_EQ(parsed, c.expected) << c.text;
         EXPECT_EQ(parsed.offsetFromUtc(), c.expected.offsetFromUtc()) << c.text;
     }
-    for (const char *bad : {"", "gestern", "2025-03-01", "2025-13-01T09:30:00", "01.03.2025 09:30"})
+    for (const char *bad : {"", "gestern", "2025-03-01", "2025-13-01T09:30:00", "01.03.2025 09:30",
+                            "2025-03-01T09:30:00.", "2025-03-01T09:30:00+25:00",
+                            "2025-03-01T09:30:00Zulu", "2025-03-01T25:00:00", "2025-3-1T09:30"})
         EXPECT_FALSE(ChatMessage::parseCreatedAt(QString::fromLatin1(bad)).isValid()) << bad;
 }
 

@@ -37,11 +37,10 @@ struct StreamLog : QObject
 
     explicit StreamLog(ChatService &service)
     {
-        QObject::connect(&service, &ChatService::messageStream, this,
-                         [this](const ChatMessage &m) {
-                             messages.append(m);
-                             events << "message " + m.message;
-                         });
+        QObject::connect(&service, &ChatService::messageStream, this, [this](const ChatMessage &m) {
+            messages.append(m);
+            events << "message " + m.message;
+        });
         QObject::connect(&service, &ChatService::connectionStream, this, [this](bool connected) {
             connection.append(connected);
             events << QStringLiteral("connection %1").arg(connected);
@@ -72,9 +71,8 @@ struct StreamLog : QObject
                          [this](const IceCandidateEvent &e) {
                              events << QStringLiteral("ice_candidate %1").arg(e.conversationId);
                          });
-        QObject::connect(&service, &ChatService::callBusyStream, this, [this](qint64 id) {
-            events << QStringLiteral("call_busy %1").arg(id);
-        });
+        QObject::connect(&service, &ChatService::callBusyStream, this,
+                         [this](qint64 id) { events << QStringLiteral("call_busy %1").arg(id); });
         QObject::connect(&service, &ChatService::readReceiptStream, this,
                          [this](const ReadReceiptEvent &e) {
                              events << QStringLiteral("read_receipt %1").arg(e.conversationId);
@@ -137,9 +135,9 @@ protected:
     std::shared_ptr<std::optional<bool>> startConnect(const QString &number, bool guest = false)
     {
         auto out = std::make_shared<std::optional<bool>>();
-        detach(storeResult(guest ? service().connectAsGuest(number) : service().connect(number),
-                           out),
-               "TEST");
+        detach(
+            storeResult(guest ? service().connectAsGuest(number) : service().connect(number), out),
+            "TEST");
         return out;
     }
 
@@ -394,8 +392,9 @@ TEST_F(ChatServiceTest, OwnMessagesStayUntranslatedAndRaiseNoNotice)
     ASSERT_TRUE(connectNow(QStringLiteral("17")));
     chat().sendToAll(R"({"type":"new_message","conversation_id":942,"sender_id":17,)"
                      R"("message":"Original","translated_message":"Translated"})");
-    chat().sendToAll(R"({"type":"new_message","conversation_id":942,"sender_id":3,)"
-                     R"("sender_name":"Eva","message":"Original","translated_message":"Translated"})");
+    chat().sendToAll(
+        R"({"type":"new_message","conversation_id":942,"sender_id":3,)"
+        R"("sender_name":"Eva","message":"Original","translated_message":"Translated"})");
     ASSERT_TRUE(waitUntil([&] { return streams->messages.size() == 2; }, 5s));
     EXPECT_TRUE(streams->messages[0].isOwn);
     EXPECT_EQ(streams->messages[0].message, "Original");
@@ -479,7 +478,8 @@ TEST_F(ChatServiceTest, ASocketThatCannotOpenReportsAndRetries)
     EXPECT_FALSE(connectNow(QStringLiteral("A12345")));
     ASSERT_EQ(streams->errors.size(), 1);
     EXPECT_TRUE(streams->errors[0].startsWith("Failed to connect: "));
-    EXPECT_TRUE(streams->errors[0].contains("Connection refused")) << streams->errors[0].toStdString();
+    EXPECT_TRUE(streams->errors[0].contains("Connection refused"))
+        << streams->errors[0].toStdString();
     EXPECT_TRUE(streams->connection.isEmpty());
     EXPECT_TRUE(logMessages().contains("Connect failed: " + streams->errors[0].mid(19)));
 
@@ -512,7 +512,8 @@ void PrintTo(const DropCase &c, std::ostream *out)
 }
 
 class ChatServiceDropTest : public ChatServiceTest, public ::testing::WithParamInterface<DropCase>
-{};
+{
+};
 
 TEST_P(ChatServiceDropTest, ReopensWithinTheFirstStepAndJoinsAgain)
 {
@@ -585,11 +586,10 @@ TEST_F(ChatServiceTest, WaitsDoubleUpToThirtySecondsAndStartAgainAfterSuccess)
         timers.advance(1ms);
         ASSERT_TRUE(waitForFrames(connection + 1, 1)) << connection;
     }
-    EXPECT_EQ(reconnectLines(),
-              (QStringList{"Reconnecting in 1000 ms", "Reconnecting in 2000 ms",
-                           "Reconnecting in 4000 ms", "Reconnecting in 8000 ms",
-                           "Reconnecting in 16000 ms", "Reconnecting in 30000 ms",
-                           "Reconnecting in 30000 ms"}));
+    EXPECT_EQ(reconnectLines(), (QStringList{"Reconnecting in 1000 ms", "Reconnecting in 2000 ms",
+                                             "Reconnecting in 4000 ms", "Reconnecting in 8000 ms",
+                                             "Reconnecting in 16000 ms", "Reconnecting in 30000 ms",
+                                             "Reconnecting in 30000 ms"}));
 
     // An "auth_success" starts the steps again.
     chat().send(8, R"({"type":"auth_success"})");

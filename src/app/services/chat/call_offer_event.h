@@ -7,10 +7,10 @@
 // An incoming call ("call_offer").
 struct CallOfferEvent
 {
-    qint64 conversationId = 0;               // "conversation_id"
-    QString callerId;                        // "caller_id" turned into text
-    QString callerName;                      // "caller_name"
-    QString sdp;                             // "sdp"
+    qint64 conversationId = 0;                 // "conversation_id"
+    QString callerId;                          // "caller_id" turned into text
+    QString callerName;                        // "caller_name"
+    QString sdp;                               // "sdp"
     QString sdpType = QStringLiteral("offer"); // "sdp_type"
 
     // Absent and null keys take their defaults; a key of another JSON type throws

@@ -7,7 +7,7 @@
 // The peer refused the call ("call_rejected").
 struct CallRejectedEvent
 {
-    qint64 conversationId = 0;                  // "conversation_id"
+    qint64 conversationId = 0;                   // "conversation_id"
     QString reason = QStringLiteral("rejected"); // "reason"
 
     // Absent and null keys take their defaults; a key of another JSON type throws

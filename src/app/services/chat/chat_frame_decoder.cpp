@@ -115,8 +115,8 @@ Frames::Frame chatDecoderRead(const Json &frame, const QString &ownNumber)
 ChatServerFrame::Frame decode(QByteArrayView frame, const QString &ownNumber)
 {
     if (!chatDecoderNestingWithin(frame, chatDecoderNestingLimit))
-        return Frames::Unreadable{QStringLiteral("the frame nests deeper than %1 levels")
-                                      .arg(chatDecoderNestingLimit)};
+        return Frames::Unreadable{
+            QStringLiteral("the frame nests deeper than %1 levels").arg(chatDecoderNestingLimit)};
     try {
         const Json parsed = Json::parse(frame.begin(), frame.end());
         if (!parsed.is_object())

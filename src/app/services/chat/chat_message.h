@@ -26,12 +26,13 @@ struct ChatMessage
     // Reads a message frame; `ownNumber` is the member or guest number the socket speaks for
     // (empty: none). Absent and null keys take their defaults; a key of another JSON type
     // throws std::invalid_argument.
-    static ChatMessage fromJson(const nlohmann::ordered_json &frame,
-                                const QString &ownNumber = {});
+    static ChatMessage fromJson(const nlohmann::ordered_json &frame, const QString &ownNumber = {});
     // The frame is the member's own message when `ownNumber` is not empty and either
     // "sender_mitgliedernummer" or "sender_id", turned into text, equals it.
     static bool isOwnFrame(const nlohmann::ordered_json &frame, const QString &ownNumber);
     // "created_at" as the server writes it: "2025-03-01T09:30:00Z", "2025-03-01 09:30:00",
-    // with or without fractions of a second and a zone; an invalid value for anything else.
+    // with or without seconds, fractions of a second and a zone; without a zone it is the
+    // local time of the zone the system had when the app started. An invalid value for
+    // anything else.
     static QDateTime parseCreatedAt(const QString &text);
 };

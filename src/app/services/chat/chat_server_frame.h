@@ -24,7 +24,8 @@ namespace ChatServerFrame {
 
 // "auth_success": the socket speaks for the member (or guest) now.
 struct AuthSuccess
-{};
+{
+};
 // "auth_error": the server refused the "auth".
 struct AuthError
 {
@@ -71,10 +72,10 @@ struct Unreadable
     QString error;
 };
 
-using Frame = std::variant<AuthSuccess, AuthError, NewMessage, TypingEvent, NewDeviceLoginEvent,
-                           TicketNotificationEvent, CallOfferEvent, CallAnswer,
-                           CallRejectedEvent, CallEnded, IceCandidateEvent, CallBusy,
-                           ReadReceiptEvent, MessageExpiredEvent, ReactionUpdateEvent,
-                           ServerError, Ignored, Unreadable>;
+using Frame =
+    std::variant<AuthSuccess, AuthError, NewMessage, TypingEvent, NewDeviceLoginEvent,
+                 TicketNotificationEvent, CallOfferEvent, CallAnswer, CallRejectedEvent, CallEnded,
+                 IceCandidateEvent, CallBusy, ReadReceiptEvent, MessageExpiredEvent,
+                 ReactionUpdateEvent, ServerError, Ignored, Unreadable>;
 
 } // namespace ChatServerFrame

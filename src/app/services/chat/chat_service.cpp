@@ -130,8 +130,7 @@ QCoro::Task<bool> ChatService::connectAs(Identity identity)
     chatLog().info(QStringLiteral("WebSocket connect(") + identity.number
                        + QStringLiteral(") called"),
                    chatWsTag);
-    const bool sameIdentity =
-        m_active && m_number == identity.number && m_guest == identity.guest;
+    const bool sameIdentity = m_active && m_number == identity.number && m_guest == identity.guest;
     if (sameIdentity && m_isConnected) {
         chatLog().info(QStringLiteral("Already connected, returning true"), chatWsTag);
         co_return true;
@@ -416,8 +415,8 @@ void ChatService::scheduleReconnect()
         return;
     const double share =
         m_jitter ? std::clamp(m_jitter(), 0.0, 1.0) : QRandomGenerator::global()->generateDouble();
-    const auto wait = std::chrono::milliseconds(
-        qint64(double(m_reconnectStep.count()) * (0.5 + share / 2.0)));
+    const auto wait =
+        std::chrono::milliseconds(qint64(double(m_reconnectStep.count()) * (0.5 + share / 2.0)));
     m_reconnectStep = std::min(m_reconnectStep * 2, lastReconnectStep);
     chatLog().info(QStringLiteral("Reconnecting in ") + QString::number(wait.count())
                        + QStringLiteral(" ms"),
@@ -497,8 +496,7 @@ void ChatService::sendCallOffer(qint64 conversationId, const QString &sdp, const
     send(ChatClientFrames::callOffer(conversationId, sdp, sdpType));
 }
 
-void ChatService::sendCallAnswer(qint64 conversationId, const QString &sdp,
-                                 const QString &sdpType)
+void ChatService::sendCallAnswer(qint64 conversationId, const QString &sdp, const QString &sdpType)
 {
     send(ChatClientFrames::callAnswer(conversationId, sdp, sdpType));
 }
@@ -559,7 +557,7 @@ void ChatService::handle(ChatServerFrame::Frame frame)
                "CHAT");
     } else if (auto *ticket = std::get_if<TicketNotificationEvent>(&frame)) {
         detach(NotificationService::instance().showTicketUpdate(ticket->ticketId, ticket->title,
-                                                                 ticket->message),
+                                                                ticket->message),
                "CHAT");
     } else if (auto *offer = std::get_if<CallOfferEvent>(&frame)) {
         handleCallOffer(*offer);
@@ -618,13 +616,12 @@ void ChatService::handleNewMessage(const ChatServerFrame::NewMessage &frame)
                         chatTag);
     } else if (frame.urgent) {
         detach(NotificationService::instance().showUrgentMessage(
-                   message.conversationId, message.message, message.senderName,
-                   message.senderName),
+                   message.conversationId, message.message, message.senderName, message.senderName),
                "CHAT");
         chatLog().info(QStringLiteral("🚨 URGENT message notification shown"), chatTag);
     } else {
-        detach(NotificationService::instance().showChatMessage(
-                   message.conversationId, message.message, message.senderName),
+        detach(NotificationService::instance().showChatMessage(message.conversationId,
+                                                               message.message, message.senderName),
                "CHAT");
     }
     // Listeners see the message after its notice was started.
@@ -638,8 +635,7 @@ void ChatService::handleCallOffer(const CallOfferEvent &event)
     log.info(QStringLiteral("📞 From: ") + event.callerName + QStringLiteral(" (") + event.callerId
                  + QLatin1Char(')'),
              chatTag);
-    log.info(QStringLiteral("📞 Conversation: ") + QString::number(event.conversationId),
-             chatTag);
+    log.info(QStringLiteral("📞 Conversation: ") + QString::number(event.conversationId), chatTag);
     log.info(QStringLiteral("📞 SDP Type: ") + event.sdpType, chatTag);
     log.info(QStringLiteral("📞 SDP Length: ") + QString::number(event.sdp.size())
                  + QStringLiteral(" characters"),
@@ -658,8 +654,7 @@ void ChatService::handleCallAnswer(const ChatServerFrame::CallAnswer &frame)
     log.info(QStringLiteral("✅ From: ") + event.answererName + QStringLiteral(" (")
                  + frame.answererId + QLatin1Char(')'),
              chatTag);
-    log.info(QStringLiteral("✅ Conversation: ") + QString::number(event.conversationId),
-             chatTag);
+    log.info(QStringLiteral("✅ Conversation: ") + QString::number(event.conversationId), chatTag);
     log.info(QStringLiteral("✅ SDP Type: ") + event.sdpType, chatTag);
     log.info(QStringLiteral("✅ SDP Length: ") + QString::number(event.sdp.size())
                  + QStringLiteral(" characters"),

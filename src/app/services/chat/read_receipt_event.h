@@ -12,8 +12,8 @@
 // disappear carry their expiry time.
 struct ReadReceiptEvent
 {
-    qint64 conversationId = 0;                 // "conversation_id"
-    QList<qint64> messageIds;                  // "message_ids"
+    qint64 conversationId = 0;                    // "conversation_id"
+    QList<qint64> messageIds;                     // "message_ids"
     QString status = QStringLiteral("delivered"); // "status"
     // "expires": message id (as text) to expiry time, none where the server gave none. Empty
     // when "expires" is not a JSON object.

@@ -7,9 +7,9 @@
 // News about one of the member's support tickets ("ticket_notification"); it only raises a notice.
 struct TicketNotificationEvent
 {
-    qint64 ticketId = 0;                          // "ticket_id"
+    qint64 ticketId = 0;                             // "ticket_id"
     QString title = QStringLiteral("Ticket Update"); // "title"
-    QString message;                              // "message"
+    QString message;                                 // "message"
 
     // Absent and null keys take their defaults; a key of another JSON type throws
     // std::invalid_argument.
