@@ -50,8 +50,17 @@ class QWebSocket;
 // joined and not left that this socket has not joined yet.
 //
 // Streams. The streams are the signals below, emitted on the GUI thread in frame order, only
-// to the slots connected at that moment; connect with a context object of your own so the
-// connection ends with it. No event is kept for later listeners.
+// to the slots connected at that moment; no event is kept for later listeners. Subscribe with a
+// context object of your own, so the subscription ends with it (`connect` and `disconnect`
+// here hide QObject's, so name QObject's explicitly):
+//
+//     QObject::connect(&ChatService::instance(), &ChatService::messageStream, this,
+//                      [this](const ChatMessage &message) { ... });
+//
+// Slots run inside the handling of the frame and may call any operation here, `disconnect`
+// included. A message's notice is started before `messageStream` carries it. "new_device_login"
+// and "ticket_notification" only raise notices; "call_offer" raises none (the call screens do,
+// once the call engine really rings).
 //
 // Every operation runs on the GUI thread and never throws. Sends without an open socket do
 // nothing and report nothing. Sent frames are never logged (the "auth" frame holds the token).
@@ -125,7 +134,8 @@ Q_SIGNALS:
     void messageStream(const ChatMessage &message);
     // "typing".
     void typingStream(const TypingEvent &event);
-    // True on "auth_success"; false when the socket closes or fails and on `disconnect`.
+    // True on "auth_success"; false when the socket closes or fails, on `disconnect` and when a
+    // connect for another identity ends the old one.
     void connectionStream(bool connected);
     // "Failed to connect: ...", "Connection timeout", "Connection error: ...", the text of
     // "auth_error" or "error", "Failed to parse message: ...".
@@ -147,7 +157,6 @@ private:
     {
         QString number;
         bool guest = false;
-        bool operator==(const Identity &) const = default;
     };
 
     ChatService();
