@@ -6,6 +6,7 @@
 #include "support/scoped_trust_env.h"
 #include "utils/user_friendly_error.h"
 
+#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -322,6 +323,67 @@ TEST_F(HttpClientTest, PostSendsTheHeadersInOrderAndTheBodyAsUtf8)
             ours << name;
     }
     EXPECT_EQ(ours, (QList<QByteArray>{"Content-Type", "User-Agent", "X-Device-Key"}));
+}
+
+TEST_F(HttpClientTest, ATransferWithNothingMovingEndsAtTheStallLimit)
+{
+    EXPECT_EQ(HttpRequest::stallLimit(), 30s);
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    const QByteArray image(200 * 1024, 'i');
+    FakeResponse half = FakeResponse::json(image);
+    half.stallAfter = image.size() / 2;
+    backend.setRoute("GET", "/release/image.dmg", half);
+    FakeResponse silent = FakeResponse::json(R"({"success":true})");
+    silent.delayMs = 60000;
+    backend.setRoute("POST", "/api/upload", silent);
+    FakeResponse alive;
+    alive.stream = true;
+    alive.keepAliveMs = 100;
+    backend.setRoute("GET", "/api/alive", alive);
+
+    // Half the image, then nothing: the download ends as a time-out, not as a wait for ever.
+    HttpRequest download;
+    download.url = url("/release/image.dmg");
+    download.stallTimeout = 400ms;
+    auto streamed = runTask(client->send(download));
+    QByteArray received;
+    try {
+        while (auto chunk = runTask(streamed->nextChunk(), 5s))
+            received += *chunk;
+        ADD_FAILURE() << "the stalled download completed";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.kind(), NetworkError::Kind::Timeout);
+        EXPECT_TRUE(error.text().contains("timed out")) << error.what();
+        EXPECT_EQ(userFriendlyErrorKey(httpTestPtr(error)), UserFriendlyErrorKey::errorTimeout);
+    }
+    EXPECT_EQ(received, image.left(image.size() / 2));
+
+    // An upload that went out and whose answer never comes.
+    HttpRequest upload;
+    upload.method = "POST";
+    upload.url = url("/api/upload");
+    upload.body = QByteArray(64 * 1024, 'u');
+    upload.stallTimeout = 400ms;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        runTask(runTask(client->send(upload), 5s)->readResponse(), 5s);
+        ADD_FAILURE() << "the unanswered upload completed";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.kind(), NetworkError::Kind::Timeout);
+    }
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(backend.requestsTo("/api/upload").size(), 1);
+
+    // A transfer that keeps moving outlasts the limit many times over.
+    HttpRequest stream;
+    stream.url = url("/api/alive");
+    stream.stallTimeout = 400ms;
+    auto open = runTask(client->send(stream));
+    elapsed.restart();
+    while (elapsed.elapsed() < 1500)
+        EXPECT_TRUE(runTask(open->nextChunk(), 5s).has_value());
 }
 
 TEST_F(HttpClientTest, StreamedBodiesAndMultipartUploads)

@@ -92,8 +92,8 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
     } else {
         reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
-    QPointer<HttpReplyWatch> watch =
-        new HttpReplyWatch(reply, m_timeouts.connectionTimeout, request.timeout);
+    QPointer<HttpReplyWatch> watch = new HttpReplyWatch(reply, m_timeouts.connectionTimeout,
+                                                        request.timeout, request.stallTimeout);
     QPointer<QNetworkReply> guard(reply);
 
     while (watch && !watch->headReceived() && !watch->isFinished())

@@ -26,4 +26,13 @@ struct HttpRequest
     // The caller's limit on the whole exchange, from sending to the last byte of the answer.
     // Without one, only the client's connection time-out applies.
     std::optional<std::chrono::milliseconds> timeout;
+    // Ends the request as a time-out once no byte has moved, sent or received, for this long.
+    // The guard of uploads and downloads, whose whole length has no sensible bound: set it to
+    // stallLimit(). Unset, a quiet connection is waited on (a push stream is quiet by design).
+    std::optional<std::chrono::milliseconds> stallTimeout;
+
+    // The one stall limit of uploads and downloads: 30 s.
+    static std::chrono::milliseconds stallLimit();
+    // Tests shorten it; nullopt restores 30 s.
+    static void setStallLimitForTests(std::optional<std::chrono::milliseconds> limit);
 };
