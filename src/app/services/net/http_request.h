@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/net/multipart_body.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -8,8 +10,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-
-class QHttpMultiPart;
 
 // Header fields in the order they are sent, names as written.
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -21,8 +21,9 @@ struct HttpRequest
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
-    // Sent instead of `body` when set; the content type with its boundary comes from it.
-    std::shared_ptr<QHttpMultiPart> multipart;
+    // Sent instead of `body` when set (MultipartForm::take); the content type with its
+    // boundary comes from it.
+    std::shared_ptr<const MultipartBody> multipart;
     // The caller's limit on the whole exchange, from sending to the last byte of the answer.
     // Without one, only the client's connection time-out applies.
     std::optional<std::chrono::milliseconds> timeout;
