@@ -80,23 +80,28 @@ void updatePreparePrivateDirectory(const QString &path)
         throw updateFileError(QStringLiteral("Cannot make the folder private"), path);
 }
 
-// Removes an earlier image (a link is removed, never followed) and creates the file anew,
-// exclusively and private to the user.
-int updateCreateImageFile(const QString &path)
+// The image file of one download: created exclusively and private to the user, under the
+// image's name or, when that is taken (an earlier image, a download still under way, a link
+// laid there), under "name (1)", "name (2)" and so on. Nothing that exists is overwritten or
+// followed, so each download writes and hands over its own file.
+int updateCreateImageFile(const QString &folder, QString *path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status
-    {
-    };
-    if (::lstat(native.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode) || ::unlink(native.constData()) != 0)
-            throw updateFileError(QStringLiteral("Cannot remove the earlier image"), path);
+    const QString name = QString::fromLatin1(PlatformIdentity::Update::imageFileName);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? name : name.left(dot);
+    const QString suffix = dot < 0 ? QString() : name.mid(dot);
+    constexpr int kMaxImageNames = 1000;
+    for (int attempt = 0; attempt < kMaxImageNames; ++attempt) {
+        *path = folder + QLatin1Char('/')
+                + (attempt == 0 ? name : stem + QStringLiteral(" (%1)").arg(attempt) + suffix);
+        const int fd = ::open(QFile::encodeName(*path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            throw updateFileError(QStringLiteral("Cannot create the image file"), *path);
     }
-    const int fd =
-        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw updateFileError(QStringLiteral("Cannot create the image file"), path);
-    return fd;
+    throw updateFileError(QStringLiteral("No free name for the image file"), folder);
 }
 
 // The manifest request's only header.
@@ -296,26 +301,33 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     }
 
     const QString folder = downloadDirectory();
-    const QString path =
-        folder + QLatin1Char('/') + QString::fromLatin1(PlatformIdentity::Update::imageFileName);
     const std::shared_ptr<HttpClient> client = m_client;
+    // The file this download created, once it did: removed again unless it is handed over.
+    QString path;
     QString failure;
     try {
         updatePreparePrivateDirectory(folder);
-        updateConsole(QStringLiteral("[Update] Downloading to: ") + path);
 
         HttpRequest request;
         request.method = "GET";
         request.url = address;
+        // A host that stops sending must not hold the dialog (a forced update cannot be
+        // closed) for ever.
+        request.stallTimeout = HttpRequest::stallLimit();
         std::unique_ptr<HttpStreamedResponse> response = co_await client->send(request);
         if (response->statusCode() != 200)
             co_return std::nullopt;
 
         const qint64 total = std::max<qint64>(0, response->contentLength());
+        QString created;
+        const int fd = updateCreateImageFile(folder, &created);
+        path = created;
+        updateConsole(QStringLiteral("[Update] Downloading to: ") + path);
         QFile file;
-        if (!file.open(updateCreateImageFile(path), QIODevice::WriteOnly,
-                       QFileDevice::AutoCloseHandle))
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             throw updateFileError(QStringLiteral("Cannot write the image file"), path);
+        }
         QCryptographicHash digest(QCryptographicHash::Sha256);
         qint64 received = 0;
         while (true) {
@@ -346,6 +358,9 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
+    // A partial image is of no use to anyone.
+    if (!path.isEmpty())
+        QFile::remove(path);
     updateConsole(QStringLiteral("[Update] Download failed: ") + failure);
     co_return std::nullopt;
 }
