@@ -9,13 +9,12 @@
 #include "services/platform/installer_image.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "utils/download_files.h"
 #include "utils/exception_text.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +22,6 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,29 +55,6 @@ std::optional<qint64> updateVersionPart(const QString &part)
     return part.toLongLong();
 }
 
-// Makes the folder (only the user may enter it) and checks that it is a folder of the user's
-// own, not a link laid to somewhere else.
-void updatePreparePrivateDirectory(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw updateFileError(QStringLiteral("Cannot create the folder"), info.absolutePath());
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw updateFileError(QStringLiteral("Cannot create the folder"), path);
-    struct stat status
-    {
-    };
-    if (::lstat(native.constData(), &status) != 0)
-        throw updateFileError(QStringLiteral("Cannot inspect the folder"), path);
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-        errno = ENOTDIR;
-        throw updateFileError(QStringLiteral("Not a private folder"), path);
-    }
-    if ((status.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-        throw updateFileError(QStringLiteral("Cannot make the folder private"), path);
-}
-
 // The image file of one download: created exclusively and private to the user, under the
 // image's name or, when that is taken (an earlier image, a download still under way, a link
 // laid there), under "name (1)", "name (2)" and so on. Nothing that exists is overwritten or
@@ -87,13 +62,9 @@ void updatePreparePrivateDirectory(const QString &path)
 int updateCreateImageFile(const QString &folder, QString *path)
 {
     const QString name = QString::fromLatin1(PlatformIdentity::Update::imageFileName);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot < 0 ? name : name.left(dot);
-    const QString suffix = dot < 0 ? QString() : name.mid(dot);
     constexpr int kMaxImageNames = 1000;
-    for (int attempt = 0; attempt < kMaxImageNames; ++attempt) {
-        *path = folder + QLatin1Char('/')
-                + (attempt == 0 ? name : stem + QStringLiteral(" (%1)").arg(attempt) + suffix);
+    for (int n = 0; n < kMaxImageNames; ++n) {
+        *path = folder + QLatin1Char('/') + (n == 0 ? name : DownloadFiles::numberedName(name, n));
         const int fd = ::open(QFile::encodeName(*path).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
@@ -244,10 +215,7 @@ QString UpdateService::downloadDirectory() const
 {
     if (!m_downloadDirectory.isEmpty())
         return m_downloadDirectory;
-    QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (base.isEmpty())
-        base = QDir::homePath();
-    return base + QStringLiteral("/KALVORO Mitglieder");
+    return DownloadFiles::privateFolder();
 }
 
 QCoro::Task<UpdateCheck> UpdateService::checkForUpdateDetailed()
@@ -306,7 +274,7 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     QString path;
     QString failure;
     try {
-        updatePreparePrivateDirectory(folder);
+        DownloadFiles::preparePrivateFolder(folder);
 
         HttpRequest request;
         request.method = "GET";
