@@ -26,8 +26,7 @@ BreakingTlsServer::BreakingTlsServer(int breakCount, qsizetype breakAfterBytes, 
     , m_breakCount(breakCount)
     , m_breakAfterBytes(breakAfterBytes)
 {
-    connect(this, &QTcpServer::pendingConnectionAvailable, this,
-            &BreakingTlsServer::onConnection);
+    connect(this, &QTcpServer::pendingConnectionAvailable, this, &BreakingTlsServer::onConnection);
 }
 
 bool BreakingTlsServer::start()

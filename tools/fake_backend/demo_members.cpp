@@ -46,8 +46,7 @@ const QList<DemoMembers::Member> &DemoMembers::all()
         {QStringLiteral("M10001"), QStringLiteral("Lena Neumann"),
          QStringLiteral("lena.neumann@example.org"), QStringLiteral("neu"), Road::AtOnce},
         {QStringLiteral("M10002"), QStringLiteral("Jonas Berger"),
-         QStringLiteral("jonas.berger@example.org"), QStringLiteral("active"),
-         Road::BoardApproves},
+         QStringLiteral("jonas.berger@example.org"), QStringLiteral("active"), Road::BoardApproves},
         {QStringLiteral("M10003"), QStringLiteral("Sara Kaya"),
          QStringLiteral("sara.kaya@example.org"), QStringLiteral("active"), Road::BoardDenies},
         {QStringLiteral("M10004"), QStringLiteral("Tim Wagner"),
@@ -67,33 +66,30 @@ const DemoMembers::Member *DemoMembers::find(const QString &mitgliedernummer)
 
 void DemoMembers::install(FakeBackend &backend)
 {
-    backend.setHandler("POST", QStringLiteral("/api/auth/login_request.php"),
-                       [](const RecordedRequest &request) {
-                           const Member *member = find(demoField(request, "mitgliedernummer"));
-                           if (!member) {
-                               return demoAnswer({{"success", false},
-                                                  {"message", "Mitgliedsnummer nicht gefunden"}});
-                           }
-                           if (member->road == Road::AtOnce) {
-                               return demoAnswer(
-                                   {{"success", true},
-                                    {"data",
-                                     {{"auto_approved", true},
-                                      {"token", demoToken("access", member->mitgliedernummer)
-                                                    .toStdString()},
-                                      {"refresh_token", demoToken("refresh",
-                                                                  member->mitgliedernummer)
-                                                            .toStdString()},
-                                      {"user", demoUser(*member)}}}});
-                           }
-                           return demoAnswer(
-                               {{"success", true},
-                                {"data",
-                                 {{"auto_approved", false},
-                                  {"request_token",
-                                   demoToken("request", member->mitgliedernummer).toStdString()},
-                                  {"member_name", member->name.toStdString()}}}});
-                       });
+    backend.setHandler(
+        "POST", QStringLiteral("/api/auth/login_request.php"), [](const RecordedRequest &request) {
+            const Member *member = find(demoField(request, "mitgliedernummer"));
+            if (!member) {
+                return demoAnswer(
+                    {{"success", false}, {"message", "Mitgliedsnummer nicht gefunden"}});
+            }
+            if (member->road == Road::AtOnce) {
+                return demoAnswer(
+                    {{"success", true},
+                     {"data",
+                      {{"auto_approved", true},
+                       {"token", demoToken("access", member->mitgliedernummer).toStdString()},
+                       {"refresh_token",
+                        demoToken("refresh", member->mitgliedernummer).toStdString()},
+                       {"user", demoUser(*member)}}}});
+            }
+            return demoAnswer(
+                {{"success", true},
+                 {"data",
+                  {{"auto_approved", false},
+                   {"request_token", demoToken("request", member->mitgliedernummer).toStdString()},
+                   {"member_name", member->name.toStdString()}}}});
+        });
 
     // Checks per open request, so each new login request starts counting again.
     auto checks = std::make_shared<QHash<QString, int>>();
