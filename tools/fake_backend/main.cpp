@@ -3,6 +3,7 @@
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", and every
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
+#include "demo_members.h"
 #include "fake_backend.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true,"device_key":"fake-device-key"})"));
     backend.setRoute("POST", QStringLiteral("/api/device/validate.php"),
                      FakeResponse::json(R"({"success":true})"));
+    // The members of the README's demo section, one for each road of the sign-in.
+    DemoMembers::install(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
