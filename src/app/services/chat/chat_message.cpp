@@ -2,6 +2,7 @@
 
 #include "services/chat/chat_frame_fields.h"
 #include "utils/clock.h"
+#include "utils/iso_date_time.h"
 
 #include <QTimeZone>
 
@@ -50,98 +51,20 @@ const QTimeZone &chatMessageLocalZone()
     return zone;
 }
 
-// Reads `count` digits at `pos` and moves past them; -1 when they are not all digits.
-int chatMessageDigits(QStringView text, qsizetype &pos, int count)
-{
-    if (pos + count > text.size())
-        return -1;
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        const QChar c = text[pos + i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    pos += count;
-    return value;
-}
-
-bool chatMessageTake(QStringView text, qsizetype &pos, QLatin1Char expected)
-{
-    if (pos >= text.size() || text[pos] != expected)
-        return false;
-    ++pos;
-    return true;
-}
-
 } // namespace
 
 QDateTime ChatMessage::parseCreatedAt(const QString &input)
 {
-    // Date, "T" or a blank, hours and minutes, maybe seconds and up to nine digits of a
-    // fraction, then "Z", an offset ("+01", "+0100", "+01:00") or nothing (local time).
-    const QStringView text = QStringView(input).trimmed();
-    qsizetype pos = 0;
-    const int year = chatMessageDigits(text, pos, 4);
-    const bool dateForm = chatMessageTake(text, pos, QLatin1Char('-'));
-    const int month = chatMessageDigits(text, pos, 2);
-    const bool dateForm2 = chatMessageTake(text, pos, QLatin1Char('-'));
-    const int day = chatMessageDigits(text, pos, 2);
-    if (year < 0 || month < 0 || day < 0 || !dateForm || !dateForm2 || pos >= text.size()
-        || (text[pos] != QLatin1Char('T') && text[pos] != QLatin1Char(' ')))
+    const std::optional<IsoDateTime> stamp = IsoDateTime::read(input);
+    // A message is stamped to the second; a date alone says too little to place it.
+    if (!stamp || !stamp->hasTime())
         return {};
-    ++pos;
-    const int hour = chatMessageDigits(text, pos, 2);
-    const bool timeForm = chatMessageTake(text, pos, QLatin1Char(':'));
-    const int minute = chatMessageDigits(text, pos, 2);
-    if (hour < 0 || minute < 0 || !timeForm)
-        return {};
-    int second = 0;
-    int millisecond = 0;
-    if (chatMessageTake(text, pos, QLatin1Char(':'))) {
-        second = chatMessageDigits(text, pos, 2);
-        if (second < 0)
-            return {};
-        if (chatMessageTake(text, pos, QLatin1Char('.'))
-            || chatMessageTake(text, pos, QLatin1Char(','))) {
-            int digits = 0;
-            while (pos < text.size() && text[pos].isDigit() && digits < 9) {
-                if (digits < 3)
-                    millisecond = millisecond * 10 + text[pos].digitValue();
-                ++digits;
-                ++pos;
-            }
-            if (digits == 0)
-                return {};
-            for (int i = digits; i < 3; ++i)
-                millisecond *= 10;
-        }
+    if (stamp->hasZone()) {
+        const int offset = stamp->offsetSeconds();
+        return offset == 0 ? QDateTime(stamp->date(), stamp->time(), Qt::UTC)
+                           : QDateTime(stamp->date(), stamp->time(), QTimeZone(offset));
     }
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, millisecond);
-    if (!date.isValid() || !time.isValid())
-        return {};
-
-    if (pos == text.size()) {
-        const QTimeZone &local = chatMessageLocalZone();
-        return local.isValid() ? QDateTime(date, time, local)
-                               : QDateTime(date, time, Qt::LocalTime);
-    }
-    if (chatMessageTake(text, pos, QLatin1Char('Z')))
-        return pos == text.size() ? QDateTime(date, time, Qt::UTC) : QDateTime();
-    const QChar sign = text[pos++];
-    if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
-        return {};
-    const int offsetHours = chatMessageDigits(text, pos, 2);
-    int offsetMinutes = 0;
-    if (pos < text.size()) {
-        chatMessageTake(text, pos, QLatin1Char(':'));
-        offsetMinutes = chatMessageDigits(text, pos, 2);
-    }
-    if (offsetHours < 0 || offsetHours > 14 || offsetMinutes < 0 || offsetMinutes > 59
-        || pos != text.size())
-        return {};
-    const int offset =
-        (offsetHours * 3600 + offsetMinutes * 60) * (sign == QLatin1Char('-') ? -1 : 1);
-    return QDateTime(date, time, QTimeZone(offset));
+    const QTimeZone &local = chatMessageLocalZone();
+    return local.isValid() ? QDateTime(stamp->date(), stamp->time(), local)
+                           : QDateTime(stamp->date(), stamp->time(), Qt::LocalTime);
 }

@@ -30,9 +30,8 @@ struct ChatMessage
     // The frame is the member's own message when `ownNumber` is not empty and either
     // "sender_mitgliedernummer" or "sender_id", turned into text, equals it.
     static bool isOwnFrame(const nlohmann::ordered_json &frame, const QString &ownNumber);
-    // "created_at" as the server writes it: "2025-03-01T09:30:00Z", "2025-03-01 09:30:00",
-    // with or without seconds, fractions of a second and a zone; without a zone it is the
-    // local time of the zone the system had when the app started. An invalid value for
-    // anything else.
+    // "created_at" read by IsoDateTime ("2025-03-01T09:30:00Z", "2025-03-01 09:30:00", …) with
+    // at least the hour; without a zone it is the local time of the zone the system had when
+    // the app started. An invalid value for a date alone or anything else.
     static QDateTime parseCreatedAt(const QString &text);
 };
