@@ -19,10 +19,14 @@ QByteArray pdf(int pages)
         QPdfWriter writer(&buffer);
         writer.setTitle(QStringLiteral("Bescheid"));
         QPainter painter(&writer);
+        QFont font = painter.font();
+        font.setPointSize(28);
+        painter.setFont(font);
         for (int page = 0; page < pages; ++page) {
             if (page > 0)
                 writer.newPage();
-            painter.drawText(QPointF(400, 800), QStringLiteral("Seite %1").arg(page + 1));
+            painter.drawText(QPointF(1200, 2400),
+                             QStringLiteral("Bescheid – Seite %1").arg(page + 1));
         }
     }
     return bytes;

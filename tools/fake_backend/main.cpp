@@ -3,6 +3,7 @@
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES".
 #include "fake_backend.h"
+#include "sample_records.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true,"device_key":"fake-device-key"})"));
     backend.setRoute("POST", QStringLiteral("/api/device/validate.php"),
                      FakeResponse::json(R"({"success":true})"));
+    // The profile dialog's records, for trying its tabs by hand.
+    addSampleRecords(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);

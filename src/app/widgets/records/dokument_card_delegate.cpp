@@ -253,16 +253,33 @@ void DokumentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->drawText(place(badgeRect), Qt::AlignCenter, badge);
         x += badgeRect.width() + 8;
     }
-    QString details = index.data(DokumenteModel::FilesizeRole).toString();
+    // The size and the date, each drawn on its own so that a right-to-left line keeps every
+    // number whole ("47.1 KB", never "KB … 47.1").
+    QStringList details{index.data(DokumenteModel::FilesizeRole).toString()};
     const QString date = index.data(DokumenteModel::DateRole).toString();
     if (!date.isEmpty())
-        details += QStringLiteral("  ·  ") + date;
+        details << date;
     painter->setPen(QColor::fromRgb(kGrey));
     painter->setFont(fonts.meta);
-    const QRectF detailsRect(x, lineTop, std::max(0.0, layout.meta.right() - x), lineHeight);
-    painter->drawText(
-        place(detailsRect), Qt::AlignLeading | Qt::AlignVCenter,
-        QFontMetricsF(fonts.meta).elidedText(details, Qt::ElideRight, detailsRect.width()));
+    const QFontMetricsF metaMetrics(fonts.meta);
+    const qreal dotWidth = metaMetrics.horizontalAdvance(QStringLiteral("  ·  "));
+    for (int i = 0; i < details.size(); ++i) {
+        if (i > 0) {
+            painter->drawText(place(QRectF(x, lineTop, dotWidth, lineHeight)), Qt::AlignCenter,
+                              QStringLiteral("·"));
+            x += dotWidth;
+        }
+        const qreal room = layout.meta.right() - x;
+        if (room <= 0)
+            break;
+        const QString piece = metaMetrics.elidedText(details.at(i), Qt::ElideRight, room);
+        const qreal width = std::min(room, metaMetrics.horizontalAdvance(piece) + 1);
+        QTextOption single(Qt::AlignLeading | Qt::AlignVCenter);
+        single.setTextDirection(Qt::LeftToRight);
+        single.setWrapMode(QTextOption::NoWrap);
+        painter->drawText(place(QRectF(x, lineTop, width, lineHeight)), piece, single);
+        x += width;
+    }
 
     if (!description.isEmpty()) {
         painter->setPen(QColor::fromRgb(kDescription));
