@@ -4,7 +4,7 @@
 #include "gallery_scene.h"
 
 #include "screens/records/file_viewer.h"
-#include "services/records/member_status.h"
+#include "services/api/member_status.h"
 #include "services/records/records_service.h"
 #include "support/tab_host_dialog.h"
 #include "support/test_files.h"

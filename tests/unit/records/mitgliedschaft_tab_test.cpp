@@ -1,6 +1,6 @@
 #include "records_tab_fixture.h"
 
-#include "services/records/member_status.h"
+#include "services/api/member_status.h"
 #include "support/scoped_time_zone.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/pill.h"

@@ -1,7 +1,7 @@
 #include "widgets/records/mitgliedschaft_tab.h"
 
 #include "l10n/app_localizations.h"
-#include "services/records/member_status.h"
+#include "services/api/member_status.h"
 #include "services/records/records_service.h"
 #include "utils/coro/detach.h"
 #include "utils/iso_date_time.h"
@@ -219,12 +219,10 @@ void MitgliedschaftTab::retranslate()
 
     const MitgliedProfile &p = m_profile;
     // The status chip: the label in bold in the status colour, on that colour at 12 %.
-    const QColor statusColor =
-        MemberStatus::color(membershipGiven(p.status) ? p.status : std::nullopt);
+    const QColor statusColor = MemberStatus::color(p.status);
     QColor statusGround = statusColor;
     statusGround.setAlphaF(0.12f);
-    m_status->setText(
-        MemberStatus::label(*l10n, membershipGiven(p.status) ? p.status : std::nullopt));
+    m_status->setText(MemberStatus::label(*l10n, p.status));
     m_status->setColors(statusGround, statusColor);
     m_statusIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("circle"), statusColor, 22, 2.0));
     m_grey[StatusRow] = statusColor == QColor::fromRgb(MemberStatus::unknownColor);

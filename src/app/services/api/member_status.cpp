@@ -1,4 +1,4 @@
-#include "services/records/member_status.h"
+#include "services/api/member_status.h"
 
 #include "l10n/app_localizations.h"
 
@@ -16,7 +16,7 @@ const std::array<MemberStatus::Entry, 5> &MemberStatus::table()
 
 const MemberStatus::Entry *MemberStatus::find(const std::optional<QString> &code)
 {
-    if (!code)
+    if (!code || code->isEmpty())
         return nullptr;
     for (const Entry &entry : table()) {
         if (*code == QLatin1String(entry.code))
@@ -27,7 +27,7 @@ const MemberStatus::Entry *MemberStatus::find(const std::optional<QString> &code
 
 QString MemberStatus::label(const AppLocalizations &l10n, const std::optional<QString> &code)
 {
-    if (!code)
+    if (!code || code->isEmpty())
         return l10n.unknownValue();
     if (const Entry *entry = find(code))
         return (l10n.*(entry->label))();
