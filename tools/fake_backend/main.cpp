@@ -5,6 +5,7 @@
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
 #include "demo_members.h"
 #include "fake_backend.h"
+#include "sample_records.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true})"));
     // The members of the README's demo section, one for each road of the sign-in.
     DemoMembers::install(backend);
+    // The profile dialog's records, for trying its tabs by hand.
+    addSampleRecords(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
