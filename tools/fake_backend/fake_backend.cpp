@@ -54,6 +54,10 @@ QByteArray reasonPhrase(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
     case 429:
         return "Too Many Requests";
     case 500:
@@ -296,6 +300,10 @@ void FakeBackend::answer(QTcpSocket *socket, const RecordedRequest &request,
     socket->write(head);
     if (head_only)
         return;
+    if (response.stallAfter >= 0) {
+        socket->write(response.body.left(response.stallAfter));
+        return;
+    }
     if (response.truncateAfter >= 0) {
         socket->write(response.body.left(response.truncateAfter));
         socket->disconnectFromHost();

@@ -94,6 +94,9 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
     }
     QPointer<HttpReplyWatch> watch =
         new HttpReplyWatch(reply, m_timeouts.connectionTimeout, request.timeout);
+    if (request.stallTimeout || request.headTimeout || request.bodyStallTimeout)
+        watch->setTransferLimits(request.stallTimeout, request.headTimeout,
+                                 request.bodyStallTimeout);
     QPointer<QNetworkReply> guard(reply);
 
     while (watch && !watch->headReceived() && !watch->isFinished())

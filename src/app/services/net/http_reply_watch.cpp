@@ -52,8 +52,10 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
     connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::markConnected);
     connect(reply, &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError> &errors) { m_sslErrors += errors; });
+    connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::onSendingDone);
+    connect(reply, &QNetworkReply::uploadProgress, this, &HttpReplyWatch::onUploadProgress);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpReplyWatch::onMetaData);
-    connect(reply, &QNetworkReply::readyRead, this, &HttpReplyWatch::notifyWaiters);
+    connect(reply, &QNetworkReply::readyRead, this, &HttpReplyWatch::onBodyProgress);
     connect(reply, &QNetworkReply::finished, this, &HttpReplyWatch::onFinished);
     m_connectTimer.start();
 
@@ -66,6 +68,57 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
 
 HttpReplyWatch::~HttpReplyWatch()
 {
+    notifyWaiters();
+}
+
+void HttpReplyWatch::setTransferLimits(std::optional<std::chrono::milliseconds> stall,
+                                       std::optional<std::chrono::milliseconds> head,
+                                       std::optional<std::chrono::milliseconds> bodyStall)
+{
+    m_stallTimeout = stall;
+    m_headTimeout = head;
+    m_bodyStallTimeout = bodyStall;
+    m_transferTimer.setSingleShot(true);
+    connect(&m_transferTimer, &QTimer::timeout, this, [this] {
+        m_transferLimitHit = std::chrono::milliseconds(m_transferTimer.interval());
+        m_transferPhaseHit = m_phase;
+        abortFor(m_transferTimedOut);
+    });
+    if (m_phase == Phase::Sending && m_stallTimeout)
+        m_transferTimer.start(*m_stallTimeout);
+}
+
+void HttpReplyWatch::onUploadProgress(qint64 sent, qint64 total)
+{
+    if (m_phase != Phase::Sending)
+        return;
+    if (sent > m_bytesSent) {
+        m_bytesSent = sent;
+        if (m_stallTimeout)
+            m_transferTimer.start(*m_stallTimeout);
+    }
+    if (total > 0 && sent >= total)
+        onSendingDone();
+}
+
+void HttpReplyWatch::onSendingDone()
+{
+    if (m_phase != Phase::Sending)
+        return;
+    m_phase = Phase::AwaitingHead;
+    // The head's own limit counts from here; without one the stall limit goes on.
+    if (m_headTimeout)
+        m_transferTimer.start(*m_headTimeout);
+    else if (m_stallTimeout)
+        m_transferTimer.start(*m_stallTimeout);
+}
+
+void HttpReplyWatch::onBodyProgress()
+{
+    if (m_phase == Phase::Body) {
+        if (const auto limit = m_bodyStallTimeout ? m_bodyStallTimeout : m_stallTimeout)
+            m_transferTimer.start(*limit);
+    }
     notifyWaiters();
 }
 
@@ -84,6 +137,10 @@ void HttpReplyWatch::onMetaData()
     if (!status.isValid() || replyIsFollowedRedirect(*m_reply, status.toInt()))
         return;
     m_headReceived = true;
+    m_phase = Phase::Body;
+    m_transferTimer.stop();
+    if (const auto limit = m_bodyStallTimeout ? m_bodyStallTimeout : m_stallTimeout)
+        m_transferTimer.start(*limit);
     notifyWaiters();
 }
 
@@ -91,6 +148,7 @@ void HttpReplyWatch::onFinished()
 {
     m_connectTimer.stop();
     m_requestTimer.stop();
+    m_transferTimer.stop();
     if (!m_headReceived && m_reply && !failed()) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_headReceived = status.isValid();
@@ -109,7 +167,7 @@ void HttpReplyWatch::abortFor(bool &reason)
 
 bool HttpReplyWatch::failed() const
 {
-    if (m_connectionTimedOut || m_requestTimedOut)
+    if (m_connectionTimedOut || m_requestTimedOut || m_transferTimedOut)
         return true;
     if (!m_reply)
         return true;
@@ -129,6 +187,18 @@ NetworkError HttpReplyWatch::error() const
     const QUrl url = m_reply->request().url();
     if (m_requestTimedOut)
         return NetworkError::timedOut(*m_requestTimeout, url);
+    if (m_transferTimedOut) {
+        switch (m_transferPhaseHit) {
+        case Phase::Sending:
+            return NetworkError::stalled(m_transferLimitHit, QStringLiteral("while sending"), url);
+        case Phase::AwaitingHead:
+            return NetworkError::stalled(
+                m_transferLimitHit, QStringLiteral("while waiting for the answer's head"), url);
+        case Phase::Body:
+            return NetworkError::stalled(m_transferLimitHit,
+                                         QStringLiteral("while reading the answer's body"), url);
+        }
+    }
     if (m_connectionTimedOut)
         return NetworkError::connectionTimedOut(url);
     return NetworkError::fromReply(*m_reply, m_sslErrors, m_headReceived);

@@ -28,6 +28,11 @@ public:
     // Waiters of a reply that goes away early are resumed; they find the reply gone.
     ~HttpReplyWatch() override;
 
+    // The limits of long transfers (HttpRequest::stallTimeout, headTimeout, bodyStallTimeout).
+    void setTransferLimits(std::optional<std::chrono::milliseconds> stall,
+                           std::optional<std::chrono::milliseconds> head,
+                           std::optional<std::chrono::milliseconds> bodyStall);
+
     bool headReceived() const { return m_headReceived; }
     bool isFinished() const { return m_finished; }
     // Finished without an answer, or the answer broke off. An answer with an error status is
@@ -47,6 +52,9 @@ public:
 
 private:
     void markConnected();
+    void onUploadProgress(qint64 sent, qint64 total);
+    void onSendingDone();
+    void onBodyProgress();
     void onMetaData();
     void onFinished();
     void abortFor(bool &reason);
@@ -56,6 +64,16 @@ private:
     QTimer m_connectTimer;
     QTimer m_requestTimer;
     std::optional<std::chrono::milliseconds> m_requestTimeout;
+    // One timer for the transfer limits: sending, then the head, then the body.
+    QTimer m_transferTimer;
+    enum class Phase { Sending, AwaitingHead, Body } m_phase = Phase::Sending;
+    std::optional<std::chrono::milliseconds> m_stallTimeout;
+    std::optional<std::chrono::milliseconds> m_headTimeout;
+    std::optional<std::chrono::milliseconds> m_bodyStallTimeout;
+    qint64 m_bytesSent = 0;
+    bool m_transferTimedOut = false;
+    std::chrono::milliseconds m_transferLimitHit{0};
+    Phase m_transferPhaseHit = Phase::Sending;
     QList<QSslError> m_sslErrors;
     bool m_connected = false;
     bool m_headReceived = false;

@@ -158,6 +158,17 @@ NetworkError NetworkError::timedOut(std::chrono::milliseconds limit, const QUrl 
                             + networkErrorAddress(url));
 }
 
+NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QString &when,
+                                   const QUrl &url)
+{
+    return NetworkError(Kind::Timeout,
+                        QStringLiteral("TimeoutException: nothing moved for %1 ms %2, the request "
+                                       "timed out")
+                                .arg(limit.count())
+                                .arg(when)
+                            + networkErrorAddress(url));
+}
+
 NetworkError NetworkError::connectionTimedOut(const QUrl &url)
 {
     return networkSocketError(QStringLiteral("Connection timed out"), url);
