@@ -3,6 +3,7 @@
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES".
 #include "fake_backend.h"
+#include "fake_registration.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,9 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true,"device_key":"fake-device-key"})"));
     backend.setRoute("POST", QStringLiteral("/api/device/validate.php"),
                      FakeResponse::json(R"({"success":true})"));
+
+    // The registration API, so the membership application can be walked through by hand.
+    FakeRegistration registration(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
