@@ -48,6 +48,12 @@ void AppBar::setTitle(const QString &title)
     arrange();
 }
 
+void AppBar::setTitleFont(const QFont &font)
+{
+    m_title->setFont(font);
+    arrange();
+}
+
 QString AppBar::title() const
 {
     return m_title->text();
