@@ -1,3 +1,5 @@
+#include "fake_backend.h"
+#include "fake_registration.h"
 #include "l10n/app_localizations.h"
 #include "screens/chat/anonymous_chat_screen.h"
 #include "screens/wizard/wizard_age_gate_screen.h"
@@ -13,6 +15,9 @@
 #include "screens/wizard/wizard_stufe_3_screen.h"
 #include "screens/wizard/wizard_stufe_5_screen.h"
 #include "services/core/logger_service.h"
+#include "services/core/storage_keys.h"
+#include "services/wizard/wizard_service.h"
+#include "support/backend_environment.h"
 #include "support/fake_storage.h"
 #include "support/fake_wizard_api.h"
 #include "support/navigator_window.h"
@@ -589,4 +594,57 @@ TEST_F(WizardScreenTest, TheChatOpensOverTheStageAndReturnsToIt)
     navigator->pop();
     EXPECT_EQ(navigator->top(), wizard);
     EXPECT_EQ(stage(), page.data());
+}
+
+// The block through the real registration client: the stored moment in the preferences, the
+// pinned clock, and requests to the fake backend only once the block has ended.
+TEST(WizardScreenBlockTest, TheBlockHoldsUntilTheSixteenthBirthday)
+{
+    Animations::setEnabled(false);
+    ScopedCatalogue catalogue;
+    FakeStorage storage;
+    FakeBackend backend;
+    ASSERT_TRUE(backend.start());
+    FakeRegistration registration(backend);
+    BackendEnvironment environment(backend);
+    WizardService::resetForTests();
+    LoggerService::instance().resetForTests();
+    auto window = std::make_unique<QWidget>();
+    Navigator *navigator = showNavigator(*window, {480, 800}, new Page());
+    const QString key = PreferenceKeys::wizardBlockedUnder16Until;
+    storage.preferences->values.insert(key, QStringLiteral("2026-05-17T00:00:00.000"));
+
+    Clock::setFixed(QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
+    auto *blocked = new WizardScreen();
+    navigator->push(blocked);
+    ASSERT_TRUE(waitUntil([&] { return blocked->phase() != WizardScreen::Phase::loading; }));
+    EXPECT_EQ(blocked->phase(), WizardScreen::Phase::ageGate);
+    auto *gate = qobject_cast<WizardAgeGateScreen *>(blocked->currentPage());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->bodyText().contains(QStringLiteral("Du bist 15")));
+    EXPECT_TRUE(backend.requests().isEmpty());
+    navigator->pop();
+
+    Clock::setFixed(QDateTime(QDate(2026, 5, 17), QTime(0, 0)));
+    auto *open = new WizardScreen();
+    navigator->push(open);
+    ASSERT_TRUE(waitUntil([&] { return open->phase() == WizardScreen::Phase::active; }));
+    EXPECT_FALSE(storage.preferences->values.contains(key));
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/api/public/wizard/start.php")).size(), 1);
+    navigator->pop();
+
+    // A store that cannot be read: the wizard starts and says so.
+    storage.preferences->failReads = true;
+    auto *unread = new WizardScreen();
+    navigator->push(unread);
+    ASSERT_TRUE(waitUntil([&] { return unread->phase() == WizardScreen::Phase::active; }));
+    bool logged = false;
+    for (const auto &entry : LoggerService::instance().buffer())
+        logged = logged || entry.message.startsWith(QStringLiteral("wizard.blockCheck: "));
+    EXPECT_TRUE(logged);
+
+    window.reset();
+    WizardService::resetForTests();
+    Clock::reset();
+    Animations::setEnabled(true);
 }
