@@ -86,14 +86,14 @@ int registrationAge(QDate birth, QDate today)
 
 namespace {
 const char *const registrationOperations[] = {"start",
-                                "get_state",
-                                "save_step",
-                                "check_age",
-                                "check_status",
-                                "finalize",
-                                "withdraw",
-                                "upload_leistungsbescheid",
-                                "delete_leistungsbescheid"};
+                                              "get_state",
+                                              "save_step",
+                                              "check_age",
+                                              "check_status",
+                                              "finalize",
+                                              "withdraw",
+                                              "upload_leistungsbescheid",
+                                              "delete_leistungsbescheid"};
 } // namespace
 
 FakeRegistration::FakeRegistration(FakeBackend &backend, QObject *parent)
@@ -102,10 +102,9 @@ FakeRegistration::FakeRegistration(FakeBackend &backend, QObject *parent)
 {
     for (const char *operation : registrationOperations) {
         const QString name = QString::fromLatin1(operation);
-        backend.setHandler("POST", QLatin1String(basePath) + name + QStringLiteral(".php"),
-                           [this, name](const RecordedRequest &request) {
-                               return route(name, request);
-                           });
+        backend.setHandler(
+            "POST", QLatin1String(basePath) + name + QStringLiteral(".php"),
+            [this, name](const RecordedRequest &request) { return route(name, request); });
     }
 }
 
@@ -114,10 +113,9 @@ FakeRegistration::~FakeRegistration()
     if (!m_backend)
         return;
     for (const char *operation : registrationOperations) {
-        m_backend->setHandler("POST",
-                              QLatin1String(basePath) + QLatin1String(operation)
-                                  + QStringLiteral(".php"),
-                              FakeBackend::Handler());
+        m_backend->setHandler(
+            "POST", QLatin1String(basePath) + QLatin1String(operation) + QStringLiteral(".php"),
+            FakeBackend::Handler());
     }
 }
 
@@ -136,8 +134,8 @@ FakeResponse FakeRegistration::route(const QString &operation, const RecordedReq
 {
     if (operation == QLatin1String("upload_leistungsbescheid"))
         return upload(request);
-    const Json body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr,
-                                  false);
+    const Json body =
+        Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
     const QString id = registrationText(body, "anonymous_id");
     if (id.isEmpty())
         return registrationFailure("anonymous_id missing", 400);
@@ -219,8 +217,8 @@ FakeResponse FakeRegistration::checkAge(const QString &id, const Json &body)
     if (age >= 16) {
         person.minor = age < 18;
         if (person.mitgliedernummer.isEmpty())
-            person.mitgliedernummer = QStringLiteral("A%1").arg(m_nextNumber++, 5, 10,
-                                                                 QLatin1Char('0'));
+            person.mitgliedernummer =
+                QStringLiteral("A%1").arg(m_nextNumber++, 5, 10, QLatin1Char('0'));
         answer["mitgliedernummer"] = person.mitgliedernummer.toStdString();
     }
     if (m_keepCheckedBirthDate)

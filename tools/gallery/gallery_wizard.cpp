@@ -137,6 +137,6 @@ GALLERY_ENTRY(kitDatePicker, "kit_date_picker")
 {
     scene.push(new GalleryWizardStage(true));
     const QString help = scene.text({{"de", "Geburtsdatum"}, {"en", "Date of birth"}});
-    scene.showDialog(new DatePickerDialog(
-        {QDate(2000, 3, 15), QDate(1906, 1, 1), QDate(2026, 1, 10), help}));
+    scene.showDialog(
+        new DatePickerDialog({QDate(2000, 3, 15), QDate(1906, 1, 1), QDate(2026, 1, 10), help}));
 }

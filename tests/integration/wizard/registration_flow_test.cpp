@@ -180,11 +180,16 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
     // What earlier visits saved; the stand-in stages save it again.
     const QString id = runTask(WizardService::instance().ensureId());
     FakeRegistration::Applicant &applicant = registration.applicant(id);
-    applicant.data = RegistrationJson{
-        {"vorname", "Erika"},           {"nachname", "Muster"},      {"geburtsdatum", "1990-04-02"},
-        {"geburtsort", "Köln"},         {"geschlecht", "weiblich"},  {"familienstand", "ledig"},
-        {"finanzielle_situation", "alg1"}, {"satzung_read", 1},     {"datenschutz_read", 1},
-        {"widerrufsbelehrung_read", 1}};
+    applicant.data = RegistrationJson{{"vorname", "Erika"},
+                                      {"nachname", "Muster"},
+                                      {"geburtsdatum", "1990-04-02"},
+                                      {"geburtsort", "Köln"},
+                                      {"geschlecht", "weiblich"},
+                                      {"familienstand", "ledig"},
+                                      {"finanzielle_situation", "alg1"},
+                                      {"satzung_read", 1},
+                                      {"datenschutz_read", 1},
+                                      {"widerrufsbelehrung_read", 1}};
 
     window = std::make_unique<QWidget>();
     auto *navigator = new Navigator(window.get());
@@ -212,18 +217,19 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
         numberShown = numberShown || stage->shell()->numberPill()->isVisible();
         QTest::mouseClick(stage->shell()->nextButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil(
-            [&] { return wizard->step() != step || wizard->phase() != WizardScreen::Phase::active; },
+            [&] {
+                return wizard->step() != step || wizard->phase() != WizardScreen::Phase::active;
+            },
             20s))
             << wizardStepName(step).toStdString();
     }
     ASSERT_TRUE(waitUntil([&] { return wizard->phase() == WizardScreen::Phase::finished; }, 20s));
     // An adult with a fee-exempt benefit: no parent's stage, no payment stage.
-    EXPECT_EQ(visited, (QList<WizardStep>{WizardStep::stufe1a, WizardStep::stufe1b,
-                                          WizardStep::stufe1c, WizardStep::stufe1d,
-                                          WizardStep::stufe1e, WizardStep::stufe1f,
-                                          WizardStep::stufe2, WizardStep::stufe3,
-                                          WizardStep::stufe5, WizardStep::stufe6,
-                                          WizardStep::stufe7, WizardStep::stufe8}));
+    EXPECT_EQ(visited,
+              (QList<WizardStep>{WizardStep::stufe1a, WizardStep::stufe1b, WizardStep::stufe1c,
+                                 WizardStep::stufe1d, WizardStep::stufe1e, WizardStep::stufe1f,
+                                 WizardStep::stufe2, WizardStep::stufe3, WizardStep::stufe5,
+                                 WizardStep::stufe6, WizardStep::stufe7, WizardStep::stufe8}));
     EXPECT_TRUE(numberShown);
     auto *final = qobject_cast<WizardFinalScreen *>(wizard->currentPage());
     ASSERT_NE(final, nullptr);

@@ -47,10 +47,7 @@ protected:
         navigator = showNavigator(*window, {480, 800}, page);
     }
 
-    DatePickerDialog *openDialog()
-    {
-        return qobject_cast<DatePickerDialog *>(navigator->top());
-    }
+    DatePickerDialog *openDialog() { return qobject_cast<DatePickerDialog *>(navigator->top()); }
 
     ScopedCatalogue catalogue;
     std::unique_ptr<QWidget> window;

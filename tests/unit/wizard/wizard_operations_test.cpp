@@ -138,14 +138,13 @@ protected:
              R"({"success":true,"status":"ok"})",
              R"({"success":true,"status":"ok","mitgliedernummer":12345})", false},
             {"checkUserStatus", "check_status.php", wizardOpsCheckStatus, "",
-             R"({"success":true,"status":"neu","user_id":7})",
-             R"({"success":true,"user_id":"7"})", false},
+             R"({"success":true,"status":"neu","user_id":7})", R"({"success":true,"user_id":"7"})",
+             false},
             {"finalize", "finalize.php", wizardOpsFinalize, "",
              R"({"success":true,"mitgliedernummer":"A10001","user_id":7,"status":"neu"})",
-             R"({"success":true,"mitgliedernummer":"A10001","user_id":"7","status":"neu"})",
+             R"({"success":true,"mitgliedernummer":"A10001","user_id":"7","status":"neu"})", true},
+            {"withdrawRequest", "withdraw.php", wizardOpsWithdraw, "", R"({"success":true})", "",
              true},
-            {"withdrawRequest", "withdraw.php", wizardOpsWithdraw, "", R"({"success":true})",
-             "", true},
             {"deleteLeistungsbescheid", "delete_leistungsbescheid.php", wizardOpsDelete,
              R"(,"file_id":42)", R"({"success":true,"files":[{"id":1,"file_name":"a.pdf"}]})",
              R"({"success":true,"files":[{"id":1,"file_size":"big"}]})", true},
@@ -227,10 +226,12 @@ TEST_F(WizardOperationsTest, EveryOperationSendsItsBytesWithTheWizardHeaders)
         EXPECT_EQ(request.header("X-Device-Key"), "dk-4711");
         EXPECT_FALSE(request.hasHeader("Authorization"));
         if (QByteArray(operation.file) == "upload_leistungsbescheid.php") {
-            EXPECT_TRUE(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
+            EXPECT_TRUE(
+                request.header("Content-Type").startsWith("multipart/form-data; boundary="));
             const QByteArray body = request.body;
-            EXPECT_TRUE(body.contains("Content-Disposition: form-data; name=\"anonymous_id\"\r\n\r\n"
-                                      + wizardOpsId.toUtf8() + "\r\n"));
+            EXPECT_TRUE(
+                body.contains("Content-Disposition: form-data; name=\"anonymous_id\"\r\n\r\n"
+                              + wizardOpsId.toUtf8() + "\r\n"));
             EXPECT_TRUE(body.contains(
                 "Content-Disposition: form-data; name=\"category\"\r\n\r\nbuergergeld\r\n"));
             EXPECT_TRUE(body.contains("Content-Disposition: form-data; name=\"file\"; "
@@ -266,8 +267,7 @@ TEST_F(WizardOperationsTest, AnswersThatAreNoSuccessGiveNothingAndTheirLogLines)
         };
         std::vector<Case> cases = {
             {"success as text", FakeResponse::json(R"({"success":"true"})"), false, upload ? 1 : 0},
-            {"not JSON", FakeResponse::json("<html>busy</html>"), false,
-             finalize ? 0 : 1},
+            {"not JSON", FakeResponse::json("<html>busy</html>"), false, finalize ? 0 : 1},
             {"server error", FakeResponse::json("<html>oops</html>", 500), false,
              operation.statusLine ? 1 : 0},
             {"created", FakeResponse::json(operation.success, 201), finalize,
@@ -293,16 +293,18 @@ TEST_F(WizardOperationsTest, AnswersThatAreNoSuccessGiveNothingAndTheirLogLines)
 
 TEST_F(WizardOperationsTest, LogLinesNameTheStatusAndMaskTheApplicantId)
 {
-    backend.setRoute("POST", wizardOpsBase + "start.php",
-                     FakeResponse::json("{\"error\":\"unknown id " + wizardOpsId.toUtf8() + "\"}",
-                                        500));
+    backend.setRoute(
+        "POST", wizardOpsBase + "start.php",
+        FakeResponse::json("{\"error\":\"unknown id " + wizardOpsId.toUtf8() + "\"}", 500));
     EXPECT_FALSE(runTask(wizardOps().start()).has_value());
     backend.setRoute("POST", wizardOpsBase + "save_step.php", FakeResponse{.drop = true});
     EXPECT_FALSE(runTask(wizardOpsSave()));
     const QStringList errors = wizardErrors();
     ASSERT_EQ(errors.size(), 2);
-    EXPECT_EQ(errors.at(0), QStringLiteral("wizard.start HTTP 500: {\"error\":\"unknown id <id>\"}"));
-    EXPECT_TRUE(errors.at(1).startsWith(QStringLiteral("wizard.save: "))) << errors.at(1).toStdString();
+    EXPECT_EQ(errors.at(0),
+              QStringLiteral("wizard.start HTTP 500: {\"error\":\"unknown id <id>\"}"));
+    EXPECT_TRUE(errors.at(1).startsWith(QStringLiteral("wizard.save: ")))
+        << errors.at(1).toStdString();
 }
 
 TEST_F(WizardOperationsTest, StartNamesTheServersStep)
@@ -350,7 +352,8 @@ TEST_F(WizardOperationsTest, GetStateGivesTheAnswersTheNoticesAndKeepsTheNumber)
     EXPECT_EQ(state->mitgliedernummer, QStringLiteral("A10001"));
     EXPECT_EQ(state->data.dump(), R"({"vorname":"Erika","zahlungstag":7})");
     ASSERT_EQ(state->leistungsbescheidFiles.size(), 2);
-    EXPECT_EQ(state->leistungsbescheidFiles.at(0), (WizardBescheidFile{3, QStringLiteral("a.pdf")}));
+    EXPECT_EQ(state->leistungsbescheidFiles.at(0),
+              (WizardBescheidFile{3, QStringLiteral("a.pdf")}));
     EXPECT_EQ(state->leistungsbescheidFiles.at(1), (WizardBescheidFile{4, QString()}));
     EXPECT_EQ(wizardOps().mitgliedernummer(), QStringLiteral("A10001"));
 
@@ -466,16 +469,19 @@ TEST_F(WizardOperationsTest, FinalizeReadsItsAnswerLeniently)
         int logLines;
     };
     const Case cases[] = {
-        {"created", FakeResponse::json(R"({"success":true,"mitgliedernummer":"A10001",
-            "user_id":7,"status":"neu","is_minor":true,"message":"Danke"})", 201), true,
-         std::nullopt, 0},
-        {"refused", FakeResponse::json(R"({"success":false,"code":"too_many_withdrawals"})"),
-         false, QStringLiteral("too_many_withdrawals"), 0},
+        {"created",
+         FakeResponse::json(R"({"success":true,"mitgliedernummer":"A10001",
+            "user_id":7,"status":"neu","is_minor":true,"message":"Danke"})",
+                            201),
+         true, std::nullopt, 0},
+        {"refused", FakeResponse::json(R"({"success":false,"code":"too_many_withdrawals"})"), false,
+         QStringLiteral("too_many_withdrawals"), 0},
         {"gateway", FakeResponse::json("<html>Bad Gateway</html>", 502), false, std::nullopt, 1},
         {"refused with status", FakeResponse::json(R"({"success":false,"code":"locked"})", 423),
          false, QStringLiteral("locked"), 1},
         {"no user id", FakeResponse::json(R"({"success":true,"mitgliedernummer":"A10001",
-            "status":"neu"})"), false, std::nullopt, 1},
+            "status":"neu"})"),
+         false, std::nullopt, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,9 +78,8 @@ protected:
 
     bool settled()
     {
-        return waitUntil([this] {
-            return wizard && wizard->phase() != WizardScreen::Phase::loading;
-        });
+        return waitUntil(
+            [this] { return wizard && wizard->phase() != WizardScreen::Phase::loading; });
     }
 
     WizardStagePage *stage() const
@@ -370,14 +369,20 @@ TEST_F(WizardScreenTest, AfterTheAgeCheckTheGateOrTheDuplicateNoticeMayFollow)
         // Too young wins over a duplicate; without a kept date the checked one counts.
         {"too young, no kept date",
          {WizardAgeStatus::tooYoung, WizardDuplicateAction::login, QDate(2011, 2, 1), {}},
-         nullptr, WizardScreen::Phase::ageGate, 14},
+         nullptr,
+         WizardScreen::Phase::ageGate,
+         14},
         {"too young, kept date",
-         {WizardAgeStatus::tooYoung, std::nullopt, QDate(2011, 2, 1), {}}, "2010-05-17",
-         WizardScreen::Phase::ageGate, 15},
+         {WizardAgeStatus::tooYoung, std::nullopt, QDate(2011, 2, 1), {}},
+         "2010-05-17",
+         WizardScreen::Phase::ageGate,
+         15},
         {"duplicate",
          {WizardAgeStatus::ok, WizardDuplicateAction::pending, QDate(2000, 2, 1),
           WizardScreenJson{{"geburtsdatum", "2000-02-01"}}},
-         nullptr, WizardScreen::Phase::duplicateFound, 16},
+         nullptr,
+         WizardScreen::Phase::duplicateFound,
+         16},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,7 +485,8 @@ TEST_F(WizardScreenTest, AfterTheLastStageTheApplicationIsSubmitted)
         {"success",
          WizardFinalizeOutcome::success(WizardFinalizeResult{QStringLiteral("A10001"), false, {}}),
          WizardScreen::Phase::finished, QString()},
-        {"too many withdrawals", WizardFinalizeOutcome::failure(QStringLiteral("too_many_withdrawals")),
+        {"too many withdrawals",
+         WizardFinalizeOutcome::failure(QStringLiteral("too_many_withdrawals")),
          WizardScreen::Phase::error, catalogue.texts()->wizardErrTooManyWithdrawals()},
         {"refused", WizardFinalizeOutcome::failure(), WizardScreen::Phase::error,
          catalogue.texts()->wizardErrSaveFailed()},

@@ -14,8 +14,7 @@
 
 #include <algorithm>
 
-WizardAgeGateScreen::WizardAgeGateScreen(int age, std::function<void()> onBackHome,
-                                         QWidget *parent)
+WizardAgeGateScreen::WizardAgeGateScreen(int age, std::function<void()> onBackHome, QWidget *parent)
     : Page(parent)
     , m_age(age)
     , m_onBackHome(std::move(onBackHome))

@@ -3,8 +3,8 @@
 #include "l10n/app_localizations.h"
 
 WizardDocumentAcceptScreen::WizardDocumentAcceptScreen(WizardDocSpec spec, bool alreadyAccepted,
-                                                       WizardData data, Next onNext,
-                                                       Back onBack, QWidget *parent)
+                                                       WizardData data, Next onNext, Back onBack,
+                                                       QWidget *parent)
     : WizardStagePage(spec.step, std::move(data), std::move(onNext), std::move(onBack), parent)
     , m_spec(std::move(spec))
     , m_alreadyAccepted(alreadyAccepted)

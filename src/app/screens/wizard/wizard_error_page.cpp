@@ -26,8 +26,8 @@ WizardErrorPage::WizardErrorPage(std::optional<QString> code, QWidget *parent)
     column->addStretch(1);
     m_icon = new QLabel();
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(MaterialIcons::pixmap(m_iconName, QColor(255, 255, 255, 220), 64,
-                                            devicePixelRatioF()));
+    m_icon->setPixmap(
+        MaterialIcons::pixmap(m_iconName, QColor(255, 255, 255, 220), 64, devicePixelRatioF()));
     column->addWidget(m_icon);
     m_message = new QLabel();
     m_message->setTextFormat(Qt::PlainText);

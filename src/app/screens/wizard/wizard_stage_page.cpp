@@ -42,8 +42,8 @@ void WizardStagePage::refreshShell()
 {
     WizardStepShell::State state;
     if (const AppLocalizations *texts = AppLocalizations::of(this)) {
-        state.title = texts->wizardStepLabel(wizardStageNumber(m_step), wizardStageCount,
-                                             stageTitle(*texts));
+        state.title =
+            texts->wizardStepLabel(wizardStageNumber(m_step), wizardStageCount, stageTitle(*texts));
         state.prompt = stagePrompt(*texts);
     }
     state.hasBack = hasBack();

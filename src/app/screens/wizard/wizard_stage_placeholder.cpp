@@ -2,9 +2,8 @@
 
 #include "l10n/app_localizations.h"
 
-WizardStagePlaceholder::WizardStagePlaceholder(WizardStep step, QStringList keys,
-                                               WizardData data, Next onNext, Back onBack,
-                                               QWidget *parent)
+WizardStagePlaceholder::WizardStagePlaceholder(WizardStep step, QStringList keys, WizardData data,
+                                               Next onNext, Back onBack, QWidget *parent)
     : WizardStagePage(step, std::move(data), std::move(onNext), std::move(onBack), parent)
     , m_keys(std::move(keys))
 {}

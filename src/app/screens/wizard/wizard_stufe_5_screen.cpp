@@ -1,7 +1,7 @@
 #include "screens/wizard/wizard_stufe_5_screen.h"
 
-WizardStufe5Screen::WizardStufe5Screen(WizardData data, bool beitragsfrei, Next onNext,
-                                       Back onBack, QWidget *parent)
+WizardStufe5Screen::WizardStufe5Screen(WizardData data, bool beitragsfrei, Next onNext, Back onBack,
+                                       QWidget *parent)
     : WizardStagePlaceholder(WizardStep::stufe5,
                              {QStringLiteral("mitgliedschaftsbeginn_option"),
                               QStringLiteral("mitgliedschaftsbeginn_datum")},

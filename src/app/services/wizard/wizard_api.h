@@ -36,8 +36,7 @@ struct WizardApi
     std::function<QCoro::Task<std::optional<WizardStatusProbe>>()> checkUserStatus;
     std::function<QCoro::Task<WizardFinalizeOutcome>()> finalize;
     std::function<QCoro::Task<bool>()> withdrawRequest;
-    std::function<QCoro::Task<WizardLeistungsbescheidUploadResult>(QString path,
-                                                                   QString category)>
+    std::function<QCoro::Task<WizardLeistungsbescheidUploadResult>(QString path, QString category)>
         uploadLeistungsbescheid;
     std::function<QCoro::Task<std::optional<QList<WizardBescheidFile>>>(qint64 fileId)>
         deleteLeistungsbescheid;

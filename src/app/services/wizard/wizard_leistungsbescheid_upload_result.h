@@ -20,8 +20,7 @@ struct WizardLeistungsbescheidUploadResult
     {
         return {true, std::move(files), std::nullopt, std::nullopt};
     }
-    static WizardLeistungsbescheidUploadResult error(int statusCode,
-                                                     std::optional<QString> message)
+    static WizardLeistungsbescheidUploadResult error(int statusCode, std::optional<QString> message)
     {
         return {false, {}, statusCode, std::move(message)};
     }

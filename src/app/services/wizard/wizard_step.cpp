@@ -6,15 +6,24 @@
 namespace {
 
 constexpr std::array<std::pair<WizardStep, const char *>, 18> wizardStepNames{{
-    {WizardStep::intro, "intro"},     {WizardStep::introDone, "intro_done"},
-    {WizardStep::stufe1a, "1a"},      {WizardStep::stufe1b, "1b"},
-    {WizardStep::stufe1b1, "1b1"},    {WizardStep::stufe1c, "1c"},
-    {WizardStep::stufe1d, "1d"},      {WizardStep::stufe1e, "1e"},
-    {WizardStep::stufe1f, "1f"},      {WizardStep::stufe2, "2"},
-    {WizardStep::stufe3, "3"},        {WizardStep::stufe3Upload, "3_upload"},
-    {WizardStep::stufe4, "4"},        {WizardStep::stufe5, "5"},
-    {WizardStep::stufe6, "6"},        {WizardStep::stufe7, "7"},
-    {WizardStep::stufe8, "8"},        {WizardStep::done, "done"},
+    {WizardStep::intro, "intro"},
+    {WizardStep::introDone, "intro_done"},
+    {WizardStep::stufe1a, "1a"},
+    {WizardStep::stufe1b, "1b"},
+    {WizardStep::stufe1b1, "1b1"},
+    {WizardStep::stufe1c, "1c"},
+    {WizardStep::stufe1d, "1d"},
+    {WizardStep::stufe1e, "1e"},
+    {WizardStep::stufe1f, "1f"},
+    {WizardStep::stufe2, "2"},
+    {WizardStep::stufe3, "3"},
+    {WizardStep::stufe3Upload, "3_upload"},
+    {WizardStep::stufe4, "4"},
+    {WizardStep::stufe5, "5"},
+    {WizardStep::stufe6, "6"},
+    {WizardStep::stufe7, "7"},
+    {WizardStep::stufe8, "8"},
+    {WizardStep::done, "done"},
 }};
 
 } // namespace

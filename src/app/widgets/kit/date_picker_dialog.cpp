@@ -142,7 +142,8 @@ QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QWidget *context,
     auto *dialog = new DatePickerDialog(std::move(options));
     // Read when confirmed: the navigator deletes the dialog soon after it finished.
     auto picked = std::make_shared<std::optional<QDate>>();
-    connect(dialog, &QDialog::accepted, dialog, [dialog, picked] { *picked = dialog->selectedDate(); });
+    connect(dialog, &QDialog::accepted, dialog,
+            [dialog, picked] { *picked = dialog->selectedDate(); });
     navigator->showDialog(dialog);
     dialog->retranslate();
     const std::optional<int> result = co_await dialogResult(dialog);

@@ -105,7 +105,7 @@ void WizardChatCard::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(box, 16, 16);
     painter.fillPath(shape, QColor(255, 255, 255, isDown() ? 56 : 36));
-    painter.setPen(QPen(hasFocus() ? QColor(Qt::white) : QColor(255, 255, 255, 70),
-                        hasFocus() ? 2.0 : 1.0));
+    painter.setPen(
+        QPen(hasFocus() ? QColor(Qt::white) : QColor(255, 255, 255, 70), hasFocus() ? 2.0 : 1.0));
     painter.drawPath(shape);
 }

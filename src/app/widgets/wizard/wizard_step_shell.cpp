@@ -88,9 +88,8 @@ WizardStepShell::WizardStepShell(QWidget *parent)
     m_bottomBar = new QWidget();
     m_bottomBar->setObjectName(QStringLiteral("wizardBottomBar"));
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
-    m_bottomBar->setStyleSheet(
-        QStringLiteral("#wizardBottomBar { background: rgba(0, 0, 0, 56);"
-                       " border-top: 1px solid rgba(255, 255, 255, 46); }"));
+    m_bottomBar->setStyleSheet(QStringLiteral("#wizardBottomBar { background: rgba(0, 0, 0, 56);"
+                                              " border-top: 1px solid rgba(255, 255, 255, 46); }"));
     auto *bottomRow = new QHBoxLayout(m_bottomBar);
     bottomRow->setContentsMargins(16, 12, 16, 12);
     bottomRow->setSpacing(12);
@@ -98,13 +97,13 @@ WizardStepShell::WizardStepShell(QWidget *parent)
     m_bottomBack->setCursor(Qt::PointingHandCursor);
     m_bottomBack->setFont(Theme::font(15.0 / 14.0, QFont::DemiBold));
     m_bottomBack->setMinimumHeight(48);
-    m_bottomBack->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: transparent; padding: 0 18px;"
-        " border: 1px solid rgba(255, 255, 255, 170); border-radius: 24px; }"
-        "QPushButton:pressed { background: rgba(255, 255, 255, 30); }"
-        "QPushButton:focus { border: 2px solid white; }"
-        "QPushButton:disabled { color: rgba(255, 255, 255, 100);"
-        " border-color: rgba(255, 255, 255, 70); }"));
+    m_bottomBack->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: transparent; padding: 0 18px;"
+                       " border: 1px solid rgba(255, 255, 255, 170); border-radius: 24px; }"
+                       "QPushButton:pressed { background: rgba(255, 255, 255, 30); }"
+                       "QPushButton:focus { border: 2px solid white; }"
+                       "QPushButton:disabled { color: rgba(255, 255, 255, 100);"
+                       " border-color: rgba(255, 255, 255, 70); }"));
     bottomRow->addWidget(m_bottomBack);
     bottomRow->addStretch(1);
     m_next = new WizardNextButton();
