@@ -54,6 +54,12 @@ void AppBar::setTitleFont(const QFont &font)
     arrange();
 }
 
+void AppBar::setTitleMaxLines(int lines)
+{
+    m_title->setMaxLines(lines);
+    arrange();
+}
+
 QString AppBar::title() const
 {
     return m_title->text();

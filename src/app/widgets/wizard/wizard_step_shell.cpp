@@ -41,6 +41,8 @@ WizardStepShell::WizardStepShell(QWidget *parent)
     m_bar = new AppBar();
     m_bar->setColors(Qt::transparent, Qt::white);
     m_bar->setTitleFont(Theme::font(13.0 / 14.0, QFont::Bold));
+    // Beside the chat icon and the member number a narrow window leaves little room.
+    m_bar->setTitleMaxLines(2);
     m_topBack = MaterialIcons::toolButton(QStringLiteral("arrow_back"), QString(), Qt::white);
     m_topBack->setFixedSize(48, 48);
     m_bar->addLeading(m_topBack);
