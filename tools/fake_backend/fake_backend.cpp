@@ -300,13 +300,13 @@ void FakeBackend::answer(QTcpSocket *socket, const RecordedRequest &request,
     socket->write(head);
     if (head_only)
         return;
-    if (response.stallAfter >= 0) {
-        socket->write(response.body.left(response.stallAfter));
-        return;
-    }
     if (response.truncateAfter >= 0) {
         socket->write(response.body.left(response.truncateAfter));
         socket->disconnectFromHost();
+        return;
+    }
+    if (response.stallAfter >= 0) {
+        socket->write(response.body.left(response.stallAfter));
         return;
     }
     socket->write(response.body);

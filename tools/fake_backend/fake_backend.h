@@ -52,7 +52,7 @@ struct FakeResponse
     // Send the body chunked, without a declared length.
     bool chunked = false;
     // Declare the whole body's length, send only this many bytes of it (0: the head alone),
-    // then nothing more while the connection stays open: an answer that stalls.
+    // then nothing more while the connection stays open: a host that has stalled.
     int stallAfter = -1;
 
     static FakeResponse json(const QByteArray &body, int status = 200);

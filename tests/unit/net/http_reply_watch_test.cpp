@@ -78,8 +78,8 @@ protected:
     void SetUp() override
     {
         reply = new ScriptedReply();
-        watch = new HttpReplyWatch(reply, 10s, std::nullopt);
-        watch->setTransferLimits(300ms, 400ms, 300ms);
+        watch = new HttpReplyWatch(reply, 10s, std::nullopt, 300ms);
+        watch->setPhaseLimits(400ms, 300ms);
     }
     void TearDown() override { delete reply.data(); }
 

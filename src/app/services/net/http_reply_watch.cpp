@@ -34,10 +34,12 @@ bool replyIsFollowedRedirect(const QNetworkReply &reply, int status)
 } // namespace
 
 HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectionTimeout,
-                               std::optional<std::chrono::milliseconds> requestTimeout)
+                               std::optional<std::chrono::milliseconds> requestTimeout,
+                               std::optional<std::chrono::milliseconds> stallTimeout)
     : QObject(reply)
     , m_reply(reply)
     , m_requestTimeout(requestTimeout)
+    , m_stallTimeout(stallTimeout)
 {
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(connectionTimeout);
@@ -52,11 +54,19 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
     connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::markConnected);
     connect(reply, &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError> &errors) { m_sslErrors += errors; });
-    connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::onSendingDone);
-    connect(reply, &QNetworkReply::uploadProgress, this, &HttpReplyWatch::onUploadProgress);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpReplyWatch::onMetaData);
-    connect(reply, &QNetworkReply::readyRead, this, &HttpReplyWatch::onBodyProgress);
     connect(reply, &QNetworkReply::finished, this, &HttpReplyWatch::onFinished);
+    // Every sign of life restarts the stall clock: the connection coming up, the request going
+    // out, and each part of the body sent or received.
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, &HttpReplyWatch::noteMovement);
+    connect(reply, &QNetworkReply::encrypted, this, &HttpReplyWatch::noteMovement);
+    connect(reply, &QNetworkReply::uploadProgress, this, &HttpReplyWatch::onUploadProgress);
+    connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::onSendingDone);
+    connect(reply, &QNetworkReply::downloadProgress, this, &HttpReplyWatch::noteMovement);
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        noteMovement();
+        notifyWaiters();
+    });
     m_connectTimer.start();
 
     if (requestTimeout) {
@@ -64,6 +74,16 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
         connect(&m_requestTimer, &QTimer::timeout, this, [this] { abortFor(m_requestTimedOut); });
         m_requestTimer.start(*requestTimeout);
     }
+
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        m_stallLimitHit = std::chrono::milliseconds(m_stallTimer.interval());
+        m_stallPhase = m_phase;
+        abortFor(m_stalled);
+    });
+    m_headTimer.setSingleShot(true);
+    connect(&m_headTimer, &QTimer::timeout, this, [this] { abortFor(m_headTimedOut); });
+    noteMovement();
 }
 
 HttpReplyWatch::~HttpReplyWatch()
@@ -71,55 +91,26 @@ HttpReplyWatch::~HttpReplyWatch()
     notifyWaiters();
 }
 
-void HttpReplyWatch::setTransferLimits(std::optional<std::chrono::milliseconds> stall,
-                                       std::optional<std::chrono::milliseconds> head,
-                                       std::optional<std::chrono::milliseconds> bodyStall)
+void HttpReplyWatch::setPhaseLimits(std::optional<std::chrono::milliseconds> headTimeout,
+                                    std::optional<std::chrono::milliseconds> bodyStallTimeout)
 {
-    m_stallTimeout = stall;
-    m_headTimeout = head;
-    m_bodyStallTimeout = bodyStall;
-    m_transferTimer.setSingleShot(true);
-    connect(&m_transferTimer, &QTimer::timeout, this, [this] {
-        m_transferLimitHit = std::chrono::milliseconds(m_transferTimer.interval());
-        m_transferPhaseHit = m_phase;
-        abortFor(m_transferTimedOut);
-    });
-    if (m_phase == Phase::Sending && m_stallTimeout)
-        m_transferTimer.start(*m_stallTimeout);
-}
-
-void HttpReplyWatch::onUploadProgress(qint64 sent, qint64 total)
-{
-    if (m_phase != Phase::Sending)
-        return;
-    if (sent > m_bytesSent) {
-        m_bytesSent = sent;
-        if (m_stallTimeout)
-            m_transferTimer.start(*m_stallTimeout);
+    m_headTimeout = headTimeout;
+    m_bodyStallTimeout = bodyStallTimeout;
+    if (m_phase == Phase::AwaitingHead && m_headTimeout) {
+        m_stallTimer.stop();
+        m_headTimer.start(*m_headTimeout);
+    } else {
+        noteMovement();
     }
-    if (total > 0 && sent >= total)
-        onSendingDone();
 }
 
-void HttpReplyWatch::onSendingDone()
+std::optional<std::chrono::milliseconds> HttpReplyWatch::currentStallLimit() const
 {
-    if (m_phase != Phase::Sending)
-        return;
-    m_phase = Phase::AwaitingHead;
-    // The head's own limit counts from here; without one the stall limit goes on.
-    if (m_headTimeout)
-        m_transferTimer.start(*m_headTimeout);
-    else if (m_stallTimeout)
-        m_transferTimer.start(*m_stallTimeout);
-}
-
-void HttpReplyWatch::onBodyProgress()
-{
-    if (m_phase == Phase::Body) {
-        if (const auto limit = m_bodyStallTimeout ? m_bodyStallTimeout : m_stallTimeout)
-            m_transferTimer.start(*limit);
-    }
-    notifyWaiters();
+    if (m_phase == Phase::Body && m_bodyStallTimeout)
+        return m_bodyStallTimeout;
+    if (m_phase == Phase::AwaitingHead && m_headTimeout)
+        return std::nullopt; // the head's own limit runs instead
+    return m_stallTimeout;
 }
 
 void HttpReplyWatch::markConnected()
@@ -128,19 +119,54 @@ void HttpReplyWatch::markConnected()
     m_connectTimer.stop();
 }
 
+void HttpReplyWatch::noteMovement()
+{
+    if (m_finished)
+        return;
+    if (const auto limit = currentStallLimit())
+        m_stallTimer.start(*limit);
+}
+
+void HttpReplyWatch::onUploadProgress(qint64 sent, qint64 total)
+{
+    noteMovement();
+    if (total > 0 && sent >= total)
+        onSendingDone();
+}
+
+void HttpReplyWatch::onSendingDone()
+{
+    if (m_phase != Phase::Sending) {
+        noteMovement();
+        return;
+    }
+    m_phase = Phase::AwaitingHead;
+    // The head's own limit counts from the end of sending: a slow line that kept sending has
+    // used none of it.
+    if (m_headTimeout && !m_finished) {
+        m_stallTimer.stop();
+        m_headTimer.start(*m_headTimeout);
+    } else {
+        noteMovement();
+    }
+}
+
 void HttpReplyWatch::onMetaData()
 {
     markConnected();
-    if (m_headReceived || !m_reply)
+    if (m_headReceived || !m_reply) {
+        noteMovement();
         return;
+    }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || replyIsFollowedRedirect(*m_reply, status.toInt()))
+    if (!status.isValid() || replyIsFollowedRedirect(*m_reply, status.toInt())) {
+        noteMovement();
         return;
+    }
     m_headReceived = true;
     m_phase = Phase::Body;
-    m_transferTimer.stop();
-    if (const auto limit = m_bodyStallTimeout ? m_bodyStallTimeout : m_stallTimeout)
-        m_transferTimer.start(*limit);
+    m_headTimer.stop();
+    noteMovement();
     notifyWaiters();
 }
 
@@ -148,7 +174,8 @@ void HttpReplyWatch::onFinished()
 {
     m_connectTimer.stop();
     m_requestTimer.stop();
-    m_transferTimer.stop();
+    m_stallTimer.stop();
+    m_headTimer.stop();
     if (!m_headReceived && m_reply && !failed()) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_headReceived = status.isValid();
@@ -167,7 +194,7 @@ void HttpReplyWatch::abortFor(bool &reason)
 
 bool HttpReplyWatch::failed() const
 {
-    if (m_connectionTimedOut || m_requestTimedOut || m_transferTimedOut)
+    if (m_connectionTimedOut || m_requestTimedOut || m_stalled || m_headTimedOut)
         return true;
     if (!m_reply)
         return true;
@@ -187,16 +214,18 @@ NetworkError HttpReplyWatch::error() const
     const QUrl url = m_reply->request().url();
     if (m_requestTimedOut)
         return NetworkError::timedOut(*m_requestTimeout, url);
-    if (m_transferTimedOut) {
-        switch (m_transferPhaseHit) {
+    if (m_headTimedOut)
+        return NetworkError::headTimedOut(*m_headTimeout, url);
+    if (m_stalled) {
+        switch (m_stallPhase) {
         case Phase::Sending:
-            return NetworkError::stalled(m_transferLimitHit, QStringLiteral("while sending"), url);
+            return NetworkError::stalled(m_stallLimitHit, url, QStringLiteral("while sending"));
         case Phase::AwaitingHead:
-            return NetworkError::stalled(
-                m_transferLimitHit, QStringLiteral("while waiting for the answer's head"), url);
+            return NetworkError::stalled(m_stallLimitHit, url,
+                                         QStringLiteral("while waiting for the answer's head"));
         case Phase::Body:
-            return NetworkError::stalled(m_transferLimitHit,
-                                         QStringLiteral("while reading the answer's body"), url);
+            return NetworkError::stalled(m_stallLimitHit, url,
+                                         QStringLiteral("while reading the answer's body"));
         }
     }
     if (m_connectionTimedOut)

@@ -15,23 +15,25 @@
 
 class QNetworkReply;
 
-// Follows one QNetworkReply for the request client: enforces the connection time-out and the
-// caller's whole-request limit, notes when the final answer's head has arrived (redirects that
-// Qt follows do not count), collects the TLS errors and turns a failure into a NetworkError.
-// Lives as a child of the reply.
+// Follows one QNetworkReply for the request client: enforces the connection time-out, the
+// caller's whole-request limit and its stall limit (no byte moving either way), notes when the
+// final answer's head has arrived (redirects that Qt follows do not count), collects the TLS errors
+// and turns a failure into a NetworkError. Lives as a child of the reply.
 class HttpReplyWatch : public QObject
 {
     Q_OBJECT
 public:
     HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectionTimeout,
-                   std::optional<std::chrono::milliseconds> requestTimeout);
+                   std::optional<std::chrono::milliseconds> requestTimeout,
+                   std::optional<std::chrono::milliseconds> stallTimeout = {});
     // Waiters of a reply that goes away early are resumed; they find the reply gone.
     ~HttpReplyWatch() override;
 
-    // The limits of long transfers (HttpRequest::stallTimeout, headTimeout, bodyStallTimeout).
-    void setTransferLimits(std::optional<std::chrono::milliseconds> stall,
-                           std::optional<std::chrono::milliseconds> head,
-                           std::optional<std::chrono::milliseconds> bodyStall);
+    // The limits of one phase (HttpRequest::headTimeout, bodyStallTimeout): the wait for the
+    // answer's head, counted from the end of sending, during which the stall limit rests; and
+    // the longest silence of the body once the head has come.
+    void setPhaseLimits(std::optional<std::chrono::milliseconds> headTimeout,
+                        std::optional<std::chrono::milliseconds> bodyStallTimeout);
 
     bool headReceived() const { return m_headReceived; }
     bool isFinished() const { return m_finished; }
@@ -52,9 +54,10 @@ public:
 
 private:
     void markConnected();
+    void noteMovement();
     void onUploadProgress(qint64 sent, qint64 total);
     void onSendingDone();
-    void onBodyProgress();
+    std::optional<std::chrono::milliseconds> currentStallLimit() const;
     void onMetaData();
     void onFinished();
     void abortFor(bool &reason);
@@ -63,22 +66,22 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_connectTimer;
     QTimer m_requestTimer;
+    QTimer m_stallTimer;
+    QTimer m_headTimer;
     std::optional<std::chrono::milliseconds> m_requestTimeout;
-    // One timer for the transfer limits: sending, then the head, then the body.
-    QTimer m_transferTimer;
-    enum class Phase { Sending, AwaitingHead, Body } m_phase = Phase::Sending;
     std::optional<std::chrono::milliseconds> m_stallTimeout;
     std::optional<std::chrono::milliseconds> m_headTimeout;
     std::optional<std::chrono::milliseconds> m_bodyStallTimeout;
-    qint64 m_bytesSent = 0;
-    bool m_transferTimedOut = false;
-    std::chrono::milliseconds m_transferLimitHit{0};
-    Phase m_transferPhaseHit = Phase::Sending;
+    enum class Phase { Sending, AwaitingHead, Body } m_phase = Phase::Sending;
+    Phase m_stallPhase = Phase::Sending;
+    std::chrono::milliseconds m_stallLimitHit{0};
     QList<QSslError> m_sslErrors;
     bool m_connected = false;
     bool m_headReceived = false;
     bool m_finished = false;
     bool m_connectionTimedOut = false;
     bool m_requestTimedOut = false;
+    bool m_stalled = false;
+    bool m_headTimedOut = false;
     std::vector<std::coroutine_handle<>> m_waiters;
 };

@@ -158,14 +158,24 @@ NetworkError NetworkError::timedOut(std::chrono::milliseconds limit, const QUrl 
                             + networkErrorAddress(url));
 }
 
-NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QString &when,
-                                   const QUrl &url)
+NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &url,
+                                   const QString &when)
+{
+    const QString phase = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
+    return NetworkError(Kind::Timeout,
+                        QStringLiteral("TimeoutException: no data sent or received for %1 ms%2, "
+                                       "the request timed out")
+                                .arg(limit.count())
+                                .arg(phase)
+                            + networkErrorAddress(url));
+}
+
+NetworkError NetworkError::headTimedOut(std::chrono::milliseconds limit, const QUrl &url)
 {
     return NetworkError(Kind::Timeout,
-                        QStringLiteral("TimeoutException: nothing moved for %1 ms %2, the request "
-                                       "timed out")
+                        QStringLiteral("TimeoutException: no answer's head within %1 ms of "
+                                       "sending, the request timed out")
                                 .arg(limit.count())
-                                .arg(when)
                             + networkErrorAddress(url));
 }
 

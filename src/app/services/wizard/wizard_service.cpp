@@ -581,7 +581,7 @@ WizardService::uploadLeistungsbescheid(QString path, QString category)
         request.url = wizardEndpoint(QStringLiteral("upload_leistungsbescheid.php"));
         request.headers = headers(false);
         request.multipart = form.take();
-        request.stallTimeout = m_limits.uploadStall;
+        request.stallTimeout = HttpRequest::stallLimit();
         request.headTimeout = m_limits.uploadHead;
         request.bodyStallTimeout = m_limits.uploadBody;
         // Its own client with the system's roots, made for this upload and closed after it.

@@ -40,14 +40,14 @@ public:
     using Json = nlohmann::ordered_json;
 
     // Each limit covers the whole exchange. The upload has no whole-request limit: its sending
-    // side may take long on a slow line, so it has a stall limit while sending, a limit on the
-    // wait for the answer's head counted from the end of sending, and one on a silent body.
+    // side may take long on a slow line, so it has the shared stall limit while sending
+    // (HttpRequest::stallLimit), a limit on the wait for the answer's head counted from the end
+    // of sending, and one on a silent body.
     struct Limits
     {
         std::chrono::milliseconds json{15000};
         std::chrono::milliseconds checks{10000}; // check_age and check_status
         std::chrono::milliseconds finalize{30000};
-        std::chrono::milliseconds uploadStall{30000};
         std::chrono::milliseconds uploadHead{60000};
         std::chrono::milliseconds uploadBody{15000};
     };
