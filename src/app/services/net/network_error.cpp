@@ -173,8 +173,8 @@ NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &
 NetworkError NetworkError::headTimedOut(std::chrono::milliseconds limit, const QUrl &url)
 {
     return NetworkError(Kind::Timeout,
-                        QStringLiteral("TimeoutException: no answer's head within %1 ms of "
-                                       "sending, the request timed out")
+                        QStringLiteral("TimeoutException: the answer's head did not come "
+                                       "within %1 ms of sending, the request timed out")
                                 .arg(limit.count())
                             + networkErrorAddress(url));
 }
