@@ -5,6 +5,7 @@
 #include "demo_members.h"
 #include "fake_backend.h"
 #include "fake_registration.h"
+#include "sample_records.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true})"));
     // The members of the README's demo section, one for each road of the sign-in.
     DemoMembers::install(backend);
+    // The profile dialog's records, for trying its tabs by hand.
+    addSampleRecords(backend);
 
     // The registration API, so the membership application can be walked through by hand.
     FakeRegistration registration(backend);
