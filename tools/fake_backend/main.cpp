@@ -5,6 +5,7 @@
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
 #include "demo_members.h"
 #include "fake_backend.h"
+#include "fake_registration.h"
 #include "sample_records.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,9 @@ int main(int argc, char **argv)
     DemoMembers::install(backend);
     // The profile dialog's records, for trying its tabs by hand.
     addSampleRecords(backend);
+
+    // The registration API, so the membership application can be walked through by hand.
+    FakeRegistration registration(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -153,6 +153,36 @@ TEST_F(NavigatorTest, BackRequestRespectsThePage)
     EXPECT_EQ(navigator->depth(), 1);
 }
 
+TEST_F(NavigatorTest, EscapeOnAPageIsABackRequest)
+{
+    navigator->push(new NavTestPage("welcome"));
+    auto *form = new NavTestPage("form");
+    auto *field = new QLineEdit(form);
+    navigator->push(form);
+    field->setFocus();
+    auto *status = new NavTestPage("status", false);
+    navigator->push(status);
+
+    // A page that refuses stays.
+    QTest::keyClick(status, Qt::Key_Escape);
+    EXPECT_EQ(navigator->top(), status);
+    navigator->pop();
+
+    // From a field inside the page: the page goes.
+    ASSERT_EQ(navigator->top(), form);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(navigator->depth(), 1);
+
+    // An open dialog takes Escape itself: the page under it stays.
+    auto *dialog = new AppDialog();
+    QSignalSpy finished(dialog, &QDialog::finished);
+    navigator->showDialog(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(navigator->top()->objectName(), QStringLiteral("welcome"));
+}
+
 TEST_F(NavigatorTest, ClickBesideClosesOnlyDismissibleDialogs)
 {
     struct Case

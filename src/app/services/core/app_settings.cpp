@@ -143,6 +143,21 @@ QList<QSslCertificate> AppSettings::extraSystemRoots() const
     return *m_extraSystemRoots;
 }
 
+QString AppSettings::statutesUrl() const
+{
+    return QStringLiteral("https://") + m_webDomain + QStringLiteral("/satzungzevro/");
+}
+
+QString AppSettings::privacyUrl() const
+{
+    return QStringLiteral("https://") + m_webDomain + QStringLiteral("/datenschutz/");
+}
+
+QString AppSettings::revocationUrl() const
+{
+    return QStringLiteral("https://") + m_webDomain + QStringLiteral("/widerrufsrecht/");
+}
+
 QString AppSettings::apiBase() const
 {
     return QStringLiteral("https://") + m_apiHost;

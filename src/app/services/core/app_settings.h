@@ -30,6 +30,11 @@ public:
     QString chatSocketUrl() const;
     QString releaseBase() const { return m_releaseBase; }
     QString webDomain() const { return m_webDomain; }
+    // The association's documents that an applicant accepts at the application's last stages,
+    // on its web domain: the statutes, the privacy policy and the revocation notice.
+    QString statutesUrl() const;
+    QString privacyUrl() const;
+    QString revocationUrl() const;
     // The association's phone number in international digit form ("+49..."), for links.
     QString phoneNumber() const { return m_phoneNumber; }
     // The same number spaced for reading ("+49 30 ..."); both come from one setting.

@@ -93,6 +93,8 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
     }
     QPointer<HttpReplyWatch> watch = new HttpReplyWatch(reply, m_timeouts.connectionTimeout,
                                                         request.timeout, request.stallTimeout);
+    if (request.headTimeout || request.bodyStallTimeout)
+        watch->setPhaseLimits(request.headTimeout, request.bodyStallTimeout);
     QPointer<QNetworkReply> guard(reply);
 
     while (watch && !watch->headReceived() && !watch->isFinished())

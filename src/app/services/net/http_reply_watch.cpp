@@ -55,8 +55,18 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
     connect(reply, &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError> &errors) { m_sslErrors += errors; });
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpReplyWatch::onMetaData);
-    connect(reply, &QNetworkReply::readyRead, this, &HttpReplyWatch::notifyWaiters);
     connect(reply, &QNetworkReply::finished, this, &HttpReplyWatch::onFinished);
+    // Every sign of life restarts the stall clock: the connection coming up, the request going
+    // out, and each part of the body sent or received.
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, &HttpReplyWatch::noteMovement);
+    connect(reply, &QNetworkReply::encrypted, this, &HttpReplyWatch::noteMovement);
+    connect(reply, &QNetworkReply::uploadProgress, this, &HttpReplyWatch::onUploadProgress);
+    connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::onSendingDone);
+    connect(reply, &QNetworkReply::downloadProgress, this, &HttpReplyWatch::noteMovement);
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        noteMovement();
+        notifyWaiters();
+    });
     m_connectTimer.start();
 
     if (requestTimeout) {
@@ -65,26 +75,42 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
         m_requestTimer.start(*requestTimeout);
     }
 
-    if (stallTimeout) {
-        m_stallTimer.setSingleShot(true);
-        m_stallTimer.setInterval(*stallTimeout);
-        connect(&m_stallTimer, &QTimer::timeout, this, [this] { abortFor(m_stalled); });
-        // Every sign of life restarts the clock: the connection coming up, the request going
-        // out, and each part of the body sent or received.
-        connect(reply, &QNetworkReply::socketStartedConnecting, this,
-                &HttpReplyWatch::noteMovement);
-        connect(reply, &QNetworkReply::encrypted, this, &HttpReplyWatch::noteMovement);
-        connect(reply, &QNetworkReply::uploadProgress, this, &HttpReplyWatch::noteMovement);
-        connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::noteMovement);
-        connect(reply, &QNetworkReply::metaDataChanged, this, &HttpReplyWatch::noteMovement);
-        connect(reply, &QNetworkReply::downloadProgress, this, &HttpReplyWatch::noteMovement);
-        m_stallTimer.start();
-    }
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        m_stallLimitHit = std::chrono::milliseconds(m_stallTimer.interval());
+        m_stallPhase = m_phase;
+        abortFor(m_stalled);
+    });
+    m_headTimer.setSingleShot(true);
+    connect(&m_headTimer, &QTimer::timeout, this, [this] { abortFor(m_headTimedOut); });
+    noteMovement();
 }
 
 HttpReplyWatch::~HttpReplyWatch()
 {
     notifyWaiters();
+}
+
+void HttpReplyWatch::setPhaseLimits(std::optional<std::chrono::milliseconds> headTimeout,
+                                    std::optional<std::chrono::milliseconds> bodyStallTimeout)
+{
+    m_headTimeout = headTimeout;
+    m_bodyStallTimeout = bodyStallTimeout;
+    if (m_phase == Phase::AwaitingHead && m_headTimeout) {
+        m_stallTimer.stop();
+        m_headTimer.start(*m_headTimeout);
+    } else {
+        noteMovement();
+    }
+}
+
+std::optional<std::chrono::milliseconds> HttpReplyWatch::currentStallLimit() const
+{
+    if (m_phase == Phase::Body && m_bodyStallTimeout)
+        return m_bodyStallTimeout;
+    if (m_phase == Phase::AwaitingHead && m_headTimeout)
+        return std::nullopt; // the head's own limit runs instead
+    return m_stallTimeout;
 }
 
 void HttpReplyWatch::markConnected()
@@ -95,19 +121,52 @@ void HttpReplyWatch::markConnected()
 
 void HttpReplyWatch::noteMovement()
 {
-    if (!m_finished)
-        m_stallTimer.start();
+    if (m_finished)
+        return;
+    if (const auto limit = currentStallLimit())
+        m_stallTimer.start(*limit);
+}
+
+void HttpReplyWatch::onUploadProgress(qint64 sent, qint64 total)
+{
+    noteMovement();
+    if (total > 0 && sent >= total)
+        onSendingDone();
+}
+
+void HttpReplyWatch::onSendingDone()
+{
+    if (m_phase != Phase::Sending) {
+        noteMovement();
+        return;
+    }
+    m_phase = Phase::AwaitingHead;
+    // The head's own limit counts from the end of sending: a slow line that kept sending has
+    // used none of it.
+    if (m_headTimeout && !m_finished) {
+        m_stallTimer.stop();
+        m_headTimer.start(*m_headTimeout);
+    } else {
+        noteMovement();
+    }
 }
 
 void HttpReplyWatch::onMetaData()
 {
     markConnected();
-    if (m_headReceived || !m_reply)
+    if (m_headReceived || !m_reply) {
+        noteMovement();
         return;
+    }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || replyIsFollowedRedirect(*m_reply, status.toInt()))
+    if (!status.isValid() || replyIsFollowedRedirect(*m_reply, status.toInt())) {
+        noteMovement();
         return;
+    }
     m_headReceived = true;
+    m_phase = Phase::Body;
+    m_headTimer.stop();
+    noteMovement();
     notifyWaiters();
 }
 
@@ -116,6 +175,7 @@ void HttpReplyWatch::onFinished()
     m_connectTimer.stop();
     m_requestTimer.stop();
     m_stallTimer.stop();
+    m_headTimer.stop();
     if (!m_headReceived && m_reply && !failed()) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_headReceived = status.isValid();
@@ -134,7 +194,7 @@ void HttpReplyWatch::abortFor(bool &reason)
 
 bool HttpReplyWatch::failed() const
 {
-    if (m_connectionTimedOut || m_requestTimedOut || m_stalled)
+    if (m_connectionTimedOut || m_requestTimedOut || m_stalled || m_headTimedOut)
         return true;
     if (!m_reply)
         return true;
@@ -154,8 +214,20 @@ NetworkError HttpReplyWatch::error() const
     const QUrl url = m_reply->request().url();
     if (m_requestTimedOut)
         return NetworkError::timedOut(*m_requestTimeout, url);
-    if (m_stalled)
-        return NetworkError::stalled(*m_stallTimeout, url);
+    if (m_headTimedOut)
+        return NetworkError::headTimedOut(*m_headTimeout, url);
+    if (m_stalled) {
+        switch (m_stallPhase) {
+        case Phase::Sending:
+            return NetworkError::stalled(m_stallLimitHit, url, QStringLiteral("while sending"));
+        case Phase::AwaitingHead:
+            return NetworkError::stalled(m_stallLimitHit, url,
+                                         QStringLiteral("while waiting for the answer's head"));
+        case Phase::Body:
+            return NetworkError::stalled(m_stallLimitHit, url,
+                                         QStringLiteral("while reading the answer's body"));
+        }
+    }
     if (m_connectionTimedOut)
         return NetworkError::connectionTimedOut(url);
     return NetworkError::fromReply(*m_reply, m_sslErrors, m_headReceived);

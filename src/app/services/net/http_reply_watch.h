@@ -29,6 +29,12 @@ public:
     // Waiters of a reply that goes away early are resumed; they find the reply gone.
     ~HttpReplyWatch() override;
 
+    // The limits of one phase (HttpRequest::headTimeout, bodyStallTimeout): the wait for the
+    // answer's head, counted from the end of sending, during which the stall limit rests; and
+    // the longest silence of the body once the head has come.
+    void setPhaseLimits(std::optional<std::chrono::milliseconds> headTimeout,
+                        std::optional<std::chrono::milliseconds> bodyStallTimeout);
+
     bool headReceived() const { return m_headReceived; }
     bool isFinished() const { return m_finished; }
     // Finished without an answer, or the answer broke off. An answer with an error status is
@@ -49,6 +55,9 @@ public:
 private:
     void markConnected();
     void noteMovement();
+    void onUploadProgress(qint64 sent, qint64 total);
+    void onSendingDone();
+    std::optional<std::chrono::milliseconds> currentStallLimit() const;
     void onMetaData();
     void onFinished();
     void abortFor(bool &reason);
@@ -58,8 +67,14 @@ private:
     QTimer m_connectTimer;
     QTimer m_requestTimer;
     QTimer m_stallTimer;
+    QTimer m_headTimer;
     std::optional<std::chrono::milliseconds> m_requestTimeout;
     std::optional<std::chrono::milliseconds> m_stallTimeout;
+    std::optional<std::chrono::milliseconds> m_headTimeout;
+    std::optional<std::chrono::milliseconds> m_bodyStallTimeout;
+    enum class Phase { Sending, AwaitingHead, Body } m_phase = Phase::Sending;
+    Phase m_stallPhase = Phase::Sending;
+    std::chrono::milliseconds m_stallLimitHit{0};
     QList<QSslError> m_sslErrors;
     bool m_connected = false;
     bool m_headReceived = false;
@@ -67,5 +82,6 @@ private:
     bool m_connectionTimedOut = false;
     bool m_requestTimedOut = false;
     bool m_stalled = false;
+    bool m_headTimedOut = false;
     std::vector<std::coroutine_handle<>> m_waiters;
 };

@@ -31,6 +31,12 @@ struct HttpRequest
     // The guard of uploads and downloads, whose whole length has no sensible bound: set it to
     // stallLimit(). Unset, a quiet connection is waited on (a push stream is quiet by design).
     std::optional<std::chrono::milliseconds> stallTimeout;
+    // The longest wait for the answer's head, counted from the end of sending, so a slow line
+    // that keeps sending does not fail. While it runs the stall limit rests: the server is
+    // working, nothing is meant to move.
+    std::optional<std::chrono::milliseconds> headTimeout;
+    // Once the head has come, the longest time without a body byte; the stall limit when unset.
+    std::optional<std::chrono::milliseconds> bodyStallTimeout;
 
     // The one stall limit of uploads and downloads: 30 s.
     static std::chrono::milliseconds stallLimit();

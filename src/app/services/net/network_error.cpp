@@ -158,11 +158,23 @@ NetworkError NetworkError::timedOut(std::chrono::milliseconds limit, const QUrl 
                             + networkErrorAddress(url));
 }
 
-NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &url)
+NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &url,
+                                   const QString &when)
+{
+    const QString phase = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
+    return NetworkError(Kind::Timeout,
+                        QStringLiteral("TimeoutException: no data sent or received for %1 ms%2, "
+                                       "the request timed out")
+                                .arg(limit.count())
+                                .arg(phase)
+                            + networkErrorAddress(url));
+}
+
+NetworkError NetworkError::headTimedOut(std::chrono::milliseconds limit, const QUrl &url)
 {
     return NetworkError(Kind::Timeout,
-                        QStringLiteral("TimeoutException: no data sent or received for %1 ms, "
-                                       "the request timed out")
+                        QStringLiteral("TimeoutException: the answer's head did not come "
+                                       "within %1 ms of sending, the request timed out")
                                 .arg(limit.count())
                             + networkErrorAddress(url));
 }

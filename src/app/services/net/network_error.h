@@ -49,8 +49,12 @@ public:
     static NetworkError fromSslErrors(const QList<QSslError> &errors, const QUrl &url);
     // The caller's whole-request limit ran out.
     static NetworkError timedOut(std::chrono::milliseconds limit, const QUrl &url);
-    // No byte moved, either way, for the caller's stall limit.
-    static NetworkError stalled(std::chrono::milliseconds limit, const QUrl &url);
+    // No byte moved, either way, for the caller's stall limit; `when` names the phase of the
+    // exchange where one is known ("while sending", "while reading the answer's body").
+    static NetworkError stalled(std::chrono::milliseconds limit, const QUrl &url,
+                                const QString &when = {});
+    // The answer's head did not come within `limit` of the end of sending.
+    static NetworkError headTimedOut(std::chrono::milliseconds limit, const QUrl &url);
     // No connection could be established within the client's connection time-out.
     static NetworkError connectionTimedOut(const QUrl &url);
     // An answer that could not be decoded.

@@ -1,6 +1,5 @@
 #include "services/wizard/wizard_service.h"
 
-#include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
@@ -8,9 +7,17 @@
 #include "services/core/storage_keys.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
+#include "services/net/http_streamed_response.h"
+#include "services/net/multipart_form.h"
+#include "services/net/network_error.h"
+#include "services/platform/platform_registry.h"
+#include "services/platform/preferences_store.h"
+#include "services/wizard/wizard_age.h"
+#include "utils/clock.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cmath>
@@ -55,15 +62,19 @@ const QString wizardTag = QStringLiteral("WIZ");
 constexpr int wizardIdBytes = 16;
 constexpr int wizardMinimumStoredIdLength = 16;
 
-QUrl wizardEndpoint(const char *file)
+QUrl wizardEndpoint(const QString &file)
 {
-    return QUrl(AppSettings::instance().apiBase()
-                + QLatin1String(PlatformIdentity::Endpoint::wizard) + QLatin1String(file));
+    return JsonExchange::endpoint(QLatin1String(PlatformIdentity::Endpoint::wizard) + file);
 }
 
 [[noreturn]] void wizardWrongType(const char *key)
 {
     throw std::runtime_error(std::string("unexpected type of \"") + key + "\"");
+}
+
+[[noreturn]] void wizardMissing(const char *key)
+{
+    throw std::runtime_error(std::string("missing \"") + key + "\"");
 }
 
 // The value under `key`, or nullptr when it is absent or null.
@@ -83,6 +94,36 @@ std::optional<QString> wizardOptionalText(const nlohmann::ordered_json &object, 
     if (!value->is_string())
         wizardWrongType(key);
     return QString::fromStdString(value->get<std::string>());
+}
+
+QString wizardRequiredText(const nlohmann::ordered_json &object, const char *key)
+{
+    std::optional<QString> text = wizardOptionalText(object, key);
+    if (!text)
+        wizardMissing(key);
+    return *text;
+}
+
+void wizardOptionalNumber(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto *value = wizardMember(object, key);
+    if (value && !value->is_number())
+        wizardWrongType(key);
+}
+
+const nlohmann::ordered_json *wizardOptionalList(const nlohmann::ordered_json &object,
+                                                 const char *key)
+{
+    const auto *value = wizardMember(object, key);
+    if (value && !value->is_array())
+        wizardWrongType(key);
+    return value;
+}
+
+bool wizardIsTrue(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto *value = wizardMember(object, key);
+    return value && value->is_boolean() && value->get<bool>();
 }
 
 // A stage-record date: "YYYY-MM-DD HH:MM:SS" as local time; anything else gives nothing.
@@ -128,15 +169,63 @@ WizardStufeStatus wizardParseStufe(const nlohmann::ordered_json &object)
     if (const auto *note = wizardMember(object, "notiz");
         note && note->is_string() && !note->get<std::string>().empty())
         stufe.notiz = QString::fromStdString(note->get<std::string>());
-    if (const auto *approvals = wizardMember(object, "approvals")) {
-        if (!approvals->is_array())
-            wizardWrongType("approvals");
+    if (const auto *approvals = wizardOptionalList(object, "approvals")) {
         for (const auto &item : *approvals) {
             if (item.is_object())
                 stufe.approvals.append(wizardParseApproval(item));
         }
     }
     return stufe;
+}
+
+// A file record: "id" is required; the other keys are not kept but must have their types.
+WizardBescheidFile wizardParseFile(const nlohmann::ordered_json &object)
+{
+    const auto *id = wizardMember(object, "id");
+    if (!id)
+        wizardMissing("id");
+    if (!id->is_number())
+        wizardWrongType("id");
+    WizardBescheidFile file;
+    file.id = qint64(std::trunc(id->get<double>()));
+    file.fileName = wizardOptionalText(object, "file_name").value_or(QString());
+    wizardOptionalText(object, "file_path");
+    wizardOptionalNumber(object, "file_size");
+    wizardOptionalText(object, "mime_type");
+    return file;
+}
+
+// The object items of an optional list of file records; other items are skipped.
+QList<WizardBescheidFile> wizardParseFiles(const nlohmann::ordered_json &object, const char *key)
+{
+    QList<WizardBescheidFile> files;
+    if (const auto *list = wizardOptionalList(object, key)) {
+        for (const auto &item : *list) {
+            if (item.is_object())
+                files.append(wizardParseFile(item));
+        }
+    }
+    return files;
+}
+
+// The text form of an answer's value: a text as it is, anything else as JSON.
+QString wizardTextForm(const nlohmann::ordered_json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(
+        value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+// The failure code of a lenient answer, when it has a text one.
+std::optional<QString> wizardFailureCode(const nlohmann::ordered_json &answer)
+{
+    if (!answer.is_object())
+        return std::nullopt;
+    const auto *code = wizardMember(answer, "code");
+    if (!code || !code->is_string())
+        return std::nullopt;
+    return QString::fromStdString(code->get<std::string>());
 }
 
 } // namespace
@@ -156,7 +245,26 @@ void WizardService::resetForTests()
     WizardService &service = instance();
     service.m_client = HttpClientFactory::createPinnedHttpClient();
     service.m_anonymousId.reset();
+    service.m_mitgliedernummer.reset();
     service.m_idInFlight.reset();
+    service.m_limits = Limits{};
+}
+
+void WizardService::setLimitsForTests(Limits limits)
+{
+    instance().m_limits = limits;
+}
+
+WizardService::Verdict WizardService::judge(const JsonExchange::Answer &answer, bool createdToo)
+{
+    if (answer.status != 200 && !(createdToo && answer.status == 201))
+        return Verdict::unexpectedStatus;
+    if (!answer.json.is_object())
+        return Verdict::noObject;
+    const auto success = answer.json.find("success");
+    if (success == answer.json.end() || !success->is_boolean() || !success->get<bool>())
+        return Verdict::notSuccessful;
+    return Verdict::accepted;
 }
 
 HttpHeaders WizardService::headers(bool includeJson)
@@ -170,6 +278,53 @@ HttpHeaders WizardService::headers(bool includeJson)
         deviceKey && !deviceKey->isEmpty())
         headers.append({QByteArray("X-Device-Key"), deviceKey->toUtf8()});
     return headers;
+}
+
+QString WizardService::masked(QString text) const
+{
+    if (m_anonymousId && !m_anonymousId->isEmpty())
+        text.replace(*m_anonymousId, QStringLiteral("<id>"));
+    return text;
+}
+
+void WizardService::logStatus(const char *prefix, const JsonExchange::Answer &answer) const
+{
+    LoggerService::instance().error(QLatin1String(prefix) + QString::number(answer.status)
+                                        + QStringLiteral(": ")
+                                        + masked(QString::fromUtf8(answer.body)),
+                                    wizardTag);
+}
+
+void WizardService::logException(const char *prefix, std::exception_ptr error) const
+{
+    LoggerService::instance().error(QLatin1String(prefix) + masked(exceptionText(error)),
+                                    wizardTag);
+}
+
+bool WizardService::accepted(const JsonExchange::Answer &answer, const char *statusPrefix,
+                             bool createdToo) const
+{
+    switch (judge(answer, createdToo)) {
+    case Verdict::accepted:
+        return true;
+    case Verdict::unexpectedStatus:
+        if (statusPrefix)
+            logStatus(statusPrefix, answer);
+        return false;
+    case Verdict::noObject:
+        throw NetworkError::format(
+            QStringLiteral("the answer is no JSON object (HTTP %1)").arg(answer.status));
+    case Verdict::notSuccessful:
+        return false;
+    }
+    return false;
+}
+
+void WizardService::keepMitgliedernummer(const Json &answer)
+{
+    const std::optional<QString> number = wizardOptionalText(answer, "mitgliedernummer");
+    if (number && !number->isEmpty())
+        m_mitgliedernummer = *number;
 }
 
 QCoro::Task<QString> WizardService::ensureId()
@@ -209,6 +364,119 @@ QCoro::Task<QString> WizardService::loadOrMakeId()
     co_return id;
 }
 
+QCoro::Task<JsonExchange::Answer> WizardService::post(const char *file, Json fields,
+                                                      std::chrono::milliseconds limit)
+{
+    const QString id = co_await ensureId();
+    Json body = Json::object();
+    body["anonymous_id"] = id.toStdString();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        body[it.key()] = it.value();
+    HttpRequest request;
+    request.method = "POST";
+    request.url = wizardEndpoint(QLatin1String(file));
+    request.headers = headers();
+    request.body = JsonExchange::dump(body);
+    request.timeout = limit;
+    HttpClient *client = m_client.get();
+    JsonExchange::Answer answer =
+        co_await JsonExchange::exchange(*client, std::move(request), false);
+    co_return answer;
+}
+
+QCoro::Task<std::optional<WizardStartResult>> WizardService::start()
+{
+    try {
+        const Json noFields = Json::object();
+        const JsonExchange::Answer answer = co_await post("start.php", noFields, m_limits.json);
+        if (!accepted(answer, "wizard.start HTTP "))
+            co_return std::nullopt;
+        wizardRequiredText(answer.json, "anonymous_id");
+        const QString step = wizardRequiredText(answer.json, "current_step");
+        co_return WizardStartResult{wizardStepFromName(step)};
+    } catch (...) {
+        logException("wizard.start: ", std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<WizardState>> WizardService::getState()
+{
+    try {
+        const Json noFields = Json::object();
+        const JsonExchange::Answer answer = co_await post("get_state.php", noFields, m_limits.json);
+        if (!accepted(answer, nullptr))
+            co_return std::nullopt;
+        WizardState state;
+        state.mitgliedernummer = wizardOptionalText(answer.json, "mitgliedernummer");
+        if (const auto step = answer.json.find("current_step"); step != answer.json.end())
+            state.currentStep = *step;
+        if (const auto *data = wizardMember(answer.json, "data")) {
+            if (!data->is_object())
+                wizardWrongType("data");
+            state.data = *data;
+        }
+        state.leistungsbescheidFiles = wizardParseFiles(answer.json, "leistungsbescheid_files");
+        keepMitgliedernummer(answer.json);
+        co_return state;
+    } catch (...) {
+        logException("wizard.getState: ", std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> WizardService::saveStep(WizardStep step, Json data)
+{
+    try {
+        Json fields = Json::object();
+        fields["step"] = wizardStepName(step).toStdString();
+        fields["data"] = data.is_object() ? data : Json::object();
+        const JsonExchange::Answer answer = co_await post("save_step.php", fields, m_limits.json);
+        co_return accepted(answer, "wizard.save HTTP ");
+    } catch (...) {
+        logException("wizard.save: ", std::current_exception());
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<WizardCheckAgeResult>> WizardService::checkAge(QDate birthDate)
+{
+    try {
+        Json fields = Json::object();
+        // Four-digit year, two-digit month and day.
+        fields["geburtsdatum"] = QStringLiteral("%1-%2-%3")
+                                     .arg(birthDate.year(), 4, 10, QLatin1Char('0'))
+                                     .arg(birthDate.month(), 2, 10, QLatin1Char('0'))
+                                     .arg(birthDate.day(), 2, 10, QLatin1Char('0'))
+                                     .toStdString();
+        const JsonExchange::Answer answer = co_await post("check_age.php", fields, m_limits.checks);
+        if (!accepted(answer, nullptr))
+            co_return std::nullopt;
+        const std::optional<QString> statusName = wizardOptionalText(answer.json, "status");
+        const std::optional<WizardAgeStatus> status =
+            statusName ? wizardAgeStatusFromName(*statusName) : std::nullopt;
+        if (!status)
+            co_return std::nullopt;
+        keepMitgliedernummer(answer.json);
+        if (*status == WizardAgeStatus::tooYoung)
+            co_await markDeviceBlocked(birthDate);
+        WizardCheckAgeResult result;
+        result.status = *status;
+        if (const auto *duplicate = wizardMember(answer.json, "duplicate")) {
+            if (!duplicate->is_object())
+                wizardWrongType("duplicate");
+            if (wizardIsTrue(*duplicate, "found")) {
+                if (const auto action = wizardOptionalText(*duplicate, "action"))
+                    result.duplicateAction = wizardDuplicateActionFromName(*action);
+            }
+        }
+        co_return result;
+    } catch (...) {
+        logException("wizard.checkAge: ", std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
 std::optional<WizardStatusProbe> WizardService::parseStatusProbe(const Json &answer)
 {
     if (!answer.is_object())
@@ -218,9 +486,7 @@ std::optional<WizardStatusProbe> WizardService::parseStatusProbe(const Json &ans
     if (success == answer.end() || !success->is_boolean() || !success->get<bool>())
         return std::nullopt;
     WizardStatusProbe probe;
-    if (const auto *stufen = wizardMember(answer, "stufen")) {
-        if (!stufen->is_array())
-            wizardWrongType("stufen");
+    if (const auto *stufen = wizardOptionalList(answer, "stufen")) {
         for (const auto &item : *stufen) {
             if (item.is_object())
                 probe.stufen.append(wizardParseStufe(item));
@@ -233,32 +499,174 @@ std::optional<WizardStatusProbe> WizardService::parseStatusProbe(const Json &ans
         probe.userId = qint64(std::trunc(userId->get<double>()));
     }
     probe.status = wizardOptionalText(answer, "status");
-    const auto isTrue = [&answer](const char *key) {
-        const auto *value = wizardMember(answer, key);
-        return value && value->is_boolean() && value->get<bool>();
-    };
-    probe.isActive = isTrue("is_active");
-    probe.isMinor = isTrue("is_minor");
+    probe.isActive = wizardIsTrue(answer, "is_active");
+    probe.isMinor = wizardIsTrue(answer, "is_minor");
     return probe;
 }
 
 QCoro::Task<std::optional<WizardStatusProbe>> WizardService::checkUserStatus()
 {
     try {
-        const QString id = co_await ensureId();
-        Json body = Json::object();
-        body["anonymous_id"] = id.toStdString();
-        HttpClient *client = m_client.get();
-        const HttpResponse response =
-            co_await client->post(wizardEndpoint("check_status.php"), headers(),
-                                  QString::fromStdString(body.dump()), checkStatusLimit);
-        if (response.statusCode != 200)
+        const Json noFields = Json::object();
+        const JsonExchange::Answer answer =
+            co_await post("check_status.php", noFields, m_limits.checks);
+        if (!accepted(answer, nullptr))
             co_return std::nullopt;
-        co_return parseStatusProbe(response.decodeJson());
+        co_return parseStatusProbe(answer.json);
     } catch (...) {
-        LoggerService::instance().error(QStringLiteral("wizard.checkUserStatus: ")
-                                            + exceptionText(std::current_exception()),
-                                        wizardTag);
+        logException("wizard.checkUserStatus: ", std::current_exception());
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<WizardFinalizeOutcome> WizardService::finalize()
+{
+    try {
+        const Json noFields = Json::object();
+        const JsonExchange::Answer answer =
+            co_await post("finalize.php", noFields, m_limits.finalize);
+        // Read leniently: a body that is no JSON object counts as no body.
+        switch (judge(answer, true)) {
+        case Verdict::accepted:
+            break;
+        case Verdict::unexpectedStatus:
+            logStatus("wizard.finalize HTTP ", answer);
+            co_return WizardFinalizeOutcome::failure(wizardFailureCode(answer.json));
+        case Verdict::noObject:
+        case Verdict::notSuccessful:
+            co_return WizardFinalizeOutcome::failure(wizardFailureCode(answer.json));
+        }
+        WizardFinalizeResult result;
+        result.mitgliedernummer = wizardRequiredText(answer.json, "mitgliedernummer");
+        const auto *userId = wizardMember(answer.json, "user_id");
+        if (!userId)
+            wizardMissing("user_id");
+        if (!userId->is_number())
+            wizardWrongType("user_id");
+        wizardRequiredText(answer.json, "status");
+        result.isMinor = wizardIsTrue(answer.json, "is_minor");
+        result.message = wizardOptionalText(answer.json, "message").value_or(QString());
+        co_return WizardFinalizeOutcome::success(std::move(result));
+    } catch (...) {
+        logException("wizard.finalize: ", std::current_exception());
+    }
+    co_return WizardFinalizeOutcome::failure();
+}
+
+QCoro::Task<bool> WizardService::withdrawRequest()
+{
+    try {
+        const Json noFields = Json::object();
+        const JsonExchange::Answer answer = co_await post("withdraw.php", noFields, m_limits.json);
+        co_return accepted(answer, "wizard.withdraw HTTP ");
+    } catch (...) {
+        logException("wizard.withdraw: ", std::current_exception());
+    }
+    co_return false;
+}
+
+QCoro::Task<WizardLeistungsbescheidUploadResult>
+WizardService::uploadLeistungsbescheid(QString path, QString category)
+{
+    try {
+        const QString id = co_await ensureId();
+        MultipartForm form;
+        form.addField(QStringLiteral("anonymous_id"), id);
+        form.addField(QStringLiteral("category"), category);
+        if (!form.addFile(QStringLiteral("file"), path))
+            throw std::runtime_error("the file cannot be read: "
+                                     + QFileInfo(path).fileName().toStdString());
+        HttpRequest request;
+        request.method = "POST";
+        request.url = wizardEndpoint(QStringLiteral("upload_leistungsbescheid.php"));
+        request.headers = headers(false);
+        request.multipart = form.take();
+        request.stallTimeout = HttpRequest::stallLimit();
+        request.headTimeout = m_limits.uploadHead;
+        request.bodyStallTimeout = m_limits.uploadBody;
+        // Its own client with the system's roots, made for this upload and closed after it.
+        std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
+        const JsonExchange::Answer answer =
+            co_await JsonExchange::exchange(*client, std::move(request), false);
+        client->close();
+        if (judge(answer) == Verdict::accepted) {
+            QList<WizardBescheidFile> files = wizardParseFiles(answer.json, "files");
+            if (const auto *file = wizardMember(answer.json, "file")) {
+                if (file->is_object())
+                    wizardParseFile(*file);
+            }
+            wizardOptionalNumber(answer.json, "total_bytes");
+            co_return WizardLeistungsbescheidUploadResult::success(std::move(files));
+        }
+        logStatus("wizard.upload HTTP ", answer);
+        std::optional<QString> message;
+        if (answer.json.is_object()) {
+            if (const auto *value = wizardMember(answer.json, "message"))
+                message = wizardTextForm(*value);
+        }
+        co_return WizardLeistungsbescheidUploadResult::error(answer.status, std::move(message));
+    } catch (...) {
+        logException("wizard.upload: ", std::current_exception());
+    }
+    co_return WizardLeistungsbescheidUploadResult::error(0, std::nullopt);
+}
+
+QCoro::Task<std::optional<QList<WizardBescheidFile>>>
+WizardService::deleteLeistungsbescheid(qint64 fileId)
+{
+    try {
+        Json fields = Json::object();
+        fields["file_id"] = fileId;
+        const JsonExchange::Answer answer =
+            co_await post("delete_leistungsbescheid.php", fields, m_limits.json);
+        if (!accepted(answer, "wizard.delete HTTP "))
+            co_return std::nullopt;
+        co_return wizardParseFiles(answer.json, "files");
+    } catch (...) {
+        logException("wizard.delete: ", std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> WizardService::markDeviceBlocked(QDate birthDate)
+{
+    const auto store = PlatformRegistry::instance().get<PreferencesStore>();
+    const QString key = PreferenceKeys::wizardBlockedUnder16Until;
+    const QString until = wizardSixteenthBirthday(birthDate).toString(Qt::ISODateWithMs);
+    co_await store->setString(key, until);
+}
+
+QCoro::Task<std::optional<QDateTime>> WizardService::deviceBlockedUntil()
+{
+    const auto store = PlatformRegistry::instance().get<PreferencesStore>();
+    const QString key = PreferenceKeys::wizardBlockedUnder16Until;
+    const std::optional<QString> stored = co_await store->getString(key);
+    if (!stored)
+        co_return std::nullopt;
+    const QDateTime until = QDateTime::fromString(*stored, Qt::ISODateWithMs);
+    if (!until.isValid())
+        co_return std::nullopt;
+    co_return until;
+}
+
+QCoro::Task<bool> WizardService::isDeviceBlocked()
+{
+    const std::optional<QDateTime> until = co_await deviceBlockedUntil();
+    if (!until)
+        co_return false;
+    if (Clock::now() >= *until) {
+        const auto store = PlatformRegistry::instance().get<PreferencesStore>();
+        const QString key = PreferenceKeys::wizardBlockedUnder16Until;
+        co_await store->remove(key);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> WizardService::resetLocal()
+{
+    const QString key = SecureKeys::wizardAnonymousId;
+    co_await secureStorage.remove(key);
+    m_anonymousId.reset();
+    m_mitgliedernummer.reset();
 }

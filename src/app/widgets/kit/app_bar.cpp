@@ -48,15 +48,21 @@ void AppBar::setTitle(const QString &title)
     arrange();
 }
 
-QString AppBar::title() const
-{
-    return m_title->text();
-}
-
 void AppBar::setTitleFont(const QFont &font)
 {
     m_title->setFont(font);
     arrange();
+}
+
+void AppBar::setTitleMaxLines(int lines)
+{
+    m_title->setMaxLines(lines);
+    arrange();
+}
+
+QString AppBar::title() const
+{
+    return m_title->text();
 }
 
 QToolButton *AppBar::showBackButton(const QString &tooltip)

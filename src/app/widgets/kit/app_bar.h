@@ -22,8 +22,9 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
-    // The title's font (22 px by default).
+    // The title's font (22 px by default) and how many lines it may take (1 by default).
     void setTitleFont(const QFont &font);
+    void setTitleMaxLines(int lines);
 
     // Shows the back arrow; a click asks the page's navigator to go back (Navigator::maybePop)
     // and emits backRequested. Returns the button so retranslate() can update its tooltip.

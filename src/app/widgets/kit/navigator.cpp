@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 
 QWidget *Navigator::Route::layer() const
 {
@@ -131,6 +132,16 @@ bool Navigator::isDialog(const QWidget *route) const
 {
     const int index = indexOf(route);
     return index >= 0 && m_routes.at(index).overlay;
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel) && !m_routes.isEmpty() && !m_routes.last().overlay) {
+        event->accept();
+        maybePop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Navigator::resizeEvent(QResizeEvent *)

@@ -36,7 +36,8 @@ public:
     // Removes the top route: a dialog is rejected, a page is deleted. The last route stays;
     // false when nothing was removed.
     bool pop();
-    // A back request from the user: like pop(), but a Page may refuse (Page::mayPop()).
+    // A back request from the user (an app bar's back arrow, Escape on a page): like pop(), but
+    // a Page may refuse (Page::mayPop()) or handle it itself.
     bool maybePop();
 
     // Opens a dialog above the current routes, non-blocking (QDialog::open()). When it
@@ -57,6 +58,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Escape that no widget of the top page took is a back request; dialogs handle their own.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Route

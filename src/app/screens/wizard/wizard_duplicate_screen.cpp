@@ -1,0 +1,113 @@
+#include "screens/wizard/wizard_duplicate_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/chat/anonymous_chat_screen.h"
+#include "widgets/kit/brand_background.h"
+#include "widgets/kit/brand_scroll_area.h"
+#include "widgets/kit/kalvoro_header.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/theme.h"
+#include "widgets/wizard/wizard_chat_card.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+WizardDuplicateScreen::WizardDuplicateScreen(WizardDuplicateAction action,
+                                             std::function<void()> onClose, QWidget *parent)
+    : Page(parent)
+    , m_action(action)
+    , m_onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("WizardDuplicateScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *background = new BrandBackground();
+    auto *page = new QVBoxLayout(background);
+    page->setContentsMargins(0, 0, 0, 16);
+    page->setSpacing(8);
+    page->addWidget(new KalvoroHeader());
+    auto *scroll = new BrandScrollArea();
+    auto *sheet = new QWidget();
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(16);
+    QPalette white;
+    white.setColor(QPalette::WindowText, Qt::white);
+    m_title = new QLabel();
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(Theme::font(22.0 / 14.0, QFont::Bold));
+    m_title->setPalette(white);
+    column->addWidget(m_title);
+    m_body = new QLabel();
+    m_body->setTextFormat(Qt::PlainText);
+    m_body->setWordWrap(true);
+    m_body->setFont(Theme::font(15.0 / 14.0));
+    m_body->setPalette(white);
+    column->addWidget(m_body);
+    m_chat = new WizardChatCard();
+    column->addWidget(m_chat);
+    column->addStretch(1);
+    scroll->setWidget(sheet);
+    // The gradient shows through (QScrollArea fills the widget it is given).
+    sheet->setAutoFillBackground(false);
+    page->addWidget(scroll, 1);
+    m_home = new QPushButton();
+    m_home->setCursor(Qt::PointingHandCursor);
+    m_home->setMinimumHeight(48);
+    m_home->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #0D47A1; background: white; border: none; border-radius: 24px;"
+        " padding: 0 24px; font-weight: bold; }"
+        "QPushButton:focus { border: 2px solid #90CAF9; }"));
+    auto *bottom = new QVBoxLayout();
+    bottom->setContentsMargins(16, 0, 16, 0);
+    bottom->addWidget(m_home);
+    page->addLayout(bottom);
+    layout->addWidget(background);
+    connect(m_home, &QPushButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    connect(m_chat, &WizardChatCard::clicked, this, [this] {
+        if (Navigator *navigator = this->navigator())
+            navigator->push(new AnonymousChatScreen());
+    });
+    retranslate();
+}
+
+QString WizardDuplicateScreen::titleText() const
+{
+    return m_title->text();
+}
+
+void WizardDuplicateScreen::retranslate()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
+    switch (m_action) {
+    case WizardDuplicateAction::login:
+        m_title->setText(texts->wizardDuplicateLoginTitle());
+        m_body->setText(texts->wizardDuplicateLoginBody());
+        break;
+    case WizardDuplicateAction::pending:
+        m_title->setText(texts->wizardDuplicatePendingTitle());
+        m_body->setText(texts->wizardDuplicatePendingBody());
+        break;
+    case WizardDuplicateAction::recentlyWithdrawn:
+        m_title->setText(texts->wizardDuplicateRecentlyWithdrawnTitle());
+        m_body->setText(texts->wizardDuplicateRecentlyWithdrawnBody());
+        break;
+    case WizardDuplicateAction::previouslyWithdrawn:
+        m_title->setText(texts->wizardDuplicatePreviouslyWithdrawnTitle());
+        m_body->setText(texts->wizardDuplicatePreviouslyWithdrawnBody());
+        break;
+    case WizardDuplicateAction::callUs:
+        m_title->setText(texts->wizardDuplicateCallUsTitle());
+        m_body->setText(texts->wizardDuplicateCallUsBody());
+        break;
+    }
+    m_home->setText(texts->wizardAgeGateBackHome());
+}

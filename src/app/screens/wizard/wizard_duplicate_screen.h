@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/wizard/wizard_duplicate_action.h"
+#include "widgets/kit/page.h"
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class WizardChatCard;
+
+// Shown when the age check finds a person with the same name and birth date: one of five
+// cases, each with its title and text. Its only ways are back to the start page and into the
+// anonymous chat. A stand-in for the animated page.
+class WizardDuplicateScreen : public Page
+{
+    Q_OBJECT
+public:
+    WizardDuplicateScreen(WizardDuplicateAction action, std::function<void()> onClose,
+                          QWidget *parent = nullptr);
+
+    bool mayPop() override { return true; }
+    void retranslate() override;
+
+    WizardDuplicateAction action() const { return m_action; }
+    QString titleText() const;
+    QPushButton *homeButton() const { return m_home; }
+
+private:
+    WizardDuplicateAction m_action;
+    std::function<void()> m_onClose;
+    QLabel *m_title = nullptr;
+    QLabel *m_body = nullptr;
+    WizardChatCard *m_chat = nullptr;
+    QPushButton *m_home = nullptr;
+};

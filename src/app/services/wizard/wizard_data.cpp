@@ -1,0 +1,61 @@
+#include "services/wizard/wizard_data.h"
+
+#include <QDateTime>
+
+WizardData WizardData::fromState(const WizardState &state)
+{
+    WizardData data;
+    if (state.data.is_object())
+        data.answers = state.data;
+    data.leistungsbescheidFiles = state.leistungsbescheidFiles;
+    return data;
+}
+
+void WizardData::merge(const Json &saved)
+{
+    if (!saved.is_object())
+        return;
+    for (auto it = saved.begin(); it != saved.end(); ++it)
+        answers[it.key()] = it.value();
+}
+
+const WizardData::Json *WizardData::value(const char *key) const
+{
+    if (!answers.is_object())
+        return nullptr;
+    const auto it = answers.find(key);
+    if (it == answers.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+std::optional<QString> WizardData::text(const char *key) const
+{
+    const Json *found = value(key);
+    if (!found || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+std::optional<QDate> WizardData::date(const char *key) const
+{
+    const std::optional<QString> raw = text(key);
+    if (!raw || raw->isEmpty())
+        return std::nullopt;
+    QDate day = QDate::fromString(*raw, Qt::ISODate);
+    if (!day.isValid()) {
+        const QDateTime moment = QDateTime::fromString(*raw, Qt::ISODateWithMs);
+        if (moment.isValid())
+            day = moment.date();
+    }
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+bool WizardData::isBeitragsfrei() const
+{
+    const QString situation = text("finanzielle_situation").value_or(QString());
+    return situation == QLatin1String("buergergeld") || situation == QLatin1String("sozialamt")
+           || situation == QLatin1String("alg1") || situation == QLatin1String("krankengeld");
+}

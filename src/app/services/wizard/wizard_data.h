@@ -1,0 +1,40 @@
+#pragma once
+
+#include "services/wizard/wizard_bescheid_file.h"
+#include "services/wizard/wizard_state.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// The application's saved answers as the wizard hands them to its stage pages: the "data"
+// object of get_state and the benefits notices uploaded so far. A page reads only its own keys.
+struct WizardData
+{
+    using Json = nlohmann::ordered_json;
+
+    Json answers = Json::object();
+    QList<WizardBescheidFile> leistungsbescheidFiles;
+
+    // A copy of a get_state answer's data and notices.
+    static WizardData fromState(const WizardState &state);
+
+    // Lays what a stage saved over the answers known so far (keys it saved replace old values).
+    void merge(const Json &saved);
+
+    // The value under `key`, or nullptr when it is absent or null.
+    const Json *value(const char *key) const;
+    // A text value; nothing for any other type.
+    std::optional<QString> text(const char *key) const;
+    // A non-empty text that reads as an ISO-8601 date or date and time ("2009-03-05",
+    // "2009-03-05T00:00:00"); nothing otherwise.
+    std::optional<QDate> date(const char *key) const;
+
+    // The financial situation is one of the four benefits that exempt from the fee
+    // ("buergergeld", "sozialamt", "alg1", "krankengeld").
+    bool isBeitragsfrei() const;
+};

@@ -1,0 +1,130 @@
+#include "support/fake_wizard_api.h"
+
+#include "services/platform/preferences_error.h"
+
+#include <QCoroSignal>
+
+FakeWizardApi::FakeWizardApi()
+    : m_saved(WizardApi::instance())
+{
+    WizardApi &api = WizardApi::instance();
+    api.start = [this] { return start(); };
+    api.getState = [this] { return getState(); };
+    api.saveStep = [this](WizardStep step, Json data) { return saveStep(step, std::move(data)); };
+    api.checkAge = [this](QDate birthDate) { return checkAge(birthDate); };
+    api.checkUserStatus = [this] { return checkUserStatus(); };
+    api.finalize = [this] { return finalize(); };
+    api.withdrawRequest = [this] { return withdrawRequest(); };
+    api.uploadLeistungsbescheid = [this](QString path, QString category) {
+        return upload(std::move(path), std::move(category));
+    };
+    api.deleteLeistungsbescheid = [this](qint64 fileId) { return remove(fileId); };
+    api.isDeviceBlocked = [this] { return isDeviceBlocked(); };
+    api.deviceBlockedUntil = [this] { return deviceBlockedUntil(); };
+    api.resetLocal = [this] { return resetLocal(); };
+    api.mitgliedernummer = [this] { return number; };
+}
+
+FakeWizardApi::~FakeWizardApi()
+{
+    WizardApi::instance() = m_saved;
+    // Calls still held end now; their pages are gone by then.
+    m_held.clear();
+    Q_EMIT released();
+}
+
+void FakeWizardApi::hold(const QString &operation)
+{
+    m_held.insert(operation);
+}
+
+void FakeWizardApi::release(const QString &operation)
+{
+    m_held.remove(operation);
+    Q_EMIT released();
+}
+
+QCoro::Task<> FakeWizardApi::gate(QString operation)
+{
+    calls.append(operation);
+    while (m_held.contains(operation)) {
+        ++m_waiting[operation];
+        co_await qCoro(this, &FakeWizardApi::released);
+        --m_waiting[operation];
+    }
+}
+
+QCoro::Task<std::optional<WizardStartResult>> FakeWizardApi::start()
+{
+    co_await gate(QStringLiteral("start"));
+    co_return std::optional<WizardStartResult>(startResult);
+}
+
+QCoro::Task<std::optional<WizardState>> FakeWizardApi::getState()
+{
+    co_await gate(QStringLiteral("getState"));
+    co_return std::optional<WizardState>(state);
+}
+
+QCoro::Task<bool> FakeWizardApi::saveStep(WizardStep step, Json data)
+{
+    saves.append({step, data});
+    co_await gate(QStringLiteral("saveStep"));
+    co_return bool(saveResult);
+}
+
+QCoro::Task<std::optional<WizardCheckAgeResult>> FakeWizardApi::checkAge(QDate birthDate)
+{
+    ageChecks.append(birthDate);
+    co_await gate(QStringLiteral("checkAge"));
+    co_return std::optional<WizardCheckAgeResult>(ageResult);
+}
+
+QCoro::Task<std::optional<WizardStatusProbe>> FakeWizardApi::checkUserStatus()
+{
+    co_await gate(QStringLiteral("checkUserStatus"));
+    co_return std::optional<WizardStatusProbe>(probe);
+}
+
+QCoro::Task<WizardFinalizeOutcome> FakeWizardApi::finalize()
+{
+    co_await gate(QStringLiteral("finalize"));
+    co_return WizardFinalizeOutcome(finalizeOutcome);
+}
+
+QCoro::Task<bool> FakeWizardApi::withdrawRequest()
+{
+    co_await gate(QStringLiteral("withdrawRequest"));
+    co_return bool(withdrawResult);
+}
+
+QCoro::Task<WizardLeistungsbescheidUploadResult> FakeWizardApi::upload(QString, QString)
+{
+    co_await gate(QStringLiteral("upload"));
+    co_return WizardLeistungsbescheidUploadResult(uploadResult);
+}
+
+QCoro::Task<std::optional<QList<WizardBescheidFile>>> FakeWizardApi::remove(qint64)
+{
+    co_await gate(QStringLiteral("delete"));
+    co_return std::optional<QList<WizardBescheidFile>>(deleteResult);
+}
+
+QCoro::Task<bool> FakeWizardApi::isDeviceBlocked()
+{
+    co_await gate(QStringLiteral("isDeviceBlocked"));
+    if (blockCheckFails)
+        throw PreferencesError(QStringLiteral("the preferences store cannot be read"));
+    co_return bool(blocked);
+}
+
+QCoro::Task<std::optional<QDateTime>> FakeWizardApi::deviceBlockedUntil()
+{
+    co_await gate(QStringLiteral("deviceBlockedUntil"));
+    co_return std::optional<QDateTime>(blockedUntil);
+}
+
+QCoro::Task<> FakeWizardApi::resetLocal()
+{
+    co_await gate(QStringLiteral("resetLocal"));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+class FakeBackend;
+struct RecordedRequest;
+struct FakeResponse;
+
+// The registration API's double under /api/public/wizard/, on a FakeBackend. Per applicant id
+// it keeps the saved answers, the step last saved (its current step), the uploaded benefits
+// notices and the submission. check_age judges a birth date against its own "today" and
+// reserves a member number ("A" and five digits); check_status answers {"success":false} for
+// an unknown id, "nicht_verifiziert" while the form is filled and "neu" (or
+// "waiting_for_parent_consent" for a minor) with a user id once submitted, with the stage
+// records a test set. Every route stays scriptable: answers queued on the backend
+// (FakeBackend::enqueue) come first.
+class FakeRegistration : public QObject
+{
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Notice
+    {
+        qint64 id = 0;
+        QString fileName;
+        QString category;
+        qint64 size = 0;
+    };
+
+    struct Applicant
+    {
+        Json data = Json::object();
+        QString currentStep = QStringLiteral("intro");
+        QString mitgliedernummer;
+        QList<Notice> notices;
+        bool submitted = false;
+        bool withdrawn = false;
+        bool minor = false;
+        qint64 userId = 0;
+        // The stage records check_status reports; a list of objects as the server sends them.
+        Json stufen = Json::array();
+        bool active = false;
+    };
+
+    static constexpr const char *basePath = "/api/public/wizard/";
+    static constexpr int maxNotices = 20;
+    static constexpr qint64 maxTotalBytes = 100LL * 1000 * 1000;
+
+    explicit FakeRegistration(FakeBackend &backend, QObject *parent = nullptr);
+    // Takes its routes off the backend.
+    ~FakeRegistration() override;
+
+    // The applicant of an id, made when missing.
+    Applicant &applicant(const QString &id);
+    const Applicant *find(const QString &id) const;
+    QStringList ids() const { return m_applicants.keys(); }
+
+    // The day check_age counts ages from (the real date by default).
+    void setToday(QDate today) { m_today = today; }
+    // The duplicate case check_age reports from now on ("login", ...); none when empty.
+    void setDuplicateAction(const QString &action) { m_duplicateAction = action; }
+    // Whether check_age keeps the birth date it judged in the answers ("geburtsdatum").
+    void setKeepCheckedBirthDate(bool keep) { m_keepCheckedBirthDate = keep; }
+    // A failure code finalize answers (200, "success": false) instead of submitting.
+    void setFinalizeFailureCode(const QString &code) { m_finalizeFailure = code; }
+
+private:
+    FakeResponse route(const QString &operation, const RecordedRequest &request);
+    FakeResponse start(const QString &id);
+    FakeResponse getState(const QString &id);
+    FakeResponse saveStep(const QString &id, const Json &body);
+    FakeResponse checkAge(const QString &id, const Json &body);
+    FakeResponse checkStatus(const QString &id);
+    FakeResponse finalize(const QString &id);
+    FakeResponse withdraw(const QString &id);
+    FakeResponse upload(const RecordedRequest &request);
+    FakeResponse remove(const QString &id, const Json &body);
+    Json files(const Applicant &applicant) const;
+
+    QPointer<FakeBackend> m_backend;
+    QHash<QString, Applicant> m_applicants;
+    QDate m_today;
+    QString m_duplicateAction;
+    QString m_finalizeFailure;
+    bool m_keepCheckedBirthDate = false;
+    int m_nextNumber = 10001;
+    qint64 m_nextUserId = 501;
+    qint64 m_nextFileId = 9001;
+};
