@@ -65,6 +65,12 @@ void AppSettings::load()
     m_phoneNumberDisplay = QString::fromUtf8(kDefaultPhoneNumberDisplay);
     m_startupReportKeyHex = QString::fromUtf8(kDefaultStartupReportKey);
 
+    m_iceLocalAddress = pick("KALVORO_ICE_LOCAL_ADDRESS", "");
+    const QString testCamera = qEnvironmentVariable("KALVORO_TEST_CAMERA");
+    m_testCameraPattern = testCamera == QLatin1String("pattern");
+    if (!testCamera.isEmpty())
+        m_activeOverrides << QStringLiteral("KALVORO_TEST_CAMERA");
+
     const QString pinnedCa = qEnvironmentVariable("KALVORO_PINNED_CA");
     if (!pinnedCa.isEmpty()) {
         m_activeOverrides << QStringLiteral("KALVORO_PINNED_CA");
