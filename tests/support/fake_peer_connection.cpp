@@ -78,8 +78,7 @@ QCoro::Task<QList<StatsReport>> FakePeerConnection::getStats()
     co_return QList<StatsReport>(stats);
 }
 
-void FakePeerConnection::emitLocalCandidate(const QString &candidate, const QString &mid,
-                                            int index)
+void FakePeerConnection::emitLocalCandidate(const QString &candidate, const QString &mid, int index)
 {
     Q_EMIT iceCandidate(IceCandidate{candidate, mid, index});
 }

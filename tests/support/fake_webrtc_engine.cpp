@@ -14,8 +14,8 @@ QCoro::Task<std::shared_ptr<MediaStream>> FakeWebRtcEngine::getUserMedia(MediaCo
         throw std::runtime_error(audioError->toStdString());
     if (request.video && videoError)
         throw std::runtime_error(videoError->toStdString());
-    auto stream =
-        std::make_shared<FakeMediaStream>(QStringLiteral("local") + QString::number(streams.size()));
+    auto stream = std::make_shared<FakeMediaStream>(QStringLiteral("local")
+                                                    + QString::number(streams.size()));
     if (request.audio)
         stream->addTrack(QStringLiteral("audio"));
     if (request.video)

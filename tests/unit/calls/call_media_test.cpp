@@ -61,14 +61,15 @@ TEST(CallMediaTest, StatsLinesWriteNullForWhatTheEngineLacks)
           {QStringLiteral("packetsReceived"), 7}}},
         {QStringLiteral("codec"), QStringLiteral("codec"), {}},
     };
-    EXPECT_EQ(CallStats::lines(reports),
-              QStringList({
-                  QStringLiteral("[PAIR] state=null nominated=true sent=null recv=null L=L1 R=R1"),
-                  QStringLiteral("[CAND] local-candidate relay udp 127.0.0.1:49200"),
-                  QStringLiteral("[CAND] remote-candidate relay null 127.0.0.2:49201"),
-                  QStringLiteral("[OUT-RTP] kind=audio bytesSent=48299 framesEncoded=null nullxnull"),
-                  QStringLiteral("[IN-RTP] kind=video bytesRecv=10 framesDecoded=3"),
-              }));
+    EXPECT_EQ(
+        CallStats::lines(reports),
+        QStringList({
+            QStringLiteral("[PAIR] state=null nominated=true sent=null recv=null L=L1 R=R1"),
+            QStringLiteral("[CAND] local-candidate relay udp 127.0.0.1:49200"),
+            QStringLiteral("[CAND] remote-candidate relay null 127.0.0.2:49201"),
+            QStringLiteral("[OUT-RTP] kind=audio bytesSent=48299 framesEncoded=null nullxnull"),
+            QStringLiteral("[IN-RTP] kind=video bytesRecv=10 framesDecoded=3"),
+        }));
     EXPECT_EQ(CallStats::packetsReceived(reports), 7);
     EXPECT_EQ(CallStats::packetsReceived({}), std::nullopt);
     EXPECT_EQ(CallStats::selectedPairTypes(reports), QStringLiteral("relay/relay"));

@@ -23,8 +23,8 @@ using namespace relay_servers_test;
 
 TEST(RelayServersTest, CacheLifetimeIsNinetyPercentAboveOneMinute)
 {
-    const std::pair<qint64, qint64> cases[] = {
-        {61, 54}, {60, 60}, {100, 90}, {86400, 77760}, {0, 0}, {1, 1}};
+    const std::pair<qint64, qint64> cases[] = {{61, 54},       {60, 60}, {100, 90},
+                                               {86400, 77760}, {0, 0},   {1, 1}};
     for (const auto &[ttl, lifetime] : cases)
         EXPECT_EQ(RelayServers::cacheLifetimeSeconds(ttl), lifetime) << ttl;
 }
@@ -49,18 +49,24 @@ TEST(RelayServersTest, AnswerGivesStunThenRelayEntries)
         {"turn only, numeric user name, no ttl",
          R"({"uris":["turn:a:1?transport=udp","turn:a:1?transport=tcp"],"username":12345,)"
          R"("password":"pw"})",
-         {IceServer{{QStringLiteral("turn:a:1?transport=udp"), QStringLiteral("turn:a:1?transport=tcp")},
-                    QStringLiteral("12345"),
-                    QStringLiteral("pw")}},
+         {IceServer{
+             {QStringLiteral("turn:a:1?transport=udp"), QStringLiteral("turn:a:1?transport=tcp")},
+             QStringLiteral("12345"),
+             QStringLiteral("pw")}},
          86400},
-        {"a real ttl is truncated", R"({"uris":["turn:a:1"],"username":"u","password":"p","ttl":100.9})",
+        {"a real ttl is truncated",
+         R"({"uris":["turn:a:1"],"username":"u","password":"p","ttl":100.9})",
          {IceServer{{QStringLiteral("turn:a:1")}, QStringLiteral("u"), QStringLiteral("p")}},
          100},
         {"no password: no entry", R"({"uris":["turn:a:1"],"username":"u"})", {}, 86400},
-        {"null user name: no entry", R"({"uris":["turn:a:1"],"username":null,"password":"p"})", {},
+        {"null user name: no entry",
+         R"({"uris":["turn:a:1"],"username":null,"password":"p"})",
+         {},
          86400},
         {"no uris: no entry", R"({"username":"u","password":"p"})", {}, 86400},
-        {"only other schemes: no entry", R"({"uris":["http:x"],"username":"u","password":"p"})", {},
+        {"only other schemes: no entry",
+         R"({"uris":["http:x"],"username":"u","password":"p"})",
+         {},
          86400},
     };
     for (const auto &c : cases) {
@@ -165,7 +171,8 @@ TEST_F(RelayFetchTest, FailuresAreNeverCached)
         {"missing password", FakeResponse::json(R"({"uris":["turn:a:1"],"username":"u"})"),
          "[VoiceCall] turn_credentials response missing uris/username/password — call will fail"},
         {"not JSON", FakeResponse::json("<html>"), "[VoiceCall] TURN fetch error: "},
-        {"uris not a list", FakeResponse::json(R"({"uris":"turn:a:1","username":"u","password":"p"})"),
+        {"uris not a list",
+         FakeResponse::json(R"({"uris":"turn:a:1","username":"u","password":"p"})"),
          "[VoiceCall] TURN fetch error: "},
     };
     for (const auto &c : cases) {
@@ -174,8 +181,8 @@ TEST_F(RelayFetchTest, FailuresAreNeverCached)
         QList<IceServer> servers{IceServer{}};
         const QString console = fetch(&servers);
         EXPECT_TRUE(servers.isEmpty()) << c.name;
-        EXPECT_TRUE(console.startsWith(QString::fromUtf8(c.console))) << c.name << ": "
-                                                                      << console.toStdString();
+        EXPECT_TRUE(console.startsWith(QString::fromUtf8(c.console)))
+            << c.name << ": " << console.toStdString();
         EXPECT_FALSE(RelayServers::hasCachedConfiguration()) << c.name;
         // The next call asks again, and the good answer is kept.
         fetch(&servers);

@@ -31,7 +31,8 @@ const QByteArray kSecret = "relay-secret";
 const QString kRelay = QStringLiteral("turn:127.0.0.1:3478?transport=udp");
 const QString kRelayCandidate =
     QStringLiteral("candidate:1 1 UDP 505414655 127.0.0.1 49229 typ relay raddr 127.0.0.1 rport 5");
-const QString kHostCandidate = QStringLiteral("candidate:2 1 UDP 2015363327 127.0.0.1 40000 typ host");
+const QString kHostCandidate =
+    QStringLiteral("candidate:2 1 UDP 2015363327 127.0.0.1 40000 typ host");
 const QString kVideoOffer = QStringLiteral(
     "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=rtpmap:111 OPUS/48000/2\r\na=sendrecv\r\n"
     "a=mid:audio0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\na=sendrecv\r\n"
@@ -177,9 +178,9 @@ TEST_F(VoiceCallServiceTest, OutgoingCallSendsTheTunedOfferAndConnectsThroughThe
     EXPECT_EQ(offer["conversation_id"], 12);
     EXPECT_EQ(offer["sdp_type"], "offer");
     const QString sdp = QString::fromStdString(offer["sdp"].get<std::string>());
-    EXPECT_TRUE(sdp.contains(QStringLiteral(
-        "a=rtpmap:111 OPUS/48000/2\r\na=fmtp:111 "
-        "maxaveragebitrate=64000;stereo=0;useinbandfec=1;usedtx=1\r\n")))
+    EXPECT_TRUE(sdp.contains(
+        QStringLiteral("a=rtpmap:111 OPUS/48000/2\r\na=fmtp:111 "
+                       "maxaveragebitrate=64000;stereo=0;useinbandfec=1;usedtx=1\r\n")))
         << sdp.toStdString();
     EXPECT_EQ(connection()->localDescription->sdp, sdp);
 
@@ -224,9 +225,9 @@ TEST_F(VoiceCallServiceTest, OutgoingCallSendsTheTunedOfferAndConnectsThroughThe
     EXPECT_EQ(sentTypes().last(), "call_end");
     expectReleased("after the hang-up");
     EXPECT_TRUE(connection()->closed);
-    EXPECT_TRUE(std::static_pointer_cast<FakeMediaStreamTrack>(
-                    engine->lastStream()->tracks().first())
-                    ->stopped);
+    EXPECT_TRUE(
+        std::static_pointer_cast<FakeMediaStreamTrack>(engine->lastStream()->tracks().first())
+            ->stopped);
 
     // The relay password reached no log line.
     const QString password = connection()->configuration.iceServers.first().credential;
@@ -261,75 +262,126 @@ TEST_F(VoiceCallServiceTest, StateTable)
         QStringList signalled; // types handed to the callback by the event
     } rows[] = {
         {"idle + startCall", none, calling, CallState::calling, {"call_offer"}},
-        {"idle + startCall without a microphone", none,
+        {"idle + startCall without a microphone",
+         none,
          [](VoiceCallServiceTest &t) {
              t.engine->audioError = QStringLiteral("NotFoundError: no microphone");
              EXPECT_FALSE(t.start());
              EXPECT_EQ(t.service().lastStartFailure(), CallStartFailure::micNotFound);
          },
-         CallState::idle, {"call_end"}},
-        {"calling + answer applied", calling, [](VoiceCallServiceTest &t) { t.answer(); },
-         CallState::calling, {}},
-        {"calling + connected", calling,
+         CallState::idle,
+         {"call_end"}},
+        {"calling + answer applied",
+         calling,
+         [](VoiceCallServiceTest &t) { t.answer(); },
+         CallState::calling,
+         {}},
+        {"calling + connected",
+         calling,
          [](VoiceCallServiceTest &t) {
              t.connection()->emitConnectionState(PeerConnectionState::connected);
          },
-         CallState::inCall, {}},
-        {"calling + first remote track", calling,
+         CallState::inCall,
+         {}},
+        {"calling + first remote track",
+         calling,
          [](VoiceCallServiceTest &t) { t.connection()->emitRemoteTrack(QStringLiteral("audio")); },
-         CallState::inCall, {}},
-        {"calling + rejected", calling,
-         [](VoiceCallServiceTest &t) { t.service().handleCallRejected(QStringLiteral("rejected")); },
-         CallState::idle, {}},
+         CallState::inCall,
+         {}},
+        {"calling + rejected",
+         calling,
+         [](VoiceCallServiceTest &t) {
+             t.service().handleCallRejected(QStringLiteral("rejected"));
+         },
+         CallState::idle,
+         {}},
         {"idle + incoming offer", none, ringing, CallState::ringing, {}},
-        {"ringing + another offer", ringing, [](VoiceCallServiceTest &t) { t.ring(77); },
-         CallState::ringing, {"call_reject"}},
-        {"inCall + another offer", inCall, [](VoiceCallServiceTest &t) { t.ring(77); },
-         CallState::inCall, {"call_reject"}},
-        {"ringing + acceptCall", ringing, [](VoiceCallServiceTest &t) { ASSERT_TRUE(t.accept()); },
-         CallState::connecting, {"call_answer"}},
-        {"connecting + first remote track", connecting,
+        {"ringing + another offer",
+         ringing,
+         [](VoiceCallServiceTest &t) { t.ring(77); },
+         CallState::ringing,
+         {"call_reject"}},
+        {"inCall + another offer",
+         inCall,
+         [](VoiceCallServiceTest &t) { t.ring(77); },
+         CallState::inCall,
+         {"call_reject"}},
+        {"ringing + acceptCall",
+         ringing,
+         [](VoiceCallServiceTest &t) { ASSERT_TRUE(t.accept()); },
+         CallState::connecting,
+         {"call_answer"}},
+        {"connecting + first remote track",
+         connecting,
          [](VoiceCallServiceTest &t) { t.connection()->emitRemoteTrack(QStringLiteral("audio")); },
-         CallState::inCall, {}},
-        {"connecting + connected", connecting,
+         CallState::inCall,
+         {}},
+        {"connecting + connected",
+         connecting,
          [](VoiceCallServiceTest &t) {
              t.connection()->emitConnectionState(PeerConnectionState::connected);
          },
-         CallState::inCall, {}},
-        {"ringing + accept step fails", ringing,
+         CallState::inCall,
+         {}},
+        {"ringing + accept step fails",
+         ringing,
          [](VoiceCallServiceTest &t) {
              t.engine->failRemoteDescription = true;
              EXPECT_FALSE(t.accept());
          },
-         CallState::idle, {"call_end"}},
-        {"inCall + endCall", inCall, [](VoiceCallServiceTest &t) { t.service().endCall(); },
-         CallState::idle, {"call_end"}},
-        {"ringing + endCall", ringing, [](VoiceCallServiceTest &t) { t.service().endCall(); },
-         CallState::idle, {"call_end"}},
-        {"ringing + handleCallEnded", ringing,
-         [](VoiceCallServiceTest &t) { t.service().handleCallEnded(); }, CallState::idle, {}},
-        {"inCall + handleCallEnded", inCall,
-         [](VoiceCallServiceTest &t) { t.service().handleCallEnded(); }, CallState::idle, {}},
-        {"inCall + disconnected", inCall,
+         CallState::idle,
+         {"call_end"}},
+        {"inCall + endCall",
+         inCall,
+         [](VoiceCallServiceTest &t) { t.service().endCall(); },
+         CallState::idle,
+         {"call_end"}},
+        {"ringing + endCall",
+         ringing,
+         [](VoiceCallServiceTest &t) { t.service().endCall(); },
+         CallState::idle,
+         {"call_end"}},
+        {"ringing + handleCallEnded",
+         ringing,
+         [](VoiceCallServiceTest &t) { t.service().handleCallEnded(); },
+         CallState::idle,
+         {}},
+        {"inCall + handleCallEnded",
+         inCall,
+         [](VoiceCallServiceTest &t) { t.service().handleCallEnded(); },
+         CallState::idle,
+         {}},
+        {"inCall + disconnected",
+         inCall,
          [](VoiceCallServiceTest &t) {
              t.connection()->emitConnectionState(PeerConnectionState::disconnected);
          },
-         CallState::idle, {"call_end"}},
-        {"calling + failed", calling,
+         CallState::idle,
+         {"call_end"}},
+        {"calling + failed",
+         calling,
          [](VoiceCallServiceTest &t) {
              t.connection()->emitConnectionState(PeerConnectionState::failed);
          },
-         CallState::idle, {"call_end"}},
-        {"connecting + failed", connecting,
+         CallState::idle,
+         {"call_end"}},
+        {"connecting + failed",
+         connecting,
          [](VoiceCallServiceTest &t) {
              t.connection()->emitConnectionState(PeerConnectionState::failed);
          },
-         CallState::idle, {"call_end"}},
-        {"inCall + rejected is ignored", inCall,
+         CallState::idle,
+         {"call_end"}},
+        {"inCall + rejected is ignored",
+         inCall,
          [](VoiceCallServiceTest &t) { t.service().handleCallRejected(QStringLiteral("busy")); },
-         CallState::inCall, {}},
-        {"idle + handleCallEnded", none, [](VoiceCallServiceTest &t) { t.service().handleCallEnded(); },
-         CallState::idle, {}},
+         CallState::inCall,
+         {}},
+        {"idle + handleCallEnded",
+         none,
+         [](VoiceCallServiceTest &t) { t.service().handleCallEnded(); },
+         CallState::idle,
+         {}},
     };
     for (const auto &row : rows) {
         reset();
@@ -512,9 +564,9 @@ TEST_F(VoiceCallServiceTest, EdgeCasesOfIdleAndRepeatedStates)
     service().handleCallEnded();
     ASSERT_EQ(remoteStreams.size(), 1);
     EXPECT_EQ(remoteStreams.first(), nullptr);
-    EXPECT_TRUE(connection()->lastRemoteStream
-                && std::static_pointer_cast<FakeMediaStream>(connection()->lastRemoteStream)
-                       ->disposed);
+    EXPECT_TRUE(
+        connection()->lastRemoteStream
+        && std::static_pointer_cast<FakeMediaStream>(connection()->lastRemoteStream)->disposed);
 }
 
 TEST_F(VoiceCallServiceTest, VideoCallTogglesAndCaps)
@@ -535,8 +587,10 @@ TEST_F(VoiceCallServiceTest, VideoCallTogglesAndCaps)
     EXPECT_EQ(encoding.numTemporalLayers, 1);
     EXPECT_EQ(encoding.scaleResolutionDownBy, 1.0);
     EXPECT_EQ(encoding.priority, "low");
-    EXPECT_TRUE(logged(QStringLiteral("VoiceCallService: 🎚️ Video ~8 Mbps @60fps bitrate cap applied")));
-    EXPECT_TRUE(logged(QStringLiteral("VoiceCallService: 🎚️ Audio 64 kbps bitrate cap applied")));
+    EXPECT_TRUE(logged(
+        QStringLiteral("VoiceCallService: 🎚️ Video ~8 Mbps @60fps bitrate cap applied")));
+    EXPECT_TRUE(
+        logged(QStringLiteral("VoiceCallService: 🎚️ Audio 64 kbps bitrate cap applied")));
 
     service().toggleCamera();
     EXPECT_TRUE(service().isCameraOff());
@@ -545,7 +599,6 @@ TEST_F(VoiceCallServiceTest, VideoCallTogglesAndCaps)
     runTask(service().switchCamera());
     EXPECT_EQ(engine->switchCameraCalls, 1);
     EXPECT_TRUE(logged(QStringLiteral("🔄 Camera switched")));
-
 }
 
 TEST_F(VoiceCallServiceTest, BitrateCapsCoverEveryEncodingAndNeverStopTheCall)
@@ -691,7 +744,8 @@ TEST_F(VoiceCallServiceTest, StatisticsEveryThreeSecondsWithoutOverlap)
                            {"L", "local-candidate", {{"candidateType", "relay"}}}};
     timers.advance(3s);
     EXPECT_EQ(connection()->statsReads, 1);
-    EXPECT_TRUE(logged(QStringLiteral("[PAIR] state=null nominated=null"), QStringLiteral("ICESTAT")));
+    EXPECT_TRUE(
+        logged(QStringLiteral("[PAIR] state=null nominated=null"), QStringLiteral("ICESTAT")));
     EXPECT_TRUE(logged(QStringLiteral("[CAND] local-candidate relay null null:null"),
                        QStringLiteral("ICESTAT")));
 
@@ -756,13 +810,15 @@ TEST_F(VoiceCallServiceTest, AcceptedVideoOfferWithAFailingCamera)
     EXPECT_FALSE(service().lastStartFailure());
     EXPECT_EQ(sentTypes(), QStringList{"call_answer"});
     EXPECT_EQ(connection()->addedTracks.size(), 1);
-    EXPECT_TRUE(logged(QStringLiteral("SDP[callee-remote-offer] m=video 9"), QStringLiteral("SDP")));
+    EXPECT_TRUE(
+        logged(QStringLiteral("SDP[callee-remote-offer] m=video 9"), QStringLiteral("SDP")));
 }
 
 TEST_F(VoiceCallServiceTest, EndCallLogsWhereItCameFrom)
 {
     ASSERT_TRUE(start());
     service().endCall();
-    EXPECT_TRUE(logged(QStringLiteral("🛑🛑🛑 endCall() CALLED - current state: CallState.calling\n"
-                                      "🛑 Call was in conversation: 12\n🛑 Stack trace:\n#0 ")));
+    EXPECT_TRUE(
+        logged(QStringLiteral("🛑🛑🛑 endCall() CALLED - current state: CallState.calling\n"
+                              "🛑 Call was in conversation: 12\n🛑 Stack trace:\n#0 ")));
 }

@@ -98,7 +98,8 @@ QStringList CallSdp::summaryLines(const QString &label, const QString &sdp)
         if (mLine.isEmpty())
             return;
         lines << prefix + QLatin1Char(' ') + mLine + QStringLiteral(" dir=") + direction
-                     + QStringLiteral(" codecs=[") + codecs.join(QLatin1Char(',')) + QLatin1Char(']');
+                     + QStringLiteral(" codecs=[") + codecs.join(QLatin1Char(','))
+                     + QLatin1Char(']');
     };
     static const QRegularExpression lineBreak(QStringLiteral("\\r?\\n"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));

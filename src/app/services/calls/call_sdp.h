@@ -9,10 +9,8 @@ class CallSdp
 {
 public:
     // The Opus parameters every offer and answer carries, in this order.
-    static constexpr const char *opusParameters[][2] = {{"maxaveragebitrate", "64000"},
-                                                        {"stereo", "0"},
-                                                        {"useinbandfec", "1"},
-                                                        {"usedtx", "1"}};
+    static constexpr const char *opusParameters[][2] = {
+        {"maxaveragebitrate", "64000"}, {"stereo", "0"}, {"useinbandfec", "1"}, {"usedtx", "1"}};
 
     // Adds the Opus parameters that the first Opus 48000/2 format lacks: a new fmtp line right
     // after its rtpmap line, or the missing ones appended to its fmtp line. Parameters that are

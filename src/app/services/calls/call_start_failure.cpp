@@ -23,9 +23,9 @@ CallStartFailure classifyMediaError(const QString &errorText)
     // missing one.
     static constexpr std::array refused = {"NotAllowedError", "PermissionDeniedError",
                                            "SecurityError", "PERMISSION_DENIED"};
-    static constexpr std::array missing = {
-        "NotFoundError",    "DevicesNotFoundError", "NotReadableError",
-        "TrackStartError", "OverconstrainedError", "ConstraintNotSatisfiedError"};
+    static constexpr std::array missing = {"NotFoundError",        "DevicesNotFoundError",
+                                           "NotReadableError",     "TrackStartError",
+                                           "OverconstrainedError", "ConstraintNotSatisfiedError"};
     for (const char *name : refused) {
         if (errorText.contains(QLatin1String(name)))
             return CallStartFailure::micPermissionDenied;

@@ -49,13 +49,15 @@ QStringList CallStats::lines(const QList<StatsReport> &reports)
                          + statsValueEither(report, "ip", "address") + QLatin1Char(':')
                          + statsValue(report, "port");
         } else if (report.type == QLatin1String("outbound-rtp")) {
-            lines << QStringLiteral("[OUT-RTP] kind=") + statsValueEither(report, "kind", "mediaType")
+            lines << QStringLiteral("[OUT-RTP] kind=")
+                         + statsValueEither(report, "kind", "mediaType")
                          + QStringLiteral(" bytesSent=") + statsValue(report, "bytesSent")
                          + QStringLiteral(" framesEncoded=") + statsValue(report, "framesEncoded")
                          + QLatin1Char(' ') + statsValue(report, "frameWidth") + QLatin1Char('x')
                          + statsValue(report, "frameHeight");
         } else if (report.type == QLatin1String("inbound-rtp")) {
-            lines << QStringLiteral("[IN-RTP] kind=") + statsValueEither(report, "kind", "mediaType")
+            lines << QStringLiteral("[IN-RTP] kind=")
+                         + statsValueEither(report, "kind", "mediaType")
                          + QStringLiteral(" bytesRecv=") + statsValue(report, "bytesReceived")
                          + QStringLiteral(" framesDecoded=") + statsValue(report, "framesDecoded");
         }

@@ -92,8 +92,8 @@ RelayServers::Answer RelayServers::readAnswer(const nlohmann::ordered_json &answ
     if (const auto it = answer.find("ttl"); it != answer.end() && !it->is_null()) {
         if (!it->is_number())
             throw std::runtime_error("TypeError: \"ttl\" is not a number");
-        read.ttl = it->is_number_float() ? qint64(std::trunc(it->get<double>()))
-                                         : it->get<qint64>();
+        read.ttl =
+            it->is_number_float() ? qint64(std::trunc(it->get<double>())) : it->get<qint64>();
     }
     const std::optional<QString> username = relayField(answer, "username");
     const std::optional<QString> password = relayField(answer, "password");

@@ -231,8 +231,8 @@ void VoiceCallService::_playRejectedTone()
 
 QCoro::Task<bool> VoiceCallService::startCall(qint64 conversationId, bool video)
 {
-    callLog(QStringLiteral("VoiceCallService: startCall() - conv: ") + QString::number(conversationId)
-            + QStringLiteral(", target: Support"));
+    callLog(QStringLiteral("VoiceCallService: startCall() - conv: ")
+            + QString::number(conversationId) + QStringLiteral(", target: Support"));
     m_lastStartFailure.reset();
     if (m_callState != CallState::idle) {
         callLog(QStringLiteral("VoiceCallService: startCall() aborted - already in state: ")
@@ -250,7 +250,8 @@ QCoro::Task<bool> VoiceCallService::startCall(qint64 conversationId, bool video)
         _setCallState(CallState::calling);
         std::shared_ptr<MediaStream> stream = co_await _getLocalStream(video, generation);
         if (!stream) {
-            callLog(QStringLiteral("VoiceCallService: Failed to get local stream"), LogLevel::error);
+            callLog(QStringLiteral("VoiceCallService: Failed to get local stream"),
+                    LogLevel::error);
             if (!m_lastStartFailure)
                 m_lastStartFailure = CallStartFailure::unknown;
             _cleanup();
@@ -283,7 +284,8 @@ QCoro::Task<bool> VoiceCallService::startCall(qint64 conversationId, bool video)
         _signal(std::move(message));
         co_return true;
     } catch (const Abandoned &) {
-        callLog(QStringLiteral("VoiceCallService: startCall() abandoned - the call ended meanwhile"));
+        callLog(
+            QStringLiteral("VoiceCallService: startCall() abandoned - the call ended meanwhile"));
         co_return false;
     } catch (...) {
         failure = std::current_exception();
@@ -379,7 +381,8 @@ QCoro::Task<bool> VoiceCallService::acceptCall(QString sdp, QString sdpType)
         _signal(std::move(message));
         co_return true;
     } catch (const Abandoned &) {
-        callLog(QStringLiteral("VoiceCallService: acceptCall() abandoned - the call ended meanwhile"));
+        callLog(
+            QStringLiteral("VoiceCallService: acceptCall() abandoned - the call ended meanwhile"));
         co_return false;
     } catch (...) {
         failure = std::current_exception();
@@ -437,8 +440,9 @@ QCoro::Task<> VoiceCallService::handleIceCandidate(QString candidate, QString sd
     const IceCandidate remote{candidate, sdpMid, sdpMLineIndex};
     if (m_callState == CallState::idle) {
         // No call to apply it to: a late candidate of an ended call, or one for nobody.
-        callLog(QStringLiteral("VoiceCallService: handleIceCandidate() in idle - candidate dropped"),
-                LogLevel::debug);
+        callLog(
+            QStringLiteral("VoiceCallService: handleIceCandidate() in idle - candidate dropped"),
+            LogLevel::debug);
         co_return;
     }
     if (!m_peerConnection) {
@@ -525,8 +529,8 @@ void VoiceCallService::handleCallEnded()
 
 void VoiceCallService::endCall()
 {
-    callLog(QStringLiteral("🛑🛑🛑 endCall() CALLED - current state: ") + callStateName(m_callState)
-            + QStringLiteral("\n🛑 Call was in conversation: ")
+    callLog(QStringLiteral("🛑🛑🛑 endCall() CALLED - current state: ")
+            + callStateName(m_callState) + QStringLiteral("\n🛑 Call was in conversation: ")
             + (m_conversationId ? QString::number(*m_conversationId) : QStringLiteral("null"))
             + QStringLiteral("\n🛑 Stack trace:\n") + stackTrace());
     if (m_callState == CallState::idle) {
@@ -563,7 +567,8 @@ void VoiceCallService::_cleanup()
     if (const std::shared_ptr<MediaStream> stream = std::exchange(m_remoteStream, nullptr))
         stream->dispose();
     Q_EMIT remoteStreamChanged(nullptr);
-    if (const std::shared_ptr<PeerConnection> connection = std::exchange(m_peerConnection, nullptr)) {
+    if (const std::shared_ptr<PeerConnection> connection =
+            std::exchange(m_peerConnection, nullptr)) {
         disconnect(connection.get(), nullptr, this, nullptr);
         connection->close();
     }
@@ -685,9 +690,8 @@ QCoro::Task<> VoiceCallService::_logDevices(quint64 generation)
         videoIn += device.kind == QLatin1String("videoinput");
     }
     callLog(QStringLiteral("VoiceCallService: Devices after permission — audio in: ")
-            + QString::number(audioIn) + QStringLiteral(", audio out: ")
-            + QString::number(audioOut) + QStringLiteral(", video in: ")
-            + QString::number(videoIn));
+            + QString::number(audioIn) + QStringLiteral(", audio out: ") + QString::number(audioOut)
+            + QStringLiteral(", video in: ") + QString::number(videoIn));
     for (int i = 0; i < devices.size(); ++i) {
         const MediaDeviceInfo &device = devices.at(i);
         callLog(QStringLiteral("VoiceCallService: Device ") + QString::number(i)
@@ -793,10 +797,10 @@ QCoro::Task<> VoiceCallService::_applyBitrateCaps(quint64 generation)
             co_await sender->setParameters(parameters);
             if (generation != m_generation)
                 co_return;
-            callLog(QStringLiteral("VoiceCallService: 🎚️ ")
-                    + (video ? QStringLiteral("Video ~8 Mbps @60fps")
-                             : QStringLiteral("Audio 64 kbps"))
-                    + QStringLiteral(" bitrate cap applied"));
+            callLog(
+                QStringLiteral("VoiceCallService: 🎚️ ")
+                + (video ? QStringLiteral("Video ~8 Mbps @60fps") : QStringLiteral("Audio 64 kbps"))
+                + QStringLiteral(" bitrate cap applied"));
         }
     } catch (...) {
         callLog(QStringLiteral("VoiceCallService: _applyBitrateCaps failed: ")
@@ -873,15 +877,15 @@ void VoiceCallService::_onConnectionState(PeerConnectionState state)
     case PeerConnectionState::failed: {
         const bool failed = state == PeerConnectionState::failed;
         const LogLevel level = failed ? LogLevel::error : LogLevel::warning;
-        callLog(QStringLiteral("VoiceCallService: Connection ")
-                    + (failed ? QStringLiteral("FAILED") : QStringLiteral("DISCONNECTED"))
-                    + QStringLiteral(" - previous state: ") + callStateName(m_callState)
-                    + QStringLiteral(", conversation: ")
-                    + (m_conversationId ? QString::number(*m_conversationId)
-                                        : QStringLiteral("null"))
-                    + QStringLiteral(", local stream: ") + flagText(m_localStream != nullptr)
-                    + QStringLiteral(", remote stream: ") + flagText(m_remoteStream != nullptr),
-                level);
+        callLog(
+            QStringLiteral("VoiceCallService: Connection ")
+                + (failed ? QStringLiteral("FAILED") : QStringLiteral("DISCONNECTED"))
+                + QStringLiteral(" - previous state: ") + callStateName(m_callState)
+                + QStringLiteral(", conversation: ")
+                + (m_conversationId ? QString::number(*m_conversationId) : QStringLiteral("null"))
+                + QStringLiteral(", local stream: ") + flagText(m_localStream != nullptr)
+                + QStringLiteral(", remote stream: ") + flagText(m_remoteStream != nullptr),
+            level);
         if (failed) {
             callLog(QStringLiteral("VoiceCallService: ❌ This usually means ICE connection could "
                                    "not be established!"),
@@ -922,8 +926,9 @@ void VoiceCallService::_onTrack(const TrackEvent &event)
             + QStringLiteral(", muted=") + flagText(event.track && event.track->muted())
             + QStringLiteral(", streams=") + QString::number(event.streams.size()));
     if (event.streams.isEmpty()) {
-        callLog(QStringLiteral("VoiceCallService: ⚠️⚠️⚠️ onTrack event but NO STREAMS! This is "
-                               "abnormal!"),
+        callLog(QStringLiteral(
+                    "VoiceCallService: ⚠️⚠️⚠️ onTrack event but NO STREAMS! This is "
+                    "abnormal!"),
                 LogLevel::warning);
         return;
     }
@@ -1068,8 +1073,8 @@ void VoiceCallService::toggleSpeaker()
 
 void VoiceCallService::toggleCamera()
 {
-    const auto tracks = m_localStream ? m_localStream->videoTracks()
-                                      : QList<std::shared_ptr<MediaStreamTrack>>();
+    const auto tracks =
+        m_localStream ? m_localStream->videoTracks() : QList<std::shared_ptr<MediaStreamTrack>>();
     if (tracks.isEmpty()) {
         callLog(QStringLiteral("VoiceCallService: toggleCamera() - no local video track"),
                 LogLevel::warning);
@@ -1083,8 +1088,8 @@ void VoiceCallService::toggleCamera()
 
 QCoro::Task<> VoiceCallService::switchCamera()
 {
-    const auto tracks = m_localStream ? m_localStream->videoTracks()
-                                      : QList<std::shared_ptr<MediaStreamTrack>>();
+    const auto tracks =
+        m_localStream ? m_localStream->videoTracks() : QList<std::shared_ptr<MediaStreamTrack>>();
     if (tracks.isEmpty()) {
         callLog(QStringLiteral("VoiceCallService: switchCamera() - no local video track"),
                 LogLevel::warning);

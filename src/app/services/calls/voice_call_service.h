@@ -112,7 +112,8 @@ Q_SIGNALS:
 private:
     // Thrown when the call a step belongs to ended while the step waited.
     struct Abandoned
-    {};
+    {
+    };
 
     VoiceCallService();
     void _makeTimers();

@@ -8,7 +8,15 @@
 // The states a peer connection reports, as the web platform names them ("new" is written
 // `new_`).
 enum class PeerConnectionState { new_, connecting, connected, disconnected, failed, closed };
-enum class IceConnectionState { new_, checking, connected, completed, failed, disconnected, closed };
+enum class IceConnectionState {
+    new_,
+    checking,
+    connected,
+    completed,
+    failed,
+    disconnected,
+    closed
+};
 enum class IceGatheringState { new_, gathering, complete };
 enum class SignalingState {
     stable,
