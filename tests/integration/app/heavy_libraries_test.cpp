@@ -93,6 +93,7 @@ TEST(HeavyLibrariesTest, GStreamerIsMappedOnceTheFirstCallStarts)
         QFile maps(QStringLiteral("/proc/self/maps"));
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libgst");
     };
+    qputenv("GST_REGISTRY", KALVORO_GST_REGISTRY);
     PulseAudioServer pulse;
     ASSERT_TRUE(pulse.start());
     FakeStorage storage;

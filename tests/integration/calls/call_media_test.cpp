@@ -55,6 +55,7 @@ class CallMediaTest : public ::testing::Test
 public:
     void SetUp() override
     {
+        qputenv("GST_REGISTRY", KALVORO_GST_REGISTRY);
         ASSERT_TRUE(coturn.start()) << coturn.log().toStdString();
         ASSERT_TRUE(backend.start());
         environment.emplace(backend, BackendEnvironment::Trust::System);
@@ -80,6 +81,7 @@ public:
         if (HasFailure()) {
             for (const LogEntry &entry : LoggerService::instance().buffer())
                 std::fprintf(stderr, "%s\n", entry.toString().toUtf8().constData());
+            std::fprintf(stderr, "coturn:\n%s\n", coturn.log().right(4000).toUtf8().constData());
         }
         VoiceCallService::resetForTests();
         peer.stop();
