@@ -103,8 +103,8 @@ int payloadTypeIn(const QString &sdp, int section, const char *codec)
         if (line.startsWith(QLatin1String("m=")))
             ++index;
         if (index == section && line.startsWith(QLatin1String("a=rtpmap:"))
-            && line.section(QLatin1Char(' '), 1).startsWith(QLatin1String(codec),
-                                                             Qt::CaseInsensitive)) {
+            && line.section(QLatin1Char(' '), 1)
+                   .startsWith(QLatin1String(codec), Qt::CaseInsensitive)) {
             return line.mid(9).section(QLatin1Char(' '), 0, 0).toInt();
         }
     }
@@ -127,7 +127,8 @@ GstElement *sendBranch(bool audio, int payloadType)
                                "clock-rate=90000\"")
                     .arg(payloadType);
     GError *error = nullptr;
-    GstElement *bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
+    GstElement *bin =
+        gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
     if (!bin) {
         report(QStringLiteral("error"), {{"message", QString::fromUtf8(error->message)}});
         g_error_free(error);
@@ -144,7 +145,8 @@ void linkSend(bool audio, int payloadType, const QByteArray &padName)
     GstPad *source = gst_element_get_static_pad(bin, "src");
     GstPad *sink = gst_element_request_pad_simple(peer.webrtc, padName.constData());
     if (!sink || gst_pad_link(source, sink) != GST_PAD_LINK_OK)
-        report(QStringLiteral("error"), {{"message", QStringLiteral("cannot link the send branch")}});
+        report(QStringLiteral("error"),
+               {{"message", QStringLiteral("cannot link the send branch")}});
     gst_object_unref(source);
     if (sink)
         gst_object_unref(sink);
@@ -309,9 +311,9 @@ void onPadAdded(GstElement *, GstPad *pad, gpointer)
     const bool audio = encoding.compare(QLatin1String("OPUS"), Qt::CaseInsensitive) == 0;
     const bool video = encoding.compare(QLatin1String("VP8"), Qt::CaseInsensitive) == 0;
     const char *description =
-        audio ? "rtpopusdepay ! opusdec name=decoder ! audioconvert ! audioresample ! "
-                "audio/x-raw,format=S16LE,rate=48000,channels=1 ! spectrum bands=2048 "
-                "threshold=-90 interval=500000000 post-messages=true ! fakesink sync=false"
+        audio   ? "rtpopusdepay ! opusdec name=decoder ! audioconvert ! audioresample ! "
+                  "audio/x-raw,format=S16LE,rate=48000,channels=1 ! spectrum bands=2048 "
+                  "threshold=-90 interval=500000000 post-messages=true ! fakesink sync=false"
         : video ? "rtpvp8depay ! vp8dec name=decoder ! fakesink sync=false"
                 : "fakesink";
     GstElement *bin = gst_parse_bin_from_description(description, TRUE, nullptr);
@@ -345,8 +347,7 @@ GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer)
             guint best = 0;
             float bestLevel = -1000;
             for (guint band = 1; band < bands; ++band) {
-                const float level =
-                    g_value_get_float(gst_value_list_get_value(magnitudes, band));
+                const float level = g_value_get_float(gst_value_list_get_value(magnitudes, band));
                 if (level > bestLevel) {
                     bestLevel = level;
                     best = band;
@@ -379,7 +380,8 @@ void reportStats()
     QString remote = QStringLiteral("null");
     const int fields = stats ? gst_structure_n_fields(stats) : 0;
     for (int i = 0; i < fields; ++i) {
-        const GValue *value = gst_structure_get_value(stats, gst_structure_nth_field_name(stats, i));
+        const GValue *value =
+            gst_structure_get_value(stats, gst_structure_nth_field_name(stats, i));
         if (!GST_VALUE_HOLDS_STRUCTURE(value))
             continue;
         const GstStructure *entry = gst_value_get_structure(value);
@@ -451,15 +453,15 @@ int main(int argc, char **argv)
     peer.pipeline = gst_pipeline_new(nullptr);
     peer.webrtc = gst_element_factory_make("webrtcbin", nullptr);
     gst_bin_add(GST_BIN(peer.pipeline), peer.webrtc);
-    g_object_set(peer.webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE,
-                 "ice-transport-policy",
-                 peer.options.policy == QLatin1String("all") ? GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL
-                                                             : GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY,
-                 nullptr);
+    g_object_set(
+        peer.webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "ice-transport-policy",
+        peer.options.policy == QLatin1String("all") ? GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL
+                                                    : GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY,
+        nullptr);
     if (!peer.options.turn.isEmpty()) {
         gboolean added = FALSE;
-        g_signal_emit_by_name(peer.webrtc, "add-turn-server", peer.options.turn.toUtf8().constData(),
-                              &added);
+        g_signal_emit_by_name(peer.webrtc, "add-turn-server",
+                              peer.options.turn.toUtf8().constData(), &added);
         if (!added)
             report(QStringLiteral("error"), {{"message", QStringLiteral("relay refused")}});
     }
@@ -500,8 +502,8 @@ int main(int argc, char **argv)
     QTimer reporter;
     QObject::connect(&reporter, &QTimer::timeout, [] {
         if (peer.audioBuffers > 0) {
-            report(QStringLiteral("audio"), {{"frequency", peer.frequency.load()},
-                                             {"buffers", peer.audioBuffers.load()}});
+            report(QStringLiteral("audio"),
+                   {{"frequency", peer.frequency.load()}, {"buffers", peer.audioBuffers.load()}});
         }
         if (peer.videoFrames > 0) {
             report(QStringLiteral("video"), {{"frames", peer.videoFrames.load()},

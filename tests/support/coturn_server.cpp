@@ -51,20 +51,19 @@ bool CoturnServer::start()
     m_process = std::make_unique<QProcess>();
     m_process->setStandardOutputFile(m_dir.filePath(QStringLiteral("turn.log")));
     m_process->setStandardErrorFile(m_dir.filePath(QStringLiteral("turn.log")), QIODevice::Append);
-    m_process->start(QStringLiteral("turnserver"),
-                     {QStringLiteral("-n"), QStringLiteral("--listening-ip=127.0.0.1"),
-                      QStringLiteral("--relay-ip=127.0.0.1"),
-                      QStringLiteral("--listening-port=%1").arg(m_port),
-                      QStringLiteral("--min-port=%1").arg(base),
-                      QStringLiteral("--max-port=%1").arg(base + 99),
-                      QStringLiteral("--use-auth-secret"),
-                      QStringLiteral("--static-auth-secret=") + QString::fromLatin1(m_secret),
-                      QStringLiteral("--realm=test"), QStringLiteral("--fingerprint"),
-                      QStringLiteral("--no-tls"), QStringLiteral("--no-dtls"),
-                      QStringLiteral("--no-cli"), QStringLiteral("--allow-loopback-peers"),
-                      QStringLiteral("--log-file=stdout"), QStringLiteral("--verbose"),
-                      QStringLiteral("--pidfile=") + m_dir.filePath(QStringLiteral("turn.pid")),
-                      QStringLiteral("--userdb=") + m_dir.filePath(QStringLiteral("turndb"))});
+    m_process->start(
+        QStringLiteral("turnserver"),
+        {QStringLiteral("-n"), QStringLiteral("--listening-ip=127.0.0.1"),
+         QStringLiteral("--relay-ip=127.0.0.1"), QStringLiteral("--listening-port=%1").arg(m_port),
+         QStringLiteral("--min-port=%1").arg(base), QStringLiteral("--max-port=%1").arg(base + 99),
+         QStringLiteral("--use-auth-secret"),
+         QStringLiteral("--static-auth-secret=") + QString::fromLatin1(m_secret),
+         QStringLiteral("--realm=test"), QStringLiteral("--fingerprint"),
+         QStringLiteral("--no-tls"), QStringLiteral("--no-dtls"), QStringLiteral("--no-cli"),
+         QStringLiteral("--allow-loopback-peers"), QStringLiteral("--log-file=stdout"),
+         QStringLiteral("--verbose"),
+         QStringLiteral("--pidfile=") + m_dir.filePath(QStringLiteral("turn.pid")),
+         QStringLiteral("--userdb=") + m_dir.filePath(QStringLiteral("turndb"))});
     if (!m_process->waitForStarted(5000))
         return false;
     m_pid = m_process->processId();

@@ -14,11 +14,11 @@ namespace {
 
 QString pulseScript(const QString &socket, PulseAudioServer::Source source)
 {
-    QString script = QStringLiteral(
-                         "load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
-                         "load-module module-null-sink sink_name=kalvoro_out "
-                         "sink_properties=device.description=Test-Ausgabe\n")
-                         .arg(socket);
+    QString script =
+        QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
+                       "load-module module-null-sink sink_name=kalvoro_out "
+                       "sink_properties=device.description=Test-Ausgabe\n")
+            .arg(socket);
     if (source == PulseAudioServer::Source::sine440) {
         script += QStringLiteral(
             "load-module module-null-sink sink_name=kalvoro_tone "
@@ -91,7 +91,8 @@ bool PulseAudioServer::start()
         if (m_process->state() == QProcess::NotRunning)
             return false;
         if (QFile::exists(m_dir.filePath(QStringLiteral("native")))
-            && pactl({QStringLiteral("info")}).contains(QLatin1String("Default Sink: kalvoro_out"))) {
+            && pactl({QStringLiteral("info")})
+                   .contains(QLatin1String("Default Sink: kalvoro_out"))) {
             if (qEnvironmentVariableIsSet("PULSE_SERVER"))
                 m_previousServer = qgetenv("PULSE_SERVER");
             qputenv("PULSE_SERVER", address().toUtf8());
@@ -139,7 +140,8 @@ QStringList PulseAudioServer::sourceOutputsOf(qint64 processId) const
     const QString listing = pactl({QStringLiteral("list"), QStringLiteral("source-outputs")});
     QStringList matching;
     const QString marker = QStringLiteral("application.process.id = \"%1\"").arg(processId);
-    for (const QString &block : listing.split(QStringLiteral("Source Output #"), Qt::SkipEmptyParts)) {
+    for (const QString &block :
+         listing.split(QStringLiteral("Source Output #"), Qt::SkipEmptyParts)) {
         if (block.contains(marker))
             matching << block.trimmed();
     }
@@ -186,8 +188,8 @@ double PulseAudioServer::dominantFrequency(const QByteArray &samples, int rate, 
             beforePrevious = previous;
             previous = current;
         }
-        const double power =
-            previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+        const double power = previous * previous + beforePrevious * beforePrevious
+                             - coefficient * previous * beforePrevious;
         if (power > bestPower) {
             bestPower = power;
             best = frequency;

@@ -19,8 +19,8 @@ TestPeer::~TestPeer()
 
 bool TestPeer::start(const Options &options)
 {
-    QStringList arguments = {QStringLiteral("--policy"), options.policy,
-                             QStringLiteral("--tone"), QString::number(options.tone)};
+    QStringList arguments = {QStringLiteral("--policy"), options.policy, QStringLiteral("--tone"),
+                             QString::number(options.tone)};
     if (!options.turnUri.isEmpty())
         arguments << QStringLiteral("--turn") << options.turnUri;
     if (!options.localAddress.isEmpty())

@@ -71,8 +71,7 @@ void playerNeedData(GstAppSrc *source, guint, gpointer data)
     }
     const quint64 bytesPerSecond = quint64(playback.rate) * quint64(playback.channels) * 2;
     GstBuffer *buffer = gst_buffer_new_memdup(playback.pcm.constData(), gsize(playback.pcm.size()));
-    GST_BUFFER_PTS(buffer) =
-        gst_util_uint64_scale(playback.pushed, GST_SECOND, bytesPerSecond);
+    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(playback.pushed, GST_SECOND, bytesPerSecond);
     GST_BUFFER_DURATION(buffer) =
         gst_util_uint64_scale(quint64(playback.pcm.size()), GST_SECOND, bytesPerSecond);
     playback.pushed += quint64(playback.pcm.size());

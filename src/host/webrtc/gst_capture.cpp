@@ -174,18 +174,18 @@ std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, bool test
                          gboolean(audio.autoGainControl), "probe", probeName.constData(), nullptr);
             capture->audioTee = makeElement("tee");
             g_object_set(capture->audioTee, "allow-not-linked", TRUE, nullptr);
-            addAndLink(pipeline,
-                       {source, makeElement("queue"), makeElement("audioconvert"),
-                        makeElement("audioresample"),
-                        makeCaps("audio/x-raw,format=S16LE,rate=48000,channels=1,"
-                                 "layout=interleaved"),
-                        filters, makeElement("audioconvert"), capture->audioTee});
+            addAndLink(pipeline, {source, makeElement("queue"), makeElement("audioconvert"),
+                                  makeElement("audioresample"),
+                                  makeCaps("audio/x-raw,format=S16LE,rate=48000,channels=1,"
+                                           "layout=interleaved"),
+                                  filters, makeElement("audioconvert"), capture->audioTee});
             installSwitch(capture->audioTee, capture->audioSwitch);
         }
         if (request.video) {
             capture->cameraLabel =
                 testPattern ? QStringLiteral("Test pattern") : GstDevices::label(camera);
-            capture->cameraId = testPattern ? QStringLiteral("pattern") : GstDevices::deviceId(camera);
+            capture->cameraId =
+                testPattern ? QStringLiteral("pattern") : GstDevices::deviceId(camera);
             capture->videoSource = cameraSource(camera, testPattern);
             capture->videoSourceCaps = makeCaps(testPattern ? patternCaps : cameraCaps);
             capture->videoTee = makeElement("tee");
@@ -203,11 +203,10 @@ std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, bool test
             capture->previewSink = makeElement("appsink");
             g_object_set(capture->previewSink, "sync", FALSE, "max-buffers", 1u, "drop", TRUE,
                          nullptr);
-            addAndLink(pipeline,
-                       {queue, rate, makeElement("videoscale"),
-                        makeCaps("video/x-raw,width=[1,640],pixel-aspect-ratio=1/1"),
-                        makeElement("videoconvert"), makeCaps("video/x-raw,format=RGBx"),
-                        capture->previewSink});
+            addAndLink(pipeline, {queue, rate, makeElement("videoscale"),
+                                  makeCaps("video/x-raw,width=[1,640],pixel-aspect-ratio=1/1"),
+                                  makeElement("videoconvert"), makeCaps("video/x-raw,format=RGBx"),
+                                  capture->previewSink});
             if (!gst_element_link(capture->videoTee, queue))
                 throw std::runtime_error("cannot link the preview");
         }
@@ -217,15 +216,14 @@ std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, bool test
             gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND);
         const QString error = firstError(pipeline);
         if (started == GST_STATE_CHANGE_FAILURE || !error.isEmpty()) {
-            const bool videoFailed = error.contains(QLatin1String("src"))
-                                     && capture->videoSource
-                                     && error.startsWith(QString::fromUtf8(
-                                         GST_ELEMENT_NAME(capture->videoSource)));
-            throw MediaError(QString::fromLatin1(MediaError::notReadable),
-                             (videoFailed ? QStringLiteral("Could not start video source: ")
-                                          : QStringLiteral("Could not start source: "))
-                                 + (error.isEmpty() ? QStringLiteral("the device did not start")
-                                                    : error));
+            const bool videoFailed =
+                error.contains(QLatin1String("src")) && capture->videoSource
+                && error.startsWith(QString::fromUtf8(GST_ELEMENT_NAME(capture->videoSource)));
+            throw MediaError(
+                QString::fromLatin1(MediaError::notReadable),
+                (videoFailed ? QStringLiteral("Could not start video source: ")
+                             : QStringLiteral("Could not start source: "))
+                    + (error.isEmpty() ? QStringLiteral("the device did not start") : error));
         }
     } catch (...) {
         stopNow(pipeline, probe);

@@ -28,7 +28,6 @@ public:
     void push(QImage frame);
 
 private:
-
     std::mutex m_mutex;
     QImage m_latest;
     bool m_posted = false;

@@ -15,9 +15,8 @@ GstLocalStream::GstLocalStream(std::shared_ptr<GstCapture> capture)
                                                         m_capture->audioSwitch, m_capture));
     }
     if (m_capture->videoTee) {
-        auto video = std::make_shared<GstLocalTrack>(QStringLiteral("video"),
-                                                     m_capture->cameraLabel,
-                                                     m_capture->videoSwitch, m_capture);
+        auto video = std::make_shared<GstLocalTrack>(
+            QStringLiteral("video"), m_capture->cameraLabel, m_capture->videoSwitch, m_capture);
         video->attachPreview();
         m_tracks.append(video);
     }

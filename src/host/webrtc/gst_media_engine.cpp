@@ -16,16 +16,16 @@ QCoro::Task<std::shared_ptr<MediaStream>> GstMediaEngine::getUserMedia(MediaCons
     GstRuntime::ensureInitialized();
     const bool testPattern = AppSettings::instance().testCameraPattern();
     // On the worker, after any release still under way.
-    const std::shared_ptr<GstCapture> capture = co_await onWorkerThread<std::shared_ptr<GstCapture>>(
-        [request, testPattern] { return GstCapture::open(request, testPattern); });
+    const std::shared_ptr<GstCapture> capture =
+        co_await onWorkerThread<std::shared_ptr<GstCapture>>(
+            [request, testPattern] { return GstCapture::open(request, testPattern); });
     co_return std::make_shared<GstLocalStream>(capture);
 }
 
 QCoro::Task<QList<MediaDeviceInfo>> GstMediaEngine::enumerateDevices()
 {
     GstRuntime::ensureInitialized();
-    co_return co_await onWorkerThread<QList<MediaDeviceInfo>>(
-        [] { return GstDevices().list(); });
+    co_return co_await onWorkerThread<QList<MediaDeviceInfo>>([] { return GstDevices().list(); });
 }
 
 QCoro::Task<std::shared_ptr<PeerConnection>>

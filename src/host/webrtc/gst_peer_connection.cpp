@@ -69,9 +69,9 @@ BridgeRef &bridgeOf(gpointer data)
 void connectBridge(GstElement *webrtc, const char *signal, GCallback callback,
                    const BridgeRef &bridge)
 {
-    g_signal_connect_data(webrtc, signal, callback, new BridgeRef(bridge),
-                          [](gpointer data, GClosure *) { delete static_cast<BridgeRef *>(data); },
-                          GConnectFlags(0));
+    g_signal_connect_data(
+        webrtc, signal, callback, new BridgeRef(bridge),
+        [](gpointer data, GClosure *) { delete static_cast<BridgeRef *>(data); }, GConnectFlags(0));
 }
 
 // Runs on the GUI thread while the connection is open.
@@ -257,9 +257,12 @@ void onPadAdded(GstElement *webrtc, GstPad *pad, gpointer data)
             kind = QStringLiteral("audio");
             decoder = element("opusdec");
             volume = element("volume");
-            chain = {element("rtpopusdepay"), decoder, element("audioconvert"),
+            chain = {element("rtpopusdepay"),
+                     decoder,
+                     element("audioconvert"),
                      element("audioresample"),
-                     capsElement(QStringLiteral("audio/x-raw,format=S16LE,rate=48000")), volume};
+                     capsElement(QStringLiteral("audio/x-raw,format=S16LE,rate=48000")),
+                     volume};
             // The echo canceller hears what is played back.
             if (GstElement *probe = bridge->takeEchoProbe()) {
                 chain << probe;
@@ -353,7 +356,8 @@ QList<StatsReport> statsReports(const GstStructure *reply)
     QList<StatsReport> reports;
     const int count = gst_structure_n_fields(reply);
     for (int i = 0; i < count; ++i) {
-        const GValue *value = gst_structure_get_value(reply, gst_structure_nth_field_name(reply, i));
+        const GValue *value =
+            gst_structure_get_value(reply, gst_structure_nth_field_name(reply, i));
         if (!GST_VALUE_HOLDS_STRUCTURE(value))
             continue;
         const GstStructure *entry = gst_value_get_structure(value);
@@ -383,7 +387,8 @@ QList<StatsReport> statsReports(const GstStructure *reply)
             if (codec.type == QLatin1String("codec") && codec.id == codecId) {
                 const QString mime = codec.values.value(QStringLiteral("mimeType")).toString();
                 if (mime.contains(QLatin1Char('/')))
-                    report.values.insert(QStringLiteral("kind"), mime.section(QLatin1Char('/'), 0, 0));
+                    report.values.insert(QStringLiteral("kind"),
+                                         mime.section(QLatin1Char('/'), 0, 0));
             }
         }
     }
@@ -532,8 +537,7 @@ GstPeerConnection::GstPeerConnection(const PeerConnectionConfiguration &configur
     connectBridge(m_webrtc, "notify::connection-state", G_CALLBACK(onConnectionState), m_bridge);
     connectBridge(m_webrtc, "notify::ice-connection-state", G_CALLBACK(onIceConnectionState),
                   m_bridge);
-    connectBridge(m_webrtc, "notify::ice-gathering-state", G_CALLBACK(onGatheringState),
-                  m_bridge);
+    connectBridge(m_webrtc, "notify::ice-gathering-state", G_CALLBACK(onGatheringState), m_bridge);
     connectBridge(m_webrtc, "notify::signaling-state", G_CALLBACK(onSignalingState), m_bridge);
     connectBridge(m_webrtc, "pad-added", G_CALLBACK(onPadAdded), m_bridge);
 }
@@ -634,8 +638,8 @@ void GstPeerConnection::linkTrack(SendTrack &send, int payloadType, std::optiona
     const QByteArray padName = mline ? "sink_" + QByteArray::number(*mline) : QByteArray("sink_%u");
     GstPad *webrtcPad = gst_element_request_pad_simple(m_webrtc, padName.constData());
     if (!webrtcPad)
-        throw std::runtime_error("webrtcbin refused a send pad for the " + send.track->kind().toStdString()
-                                 + " track");
+        throw std::runtime_error("webrtcbin refused a send pad for the "
+                                 + send.track->kind().toStdString() + " track");
     GstPad *payloaded = gst_element_get_static_pad(chain.last(), "src");
     const GstPadLinkReturn linked = gst_pad_link(payloaded, webrtcPad);
     gst_object_unref(payloaded);
@@ -741,8 +745,8 @@ void GstPeerConnection::linkForAnswer()
             used << i;
             const std::optional<int> payloadType = section.payloadType(codec);
             if (!payloadType) {
-                qCInfo(gstPeerLog) << "the offer's" << section.kind << "section has no" << codec
-                                   << "- not sent";
+                qCInfo(gstPeerLog)
+                    << "the offer's" << section.kind << "section has no" << codec << "- not sent";
                 break;
             }
             linkTrack(send, *payloadType, i);
@@ -784,10 +788,10 @@ QCoro::Task<QList<StatsReport>> GstPeerConnection::getStats()
 
 void GstPeerConnection::localCandidate(int mline, const QString &candidate)
 {
-    const QString mid = mline >= 0 && mline < m_localSections.size()
-                            ? m_localSections.at(mline).mid
-                            : QString();
-    Q_EMIT iceCandidate(IceCandidate{candidate, mid.isEmpty() ? QString::number(mline) : mid, mline});
+    const QString mid =
+        mline >= 0 && mline < m_localSections.size() ? m_localSections.at(mline).mid : QString();
+    Q_EMIT iceCandidate(
+        IceCandidate{candidate, mid.isEmpty() ? QString::number(mline) : mid, mline});
 }
 
 void GstPeerConnection::remoteTrack(std::shared_ptr<GstRemoteTrack> track)

@@ -121,5 +121,4 @@ template <typename T> QCoro::Task<T> onWorkerThread(std::function<T()> function)
 using GstReply = std::shared_ptr<GstStructure>;
 // Emits an action signal of webrtcbin that answers through a promise, and waits for the reply.
 // A reply that carries an error fails with its text.
-QCoro::Task<GstReply> gstPromiseReply(std::function<void(GstPromise *)> emitWith,
-                                      QString what);
+QCoro::Task<GstReply> gstPromiseReply(std::function<void(GstPromise *)> emitWith, QString what);

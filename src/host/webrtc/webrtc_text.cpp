@@ -36,10 +36,11 @@ QString withoutCredentials(QString text)
 
 bool isCandidateLine(const QString &candidate)
 {
-    static const QRegularExpression line(QStringLiteral(
-        "^(a=)?candidate:[^\\s]+ \\d+ (udp|tcp) \\d+ [^\\s]+ \\d+ typ (host|srflx|prflx|relay)"
-        "( [^\\s]+ [^\\s]+)*\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression line(
+        QStringLiteral(
+            "^(a=)?candidate:[^\\s]+ \\d+ (udp|tcp) \\d+ [^\\s]+ \\d+ typ (host|srflx|prflx|relay)"
+            "( [^\\s]+ [^\\s]+)*\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     return line.match(candidate).hasMatch();
 }
 

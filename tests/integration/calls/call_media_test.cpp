@@ -283,9 +283,12 @@ TEST_F(CallMediaTest, OutgoingCallFlowsBothWaysThroughTheRelay)
     ASSERT_TRUE(stats);
     EXPECT_EQ(stats->value("local").toString(), "relay");
     EXPECT_EQ(stats->value("remote").toString(), "relay");
-    EXPECT_TRUE(waitUntil([&] { return logged(QStringLiteral("[CAND] local-candidate relay"),
-                                              QStringLiteral("ICESTAT")); },
-                          8s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return logged(QStringLiteral("[CAND] local-candidate relay"),
+                          QStringLiteral("ICESTAT"));
+        },
+        8s));
 
     service().endCall();
     EXPECT_EQ(sentTypes().count(QStringLiteral("call_end")), 1);
@@ -377,10 +380,12 @@ TEST_F(CallMediaTest, CandidatesBeforeTheAnswerOrWhileRingingAreApplied)
     EXPECT_GT(service().pendingCandidateCount(), 0);
     ASSERT_TRUE(runTask(service().acceptCall(incomingOffer, QStringLiteral("offer")), 20s));
     ASSERT_TRUE(inCall());
-    EXPECT_TRUE(waitUntil([&] {
-        const auto audio = caller.last(QStringLiteral("audio"));
-        return audio && std::abs(audio->value("frequency").toDouble() - 440) < 25;
-    }, 15s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto audio = caller.last(QStringLiteral("audio"));
+            return audio && std::abs(audio->value("frequency").toDouble() - 440) < 25;
+        },
+        15s));
     service().endCall();
     caller.stop();
 }
@@ -422,7 +427,8 @@ TEST_F(CallMediaTest, VideoOfferAcceptedWithTheTestCamera)
     EXPECT_TRUE(waitUntil(
         [&] {
             const auto video = peer.last(QStringLiteral("video"));
-            return video && video->value("frames").toInt() > 10 && video->value("width").toInt() == 640;
+            return video && video->value("frames").toInt() > 10
+                   && video->value("width").toInt() == 640;
         },
         15s));
     EXPECT_TRUE(peerHears(440));
@@ -435,9 +441,9 @@ TEST_F(CallMediaTest, VideoOfferAcceptedWithTheTestCamera)
                      &MediaStreamTrack::frameArrived, &preview, [&] { ++previews; });
     EXPECT_TRUE(waitUntil([&] { return previews > 3; }, 5s));
     // Statistics name each stream's kind by its codec.
-    EXPECT_TRUE(waitUntil([&] { return logged(QStringLiteral("[IN-RTP] kind=video"),
-                                              QStringLiteral("ICESTAT")); },
-                          8s));
+    EXPECT_TRUE(waitUntil(
+        [&] { return logged(QStringLiteral("[IN-RTP] kind=video"), QStringLiteral("ICESTAT")); },
+        8s));
     service().endCall();
 }
 
@@ -498,7 +504,10 @@ TEST_F(CallMediaTest, AHangUpDuringASlowCredentialFetchSendsNoOffer)
     backend.setRoute("GET", QString::fromLatin1(FakeBackend::turnCredentialsPath), slow);
     auto start = service().startCall(kConversation);
     ASSERT_TRUE(waitUntil(
-        [&] { return !backend.requestsTo(QString::fromLatin1(FakeBackend::turnCredentialsPath)).isEmpty(); },
+        [&] {
+            return !backend.requestsTo(QString::fromLatin1(FakeBackend::turnCredentialsPath))
+                        .isEmpty();
+        },
         15s));
     service().endCall();
     EXPECT_FALSE(runTask(std::move(start), 20s));
