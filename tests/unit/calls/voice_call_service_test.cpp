@@ -462,6 +462,7 @@ TEST_F(VoiceCallServiceTest, NoRelayServerMeansTurnUnavailable)
         EXPECT_EQ(sentTypes(), QStringList{"call_offer"}) << c.name;
         connection()->emitGatheringState(IceGatheringState::gathering);
         connection()->emitGatheringState(IceGatheringState::complete);
+        timers.advance(VoiceCallService::relayCandidateGrace);
         EXPECT_EQ(sentTypes(), QStringList({"call_offer", "call_end"})) << c.name;
         expectReleased(c.name);
     }
@@ -685,8 +686,19 @@ TEST_F(VoiceCallServiceTest, WhatTheIceLibraryNeverReportsEndsTheCall)
          [](VoiceCallServiceTest &t) {
              t.connection()->emitLocalCandidate(kHostCandidate);
              t.connection()->emitGatheringState(IceGatheringState::complete);
+             t.timers.advance(VoiceCallService::relayCandidateGrace - 1ms);
+             EXPECT_EQ(t.service().callState(), CallState::calling);
+             t.timers.advance(1ms);
          },
          true},
+        {"a relay candidate just after gathering complete",
+         [](VoiceCallServiceTest &t) {
+             t.connection()->emitGatheringState(IceGatheringState::complete);
+             t.timers.advance(VoiceCallService::relayCandidateGrace / 2);
+             t.connection()->emitLocalCandidate(kRelayCandidate);
+             t.timers.advance(VoiceCallService::relayCandidateGrace * 2);
+         },
+         false},
         {"gathering complete with a relay candidate",
          [](VoiceCallServiceTest &t) {
              t.connection()->emitLocalCandidate(kRelayCandidate);

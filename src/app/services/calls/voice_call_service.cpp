@@ -104,6 +104,7 @@ void VoiceCallService::_makeTimers()
 {
     delete m_statsTimer;
     delete m_connectTimer;
+    delete m_relayTimer;
     m_statsTimer = AppTimer::create(this);
     connect(m_statsTimer, &AppTimer::timeout, this,
             [this] { detach(_logStats(m_generation), "ICESTAT"); });
@@ -112,6 +113,12 @@ void VoiceCallService::_makeTimers()
     connect(m_connectTimer, &AppTimer::timeout, this, [this] {
         _connectionLost(QStringLiteral("no connection ") + QString::number(m_connectLimit.count())
                         + QStringLiteral(" ms after both descriptions were set"));
+    });
+    m_relayTimer = AppTimer::create(this);
+    m_relayTimer->setSingleShot(true);
+    connect(m_relayTimer, &AppTimer::timeout, this, [this] {
+        if (!m_relayCandidateSeen)
+            _connectionLost(QStringLiteral("ICE gathering completed without a relay candidate"));
     });
 }
 
@@ -557,6 +564,7 @@ void VoiceCallService::_cleanup()
     callLog(QStringLiteral("VoiceCallService: _cleanup() - releasing WebRTC resources"));
     _stopStatsLogging();
     m_connectTimer->stop();
+    m_relayTimer->stop();
     // Every step still waiting for this call gives up when it resumes.
     ++m_generation;
     if (const std::shared_ptr<MediaStream> stream = std::exchange(m_localStream, nullptr)) {
@@ -949,8 +957,10 @@ void VoiceCallService::_onLocalCandidate(const IceCandidate &candidate)
                 LogLevel::debug);
         return;
     }
-    if (isRelayCandidate(candidate.candidate))
+    if (isRelayCandidate(candidate.candidate)) {
         m_relayCandidateSeen = true;
+        m_relayTimer->stop();
+    }
     callLog(QStringLiteral("VoiceCallService: ➤ Generated local ICE candidate (mid: ")
             + candidate.sdpMid + QStringLiteral(", index: ")
             + QString::number(candidate.sdpMLineIndex) + QLatin1Char(')'));
@@ -968,9 +978,10 @@ void VoiceCallService::_onGatheringState(IceGatheringState state)
     callLog(QStringLiteral("VoiceCallService: ICE gathering state: ")
             + iceGatheringStateName(state));
     // Without a relay candidate the other side can never be reached, and the ICE library does
-    // not say so: wrong credentials or a STUN-only answer just gather nothing.
+    // not say so: wrong credentials or a STUN-only answer just gather nothing. A candidate
+    // handed out just after "complete" still counts.
     if (state == IceGatheringState::complete && !m_relayCandidateSeen)
-        _connectionLost(QStringLiteral("ICE gathering completed without a relay candidate"));
+        m_relayTimer->start(relayCandidateGrace);
 }
 
 void VoiceCallService::_connectionLost(const QString &reason)

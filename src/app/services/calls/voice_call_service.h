@@ -50,6 +50,9 @@ public:
     static constexpr std::chrono::milliseconds statsInterval{3'000};
     static constexpr std::chrono::milliseconds connectLimit{30'000};
     static constexpr std::chrono::milliseconds silenceLimit{30'000};
+    // How long a relay candidate may still come after the engine said gathering was complete
+    // (webrtcbin can say so before it hands out the candidates it gathered).
+    static constexpr std::chrono::milliseconds relayCandidateGrace{2'000};
 
     static VoiceCallService &instance();
 
@@ -171,6 +174,7 @@ private:
     AppTimer *m_statsTimer = nullptr;
     bool m_statsReading = false;
     AppTimer *m_connectTimer = nullptr;
+    AppTimer *m_relayTimer = nullptr;
     bool m_relayCandidateSeen = false;
     std::optional<qint64> m_lastPacketsReceived;
     std::chrono::milliseconds m_silentFor{0};
