@@ -1,5 +1,6 @@
 #include "fake_backend.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -8,6 +9,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -306,6 +312,35 @@ void FakeBackend::answer(QTcpSocket *socket, const RecordedRequest &request,
         return;
     }
     socket->write(response.body);
+}
+
+QByteArray FakeBackend::turnPassword(const QByteArray &secret, const QByteArray &user)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha1(), secret.constData(), int(secret.size()),
+         reinterpret_cast<const unsigned char *>(user.constData()), size_t(user.size()), digest,
+         &length);
+    return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toBase64();
+}
+
+void FakeBackend::serveTurnCredentials(TurnCredentialsScript script)
+{
+    setHandler("GET", QLatin1String(turnCredentialsPath), [script](const RecordedRequest &) {
+        if (script.status != 200) {
+            return FakeResponse::json(R"({"success":false,"message":"refused"})", script.status);
+        }
+        const QByteArray user = QByteArray::number(QDateTime::currentSecsSinceEpoch() + script.ttl)
+                                + ':' + script.member.toUtf8();
+        nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+        answer["username"] = user.toStdString();
+        answer["password"] = turnPassword(script.secret, user).toStdString();
+        answer["ttl"] = script.ttl;
+        answer["uris"] = nlohmann::ordered_json::array();
+        for (const QString &uri : script.uris)
+            answer["uris"].push_back(uri.toStdString());
+        return FakeResponse::json(QByteArray::fromStdString(answer.dump()));
+    });
 }
 
 int FakeBackend::openStreamCount(const QString &path) const

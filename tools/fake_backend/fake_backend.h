@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -59,6 +60,19 @@ struct FakeResponse
     static FakeResponse json(const QByteArray &body, int status = 200);
 };
 
+// What GET /api/auth/turn_credentials.php answers. The credentials are made from the relay
+// server's shared secret the way coturn's "use-auth-secret" checks them: the user name is
+// "<expiry>:<member>" (expiry = now + ttl, in seconds since 1970), the password
+// Base64(HMAC-SHA1(secret, user name)). A status other than 200 answers a failure instead.
+struct TurnCredentialsScript
+{
+    QByteArray secret;
+    QStringList uris; // "turn:127.0.0.1:PORT?transport=udp", "stun:..."
+    qint64 ttl = 86400;
+    int status = 200;
+    QString member = QStringLiteral("A12345");
+};
+
 // A loopback double of the association's backend over real TLS, for tests and development.
 // Routes are matched by method and path; unmatched requests get 404. Everything received is
 // recorded in order.
@@ -94,6 +108,11 @@ public:
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
+
+    // The relay-credential route (replaces an earlier script).
+    void serveTurnCredentials(TurnCredentialsScript script);
+    static QByteArray turnPassword(const QByteArray &secret, const QByteArray &user);
+    static constexpr const char *turnCredentialsPath = "/api/auth/turn_credentials.php";
 
     // NDJSON streams opened by routes with `stream = true`.
     int openStreamCount(const QString &path) const;

@@ -11,9 +11,12 @@
 #include "plugins/linux_preferences_store.h"
 #include "plugins/linux_process_runner.h"
 #include "plugins/linux_secure_key_store.h"
+#include "plugins/linux_short_sound_player.h"
 #include "plugins/linux_system_tray.h"
 #include "plugins/linux_web_view.h"
+#include "plugins/linux_webrtc_engine.h"
 #include "plugins/linux_window_manager.h"
+#include "plugins/webrtc_plugin_loader.h"
 #include "services/platform/platform_registry.h"
 
 void registerLinuxFacilities(PlatformRegistry &registry)
@@ -24,6 +27,10 @@ void registerLinuxFacilities(PlatformRegistry &registry)
     registry.set<DeviceInformation>(std::make_shared<LinuxDeviceInformation>());
     registry.set<DesktopNotifications>(std::make_shared<LinuxDesktopNotifications>());
     registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
+    // Both only remember where the plug-in is; GStreamer is loaded with the first call or tone.
+    const auto webrtc = std::make_shared<WebRtcPluginLoader>();
+    registry.set<WebRtcEngine>(std::make_shared<LinuxWebRtcEngine>(webrtc));
+    registry.set<ShortSoundPlayer>(std::make_shared<LinuxShortSoundPlayer>(webrtc));
     registry.set<NetworkDetails>(std::make_shared<LinuxNetworkDetails>());
     registry.set<AppVersion>(std::make_shared<LinuxAppVersion>());
     registry.set<PreferencesStore>(std::make_shared<LinuxPreferencesStore>());

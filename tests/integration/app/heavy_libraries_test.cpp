@@ -1,8 +1,15 @@
 // After start-up the program has neither QtWebEngine nor GStreamer in its address space: the
 // web view and the call engine are plug-ins loaded when first opened, so a start that opens
 // neither never maps them. Checked on the real program, with the private session's key store and
-// the fake backend, once its first page has been painted.
+// the fake backend, once its first page has been painted; and in this process, before and after
+// a first call.
 #include "fake_backend.h"
+#include "plugins/linux_facilities.h"
+#include "services/api/api_service.h"
+#include "services/calls/voice_call_service.h"
+#include "services/platform/platform_registry.h"
+#include "support/fake_storage.h"
+#include "support/pulse_audio_server.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -76,4 +83,29 @@ TEST(HeavyLibrariesTest, NeitherWebEngineNorGStreamerIsMappedAfterStartUp)
     // The map read is the program's own.
     EXPECT_TRUE(appMapped);
     EXPECT_TRUE(heavy.isEmpty()) << heavy.toStdString();
+}
+
+// In a process that has the Linux facilities registered, nothing of GStreamer is mapped until
+// the first call asks for the microphone; then the call engine's plug-in brings it in.
+TEST(HeavyLibrariesTest, GStreamerIsMappedOnceTheFirstCallStarts)
+{
+    auto gstreamerMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libgst");
+    };
+    qputenv("GST_REGISTRY", KALVORO_GST_REGISTRY);
+    PulseAudioServer pulse;
+    ASSERT_TRUE(pulse.start());
+    FakeStorage storage;
+    registerLinuxFacilities(PlatformRegistry::instance());
+    ASSERT_FALSE(gstreamerMapped());
+
+    VoiceCallService::resetForTests();
+    ApiService::resetForTests();
+    // No credentials: the call fails for want of a relay, after the microphone was opened.
+    EXPECT_FALSE(runTask(VoiceCallService::instance().startCall(1), 20s));
+    EXPECT_EQ(VoiceCallService::instance().lastStartFailure(), CallStartFailure::turnUnavailable);
+    EXPECT_TRUE(gstreamerMapped());
+    VoiceCallService::resetForTests();
+    PlatformRegistry::instance().clear();
 }

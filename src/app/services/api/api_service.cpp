@@ -229,6 +229,7 @@ QCoro::Task<> ApiService::saveTokens(QString accessToken, QString refreshToken,
     co_await BackgroundService::setCredentials(accessToken, mitgliedernummer);
     m_accessToken = accessToken;
     m_refreshToken = refreshToken;
+    notifySessionListeners();
 }
 
 QCoro::Task<> ApiService::clearTokens()
@@ -238,6 +239,18 @@ QCoro::Task<> ApiService::clearTokens()
     co_await BackgroundService::clearCredentials();
     m_accessToken.reset();
     m_refreshToken.reset();
+    notifySessionListeners();
+}
+
+void ApiService::addSessionListener(std::function<void()> listener)
+{
+    m_sessionListeners.push_back(std::move(listener));
+}
+
+void ApiService::notifySessionListeners()
+{
+    for (const auto &listener : m_sessionListeners)
+        listener();
 }
 
 QCoro::Task<> ApiService::logout()

@@ -12,8 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class HttpResponse;
 class ResilientHttpClient;
@@ -43,6 +45,10 @@ public:
     QCoro::Task<> clearTokens();
     // Forgets the tokens; sends nothing.
     QCoro::Task<> logout();
+    // Runs the listener whenever tokens were stored for a member (a sign-in, perhaps of
+    // another member) or forgotten (a sign-out, a refresh answered 401), so that what is kept
+    // in memory for the member before goes with them. Listeners stay for the process.
+    void addSessionListener(std::function<void()> listener);
     // True when a new access token is in place. Concurrent callers share one request. A 401
     // answer clears both tokens. Never fails.
     QCoro::Task<bool> refreshAccessToken();
@@ -123,6 +129,7 @@ private:
 
     ApiService();
     void connectLogger();
+    void notifySessionListeners();
 
     QCoro::Task<bool> performRefresh();
     QCoro::Task<Map> postJson(const char *path, Map body,
@@ -139,6 +146,7 @@ private:
     std::optional<QString> m_accessToken;
     std::optional<QString> m_refreshToken;
     std::shared_ptr<RefreshFlight> m_refreshInFlight;
+    std::vector<std::function<void()>> m_sessionListeners;
     std::chrono::milliseconds m_bugReportLimit = bugReportLimit;
     std::chrono::milliseconds m_refreshLimit = refreshLimit;
     std::chrono::milliseconds m_requestLimit = requestLimit;

@@ -102,6 +102,9 @@ void AppSettings::load()
     m_phoneNumber.remove(QLatin1Char(' '));
     m_startupReportKeyHex = QString::fromUtf8(kDefaultStartupReportKey);
 
+    m_iceLocalAddress = fromEnvironment("KALVORO_ICE_LOCAL_ADDRESS");
+    m_testCameraPattern = fromEnvironment("KALVORO_TEST_CAMERA") == QLatin1String("pattern");
+
     const QString pinnedCa = fromEnvironment("KALVORO_PINNED_CA");
     if (!pinnedCa.isEmpty()) {
         m_pinnedRootFiles = {pinnedCa};

@@ -49,6 +49,13 @@ public:
     // Extra roots added to the system's for unpinned clients (KALVORO_SYSTEM_CA).
     QList<QSslCertificate> extraSystemRoots() const;
 
+    // Development only: the one local address the call engine gathers ICE candidates on
+    // (KALVORO_ICE_LOCAL_ADDRESS; tests use 127.0.0.1), or an empty text for every address.
+    QString iceLocalAddress() const { return m_iceLocalAddress; }
+    // Development only: a moving test pattern stands in for the camera
+    // (KALVORO_TEST_CAMERA=pattern).
+    bool testCameraPattern() const { return m_testCameraPattern; }
+
     // Names of the development overrides in effect, empty in a normal run.
     const QStringList &activeOverrides() const { return m_activeOverrides; }
     // Names of overrides that were set but ignored (a build without them).
@@ -79,6 +86,8 @@ private:
     QString m_phoneNumber;
     QString m_phoneNumberDisplay;
     QString m_startupReportKeyHex;
+    QString m_iceLocalAddress;
+    bool m_testCameraPattern = false;
     QStringList m_pinnedRootFiles;
     QString m_extraSystemRootFile;
     mutable std::mutex m_rootsMutex;

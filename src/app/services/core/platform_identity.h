@@ -68,6 +68,8 @@ inline constexpr const char *heartbeat = "/api/auth/heartbeat.php";
 // The latency probe's target (HEAD only).
 inline constexpr const char *heartbeatProbe = "/api/auth/heartbeat_app.php";
 inline constexpr const char *pushToken = "/api/auth/ntfy_token.php";
+// Short-lived relay (TURN) credentials for calls.
+inline constexpr const char *turnCredentials = "/api/auth/turn_credentials.php";
 // The push server; a topic's line stream is "/ntfy/<topic>/json".
 inline constexpr const char *pushServer = "/ntfy";
 inline constexpr const char *ticketNotificationPoll = "/api/tickets/poll_notifications_member.php";

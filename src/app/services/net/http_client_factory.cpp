@@ -55,8 +55,8 @@ std::unique_ptr<HttpClient> HttpClientFactory::createPinnedHttpClient(HttpClient
     }
 }
 
-std::unique_ptr<HttpClient> HttpClientFactory::createDefaultHttpClient()
+std::unique_ptr<HttpClient> HttpClientFactory::createDefaultHttpClient(HttpClientTimeouts timeouts)
 {
     return std::make_unique<HttpClient>(SystemTrust::sslConfiguration(), HttpClient::Trust::System,
-                                        HttpClientTimeouts{});
+                                        timeouts);
 }

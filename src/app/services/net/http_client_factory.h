@@ -17,8 +17,8 @@ public:
     // cannot be built, says so on the console and gives a client with the system's roots and
     // the same time-outs; the next call tries the pinned context again. Never fails.
     static std::unique_ptr<HttpClient> createPinnedHttpClient(HttpClientTimeouts timeouts = {});
-    // A new client with the system's roots and the default 15 s time-outs.
-    static std::unique_ptr<HttpClient> createDefaultHttpClient();
+    // A new client with the system's roots and the given time-outs (15 s each by default).
+    static std::unique_ptr<HttpClient> createDefaultHttpClient(HttpClientTimeouts timeouts = {});
 
     // TLS settings that trust the pinned roots and nothing else; throws std::runtime_error
     // when they cannot be built.

@@ -1,0 +1,168 @@
+#include "gst_audio_player.h"
+
+#include "gst_runtime.h"
+
+#include <QtEndian>
+
+#include <gst/app/gstappsrc.h>
+
+#include <atomic>
+#include <stdexcept>
+
+struct GstAudioPlayer::Playback
+{
+    GstElement *pipeline = nullptr;
+    QByteArray pcm;
+    int rate = 0;
+    int channels = 0;
+    bool loop = false;
+    quint64 pushed = 0; // bytes handed to the pipeline so far (streaming thread)
+    std::atomic<bool> playing{false};
+};
+
+namespace {
+
+using PlaybackRef = std::shared_ptr<GstAudioPlayer::Playback>;
+
+struct WavData
+{
+    QByteArray pcm;
+    int rate = 0;
+    int channels = 0;
+};
+
+// A 16-bit PCM RIFF/WAVE file's samples and format.
+WavData readWav(const QByteArray &data)
+{
+    if (data.size() < 12 || !data.startsWith("RIFF") || data.mid(8, 4) != "WAVE")
+        throw std::runtime_error("not a WAV file");
+    WavData wav;
+    int bits = 0;
+    qsizetype offset = 12;
+    while (offset + 8 <= data.size()) {
+        const QByteArray id = data.mid(offset, 4);
+        const quint32 size = qFromLittleEndian<quint32>(data.constData() + offset + 4);
+        const qsizetype body = offset + 8;
+        if (body + qsizetype(size) > data.size())
+            break;
+        if (id == "fmt " && size >= 16) {
+            const quint16 format = qFromLittleEndian<quint16>(data.constData() + body);
+            wav.channels = qFromLittleEndian<quint16>(data.constData() + body + 2);
+            wav.rate = int(qFromLittleEndian<quint32>(data.constData() + body + 4));
+            bits = qFromLittleEndian<quint16>(data.constData() + body + 14);
+            if (format != 1)
+                throw std::runtime_error("the WAV file is not PCM");
+        } else if (id == "data") {
+            wav.pcm = data.mid(body, size);
+        }
+        offset = body + size + (size & 1);
+    }
+    if (bits != 16 || wav.rate <= 0 || wav.channels <= 0 || wav.pcm.isEmpty())
+        throw std::runtime_error("the WAV file has no 16-bit PCM samples");
+    return wav;
+}
+
+void playerNeedData(GstAppSrc *source, guint, gpointer data)
+{
+    auto &playback = **static_cast<PlaybackRef *>(data);
+    if (!playback.loop && playback.pushed > 0) {
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    const quint64 bytesPerSecond = quint64(playback.rate) * quint64(playback.channels) * 2;
+    GstBuffer *buffer = gst_buffer_new_memdup(playback.pcm.constData(), gsize(playback.pcm.size()));
+    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(playback.pushed, GST_SECOND, bytesPerSecond);
+    GST_BUFFER_DURATION(buffer) =
+        gst_util_uint64_scale(quint64(playback.pcm.size()), GST_SECOND, bytesPerSecond);
+    playback.pushed += quint64(playback.pcm.size());
+    gst_app_src_push_buffer(source, buffer);
+}
+
+GstBusSyncReply playerBusMessage(GstBus *, GstMessage *message, gpointer data)
+{
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS
+        || GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        (*static_cast<PlaybackRef *>(data))->playing = false;
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+void stopPlayback(const PlaybackRef &playback)
+{
+    if (!playback || !playback->pipeline)
+        return;
+    playback->playing = false;
+    GstElement *pipeline = std::exchange(playback->pipeline, nullptr);
+    GstRuntime::onWorker([pipeline] {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        GstBus *bus = gst_element_get_bus(pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline);
+    });
+}
+
+} // namespace
+
+GstAudioPlayer::GstAudioPlayer() = default;
+
+GstAudioPlayer::~GstAudioPlayer()
+{
+    stop();
+}
+
+void GstAudioPlayer::play(const QByteArray &wavData, bool loop)
+{
+    const WavData wav = readWav(wavData);
+    stop();
+    auto playback = std::make_shared<Playback>();
+    playback->pcm = wav.pcm;
+    playback->rate = wav.rate;
+    playback->channels = wav.channels;
+    playback->loop = loop;
+
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(
+        "appsrc name=tone format=time ! audioconvert ! audioresample ! pulsesink", &error);
+    if (!pipeline) {
+        const std::string text = error ? error->message : "unknown error";
+        if (error)
+            g_error_free(error);
+        throw std::runtime_error("no sound output: " + text);
+    }
+    gst_object_ref_sink(pipeline);
+    GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "tone");
+    GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
+                                        G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, wav.rate,
+                                        "channels", G_TYPE_INT, wav.channels, nullptr);
+    g_object_set(source, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = playerNeedData;
+    gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, new PlaybackRef(playback),
+                              [](gpointer data) { delete static_cast<PlaybackRef *>(data); });
+    gst_object_unref(source);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, playerBusMessage, new PlaybackRef(playback),
+                             [](gpointer data) { delete static_cast<PlaybackRef *>(data); });
+    gst_object_unref(bus);
+
+    playback->pipeline = pipeline;
+    playback->playing = true;
+    m_playback = playback;
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        stop();
+        throw std::runtime_error("the sound output did not start");
+    }
+}
+
+void GstAudioPlayer::stop()
+{
+    stopPlayback(std::exchange(m_playback, nullptr));
+}
+
+bool GstAudioPlayer::isPlaying() const
+{
+    return m_playback && m_playback->playing;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <gst/gst.h>
+
+#include <memory>
+
+// The one pipeline of a call: the capture branches of the local stream and, once tracks are
+// added, the peer connection's webrtcbin with its send and receive branches. Shared by the
+// stream and the connection; when the last of them lets go, the pipeline is stopped and freed
+// on the worker thread.
+class GstCallPipeline
+{
+public:
+    // Takes the pipeline's reference. The echo probe (when there is one) is the canceller's
+    // reference signal: the played-back sound goes through it once a remote track arrives.
+    GstCallPipeline(GstElement *pipeline, GstElement *echoProbe);
+    ~GstCallPipeline();
+    GstCallPipeline(const GstCallPipeline &) = delete;
+    GstCallPipeline &operator=(const GstCallPipeline &) = delete;
+
+    // A new, empty pipeline for a connection without local tracks, already playing.
+    static std::shared_ptr<GstCallPipeline> createEmpty();
+
+    GstElement *pipeline() const { return m_pipeline; }
+    // The probe, once: later callers get nullptr.
+    GstElement *takeEchoProbe();
+
+private:
+    GstElement *m_pipeline;
+    GstElement *m_echoProbe;
+};

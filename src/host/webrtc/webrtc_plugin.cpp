@@ -1,0 +1,35 @@
+#include "webrtc_plugin.h"
+
+#include "gst_audio_player.h"
+#include "gst_runtime.h"
+
+WebRtcPlugin::WebRtcPlugin()
+{
+    GstRuntime::ensureInitialized();
+}
+
+QCoro::Task<std::shared_ptr<MediaStream>> WebRtcPlugin::getUserMedia(MediaConstraints request)
+{
+    return m_engine.getUserMedia(std::move(request));
+}
+
+QCoro::Task<QList<MediaDeviceInfo>> WebRtcPlugin::enumerateDevices()
+{
+    return m_engine.enumerateDevices();
+}
+
+QCoro::Task<std::shared_ptr<PeerConnection>>
+WebRtcPlugin::createPeerConnection(PeerConnectionConfiguration configuration)
+{
+    return m_engine.createPeerConnection(std::move(configuration));
+}
+
+QCoro::Task<> WebRtcPlugin::switchCamera(std::shared_ptr<MediaStreamTrack> track)
+{
+    return m_engine.switchCamera(std::move(track));
+}
+
+std::unique_ptr<AudioPlayer> WebRtcPlugin::createPlayer()
+{
+    return std::make_unique<GstAudioPlayer>();
+}
