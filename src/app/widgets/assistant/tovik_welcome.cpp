@@ -5,6 +5,7 @@
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
+#include "utils/coro/detach.h"
 #include "widgets/assistant/tovik_emergency_sheet.h"
 #include "widgets/assistant/tovik_mascot.h"
 #include "widgets/assistant/tovik_option_button.h"
@@ -225,7 +226,7 @@ void TovikWelcome::buildEntrance()
 void TovikWelcome::choose(Option option)
 {
     if (option == Emergency)
-        showEmergencySheet();
+        detach(showEmergencySheet(), "TOVIK");
     else
         Q_EMIT pageRequested(option);
 }

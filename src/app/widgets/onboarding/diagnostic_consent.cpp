@@ -4,13 +4,12 @@
 #include "services/diagnostics/diagnostic_service.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "utils/console.h"
 #include "utils/exception_text.h"
 #include "widgets/kit/dialog_result.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/onboarding/diagnostic_consent_dialog.h"
-
-#include <cstdio>
 
 QCoro::Task<bool> shouldShowDiagnosticConsent()
 {
@@ -46,11 +45,7 @@ QCoro::Task<> checkAndShowDiagnosticConsent(QWidget *context)
     } catch (...) {
         // Without a readable answer the question is neither asked nor taken as given: a dialog
         // whose answer cannot be stored would hold the welcome page for ever.
-        std::fputs(("[Diagnostic] Consent check failed: " + exceptionText(std::current_exception())
-                    + QLatin1Char('\n'))
-                       .toUtf8()
-                       .constData(),
-                   stdout);
-        std::fflush(stdout);
+        Console::line("Diagnostic", QStringLiteral("Consent check failed: ")
+                                        + exceptionText(std::current_exception()));
     }
 }
