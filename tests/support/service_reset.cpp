@@ -7,6 +7,7 @@
 #include "services/diagnostics/diagnostic_service.h"
 #include "services/diagnostics/security_event_reporter.h"
 #include "services/diagnostics/startup_diagnostics.h"
+#include "services/net/http_request.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/platform_factory.h"
 #include "services/session/heartbeat_service.h"
@@ -38,6 +39,7 @@ void resetAllServices()
     NetworkResilience::resetForTests();
     LanguageService::instance().resetForTests();
     StartupDiagnostics::resetForTests();
+    HttpRequest::setStallLimitForTests(std::nullopt);
     // ManualTimers put the Qt timers back themselves; a pinned clock is let go here.
     Clock::reset();
 }

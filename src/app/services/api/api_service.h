@@ -55,9 +55,12 @@ public:
     std::optional<QString> accessToken() const { return m_accessToken; }
     std::optional<QString> refreshToken() const { return m_refreshToken; }
 
-    // Sign-in and member records.
+    // Sign-in and member records: each limited to requestLimit as a whole.
     QCoro::Task<Map> requestLoginApproval(QString mitgliedernummer); // caught
-    QCoro::Task<Map> checkApprovalStatus(QString requestToken);      // caught
+    // The same login request with its failure thrown to the caller (the sign-in tells a
+    // time-out from other failures).
+    QCoro::Task<Map> sendLoginRequest(QString mitgliedernummer);
+    QCoro::Task<Map> checkApprovalStatus(QString requestToken); // caught
     QCoro::Task<Map> getProfile(QString mitgliedernummer);
     QCoro::Task<Map> getAccountStatus(QString mitgliedernummer);
     QCoro::Task<Map> getMyDevices();
@@ -102,6 +105,10 @@ public:
                                    std::optional<int> latencyMs,
                                    std::optional<QString> networkQuality);
 
+    // A member-data operation or the login request that has not completed by then ends as a
+    // time-out. (Uploads are bounded by the stall limit instead: their length is the user's.)
+    static constexpr std::chrono::milliseconds requestLimit{30000};
+
     // What this client takes from an answer: the decoded JSON object, whatever the status (the
     // server says in it what went wrong). Anything but an object throws NetworkError of the
     // format kind.
@@ -119,6 +126,7 @@ public:
     static void resetForTests();
     void setBugReportLimitForTests(std::chrono::milliseconds limit) { m_bugReportLimit = limit; }
     void setRefreshLimitForTests(std::chrono::milliseconds limit) { m_refreshLimit = limit; }
+    void setRequestLimitForTests(std::chrono::milliseconds limit) { m_requestLimit = limit; }
 
 private:
     struct RefreshFlight;
@@ -127,8 +135,12 @@ private:
     void connectLogger();
 
     QCoro::Task<bool> performRefresh();
-    QCoro::Task<Map> postJson(const char *path, Map body);
-    QCoro::Task<Map> getJson(const char *path);
+    QCoro::Task<Map> postJson(const char *path, Map body,
+                              std::optional<std::chrono::milliseconds> limit = {});
+    QCoro::Task<Map> getJson(const char *path, std::optional<std::chrono::milliseconds> limit = {});
+    // The member-data operations' exchanges, limited to requestLimit.
+    QCoro::Task<Map> postMemberJson(const char *path, Map body);
+    QCoro::Task<Map> getMemberJson(const char *path);
     QCoro::Task<Map> sendAttachments(qint64 conversationId, QStringList filePaths,
                                      std::optional<QString> message, QString mitgliedernummer);
     QCoro::Task<Map> sendBugReport(QString description);
@@ -139,4 +151,5 @@ private:
     std::shared_ptr<RefreshFlight> m_refreshInFlight;
     std::chrono::milliseconds m_bugReportLimit = bugReportLimit;
     std::chrono::milliseconds m_refreshLimit = refreshLimit;
+    std::chrono::milliseconds m_requestLimit = requestLimit;
 };

@@ -37,10 +37,12 @@ bool replyIsFollowedRedirect(const QNetworkReply &reply, int status)
 } // namespace
 
 HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectionTimeout,
-                               std::optional<std::chrono::milliseconds> requestTimeout)
+                               std::optional<std::chrono::milliseconds> requestTimeout,
+                               std::optional<std::chrono::milliseconds> stallTimeout)
     : QObject(reply)
     , m_reply(reply)
     , m_requestTimeout(requestTimeout)
+    , m_stallTimeout(stallTimeout)
 {
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(connectionTimeout);
@@ -66,6 +68,22 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
         connect(m_requestTimer, &AppTimer::timeout, this, [this] { abortFor(m_requestTimedOut); });
         m_requestTimer->start(*requestTimeout);
     }
+
+    if (stallTimeout) {
+        m_stallTimer.setSingleShot(true);
+        m_stallTimer.setInterval(*stallTimeout);
+        connect(&m_stallTimer, &QTimer::timeout, this, [this] { abortFor(m_stalled); });
+        // Every sign of life restarts the clock: the connection coming up, the request going
+        // out, and each part of the body sent or received.
+        connect(reply, &QNetworkReply::socketStartedConnecting, this,
+                &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::encrypted, this, &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::uploadProgress, this, &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::downloadProgress, this, &HttpReplyWatch::noteMovement);
+        m_stallTimer.start();
+    }
 }
 
 HttpReplyWatch::~HttpReplyWatch()
@@ -77,6 +95,12 @@ void HttpReplyWatch::markConnected()
 {
     m_connected = true;
     m_connectTimer.stop();
+}
+
+void HttpReplyWatch::noteMovement()
+{
+    if (!m_finished)
+        m_stallTimer.start();
 }
 
 void HttpReplyWatch::onMetaData()
@@ -96,6 +120,7 @@ void HttpReplyWatch::onFinished()
     m_connectTimer.stop();
     if (m_requestTimer)
         m_requestTimer->stop();
+    m_stallTimer.stop();
     if (!m_headReceived && m_reply && !failed()) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_headReceived = status.isValid();
@@ -114,7 +139,7 @@ void HttpReplyWatch::abortFor(bool &reason)
 
 bool HttpReplyWatch::failed() const
 {
-    if (m_connectionTimedOut || m_requestTimedOut)
+    if (m_connectionTimedOut || m_requestTimedOut || m_stalled)
         return true;
     if (!m_reply)
         return true;
@@ -134,6 +159,8 @@ NetworkError HttpReplyWatch::error() const
     const QUrl url = m_reply->request().url();
     if (m_requestTimedOut)
         return NetworkError::timedOut(*m_requestTimeout, url);
+    if (m_stalled)
+        return NetworkError::stalled(*m_stallTimeout, url);
     if (m_connectionTimedOut)
         return NetworkError::connectionTimedOut(url);
     return NetworkError::fromReply(*m_reply, m_sslErrors, m_headReceived);

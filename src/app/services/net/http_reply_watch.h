@@ -16,16 +16,17 @@
 class AppTimer;
 class QNetworkReply;
 
-// Follows one QNetworkReply for the request client: enforces the connection time-out and the
-// caller's whole-request limit, notes when the final answer's head has arrived (redirects that
-// Qt follows do not count), collects the TLS errors and turns a failure into a NetworkError.
-// Lives as a child of the reply.
+// Follows one QNetworkReply for the request client: enforces the connection time-out, the
+// caller's whole-request limit and its stall limit (no byte moving either way), notes when the
+// final answer's head has arrived (redirects that Qt follows do not count), collects the TLS errors
+// and turns a failure into a NetworkError. Lives as a child of the reply.
 class HttpReplyWatch : public QObject
 {
     Q_OBJECT
 public:
     HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectionTimeout,
-                   std::optional<std::chrono::milliseconds> requestTimeout);
+                   std::optional<std::chrono::milliseconds> requestTimeout,
+                   std::optional<std::chrono::milliseconds> stallTimeout = {});
     // Waiters of a reply that goes away early are resumed; they find the reply gone.
     ~HttpReplyWatch() override;
 
@@ -48,6 +49,7 @@ public:
 
 private:
     void markConnected();
+    void noteMovement();
     void onMetaData();
     void onFinished();
     void abortFor(bool &reason);
@@ -59,12 +61,15 @@ private:
     // ManualTimers, whose jumps must not break connections that are still coming up).
     QTimer m_connectTimer;
     AppTimer *m_requestTimer = nullptr;
+    QTimer m_stallTimer;
     std::optional<std::chrono::milliseconds> m_requestTimeout;
+    std::optional<std::chrono::milliseconds> m_stallTimeout;
     QList<QSslError> m_sslErrors;
     bool m_connected = false;
     bool m_headReceived = false;
     bool m_finished = false;
     bool m_connectionTimedOut = false;
     bool m_requestTimedOut = false;
+    bool m_stalled = false;
     std::vector<std::coroutine_handle<>> m_waiters;
 };

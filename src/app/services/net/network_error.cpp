@@ -145,6 +145,14 @@ NetworkError NetworkError::timedOut(std::chrono::milliseconds limit, const QUrl 
             + networkErrorAddress(url));
 }
 
+NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &url)
+{
+    return NetworkError(
+        Kind::Timeout,
+        QStringLiteral("Request timed out, no data sent or received for %1 ms").arg(limit.count())
+            + networkErrorAddress(url));
+}
+
 NetworkError NetworkError::connectionTimedOut(const QUrl &url)
 {
     return networkSocketError(QStringLiteral("Connection timed out"), url);
