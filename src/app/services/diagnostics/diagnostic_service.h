@@ -51,7 +51,6 @@ public:
     // The report as it would be sent now, with the given battery reading.
     nlohmann::ordered_json buildReport(const nlohmann::ordered_json &battery) const;
 
-    // A shorter report period; for tests only.
     // Replaces the instance with a fresh one; for tests only.
     static void resetForTests();
 

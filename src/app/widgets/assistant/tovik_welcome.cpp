@@ -34,7 +34,8 @@ QCoro::Task<> tovikOpenLink(QUrl link)
         co_return;
     try {
         // Without a program for the link nothing happens and nothing is shown.
-        if (co_await launcher->canLaunch(link))
+        const bool launchable = co_await launcher->canLaunch(link);
+        if (launchable)
             co_await launcher->launch(link);
     } catch (...) {
     }

@@ -5,6 +5,7 @@
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
 #include "utils/console.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 #include "widgets/kit/dialog_result.h"
 #include "widgets/kit/navigator.h"
@@ -31,7 +32,8 @@ QCoro::Task<> checkAndShowDiagnosticConsent(QWidget *context)
 {
     StillShown shown(context);
     try {
-        if (co_await shouldShowDiagnosticConsent()) {
+        const bool ask = co_await shouldShowDiagnosticConsent();
+        if (ask) {
             Navigator *navigator = shown ? Navigator::of(context) : nullptr;
             if (!navigator)
                 co_return; // the page went away: ask again next time
@@ -40,8 +42,9 @@ QCoro::Task<> checkAndShowDiagnosticConsent(QWidget *context)
             co_await dialogResult(dialog);
             co_return;
         }
-        if (co_await isDiagnosticEnabled())
-            auto started = DiagnosticService::instance().start();
+        const bool enabled = co_await isDiagnosticEnabled();
+        if (enabled)
+            detach(DiagnosticService::instance().start(), "Diagnostic");
     } catch (...) {
         // Without a readable answer the question is neither asked nor taken as given: a dialog
         // whose answer cannot be stored would hold the welcome page for ever.
