@@ -4,6 +4,7 @@
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES".
 #include "demo_members.h"
 #include "fake_backend.h"
+#include "sample_records.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true})"));
     // The members of the README's demo section, one for each road of the sign-in.
     DemoMembers::install(backend);
+    // The profile dialog's records, for trying its tabs by hand.
+    addSampleRecords(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
