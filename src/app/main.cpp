@@ -14,15 +14,16 @@
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_service.h"
 #include "services/updates/update_service.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
+#include "utils/log_categories.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/theme.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
-
-#include <cstdio>
 
 using namespace std::chrono_literals;
 
@@ -93,21 +94,17 @@ void installErrorHook()
                                             int eventType) {
         static int reports = 0;
         const QString text = exceptionText(error);
-        // Qt's own presentation of the error: the full report the first time, a short
-        // line for every later one so a repeating fault does not flood the console.
+        // The receiver and event the first time; a repeating fault then gets one short line
+        // each, so it does not flood the console.
         if (reports++ == 0) {
-            std::fprintf(stderr,
-                         "══╡ EXCEPTION CAUGHT BY THE QT EVENT LOOP ╞══\n"
-                         "The following exception was thrown while delivering an event:\n"
-                         "%s\nReceiver: %s\nEvent type: %d\n"
-                         "════════════════════════════════════════════\n",
-                         text.toUtf8().constData(), receiver.toUtf8().constData(), eventType);
+            qCCritical(lcApp).noquote() << "exception caught by the Qt event loop while delivering "
+                                           "event type"
+                                        << eventType << "to" << receiver << ":" << text;
         } else {
-            std::fprintf(stderr, "Another exception was thrown: %s\n", text.toUtf8().constData());
+            qCCritical(lcApp).noquote() << "another exception was thrown:" << text;
         }
         StartupDiagnostics::log(QStringLiteral("Qt event handler error: ") + text);
-        std::fprintf(stdout, "[CRASH] Qt event handler error: %s\n", text.toUtf8().constData());
-        std::fflush(stdout);
+        Console::line("CRASH", QStringLiteral("Qt event handler error: ") + text);
     });
 }
 
@@ -137,7 +134,8 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
 
     // The report leaves once per process, whatever happened to the steps.
     QTimer::singleShot(reportDelay, [] {
-        auto upload = StartupDiagnostics::uploadToServer(currentAppVersion(), loggerDeviceId());
+        detach(StartupDiagnostics::uploadToServer(currentAppVersion(), loggerDeviceId()),
+               "STARTUP");
     });
     co_return root;
 }
@@ -145,7 +143,7 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
 void appMain(QMainWindow *window)
 {
     AppWiring::install();
-    auto startup = runStartup(window, defaultStartupSteps(), 3s);
+    detach(runStartup(window, defaultStartupSteps(), 3s), "STARTUP");
 }
 
 } // namespace kalvoro

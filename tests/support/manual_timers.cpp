@@ -1,6 +1,7 @@
 #include "support/manual_timers.h"
 
 #include "utils/app_timer.h"
+#include "utils/clock.h"
 
 #include <QCoreApplication>
 
@@ -56,9 +57,17 @@ void ManualTimers::uninstall()
     AppTimer::setFactory({});
 }
 
+void ManualTimers::pinClock(QDateTime start)
+{
+    m_clockPinned = true;
+    Clock::setSource([this, start] { return start.addMSecs(m_now.count()); });
+}
+
 ManualTimers::~ManualTimers()
 {
     uninstall();
+    if (m_clockPinned)
+        Clock::reset();
     // Timers still alive keep their owner pointer; stop them so they never ask for it again.
     for (const auto &timer : m_timers) {
         if (timer)

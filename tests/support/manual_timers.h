@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 
@@ -25,6 +26,9 @@ public:
 
     // Moves the virtual clock forward, firing every timer that falls due on the way.
     void advance(std::chrono::milliseconds duration);
+    // Pins the app's Clock to `start` plus the virtual time, so Clock::now() moves with
+    // advance(); the clock is released again with these timers.
+    void pinClock(QDateTime start = QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
     std::chrono::milliseconds now() const { return m_now; }
     // Timers that are running now.
     int activeCount() const;
@@ -35,4 +39,5 @@ private:
 
     QList<QPointer<Timer>> m_timers;
     std::chrono::milliseconds m_now{0};
+    bool m_clockPinned = false;
 };

@@ -3,6 +3,7 @@
 #include "app/app_wiring.h"
 #include "app/mitglied_application.h"
 #include "services/core/app_settings.h"
+#include "support/service_reset.h"
 
 #include <QTimer>
 
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     pinAddressesToLoopback();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new LoopbackGuard);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ServiceResetListener);
     // As in the host program: the web view's engine, loaded later as a plug-in, needs it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MitgliedApplication app(argc, argv);

@@ -1,9 +1,8 @@
 #include "app/mitglied_application.h"
+#include "utils/log_categories.h"
 
 #include <QEvent>
 #include <QMetaObject>
-
-#include <cstdio>
 
 namespace {
 MitgliedApplication::ErrorHandler &errorHandler()
@@ -35,10 +34,10 @@ bool MitgliedApplication::notify(QObject *receiver, QEvent *event)
             try {
                 handler(std::current_exception(), receiverName, eventType);
             } catch (...) {
-                std::fputs("[CRASH] error handler failed\n", stderr);
+                qCCritical(lcApp, "the error handler failed");
             }
         } else {
-            std::fputs("[CRASH] unhandled exception in an event handler\n", stderr);
+            qCCritical(lcApp, "unhandled exception in an event handler");
         }
         return false;
     }

@@ -1,10 +1,10 @@
 #include "utils/first_paint_probe.h"
+#include "utils/console.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
-#include <cstdio>
 #include <ctime>
 
 FirstPaintProbe::FirstPaintProbe(QWidget *page)
@@ -30,8 +30,8 @@ bool FirstPaintProbe::eventFilter(QObject *watched, QEvent *event)
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const double start = qEnvironmentVariable("KALVORO_BENCH_T0_NS").toDouble();
-    std::printf("FIRST_PAINT %.2f\n", (now.tv_sec * 1e9 + now.tv_nsec - start) / 1e6);
-    std::fflush(stdout);
+    Console::line(QStringLiteral("FIRST_PAINT ")
+                  + QString::number((now.tv_sec * 1e9 + now.tv_nsec - start) / 1e6, 'f', 2));
     qApp->removeEventFilter(this);
     if (qEnvironmentVariableIsSet("KALVORO_BENCH_QUIT_AFTER_PAINT"))
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);

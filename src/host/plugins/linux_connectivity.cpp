@@ -1,4 +1,5 @@
 #include "plugins/linux_connectivity.h"
+#include "utils/console.h"
 
 #include <QCoroDBusPendingCall>
 #include <QCoroSignal>
@@ -7,7 +8,6 @@
 #include <QNetworkInformation>
 #include <QPointer>
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -53,10 +53,8 @@ bool LinuxConnectivity::loadBackend(bool networkManager)
         networkManager ? QStringLiteral("networkmanager") : QStringLiteral("glib"));
     QNetworkInformation *info = QNetworkInformation::instance();
     if (!loaded || !info) {
-        std::fputs("[Connectivity] no network information backend; connectivity changes are "
-                   "not reported\n",
-                   stdout);
-        std::fflush(stdout);
+        Console::line("Connectivity", QStringLiteral("no network information backend; "
+                                                     "connectivity changes are not reported"));
         return false;
     }
     auto report = [this] { Q_EMIT connectivityChanged(currentKinds()); };
@@ -80,10 +78,8 @@ QCoro::Task<bool> LinuxConnectivity::ensureBackend()
     if (!self)
         co_return false;
     if (manager == Manager::Unresponsive) {
-        std::fputs("[Connectivity] NetworkManager does not answer; connectivity cannot be read "
-                   "for now\n",
-                   stdout);
-        std::fflush(stdout);
+        Console::line("Connectivity", QStringLiteral("NetworkManager does not answer; "
+                                                     "connectivity cannot be read for now"));
         m_backend = Backend::Untried;
     } else {
         m_backend = loadBackend(manager == Manager::Answers) ? Backend::Loaded : Backend::Missing;

@@ -1,4 +1,5 @@
 #include "plugins/linux_desktop_notifications.h"
+#include "utils/console.h"
 
 #include <QCoreApplication>
 #include <QCoroDBusPendingCall>
@@ -8,7 +9,6 @@
 #include <QTimer>
 #include <QVariantMap>
 
-#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -123,9 +123,8 @@ QCoro::Task<> LinuxDesktopNotifications::initialize(Settings settings, TapHandle
     m_settings = std::move(settings);
     m_onTap = std::move(onTap);
     if (!bus().isConnected()) {
-        std::fputs("[Notification] no D-Bus session bus: desktop notices cannot be shown\n",
-                   stdout);
-        std::fflush(stdout);
+        Console::line("Notification",
+                      QStringLiteral("no D-Bus session bus: desktop notices cannot be shown"));
         co_return;
     }
     connectSignals();

@@ -1,13 +1,10 @@
 #include "plugins/linux_installer_image.h"
-
-#include <cstdio>
+#include "utils/console.h"
 
 QCoro::Task<bool> LinuxInstallerImage::open(QString imagePath)
 {
-    std::fprintf(stdout,
-                 "[Update] Installing a disk image is not supported on Linux; the verified "
-                 "image stays at %s\n",
-                 imagePath.toUtf8().constData());
-    std::fflush(stdout);
+    Console::line("Update", QStringLiteral("Installing a disk image is not supported on Linux; "
+                                           "the verified image stays at ")
+                                + imagePath);
     co_return false;
 }

@@ -1,4 +1,5 @@
 #include "plugins/linux_launcher.h"
+#include "utils/console.h"
 
 #include <QCoroProcess>
 #include <QFileInfo>
@@ -7,15 +8,8 @@
 #include <QStandardPaths>
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
-
-void launcherConsole(const QString &line)
-{
-    std::fprintf(stdout, "[Launcher] %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 QString launcherProgram(const QString &nameOrPath)
 {
@@ -80,7 +74,7 @@ QCoro::Task<bool> LinuxLauncher::launch(QUrl url)
         co_return false;
     const QString program = launcherProgram(m_xdgOpen);
     if (program.isEmpty()) {
-        launcherConsole(QStringLiteral("xdg-open is missing (Debian package xdg-utils)"));
+        Console::line("Launcher", QStringLiteral("xdg-open is missing (Debian package xdg-utils)"));
         co_return false;
     }
     // Detached: the opened program outlives this call; the link is one argument. A file goes
@@ -89,6 +83,6 @@ QCoro::Task<bool> LinuxLauncher::launch(QUrl url)
         url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
     const bool started = QProcess::startDetached(program, {argument}, QString());
     if (!started)
-        launcherConsole(QStringLiteral("could not start ") + program);
+        Console::line("Launcher", QStringLiteral("could not start ") + program);
     co_return started;
 }

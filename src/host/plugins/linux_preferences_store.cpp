@@ -1,13 +1,12 @@
 #include "plugins/linux_preferences_store.h"
 
 #include "services/platform/preferences_error.h"
+#include "utils/console.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-
-#include <cstdio>
 
 LinuxPreferencesStore::LinuxPreferencesStore()
     : LinuxPreferencesStore(defaultFilePath())
@@ -38,11 +37,10 @@ void LinuxPreferencesStore::checkReadable(QSettings &settings)
         // rather than refuse every value.
         if (!m_formatReported) {
             m_formatReported = true;
-            std::fprintf(stdout,
-                         "[Preferences] %s is damaged; reading what could be parsed, the rest "
-                         "is dropped at the next save\n",
-                         QFile::encodeName(m_filePath).constData());
-            std::fflush(stdout);
+            Console::line("Preferences", m_filePath
+                                             + QStringLiteral(" is damaged; reading what could be "
+                                                              "parsed, the rest is dropped at the "
+                                                              "next save"));
         }
         return;
     }

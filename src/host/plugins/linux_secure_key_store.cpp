@@ -107,11 +107,13 @@ QCoro::Task<std::optional<QString>> LinuxSecureKeyStore::read(QString key, KeySt
     switch (job->error()) {
     case QKeychain::NoError:
         co_return job->textData();
-    case QKeychain::EntryNotFound:
-        if (co_await itemIsLocked(service, key))
+    case QKeychain::EntryNotFound: {
+        const bool locked = co_await itemIsLocked(service, key);
+        if (locked)
             throw KeyStoreError(KeyStoreError::Kind::Locked,
                                 QStringLiteral("the keyring holding \"%1\" is locked").arg(key));
         co_return std::nullopt;
+    }
     default:
         throwKeychainFailure(job->error(), job->errorString());
     }
@@ -133,14 +135,16 @@ QCoro::Task<> LinuxSecureKeyStore::remove(QString key, KeyStoreOptions options)
     co_await KeychainJobAwaiter{job.get()};
     switch (job->error()) {
     case QKeychain::NoError:
-    case QKeychain::EntryNotFound:
+    case QKeychain::EntryNotFound: {
         // Nothing to remove is what the caller wants. But a locked keyring hides its items
         // from the removal, which then reports success while the item stays: a logout would
         // leave its tokens behind.
-        if (co_await itemIsLocked(service, key))
+        const bool locked = co_await itemIsLocked(service, key);
+        if (locked)
             throw KeyStoreError(KeyStoreError::Kind::Locked,
                                 QStringLiteral("the keyring holding \"%1\" is locked").arg(key));
         break;
+    }
     default:
         throwKeychainFailure(job->error(), job->errorString());
     }

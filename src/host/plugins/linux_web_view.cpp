@@ -2,13 +2,13 @@
 
 #include "services/platform/web_view_widget.h"
 #include "utils/console.h"
+#include "utils/log_categories.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -58,8 +58,8 @@ WebView *LinuxWebView::engine()
         QObject *root = loader->instance();
         auto *engine = qobject_cast<WebView *>(root);
         if (!engine) {
-            std::fprintf(stderr, "[WebView] cannot load %s: %s\n", file.toUtf8().constData(),
-                         loader->errorString().toUtf8().constData());
+            qCWarning(lcPlatform).noquote()
+                << "web view plug-in" << file << "cannot be loaded:" << loader->errorString();
             delete loader;
             tried << file;
             continue;

@@ -1,6 +1,7 @@
 #include "plugins/linux_window_manager.h"
 
 #include "services/platform/host_window.h"
+#include "utils/console.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +12,6 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
-#include <cstdio>
 #include <stdexcept>
 
 LinuxWindowManager::LinuxWindowManager(QObject *parent)
@@ -22,10 +22,9 @@ bool LinuxWindowManager::excludeFromCapture(QWidget *)
 {
     if (!m_captureReported) {
         m_captureReported = true;
-        std::fputs("[WindowManager] excluding the window from screen capture is not supported "
-                   "on Linux; its content can be captured\n",
-                   stdout);
-        std::fflush(stdout);
+        Console::line("WindowManager",
+                      QStringLiteral("excluding the window from screen capture is not supported "
+                                     "on Linux; its content can be captured"));
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "services/core/logger_service.h"
 #include "services/core/storage_keys.h"
 #include "support/fake_storage.h"
+#include "support/manual_timers.h"
 #include "support/run_task.h"
 
 #include <QRegularExpression>
@@ -79,7 +80,9 @@ protected:
 
 TEST_F(LogUploadTest, ThePeriodicUploadSendsThePendingEntriesAsTheServerExpects)
 {
-    logger.setUploadIntervalForTests(300ms);
+    ManualTimers timers;
+    // The upload's own timer, and while an upload is out its time-out.
+    const auto uploadDone = [&] { return timers.activeCount() == 1; };
     logger.startUpload(QStringLiteral("M-1001"), QStringLiteral("1.4.2"));
     logger.info(QStringLiteral("Dashboard opened"), QStringLiteral("DASH"));
     const QString control = QStringLiteral("bell\x07 esc\x1b[0m nul-free \"q\" \\ \n\ttab");
@@ -87,8 +90,13 @@ TEST_F(LogUploadTest, ThePeriodicUploadSendsThePendingEntriesAsTheServerExpects)
     logger.debug(QString(LoggerService::messageLimit + 100, QLatin1Char('z')),
                  QStringLiteral("SDP"));
     EXPECT_TRUE(uploads().isEmpty()) << "startUpload itself uploads nothing";
+    timers.advance(LoggerService::uploadInterval - 1ms);
+    spinFor(100ms);
+    EXPECT_TRUE(uploads().isEmpty());
 
+    timers.advance(1ms);
     ASSERT_TRUE(waitForUploads(1));
+    ASSERT_TRUE(waitUntil(uploadDone));
     const RecordedRequest request = uploads().first();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
@@ -136,16 +144,20 @@ TEST_F(LogUploadTest, ThePeriodicUploadSendsThePendingEntriesAsTheServerExpects)
 
     // Sent entries are gone from the pending list; a tick with nothing pending posts nothing.
     EXPECT_TRUE(logger.pendingUploads().isEmpty());
-    spinFor(900ms);
+    timers.advance(LoggerService::uploadInterval);
+    spinFor(100ms);
     EXPECT_EQ(uploads().size(), 1);
 
     logger.info(QStringLiteral("later"));
+    timers.advance(LoggerService::uploadInterval);
     ASSERT_TRUE(waitForUploads(2));
+    ASSERT_TRUE(waitUntil(uploadDone));
     EXPECT_EQ(messagesOf(uploads().at(1)), QStringList{QStringLiteral("later")});
     logger.stopUpload();
     const qsizetype afterStop = uploads().size();
     logger.info(QStringLiteral("after stop"));
-    spinFor(900ms);
+    timers.advance(LoggerService::uploadInterval * 2);
+    spinFor(100ms);
     EXPECT_EQ(uploads().size(), afterStop);
 }
 
@@ -184,9 +196,8 @@ TEST_F(LogUploadTest, AFailedBatchComesBackBehindWhatWasLoggedMeanwhile)
     const Case cases[] = {
         {"503", {FakeResponse::json("{}", 503)}},
         {"500", {FakeResponse::json("<html>oops</html>", 500)}},
-        // Qt sends a request again (up to three times) when the connection closes before the
-        // answer.
-        {"connection dropped", {dropped, dropped, dropped, dropped}},
+        // Sent once: a connection that closes before the answer is not tried again.
+        {"connection dropped", {dropped}},
         {"slow", {slow}},
         {"server down", {}},
     };

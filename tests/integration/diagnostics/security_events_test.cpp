@@ -11,11 +11,11 @@
 #include "services/net/network_resilience.h"
 #include "services/net/resilient_http_client.h"
 #include "services/platform/platform_registry.h"
-#include "support/fake_breaker_clock.h"
 #include "support/fake_connectivity.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "support/scoped_trust_env.h"
+#include "utils/clock.h"
 #include "utils/exception_text.h"
 #include "widgets/kit/app_dialog.h"
 #include "widgets/kit/navigator.h"
@@ -40,6 +40,8 @@ protected:
 
     void SetUp() override
     {
+        // One moment throughout, so the breaker's event and the queue's entry read alike.
+        Clock::setFixed(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
         registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
         registry.set<Connectivity>(connectivity);
         connectivity->current = {ConnectivityKind::ethernet};
@@ -55,7 +57,7 @@ protected:
         routeApiHostTo(interceptor);
 
         catalogue.emplace();
-        NetworkResilience::resetForTests(breakerClock);
+        NetworkResilience::resetForTests();
         SecurityEventReporter::resetForTests();
         client = std::make_unique<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient());
 
@@ -82,6 +84,7 @@ protected:
         registry.remove<Connectivity>();
         registry.remove<SecureKeyStore>();
         catalogue.reset();
+        Clock::reset();
         qunsetenv("KALVORO_API_HOST");
         trust.reset();
     }
@@ -116,7 +119,6 @@ protected:
 
     PlatformRegistry &registry = PlatformRegistry::instance();
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
-    std::shared_ptr<FakeBreakerClock> breakerClock = std::make_shared<FakeBreakerClock>();
     FakeBackend interceptor;
     FakeBackend backend;
     std::optional<ScopedTrustEnv> trust;
@@ -192,7 +194,7 @@ TEST_F(SecurityEventsTest, AnInterceptionIsShownRecordedKeptAcrossARestartAndUpl
         [this] { return backend.requestsTo(QString::fromLatin1(kUploadPath)).size() == 1; }));
     ASSERT_TRUE(waitUntil([] { return SecurityEventReporter::instance().queue().isEmpty(); }));
 
-    const QString firstSeen = SecurityEvent::formatTime(breakerClock->now());
+    const QString firstSeen = SecurityEvent::formatTime(Clock::now());
     json event;
     event["failed_at"] = firstSeen.toStdString();
     event["first_seen"] = firstSeen.toStdString();

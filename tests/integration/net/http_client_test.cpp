@@ -66,7 +66,7 @@ TEST_F(HttpClientTest, PinnedClientRefusesAChainThatOnlyTheSystemTrusts)
         ASSERT_TRUE(failure.has_value()) << "the pinned client accepted an unpinned root";
         EXPECT_EQ(failure->kind(), NetworkError::Kind::TlsCertificate);
         EXPECT_TRUE(failure->text().toLower().contains("certificate_verify_failed"));
-        EXPECT_TRUE(failure->text().contains("uri=" + backend.baseUrl() + "/api/ping"));
+        EXPECT_TRUE(failure->text().endsWith(": " + backend.baseUrl() + "/api/ping"));
         EXPECT_EQ(NetworkErrorClassifier::categorize(httpTestPtr(*failure)),
                   NetworkErrorCategory::tlsInterception);
         EXPECT_EQ(userFriendlyErrorKey(httpTestPtr(*failure)),
@@ -196,7 +196,7 @@ TEST_F(HttpClientTest, FailuresCarryTheirKindAndTheUsualWording)
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->kind(), c.kind);
         EXPECT_TRUE(failure->text().toLower().contains(QLatin1String(c.words))) << failure->what();
-        EXPECT_TRUE(failure->text().contains("uri=https://127.0.0.1:")) << failure->what();
+        EXPECT_TRUE(failure->text().contains(": https://127.0.0.1:")) << failure->what();
         EXPECT_TRUE(NetworkErrorClassifier::isTransient(httpTestPtr(*failure)));
         EXPECT_EQ(NetworkErrorClassifier::categorize(httpTestPtr(*failure)), c.category);
         EXPECT_EQ(userFriendlyErrorKey(httpTestPtr(*failure)), c.key);

@@ -3,7 +3,6 @@
 #include "services/net/http_client_factory.h"
 #include "services/net/network_resilience.h"
 #include "services/net/resilient_http_client.h"
-#include "support/fake_breaker_clock.h"
 #include "support/run_task.h"
 #include "support/scoped_trust_env.h"
 #include "utils/exception_text.h"
@@ -25,7 +24,7 @@ class ResilientHttpClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         ASSERT_TRUE(backend.start());
         trust.emplace(backend.caPemPath(), QString());
         client = std::make_unique<ResilientHttpClient>(HttpClientFactory::createPinnedHttpClient());
@@ -82,7 +81,6 @@ protected:
         return nullptr;
     }
 
-    std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
     FakeBackend backend;
     std::optional<ScopedTrustEnv> trust;
     std::unique_ptr<ResilientHttpClient> client;

@@ -1,15 +1,11 @@
 #include "fake_backend.h"
 #include "integration/notification_recorder.h"
 #include "plugins/linux_desktop_notifications.h"
-#include "services/api/api_service.h"
-#include "services/core/app_settings.h"
-#include "services/core/device_key_service.h"
 #include "services/platform/platform_registry.h"
 #include "services/session/notification_service.h"
 #include "services/session/ntfy_service.h"
 #include "services/session/ticket_notification_service.h"
-#include "support/backend_environment.h"
-#include "support/fake_storage.h"
+#include "support/member_session_fixture.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -20,39 +16,24 @@ using namespace std::chrono_literals;
 
 // The member's session notices end to end: the fake backend over real TLS, the real Linux
 // notification facility, and a notification server on the test's private session bus.
-class SessionNoticesTest : public ::testing::Test
+class SessionNoticesTest : public MemberSessionFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        ASSERT_TRUE(backend.start());
-        environment.emplace(backend);
+        MemberSessionFixture::SetUp();
         PlatformRegistry::instance().set<DesktopNotifications>(
             std::make_shared<LinuxDesktopNotifications>());
-        NotificationService::resetForTests();
-        ApiService::resetForTests();
-        runTask(ApiService::instance().saveTokens(QStringLiteral("at-1"), QStringLiteral("rt-1"),
-                                                  QStringLiteral("M-1001")));
-        NtfyService::resetForTests();
-        TicketNotificationService::resetForTests();
     }
 
     void TearDown() override
     {
-        NtfyService::resetForTests();
-        TicketNotificationService::resetForTests();
-        spinFor(50ms);
+        MemberSessionFixture::TearDown();
         PlatformRegistry::instance().remove<DesktopNotifications>();
-        NotificationService::resetForTests();
-        ApiService::resetForTests();
-        environment.reset();
     }
 
     NotificationRecorder server;
-    FakeStorage storage;
-    FakeBackend backend;
-    std::optional<BackendEnvironment> environment;
 };
 
 TEST_F(SessionNoticesTest, APushedMessageReachesTheDesktopEscaped)
@@ -82,7 +63,6 @@ TEST_F(SessionNoticesTest, APushedMessageReachesTheDesktopEscaped)
 
 TEST_F(SessionNoticesTest, TicketNoticesGoStraightToTheDesktopOnePerTicket)
 {
-    DeviceKeyService::instance().setDeviceKeyForTests(QStringLiteral("dk-4711"));
     const QString pollPath = QStringLiteral("/api/tickets/poll_notifications_member.php");
     backend.enqueue(
         "POST", pollPath,
@@ -96,5 +76,4 @@ TEST_F(SessionNoticesTest, TicketNoticesGoStraightToTheDesktopOnePerTicket)
     EXPECT_EQ(server.calls[1].body, "erledigt");
     EXPECT_EQ(server.calls[1].replacesId, server.calls[0].returnedId);
     EXPECT_EQ(server.onScreen.size(), 1);
-    DeviceKeyService::resetForTests();
 }

@@ -255,7 +255,8 @@ TEST_F(LoginFlowTest, AnUnansweredLoginRequestEndsInTheTimeoutText)
     never.delayMs = 60000;
     backend.setRoute("POST", kLoginPath, never);
     signIn();
-    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }, 5s));
+    // The request's limit runs on the app's timers.
+    ASSERT_TRUE(driveUntil([&] { return !page->isLoading(); }, 5s));
     EXPECT_EQ(page->errorMessage(), catalogue.texts()->errorTimeout());
     EXPECT_EQ(backend.requestsTo(kLoginPath).size(), 1);
 }

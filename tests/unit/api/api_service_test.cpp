@@ -8,9 +8,8 @@
 #include "services/net/circuit_breaker_open_exception.h"
 #include "services/net/network_error.h"
 #include "services/net/network_resilience.h"
-#include "support/backend_environment.h"
-#include "support/fake_breaker_clock.h"
 #include "support/fake_storage.h"
+#include "support/member_session_fixture.h"
 #include "support/run_task.h"
 #include "utils/user_friendly_error.h"
 
@@ -218,7 +217,8 @@ std::vector<ApiOperationCase> apiOperationCases()
          "Push logs failed"},
         {"submitBugReport",
          [](ApiService &api) { return api.submitBugReport(QStringLiteral("Absturz")); }, "POST",
-         "/api/public/bug_report.php", E(R"({"description":"Absturz"})"), "Could not send report",
+         "/api/public/bug_report.php",
+         E(R"({"description":"Absturz","mitgliedernummer":"M-1001"})"), "Could not send report",
          true},
         {"sendHeartbeat_measured",
          [=](ApiService &api) {
@@ -275,35 +275,9 @@ std::vector<ApiAnswerShape> apiAnswerShapes()
 
 } // namespace
 
-class ApiServiceTest : public ::testing::Test
+class ApiServiceTest : public MemberSessionFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(backend.start());
-        environment.emplace(backend);
-        NetworkResilience::resetForTests(clock);
-        LoggerService::instance().resetForTests();
-        storage.keyStore->items.insert(SecureKeys::deviceId,
-                                       QStringLiteral("0123456789abcdef0123456789abcdef"));
-        runTask(LoggerService::instance().init());
-        DeviceKeyService::resetForTests();
-        DeviceKeyService::instance().setDeviceKeyForTests(QStringLiteral("dk-4711"));
-        ApiService::resetForTests();
-        runTask(api().saveTokens(QStringLiteral("at-1"), QStringLiteral("rt-1"),
-                                 QStringLiteral("M-1001")));
-    }
-
-    void TearDown() override
-    {
-        HttpRequest::setStallLimitForTests(std::nullopt);
-        ApiService::resetForTests();
-        DeviceKeyService::resetForTests();
-        LoggerService::instance().resetForTests();
-        NetworkResilience::resetForTests();
-        environment.reset();
-    }
-
     static ApiService &api() { return ApiService::instance(); }
 
     // Opens the breaker with one systemic failure.
@@ -311,7 +285,7 @@ protected:
     {
         std::function<QCoro::Task<int>()> intercepted = []() -> QCoro::Task<int> {
             throw NetworkError(NetworkError::Kind::TlsCertificate,
-                               QStringLiteral("HandshakeException: CERTIFICATE_VERIFY_FAILED"));
+                               QStringLiteral("TLS handshake failed, CERTIFICATE_VERIFY_FAILED"));
             co_return 0;
         };
         EXPECT_ANY_THROW(runTask(NetworkResilience::instance().breaker().execute(intercepted)));
@@ -334,11 +308,6 @@ protected:
     {
         return ApiMap{{"success", false}, {"message", message}};
     }
-
-    FakeBackend backend;
-    std::optional<BackendEnvironment> environment;
-    FakeStorage storage;
-    std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
 };
 
 class ApiOperationTest : public ApiServiceTest,
@@ -372,12 +341,12 @@ TEST_P(ApiOperationTest, SendsItsRequestWithTheCommonHeaders)
     }
 }
 
-TEST_P(ApiOperationTest, HandsEveryAnswerShapeToTheCallerAsThePartSays)
+TEST_P(ApiOperationTest, HandsOnAnyObjectWhateverTheStatusAndFailsOnAnythingElse)
 {
     const ApiOperationCase &operation = GetParam();
     for (const ApiAnswerShape &shape : apiAnswerShapes()) {
         SCOPED_TRACE(shape.name);
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         backend.clearRequests();
         // Standing, not one-shot: Qt sends a GET again once when its connection drops.
         backend.setRoute(operation.method, operation.path, shape.response);
@@ -468,7 +437,7 @@ TEST_F(ApiServiceTest, MemberDataAndTheLoginRequestEndAtTheRequestLimit)
         if (!limited.contains(QLatin1String(operation.name)))
             continue;
         SCOPED_TRACE(operation.name);
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         backend.setRoute(operation.method, operation.path, never);
         try {
             const ApiMap answer = runTask(operation.call(api()), 5s);
@@ -481,7 +450,7 @@ TEST_F(ApiServiceTest, MemberDataAndTheLoginRequestEndAtTheRequestLimit)
         }
     }
     // The sign-in reads the login request's failure itself: a time-out.
-    NetworkResilience::resetForTests(clock);
+    NetworkResilience::resetForTests();
     try {
         runTask(api().sendLoginRequest(QStringLiteral("M-1001")), 5s);
         ADD_FAILURE() << "the unanswered login request completed";
@@ -532,7 +501,7 @@ TEST_F(ApiServiceTest, TheChangelogAnswersByStatus)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         backend.clearRequests();
         backend.setRoute("GET", path, row.response);
         const qsizetype logged = LoggerService::instance().buffer().size();
@@ -552,6 +521,7 @@ TEST_F(ApiServiceTest, TheProblemReportCarriesTheRememberedNumberAndGivesUpAfter
 {
     const QString path = QStringLiteral("/api/public/bug_report.php");
     backend.setRoute("POST", path, FakeResponse::json(R"({"success":true})"));
+    storage.keyStore->items.remove(SecureKeys::approvalMitgliedernummer);
     EXPECT_EQ(runTask(api().submitBugReport(QStringLiteral("Absturz"))),
               ApiMap::parse(R"({"success":true})"));
     EXPECT_EQ(backend.requestsTo(path).value(0).body, R"({"description":"Absturz"})");
@@ -683,7 +653,7 @@ TEST_F(ApiServiceTest, RefreshAnswersFalseForEveryProblemAndClearsTokensOnlyOn40
     api().setRefreshLimitForTests(300ms);
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         runTask(api().saveTokens(QStringLiteral("at-1"), QStringLiteral("rt-1"),
                                  QStringLiteral("M-1")));
         backend.enqueue("POST", refresh, row.response);
@@ -887,4 +857,42 @@ TEST_F(ApiUploadTest, TheBenefitsNoticeGoesPastTheBreakerWithItsOwnHeaders)
     }
     EXPECT_FALSE(backend.requestsTo(path).value(1).hasHeader("X-Device-Key"));
     EXPECT_ANY_THROW(runTask(api().uploadLeistungsbescheid(dir.path() + "/missing.pdf")));
+}
+
+TEST(ApiServiceRules, AnyObjectIsTheResultWhateverTheStatusAndARefreshNeedsAllThree)
+{
+    using Answer = JsonExchange::Answer;
+    const auto answer = [](int status, const char *json) {
+        return Answer{status, ApiMap::parse(json), QByteArray(json)};
+    };
+    // The result map: an object, whatever the status.
+    for (const int status : {200, 400, 401, 500})
+        EXPECT_EQ(ApiService::resultMap(answer(status, R"({"success":false})")),
+                  ApiMap::parse(R"({"success":false})"))
+            << status;
+    for (const char *notAnObject : {"[1]", "3", "\"text\"", "null"}) {
+        try {
+            ApiService::resultMap(answer(200, notAnObject));
+            ADD_FAILURE() << notAnObject << " passed";
+        } catch (const NetworkError &error) {
+            EXPECT_EQ(error.kind(), NetworkError::Kind::Format) << notAnObject;
+        }
+    }
+    // The refresh: status 200, "success" and a text token.
+    const struct
+    {
+        int status;
+        const char *json;
+        std::optional<QString> token;
+    } refreshes[] = {
+        {200, R"({"success":true,"token":"at-9"})", QStringLiteral("at-9")},
+        {200, R"({"success":1,"token":"at-9"})", QStringLiteral("at-9")},
+        {201, R"({"success":true,"token":"at-9"})", std::nullopt},
+        {200, R"({"success":false,"token":"at-9"})", std::nullopt},
+        {200, R"({"success":true,"token":7})", std::nullopt},
+        {200, R"({"success":true})", std::nullopt},
+        {200, "null", std::nullopt},
+    };
+    for (const auto &c : refreshes)
+        EXPECT_EQ(ApiService::refreshedToken(answer(c.status, c.json)), c.token) << c.json;
 }

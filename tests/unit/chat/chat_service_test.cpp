@@ -495,7 +495,7 @@ TEST_F(ChatServiceTest, TheSocketTrustsTheSystemRootsNotThePins)
     environment.emplace(backend, BackendEnvironment::Trust::Pinned);
     EXPECT_FALSE(connectNow(QStringLiteral("A12345")));
     ASSERT_EQ(streams->errors.size(), 1);
-    EXPECT_TRUE(streams->errors[0].startsWith("Failed to connect: HandshakeException"))
+    EXPECT_TRUE(streams->errors[0].startsWith("Failed to connect: TLS handshake failed"))
         << streams->errors[0].toStdString();
     EXPECT_EQ(chat().connectionCount(), 0);
 }

@@ -4,6 +4,7 @@
 #include "services/core/device_key_service.h"
 #include "services/core/logger_service.h"
 #include "services/core/storage_keys.h"
+#include "services/net/json_exchange.h"
 #include "services/platform/platform_registry.h"
 #include "support/backend_environment.h"
 #include "support/fake_device_platform.h"
@@ -365,4 +366,35 @@ TEST_F(DeviceKeyServiceTest, ApiInitializeLoadsTokensOnlyForAValidDevice)
               std::optional<QString>(QStringLiteral("rt-1")));
     EXPECT_EQ(ApiService::instance().headers().last(),
               qMakePair(QByteArray("Authorization"), QByteArray("Bearer at-1")));
+}
+
+TEST(DeviceKeyServiceRules, WhatTheServersAnswersMeanForTheKey)
+{
+    using V = DeviceKeyService::Validation;
+    const struct
+    {
+        int status;
+        const char *json;
+        bool registered;
+        V validation;
+    } cases[] = {
+        {200, R"({"success":true})", true, V::Valid},
+        {200, R"({"success":1})", true, V::Valid},
+        {200, R"({"success":false})", false, V::Refused},
+        {201, R"({"success":true})", false, V::Refused},
+        {400, R"({"success":false})", false, V::Refused},
+        {401, R"({"success":false})", false, V::Refused},
+        {403, R"({"success":false})", false, V::Revoked},
+        {403, R"({"success":true})", false, V::Revoked},
+        {429, R"({})", false, V::Unanswered},
+        {500, R"({"success":true})", false, V::Unanswered},
+        {503, R"({})", false, V::Unanswered},
+    };
+    for (const auto &c : cases) {
+        const JsonExchange::Answer answer{c.status, nlohmann::ordered_json::parse(c.json), {}};
+        EXPECT_EQ(DeviceKeyService::registrationAccepted(answer), c.registered)
+            << c.status << ' ' << c.json;
+        EXPECT_EQ(DeviceKeyService::validationVerdict(answer), c.validation)
+            << c.status << ' ' << c.json;
+    }
 }

@@ -255,3 +255,10 @@ TEST_F(LoggerServiceTest, AFailedPushIsReportedByResultAndLogEntry)
         EXPECT_EQ(logger.buffer().last().message, c.message);
     }
 }
+
+TEST(LoggerServiceRules, OnlyA200AnswerTakesAnUpload)
+{
+    EXPECT_TRUE(LoggerService::uploadAccepted(200));
+    for (const int status : {0, 201, 204, 301, 400, 401, 403, 413, 500, 503})
+        EXPECT_FALSE(LoggerService::uploadAccepted(status)) << status;
+}

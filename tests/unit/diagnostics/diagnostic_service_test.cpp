@@ -6,11 +6,11 @@
 #include "support/backend_environment.h"
 #include "support/fake_battery.h"
 #include "support/fake_storage.h"
+#include "support/manual_timers.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -35,9 +35,6 @@ protected:
         battery->level = 0;
         battery->state = BatteryState::connectedNotCharging;
         PlatformRegistry::instance().set<Battery>(battery);
-        QObject::connect(&backend, &FakeBackend::requestReceived, &backend,
-                         [this](const RecordedRequest &) { arrivals.push_back(clock.elapsed()); });
-        clock.start();
     }
 
     void TearDown() override
@@ -61,8 +58,6 @@ protected:
     FakeStorage storage;
     FakeBackend backend;
     std::optional<BackendEnvironment> environment;
-    QElapsedTimer clock;
-    std::vector<qint64> arrivals;
     std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
 };
 
@@ -105,22 +100,26 @@ TEST_F(DiagnosticServiceTest, AStartReportsAtOnceWhatTheUserMaySee)
 
 TEST_F(DiagnosticServiceTest, ReportsRepeatAndEachStartBeginsANewPeriod)
 {
-    service().setReportIntervalForTests(800ms);
+    ManualTimers timers;
+    constexpr auto period = DiagnosticService::reportInterval;
     runTask(service().start());
     ASSERT_TRUE(waitForReports(1));
     service().setUser(QStringLiteral("mitglied"));
-    spinFor(300ms);
+    timers.advance(period / 2);
 
-    const qint64 secondStart = clock.elapsed();
     runTask(service().start());
     ASSERT_TRUE(waitForReports(2));
     EXPECT_EQ(report(1)["user_role"], nullptr); // the role belongs to one session
 
     service().setUser(QStringLiteral("mitglied"));
+    // The first start's period is over; the second one's runs from its own start.
+    timers.advance(period - 1ms);
+    spinFor(100ms);
+    EXPECT_EQ(reports().size(), 2);
+    timers.advance(1ms);
+    ASSERT_TRUE(waitForReports(3));
+    timers.advance(period);
     ASSERT_TRUE(waitForReports(4));
-    // A periodic timer may fire up to 5 % early.
-    EXPECT_GE(arrivals[2] - secondStart, 750);
-    EXPECT_GE(arrivals[3] - arrivals[2], 700);
     EXPECT_EQ(report(2)["user_role"], "mitglied");
     // The anonymous id stays for the life of the installation.
     EXPECT_EQ(report(0)["anonymous_id"], report(3)["anonymous_id"]);

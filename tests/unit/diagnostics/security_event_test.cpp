@@ -66,3 +66,33 @@ TEST(SecurityEventTest, StoredEventsAreReadLeniently)
         EXPECT_THROW(SecurityEvent::fromJson(json::parse(broken)), std::runtime_error);
     }
 }
+
+TEST(SecurityEventTest, TheStoredQueueIsReadUpToTheFirstUnreadableEvent)
+{
+    const QString good = QStringLiteral(
+        R"({"first_seen":"2026-03-04 05:06:07","last_seen":"2026-03-04 05:06:07","host":"%1"})");
+    const QString noHost =
+        QStringLiteral(R"({"first_seen":"2026-03-04 05:06:07","last_seen":"2026-03-04 05:06:07"})");
+    const struct
+    {
+        QString stored;
+        QStringList hosts;
+        bool unreadable;
+    } cases[] = {
+        {QStringLiteral("[%1,%2]").arg(good.arg("a"), good.arg("b")), {"a", "b"}, false},
+        {QStringLiteral("[]"), {}, false},
+        {QStringLiteral("[1,\"x\",%1]").arg(good.arg("a")), {"a"}, false},
+        {QStringLiteral("[%1,%2,%3]").arg(good.arg("a"), noHost, good.arg("c")), {"a"}, true},
+        {QStringLiteral("{}"), {}, true},
+        {QStringLiteral("kaputt"), {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        const SecurityEvent::StoredQueue read = SecurityEvent::readQueue(c.stored);
+        QStringList hosts;
+        for (const SecurityEvent &event : read.events)
+            hosts << event.host;
+        EXPECT_EQ(hosts, c.hosts);
+        EXPECT_EQ(!read.unreadable.isEmpty(), c.unreadable);
+    }
+}

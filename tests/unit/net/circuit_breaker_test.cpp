@@ -1,7 +1,8 @@
 #include "services/net/circuit_breaker.h"
 #include "services/net/network_error.h"
-#include "support/fake_breaker_clock.h"
+#include "support/manual_timers.h"
 #include "support/run_task.h"
+#include "utils/clock.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -55,6 +56,7 @@ class CircuitBreakerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        timers.pinClock();
         QObject::connect(&breaker, &CircuitBreaker::events, &breaker,
                          [this](const CircuitBreakerEvent &event) { events.push_back(event); });
     }
@@ -80,13 +82,13 @@ protected:
 
     std::chrono::milliseconds openTimeLeft() const
     {
-        return std::chrono::milliseconds(clock->now().msecsTo(*breaker.openUntil()));
+        return std::chrono::milliseconds(Clock::now().msecsTo(*breaker.openUntil()));
     }
 
     void deliverEvents() { QCoreApplication::processEvents(); }
 
-    std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
-    CircuitBreaker breaker{clock};
+    ManualTimers timers;
+    CircuitBreaker breaker;
     std::vector<CircuitBreakerEvent> events;
 };
 
@@ -134,7 +136,7 @@ TEST_F(CircuitBreakerTest, OpenBreakerRefusesAtOnceWithoutRunningTheAction)
 {
     fail(breakerSystemic());
     const QDateTime openUntil = *breaker.openUntil();
-    EXPECT_EQ(openUntil, clock->now().addSecs(60));
+    EXPECT_EQ(openUntil, Clock::now().addSecs(60));
 
     bool ran = false;
     std::function<QCoro::Task<int>()> action = [&ran] {
@@ -162,9 +164,9 @@ TEST_F(CircuitBreakerTest, OpenTimesDoubleUpToTenMinutesAndASuccessResetsThem)
     for (std::chrono::seconds openTime : expected) {
         ASSERT_EQ(breaker.state(), CircuitState::open);
         EXPECT_EQ(openTimeLeft(), openTime);
-        clock->advance(openTime - 1s);
+        timers.advance(openTime - 1s);
         EXPECT_EQ(breaker.state(), CircuitState::open);
-        clock->advance(1s);
+        timers.advance(1s);
         ASSERT_EQ(breaker.state(), CircuitState::halfOpen);
         EXPECT_FALSE(breaker.openUntil().has_value());
         // In half-open any failure trips, even one that is otherwise not counted.
@@ -172,7 +174,7 @@ TEST_F(CircuitBreakerTest, OpenTimesDoubleUpToTenMinutesAndASuccessResetsThem)
     }
     EXPECT_EQ(CircuitBreaker::computeOpenTimeout(1000), 600s);
 
-    clock->advance(600s);
+    timers.advance(600s);
     succeed();
     EXPECT_EQ(breaker.state(), CircuitState::closed);
     EXPECT_EQ(breaker.consecutiveTrips(), 0);
@@ -192,10 +194,10 @@ TEST_F(CircuitBreakerTest, ConnectivityChangeHalfOpensOnlyAnOpenBreaker)
     ASSERT_EQ(breaker.state(), CircuitState::open);
     breaker.onConnectivityChanged();
     EXPECT_EQ(breaker.state(), CircuitState::halfOpen);
-    EXPECT_EQ(clock->pendingTimers(), 0); // the open timer is gone
+    EXPECT_EQ(timers.activeCount(), 0); // the open timer is gone
 
     breaker.onConnectivityChanged();
-    clock->advance(601s);
+    timers.advance(601s);
     EXPECT_EQ(breaker.state(), CircuitState::halfOpen);
     deliverEvents();
     ASSERT_EQ(events.size(), 2u); // open, one half-open
@@ -213,7 +215,7 @@ TEST_F(CircuitBreakerTest, EventsArriveAfterTheStepInTheOrderOfTheChanges)
     EXPECT_EQ(events[0].state, CircuitState::open);
     EXPECT_TRUE(events[0].error);
     EXPECT_EQ(events[0].category, NetworkErrorCategory::tlsInterception);
-    EXPECT_EQ(events[0].timestamp, clock->now());
+    EXPECT_EQ(events[0].timestamp, Clock::now());
     EXPECT_EQ(events[1].state, CircuitState::halfOpen);
     EXPECT_FALSE(events[1].error);
     EXPECT_FALSE(events[1].category.has_value());

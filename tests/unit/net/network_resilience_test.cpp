@@ -1,9 +1,10 @@
 #include "services/net/network_error.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/platform_registry.h"
-#include "support/fake_breaker_clock.h"
 #include "support/fake_connectivity.h"
+#include "support/manual_timers.h"
 #include "support/run_task.h"
+#include "utils/clock.h"
 
 #include <QCoreApplication>
 
@@ -20,7 +21,8 @@ class NetworkResilienceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        NetworkResilience::resetForTests(clock);
+        timers.pinClock();
+        NetworkResilience::resetForTests();
         PlatformRegistry::instance().set<Connectivity>(reader);
     }
 
@@ -45,7 +47,7 @@ protected:
         co_return 0;
     }
 
-    std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
+    ManualTimers timers;
     std::shared_ptr<FakeConnectivity> reader = std::make_shared<FakeConnectivity>();
 };
 
@@ -82,7 +84,9 @@ TEST_F(NetworkResilienceTest, FirstReportAfterAFailedCheckCountsAsAChange)
 TEST_F(NetworkResilienceTest, AHangingCheckIsLeftAfterTwoSecondsAndTheWatchStartsAnyway)
 {
     reader->delay = 4s;
-    runTask(resilience().start(), 3500ms);
+    QCoro::Task<> starting = resilience().start();
+    timers.advance(2s);
+    runTask(std::move(starting), 500ms);
     EXPECT_FALSE(resilience().lastResults().has_value());
 
     openBreaker();
@@ -107,7 +111,7 @@ TEST_F(NetworkResilienceTest, WithoutAReaderTheBreakerRunsOnItsTimerAlone)
     EXPECT_TRUE(resilience().started());
 
     openBreaker();
-    clock->advance(60s);
+    timers.advance(60s);
     EXPECT_EQ(resilience().breaker().state(), CircuitState::halfOpen);
 }
 

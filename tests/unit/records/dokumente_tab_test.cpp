@@ -210,7 +210,7 @@ TEST_F(DokumenteTabTest, AFailedLoadShowsWhyWithRetry)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         backend.setRoute("GET", QString::fromLatin1(kList), row.response);
         DokumenteTab *tab = open();
         ASSERT_TRUE(tab->error());
@@ -224,7 +224,7 @@ TEST_F(DokumenteTabTest, AFailedLoadShowsWhyWithRetry)
     }
 
     // Retry loads again and shows what arrives now.
-    NetworkResilience::resetForTests(clock);
+    NetworkResilience::resetForTests();
     list(R"({"success":false})");
     DokumenteTab *tab = open();
     list(R"({"success":true,"dokumente":[{"id":1,"original_filename":"a.pdf"}],
@@ -348,7 +348,7 @@ TEST_F(DokumenteTabTest, EveryFailedDownloadSaysWhyAndFreesTheButton)
     DokumenteTab *tab = open();
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         snackbar()->dismiss();
         backend.setRoute("POST", QString::fromLatin1(kDownload), row.response);
         pressDownload(tab, 0);

@@ -10,7 +10,6 @@
 #include "services/platform/platform_registry.h"
 #include "services/records/records_service.h"
 #include "support/backend_environment.h"
-#include "support/fake_breaker_clock.h"
 #include "support/fake_launcher.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
@@ -39,7 +38,7 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         environment.emplace(backend);
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         LoggerService::instance().resetForTests();
         DeviceKeyService::resetForTests();
         ApiService::resetForTests();
@@ -93,7 +92,6 @@ protected:
 
     FakeBackend backend;
     std::optional<BackendEnvironment> environment;
-    std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
     std::optional<ScopedCatalogue> catalogue;
     const AppLocalizations *l10n = nullptr;
     std::optional<ScopedUserDirs> dirs;

@@ -10,10 +10,9 @@
 #include "services/platform/platform_registry.h"
 #include "services/session/heartbeat_service.h"
 #include "services/session/network_info_service.h"
-#include "support/backend_environment.h"
-#include "support/fake_breaker_clock.h"
 #include "support/fake_connectivity.h"
-#include "support/fake_storage.h"
+#include "support/manual_timers.h"
+#include "support/member_session_fixture.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -28,7 +27,6 @@ namespace heartbeat_service_test {
 
 const QString kHeartbeatPath = QStringLiteral("/api/auth/heartbeat.php");
 const QString kProbePath = QStringLiteral("/api/auth/heartbeat_app.php");
-constexpr auto kPeriod = 200ms;
 
 struct HeartbeatBody
 {
@@ -56,41 +54,21 @@ HeartbeatBody heartbeatBody(const RecordedRequest &request)
 
 using namespace heartbeat_service_test;
 
-class HeartbeatServiceTest : public ::testing::Test
+class HeartbeatServiceTest : public MemberSessionFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(backend.start());
-        environment.emplace(backend);
-        NetworkResilience::resetForTests(breakerClock);
+        MemberSessionFixture::SetUp();
         PlatformRegistry::instance().set<Connectivity>(connectivity);
-        LoggerService::instance().resetForTests();
-        storage.keyStore->items.insert(SecureKeys::deviceId,
-                                       QStringLiteral("0123456789abcdef0123456789abcdef"));
-        runTask(LoggerService::instance().init());
-        DeviceKeyService::resetForTests();
-        ApiService::resetForTests();
-        runTask(ApiService::instance().saveTokens(QStringLiteral("at-1"), QStringLiteral("rt-1"),
-                                                  QStringLiteral("M-1001")));
-        NetworkInfoService::resetForTests();
-        HeartbeatService::resetForTests();
-        heartbeat().setTimingForTests(kPeriod, 2s);
         backend.setRoute("HEAD", kProbePath, FakeResponse::json("{}"));
         backend.setRoute("POST", kHeartbeatPath, FakeResponse::json(R"({"success":true})"));
     }
 
     void TearDown() override
     {
-        HeartbeatService::resetForTests();
-        NetworkInfoService::resetForTests();
-        spinFor(50ms);
+        MemberSessionFixture::TearDown();
         PlatformRegistry::instance().remove<Connectivity>();
-        ApiService::resetForTests();
-        DeviceKeyService::resetForTests();
-        LoggerService::instance().resetForTests();
-        NetworkResilience::resetForTests();
-        environment.reset();
     }
 
     static HeartbeatService &heartbeat()
@@ -99,6 +77,13 @@ protected:
     }
 
     QList<RecordedRequest> heartbeats() const { return backend.requestsTo(kHeartbeatPath); }
+
+    // Waits until `count` heartbeats went out and the last one is dealt with.
+    bool heartbeatsDone(qsizetype count)
+    {
+        return waitUntil([&] { return heartbeats().size() >= count && !heartbeat().isSending(); },
+                         5s);
+    }
 
     // Log entries under "HEARTBEAT" of the given level.
     QStringList logged(LogLevel level) const
@@ -111,25 +96,21 @@ protected:
         return messages;
     }
 
-    FakeStorage storage;
-    FakeBackend backend;
-    std::optional<BackendEnvironment> environment;
-    std::shared_ptr<FakeBreakerClock> breakerClock = std::make_shared<FakeBreakerClock>();
+    ManualTimers timers;
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
 };
 
 TEST_F(HeartbeatServiceTest, SendsAtOnceAndEveryPeriodWithTheNetworkFigures)
 {
     connectivity->current = {ConnectivityKind::vpn, ConnectivityKind::wifi};
-    // With the minute-long period, a heartbeat now can only be the one sent at once.
-    HeartbeatService::resetForTests();
     heartbeat().start(QStringLiteral("M-1001"));
-    ASSERT_TRUE(waitUntil([&] { return heartbeats().size() == 1; }, 5s));
-    heartbeat().stop();
-
-    heartbeat().setTimingForTests(kPeriod, 2s);
-    heartbeat().start(QStringLiteral("M-1001"));
-    ASSERT_TRUE(waitUntil([&] { return heartbeats().size() >= 4; }, 5s));
+    ASSERT_TRUE(heartbeatsDone(1)) << "one at once";
+    timers.advance(HeartbeatService::interval - 1ms);
+    EXPECT_EQ(heartbeats().size(), 1);
+    for (qsizetype sent = 2; sent <= 4; ++sent) {
+        timers.advance(sent == 2 ? 1ms : HeartbeatService::interval);
+        ASSERT_TRUE(heartbeatsDone(sent));
+    }
 
     for (const RecordedRequest &request : heartbeats()) {
         const HeartbeatBody body = heartbeatBody(request);
@@ -148,10 +129,9 @@ TEST_F(HeartbeatServiceTest, SendsAtOnceAndEveryPeriodWithTheNetworkFigures)
     EXPECT_TRUE(logged(LogLevel::debug).constFirst().startsWith("Heartbeat: OK [wifi "));
 
     heartbeat().stop();
+    timers.advance(HeartbeatService::interval * 3);
     spinFor(50ms);
-    const qsizetype atStop = heartbeats().size();
-    spinFor(kPeriod * 3);
-    EXPECT_EQ(heartbeats().size(), atStop);
+    EXPECT_EQ(heartbeats().size(), 4);
     EXPECT_TRUE(logged(LogLevel::info).contains("Heartbeat: Stopping"));
 }
 
@@ -169,8 +149,6 @@ TEST_F(HeartbeatServiceTest, NothingThatHangsStopsLaterHeartbeats)
         SCOPED_TRACE(c.name);
         HeartbeatService::resetForTests();
         NetworkInfoService::resetForTests();
-        NetworkInfoService::instance().setProbeLimitForTests(300ms);
-        heartbeat().setTimingForTests(100ms, 300ms);
         backend.clearRequests();
         FakeResponse probe = FakeResponse::json("{}");
         probe.delayMs = c.probeDelayMs;
@@ -179,8 +157,19 @@ TEST_F(HeartbeatServiceTest, NothingThatHangsStopsLaterHeartbeats)
         answer.delayMs = c.answerDelayMs;
         backend.setRoute("POST", kHeartbeatPath, answer);
 
+        // Each time the hanging request is out, its limit runs out; the next tick still sends.
+        const bool probeHangs = c.probeDelayMs > 0;
+        const QString hangingPath = probeHangs ? kProbePath : kHeartbeatPath;
+        const auto limit =
+            probeHangs ? NetworkInfoService::probeLimit : HeartbeatService::answerLimit;
         heartbeat().start(QStringLiteral("M-1001"));
-        ASSERT_TRUE(waitUntil([&] { return heartbeats().size() >= 3; }, 10s));
+        for (qsizetype sent = 1; sent <= 3; ++sent) {
+            ASSERT_TRUE(waitUntil([&] { return backend.requestsTo(hangingPath).size() == sent; }));
+            timers.advance(limit);
+            ASSERT_TRUE(heartbeatsDone(sent));
+            if (sent < 3)
+                timers.advance(HeartbeatService::interval - limit);
+        }
         for (const RecordedRequest &request : heartbeats()) {
             const HeartbeatBody body = heartbeatBody(request);
             if (c.expectedLatency < 0) {
@@ -230,10 +219,11 @@ TEST_F(HeartbeatServiceTest, OutcomesAreLoggedAndTheTimerGoesOn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HeartbeatService::resetForTests();
-        heartbeat().setTimingForTests(kPeriod, 2s);
         LoggerService::instance().resetForTests();
         c.prepare();
         heartbeat().start(QStringLiteral("M-1001"));
+        ASSERT_TRUE(waitUntil([&] { return logged(c.level).size() >= 1; }, 5s));
+        timers.advance(HeartbeatService::interval);
         ASSERT_TRUE(waitUntil([&] { return logged(c.level).size() >= 2; }, 5s));
         EXPECT_TRUE(logged(c.level)[0].startsWith(c.logStart)) << logged(c.level)[0].toStdString();
         heartbeat().stop();
@@ -300,10 +290,14 @@ TEST_F(HeartbeatServiceTest, ASuccessfulProbeIsReusedForFiveMinutesAndAFailedOne
     FakeResponse hanging = FakeResponse::json("{}");
     hanging.delayMs = 60'000;
     backend.setRoute("HEAD", kProbePath, hanging);
-    info.setProbeLimitForTests(200ms);
     now = now.addSecs(301);
-    EXPECT_EQ(runTask(info.getNetworkInfo())["latency_ms"], -1);
-    EXPECT_EQ(runTask(info.getNetworkInfo())["quality"], "offline");
-    EXPECT_EQ(probes(), 4);
+    for (const int expectedProbes : {3, 4}) {
+        QCoro::Task<nlohmann::ordered_json> reading = info.getNetworkInfo();
+        ASSERT_TRUE(waitUntil([&] { return probes() == expectedProbes; }));
+        timers.advance(NetworkInfoService::probeLimit);
+        const nlohmann::ordered_json read = runTask(std::move(reading));
+        EXPECT_EQ(read["latency_ms"], -1);
+        EXPECT_EQ(read["quality"], "offline");
+    }
     Clock::reset();
 }

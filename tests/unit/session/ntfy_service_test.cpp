@@ -5,12 +5,11 @@
 #include "services/platform/platform_registry.h"
 #include "services/session/notification_service.h"
 #include "services/session/ntfy_service.h"
-#include "support/backend_environment.h"
+#include "services/session/push_stream_line.h"
 #include "support/fake_desktop_notifications.h"
-#include "support/fake_storage.h"
+#include "support/manual_timers.h"
+#include "support/member_session_fixture.h"
 #include "support/run_task.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,9 +22,8 @@ namespace ntfy_service_test {
 
 const QString kTokenPath = QStringLiteral("/api/auth/ntfy_token.php");
 const QString kStreamPath = QStringLiteral("/ntfy/kalvoro_m-1001/json");
-constexpr auto kReconnect = 300ms;
-constexpr auto kSilence = 800ms;
-constexpr auto kTokenLimit = 800ms;
+constexpr auto kReconnect = NtfyService::reconnectDelay;
+constexpr auto kSilence = NtfyService::silenceLimit;
 
 FakeResponse tokenAnswer(const char *token)
 {
@@ -58,47 +56,26 @@ void PrintTo(const Shown &shown, std::ostream *out)
 
 using namespace ntfy_service_test;
 
-class NtfyServiceTest : public ::testing::Test
+class NtfyServiceTest : public MemberSessionFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(backend.start());
-        environment.emplace(backend);
+        MemberSessionFixture::SetUp();
         PlatformRegistry::instance().set<DesktopNotifications>(notifier);
-        NotificationService::resetForTests();
-        LoggerService::instance().resetForTests();
-        ApiService::resetForTests();
-        runTask(ApiService::instance().saveTokens(QStringLiteral("at-1"), QStringLiteral("rt-1"),
-                                                  QStringLiteral("M-1001")));
-        resetService();
         setRoutes();
-        clock.start();
-        QObject::connect(&backend, &FakeBackend::requestReceived, &backend,
-                         [this](const RecordedRequest &request) {
-                             if (request.path == kStreamPath)
-                                 streamRequestTimes.append(clock.elapsed());
-                         });
     }
 
     void TearDown() override
     {
-        NtfyService::resetForTests();
-        spinFor(50ms); // lets dropped requests wind down before the backend goes
+        MemberSessionFixture::TearDown();
         PlatformRegistry::instance().remove<DesktopNotifications>();
-        NotificationService::resetForTests();
-        ApiService::resetForTests();
-        LoggerService::instance().resetForTests();
-        environment.reset();
     }
 
     static NtfyService &service() { return NtfyService::instance(); }
 
-    static void resetService()
-    {
-        NtfyService::resetForTests();
-        service().setTimingForTests(kReconnect, kSilence, kTokenLimit);
-    }
+    // Lets the service notice what the backend did to the stream (no timer involved).
+    static void settle() { spinFor(150ms); }
 
     // The first token fetch gets "tk-1", every later one "tk-2".
     void setRoutes()
@@ -133,13 +110,9 @@ protected:
         return messages;
     }
 
-    FakeStorage storage;
-    FakeBackend backend;
-    std::optional<BackendEnvironment> environment;
+    ManualTimers timers;
     std::shared_ptr<FakeDesktopNotifications> notifier =
         std::make_shared<FakeDesktopNotifications>();
-    QElapsedTimer clock;
-    QList<qint64> streamRequestTimes;
 };
 
 TEST_F(NtfyServiceTest, SubscribesWithTheFetchedTokenAndRaisesANoticePerMessage)
@@ -210,7 +183,8 @@ struct NtfyReconnectCase
     // What breaks an open stream (when the first request got one).
     std::function<void(FakeBackend &)> breakStream;
     bool refetchesToken;
-    std::chrono::milliseconds minimumGap;
+    // The virtual time from the break to the next request.
+    std::chrono::milliseconds gap;
 };
 
 void PrintTo(const NtfyReconnectCase &c, std::ostream *out)
@@ -249,27 +223,28 @@ TEST_F(NtfyServiceTest, ReconnectsAfterTheDelayWithTheRightToken)
     };
     for (const NtfyReconnectCase &c : cases) {
         SCOPED_TRACE(c.name);
-        resetService();
+        NtfyService::resetForTests();
         backend.clearRequests();
-        streamRequestTimes.clear();
         setRoutes();
         if (c.firstAnswer)
             backend.enqueue("GET", kStreamPath, *c.firstAnswer);
 
         service().start(QStringLiteral("M-1001"));
-        ASSERT_TRUE(waitUntil([&] { return streamRequestTimes.size() == 1; }, 5s));
-        qint64 brokenAt = streamRequestTimes[0];
+        ASSERT_TRUE(waitUntil([&] { return streamRequests().size() == 1; }, 5s));
         if (!c.firstAnswer) {
             // A notice shows the stream is being read before it breaks.
             notifier->posted.clear();
             backend.pushStreamLine(kStreamPath, R"({"event":"message","title":"da"})");
             ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 1; }, 5s));
-            brokenAt = clock.elapsed();
             c.breakStream(backend);
         }
+        settle();
 
-        ASSERT_TRUE(waitUntil([&] { return streamRequestTimes.size() == 2; }, 5s));
-        EXPECT_GE(streamRequestTimes[1] - brokenAt, c.minimumGap.count() - 50);
+        timers.advance(c.gap - 1ms);
+        settle();
+        EXPECT_EQ(streamRequests().size(), 1) << "nothing before the delay";
+        timers.advance(1ms);
+        ASSERT_TRUE(waitUntil([&] { return streamRequests().size() == 2; }, 5s));
         EXPECT_EQ(tokenRequests().size(), c.refetchesToken ? 2 : 1);
         EXPECT_EQ(streamRequests()[1].header("Authorization"),
                   c.refetchesToken ? "Bearer tk-2" : "Bearer tk-1");
@@ -285,7 +260,11 @@ TEST_F(NtfyServiceTest, KeepAliveEventsKeepTheStreamOpen)
     backend.setRoute("GET", kStreamPath, alive);
     service().start(QStringLiteral("M-1001"));
     ASSERT_TRUE(waitForOpenStream());
-    spinFor(kSilence * 2);
+    // Each keep-alive starts the silence over: two limits pass without a reconnect.
+    for (int i = 0; i < 4; ++i) {
+        timers.advance(kSilence / 2);
+        spinFor(300ms);
+    }
     EXPECT_EQ(streamRequests().size(), 1);
     EXPECT_TRUE(notifier->posted.isEmpty());
 }
@@ -299,8 +278,12 @@ TEST_F(NtfyServiceTest, AHangingTokenFetchGivesUpAndTheStreamIsRequestedWithoutA
     backend.setRoute("GET", kStreamPath, streamAnswer());
 
     service().start(QStringLiteral("M-1001"));
-    ASSERT_TRUE(waitUntil([&] { return streamRequestTimes.size() == 1; }, 5s));
-    EXPECT_GE(streamRequestTimes[0], kTokenLimit.count() - 50);
+    ASSERT_TRUE(waitUntil([&] { return tokenRequests().size() == 1; }, 5s));
+    timers.advance(NtfyService::tokenFetchLimit - 1ms);
+    settle();
+    EXPECT_TRUE(streamRequests().isEmpty());
+    timers.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return streamRequests().size() == 1; }, 5s));
     EXPECT_FALSE(streamRequests()[0].hasHeader("Authorization"));
     EXPECT_FALSE(service().hasPushToken());
 }
@@ -315,7 +298,8 @@ TEST_F(NtfyServiceTest, StopEndsTheStreamAndNoNoticeOrRequestFollows)
     service().stop();
     EXPECT_TRUE(waitUntil([&] { return backend.openStreamCount(kStreamPath) == 0; }, 5s));
     backend.pushStreamLine(kStreamPath, R"({"event":"message","title":"zu spät"})");
-    spinFor(kReconnect * 3);
+    timers.advance(kReconnect * 3);
+    settle();
     EXPECT_TRUE(notifier->posted.isEmpty());
     EXPECT_EQ(streamRequests().size(), 1);
     EXPECT_TRUE(logMessages().join('\n').contains("NtfyService: Stopped"));
@@ -325,9 +309,11 @@ TEST_F(NtfyServiceTest, StopEndsTheStreamAndNoNoticeOrRequestFollows)
     ASSERT_TRUE(waitUntil([&] { return streamRequests().size() == 2; }, 5s));
     ASSERT_TRUE(waitForOpenStream());
     backend.closeStreams(kStreamPath);
-    spinFor(kReconnect / 3);
+    settle();
+    timers.advance(kReconnect / 3);
     service().stop();
-    spinFor(kReconnect * 3);
+    timers.advance(kReconnect * 3);
+    settle();
     EXPECT_EQ(streamRequests().size(), 2);
 }
 
@@ -352,7 +338,8 @@ TEST_F(NtfyServiceTest, AStopAndStartNeverLeavesTwoStreams)
              service().start(QStringLiteral("M-1001"));
              ASSERT_TRUE(waitForOpenStream());
              backend.closeStreams(kStreamPath);
-             spinFor(kReconnect / 3);
+             settle();
+             timers.advance(kReconnect / 3);
          }},
         {"while streaming",
          [&] {
@@ -362,7 +349,7 @@ TEST_F(NtfyServiceTest, AStopAndStartNeverLeavesTwoStreams)
     };
     for (const auto &[name, before] : cases) {
         SCOPED_TRACE(name);
-        resetService();
+        NtfyService::resetForTests();
         setRoutes();
         backend.setRoute("GET", kStreamPath, alive);
         backend.clearRequests();
@@ -370,8 +357,13 @@ TEST_F(NtfyServiceTest, AStopAndStartNeverLeavesTwoStreams)
         const qsizetype requestsBefore = streamRequests().size();
         service().stop();
         service().start(QStringLiteral("M-1001"));
+        ASSERT_TRUE(waitForOpenStream());
 
-        spinFor(kReconnect * 3 + 400ms);
+        // Nothing else is due: neither an overtaken start nor the dropped reconnect opens
+        // another stream.
+        spinFor(500ms);
+        timers.advance(kReconnect * 3);
+        spinFor(400ms);
         EXPECT_EQ(backend.openStreamCount(kStreamPath), 1);
         EXPECT_EQ(streamRequests().size(), requestsBefore + 1);
     }
@@ -393,4 +385,59 @@ TEST_F(NtfyServiceTest, StartForTheSameMemberKeepsTheStreamAndAnotherMemberRepla
     ASSERT_TRUE(waitUntil([&] { return backend.openStreamCount(otherPath) == 1; }, 5s));
     EXPECT_TRUE(waitUntil([&] { return backend.openStreamCount(kStreamPath) == 0; }, 5s));
     EXPECT_EQ(NtfyService::topicFor(QStringLiteral("B-7X")), "kalvoro_b-7x");
+}
+
+TEST(NtfyServiceRules, ThePushTokenNeedsStatus200SuccessAndAText)
+{
+    const struct
+    {
+        int status;
+        const char *json;
+        std::optional<QString> token;
+    } cases[] = {
+        {200, R"({"success":true,"ntfy_token":"tk"})", QStringLiteral("tk")},
+        {200, R"({"success":1,"ntfy_token":"tk"})", QStringLiteral("tk")},
+        {200, R"({"success":false,"ntfy_token":"tk"})", std::nullopt},
+        {200, R"({"success":true,"ntfy_token":5})", std::nullopt},
+        {200, R"({"success":true})", std::nullopt},
+        {401, R"({"success":true,"ntfy_token":"tk"})", std::nullopt},
+        {200, "null", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const JsonExchange::Answer answer{c.status, nlohmann::ordered_json::parse(c.json), {}};
+        EXPECT_EQ(NtfyService::pushTokenOf(answer), c.token) << c.status << ' ' << c.json;
+    }
+}
+
+TEST(PushStreamLineReading, EachLineIsAMessageSomethingElseOrUnreadable)
+{
+    using K = PushStreamLine::Kind;
+    const struct
+    {
+        QByteArray line;
+        K kind;
+        const char *title;
+        const char *body;
+    } cases[] = {
+        {"", K::Blank, "", ""},
+        {"   \t", K::Blank, "", ""},
+        {R"({"event":"keepalive"})", K::Other, "", ""},
+        {R"({"event":"open","title":"x"})", K::Other, "", ""},
+        {R"({"title":"no event"})", K::Other, "", ""},
+        {R"({"event":"message","title":"T","message":"B"})", K::Message, "T", "B"},
+        {R"({"event":"message"})", K::Message, "Benachrichtigung", ""},
+        {R"({"event":"message","title":null,"message":null})", K::Message, "Benachrichtigung", ""},
+        {R"({"event":"message","title":5})", K::Unreadable, "", ""},
+        {R"({"event":"message","message":[]})", K::Unreadable, "", ""},
+        {"kein JSON", K::Unreadable, "", ""},
+        {"[1,2]", K::Unreadable, "", ""},
+        {"{\"event\":\"message\",\"title\":\"\xff\"}", K::NotUtf8, "", ""},
+    };
+    for (const auto &c : cases) {
+        const PushStreamLine read = PushStreamLine::read(c.line);
+        EXPECT_EQ(read.kind, c.kind) << c.line.constData();
+        EXPECT_EQ(read.title, QString::fromUtf8(c.title)) << c.line.constData();
+        EXPECT_EQ(read.body, QString::fromUtf8(c.body)) << c.line.constData();
+        EXPECT_EQ(read.unreadable.isEmpty(), c.kind != K::Unreadable) << c.line.constData();
+    }
 }

@@ -5,12 +5,10 @@
 #include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
 #include "services/session/ticket_notification_service.h"
-#include "support/backend_environment.h"
 #include "support/fake_desktop_notifications.h"
-#include "support/fake_storage.h"
+#include "support/manual_timers.h"
+#include "support/member_session_fixture.h"
 #include "support/run_task.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +19,6 @@ using namespace std::chrono_literals;
 namespace ticket_notification_service_test {
 
 const QString kPollPath = QStringLiteral("/api/tickets/poll_notifications_member.php");
-constexpr auto kInterval = 150ms;
-constexpr auto kLimit = 1s;
 
 struct TicketNotice
 {
@@ -55,50 +51,35 @@ void PrintTo(const TicketAnswerCase &c, std::ostream *out)
 
 using namespace ticket_notification_service_test;
 
-class TicketNotificationServiceTest : public ::testing::Test
+class TicketNotificationServiceTest : public MemberSessionFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(backend.start());
-        environment.emplace(backend);
+        MemberSessionFixture::SetUp();
         PlatformRegistry::instance().set<DesktopNotifications>(notifier);
-        ApiService::resetForTests();
-        runTask(ApiService::instance().saveTokens(QStringLiteral("at-1"), QStringLiteral("rt-1"),
-                                                  QStringLiteral("M-1001")));
-        DeviceKeyService::resetForTests();
-        DeviceKeyService::instance().setDeviceKeyForTests(QStringLiteral("dk-4711"));
-        resetService();
         backend.setRoute("POST", kPollPath, FakeResponse::json(R"({"success":true,"count":0})"));
         QObject::connect(&service(), &TicketNotificationService::notificationStream, &backend,
                          [this](int count) { counts.append(count); });
-        clock.start();
-        QObject::connect(&backend, &FakeBackend::requestReceived, &backend,
-                         [this](const RecordedRequest &request) {
-                             if (request.path == kPollPath)
-                                 pollTimes.append(clock.elapsed());
-                         });
     }
 
     void TearDown() override
     {
-        TicketNotificationService::resetForTests();
-        spinFor(50ms);
+        MemberSessionFixture::TearDown();
         PlatformRegistry::instance().remove<DesktopNotifications>();
-        DeviceKeyService::resetForTests();
-        ApiService::resetForTests();
-        environment.reset();
     }
 
     static TicketNotificationService &service() { return TicketNotificationService::instance(); }
 
-    static void resetService()
-    {
-        TicketNotificationService::resetForTests();
-        service().setTimingForTests(kInterval, kLimit);
-    }
-
     QList<RecordedRequest> polls() const { return backend.requestsTo(kPollPath); }
+
+    // Waits until `count` polls went out and gives the last one time to end.
+    bool pollsDone(qsizetype count)
+    {
+        const bool sent = waitUntil([&] { return polls().size() >= count; }, 5s);
+        spinFor(30ms);
+        return sent;
+    }
 
     QList<TicketNotice> shown() const
     {
@@ -110,14 +91,10 @@ protected:
         return all;
     }
 
-    FakeStorage storage;
-    FakeBackend backend;
-    std::optional<BackendEnvironment> environment;
+    ManualTimers timers;
     std::shared_ptr<FakeDesktopNotifications> notifier =
         std::make_shared<FakeDesktopNotifications>();
     QList<int> counts;
-    QElapsedTimer clock;
-    QList<qint64> pollTimes;
 };
 
 TEST_F(TicketNotificationServiceTest, EachNotificationBecomesANoticeAndTheCountIsPublished)
@@ -170,7 +147,7 @@ TEST_F(TicketNotificationServiceTest, EachNotificationBecomesANoticeAndTheCountI
     };
     for (const TicketAnswerCase &c : cases) {
         SCOPED_TRACE(c.name);
-        resetService();
+        TicketNotificationService::resetForTests();
         notifier->posted.clear();
         counts.clear();
         backend.enqueue("POST", kPollPath, c.answer);
@@ -182,12 +159,12 @@ TEST_F(TicketNotificationServiceTest, EachNotificationBecomesANoticeAndTheCountI
 
 TEST_F(TicketNotificationServiceTest, PollsWithTheHeadersAndBodyAndRemembersTheMember)
 {
-    for (const std::optional<QString> &deviceKey :
-         {std::optional<QString>(QStringLiteral("dk-4711")), std::optional<QString>()}) {
-        SCOPED_TRACE(deviceKey.value_or("no device key").toStdString());
-        resetService();
+    for (const std::optional<QString> &key :
+         {std::optional<QString>(deviceKey), std::optional<QString>()}) {
+        SCOPED_TRACE(key.value_or("no device key").toStdString());
+        TicketNotificationService::resetForTests();
         backend.clearRequests();
-        DeviceKeyService::instance().setDeviceKeyForTests(deviceKey);
+        DeviceKeyService::instance().setDeviceKeyForTests(key);
         runTask(service().start(QStringLiteral("M-1001")));
 
         ASSERT_EQ(polls().size(), 1);
@@ -199,7 +176,7 @@ TEST_F(TicketNotificationServiceTest, PollsWithTheHeadersAndBodyAndRemembersTheM
         EXPECT_EQ(poll.header("Authorization"), "Bearer at-1");
         // Sent also without a key, then empty.
         EXPECT_TRUE(poll.hasHeader("X-Device-Key"));
-        EXPECT_EQ(poll.header("X-Device-Key"), deviceKey.value_or(QString()).toUtf8());
+        EXPECT_EQ(poll.header("X-Device-Key"), key.value_or(QString()).toUtf8());
     }
     EXPECT_EQ(storage.preferences->values.value(PreferenceKeys::currentMitgliedernummer).toString(),
               QStringLiteral("M-1001"));
@@ -208,48 +185,46 @@ TEST_F(TicketNotificationServiceTest, PollsWithTheHeadersAndBodyAndRemembersTheM
 TEST_F(TicketNotificationServiceTest, PollsEveryIntervalUntilStopped)
 {
     runTask(service().start(QStringLiteral("M-1001")));
-    ASSERT_TRUE(waitUntil([&] { return pollTimes.size() >= 4; }, 5s));
-    for (qsizetype i = 1; i < pollTimes.size(); ++i)
-        EXPECT_GE(pollTimes[i] - pollTimes[i - 1], kInterval.count() - 30);
+    ASSERT_EQ(polls().size(), 1);
+    timers.advance(TicketNotificationService::pollInterval - 1ms);
+    EXPECT_EQ(polls().size(), 1);
+    timers.advance(1ms);
+    ASSERT_TRUE(pollsDone(2));
+    timers.advance(TicketNotificationService::pollInterval);
+    ASSERT_TRUE(pollsDone(3));
 
     // Another member while running changes nothing; the next poll is still for the first.
     runTask(service().start(QStringLiteral("B-2")));
-    const qsizetype before = polls().size();
-    ASSERT_TRUE(waitUntil([&] { return polls().size() > before; }, 5s));
+    timers.advance(TicketNotificationService::pollInterval);
+    ASSERT_TRUE(pollsDone(4));
     EXPECT_EQ(polls().constLast().body, R"({"mitgliedernummer":"M-1001"})");
 
     service().stop();
+    timers.advance(TicketNotificationService::pollInterval * 4);
     spinFor(50ms);
-    const qsizetype atStop = polls().size();
-    spinFor(kInterval * 4);
-    EXPECT_EQ(polls().size(), atStop);
+    EXPECT_EQ(polls().size(), 4);
     EXPECT_EQ(storage.preferences->values.value(PreferenceKeys::currentMitgliedernummer).toString(),
               QStringLiteral("M-1001"));
 }
 
 TEST_F(TicketNotificationServiceTest, APollNeverOverlapsItselfAndAHangingOneEndsAtItsLimit)
 {
-    struct Case
-    {
-        const char *name;
-        int answerDelayMs;
-        // Each request goes out only after the previous one ended: answered or given up.
-        qint64 minimumGapMs;
-    };
-    for (const Case &c : {Case{"slow answers", 500, 500},
-                          Case{"answers that never come", 60'000, qint64(kLimit.count())}}) {
-        SCOPED_TRACE(c.name);
-        resetService();
-        pollTimes.clear();
-        FakeResponse slow = FakeResponse::json(R"({"success":true,"count":0})");
-        slow.delayMs = c.answerDelayMs;
-        backend.setRoute("POST", kPollPath, slow);
+    FakeResponse hanging = FakeResponse::json(R"({"success":true,"count":0})");
+    hanging.delayMs = 60'000;
+    backend.setRoute("POST", kPollPath, hanging);
 
-        auto starting = service().start(QStringLiteral("M-1001"));
-        ASSERT_TRUE(waitUntil([&] { return pollTimes.size() >= 3; }, 10s));
-        for (qsizetype i = 1; i < pollTimes.size(); ++i)
-            EXPECT_GE(pollTimes[i] - pollTimes[i - 1], c.minimumGapMs - 30);
-    }
+    QCoro::Task<> starting = service().start(QStringLiteral("M-1001"));
+    ASSERT_TRUE(waitUntil([&] { return polls().size() == 1; }));
+    // Ticks while the poll hangs send nothing beside it.
+    timers.advance(TicketNotificationService::requestLimit - 1ms);
+    spinFor(50ms);
+    EXPECT_EQ(polls().size(), 1);
+    // At its limit the poll is given up; the polling goes on.
+    timers.advance(1ms);
+    runTask(std::move(starting));
+    EXPECT_TRUE(service().isRunning());
+    timers.advance(TicketNotificationService::pollInterval);
+    ASSERT_TRUE(waitUntil([&] { return polls().size() == 2; }));
 }
 
 TEST_F(TicketNotificationServiceTest, StopDuringTheFirstPollEndsThePolling)
@@ -257,23 +232,85 @@ TEST_F(TicketNotificationServiceTest, StopDuringTheFirstPollEndsThePolling)
     FakeResponse slow = FakeResponse::json(R"({"success":true,"count":0})");
     slow.delayMs = 300;
     backend.setRoute("POST", kPollPath, slow);
-    auto starting = service().start(QStringLiteral("M-1001"));
+    QCoro::Task<> starting = service().start(QStringLiteral("M-1001"));
     ASSERT_TRUE(waitUntil([&] { return polls().size() == 1; }, 5s));
     service().stop();
-    spinFor(kInterval * 5);
+    runTask(std::move(starting));
+    timers.advance(TicketNotificationService::pollInterval * 5);
+    spinFor(50ms);
     EXPECT_EQ(polls().size(), 1);
     EXPECT_FALSE(service().isRunning());
+    EXPECT_EQ(timers.activeCount(), 0);
 }
 
 TEST_F(TicketNotificationServiceTest, WithoutATokenPollsAreSkippedUntilOneArrives)
 {
     runTask(ApiService::instance().clearTokens());
     runTask(service().start(QStringLiteral("M-1001")));
-    spinFor(kInterval * 3);
+    timers.advance(TicketNotificationService::pollInterval * 3);
+    spinFor(50ms);
     EXPECT_TRUE(polls().isEmpty());
 
     runTask(ApiService::instance().saveTokens(QStringLiteral("at-2"), QStringLiteral("rt-2"),
                                               QStringLiteral("M-1001")));
+    timers.advance(TicketNotificationService::pollInterval);
     ASSERT_TRUE(waitUntil([&] { return !polls().isEmpty(); }, 5s));
     EXPECT_EQ(polls()[0].header("Authorization"), "Bearer at-2");
+}
+
+TEST(TicketNotificationAnswerReading, ReadsTheCountAndTheNoticesUpToTheFirstUnreadableOne)
+{
+    using Notice = TicketNotificationAnswer::Notice;
+    const struct
+    {
+        const char *name;
+        const char *json;
+        qint64 count;
+        QList<Notice> notices;
+        const char *unreadable;
+    } cases[] = {
+        {"no success", R"({"success":false,"count":2,"notifications":[{"title":"x"}]})", 0, {}, ""},
+        {"not an object", R"([1,2])", 0, {}, ""},
+        {"count as text", R"({"success":1,"count":"2"})", 2, {}, ""},
+        {"count missing", R"({"success":true,"notifications":[{"title":"x"}]})", 0, {}, ""},
+        {"count negative",
+         R"({"success":true,"count":-1,"notifications":[{"title":"x"}]})",
+         0,
+         {},
+         ""},
+        {"count not a number",
+         R"({"success":true,"count":"viele"})",
+         0,
+         {},
+         "\"count\" is not a number"},
+        {"notifications not a list",
+         R"({"success":true,"count":1,"notifications":{}})",
+         0,
+         {},
+         "\"notifications\" is not a list"},
+        {"ids and defaults",
+         R"({"success":true,"count":3,"notifications":[{"title":"a","message":"m","ticket_id":)"
+         R"(2345},{"ticket_id":"7"},{"title":"c","ticket_id":0}]})",
+         3,
+         {{1345, "a", "m"}, {1007, "Neue Benachrichtigung", ""}, {1000, "c", ""}},
+         ""},
+        {"an element that is no object",
+         R"({"success":true,"count":3,"notifications":[{"title":"a"},"kaputt",{"title":"c"}]})",
+         3,
+         {{1000, "a", ""}},
+         "a notification is not an object"},
+        {"a message that is no text",
+         R"({"success":true,"count":2,"notifications":[{"title":"a","message":5}]})",
+         2,
+         {},
+         "\"message\" is not a text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TicketNotificationAnswer answer =
+            TicketNotificationAnswer::read(nlohmann::ordered_json::parse(c.json));
+        EXPECT_EQ(answer.count, c.count);
+        EXPECT_EQ(answer.notices, c.notices);
+        EXPECT_EQ(answer.unreadable, QString::fromUtf8(c.unreadable));
+    }
 }

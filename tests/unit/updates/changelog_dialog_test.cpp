@@ -7,7 +7,6 @@
 #include "services/core/logger_service.h"
 #include "services/net/network_resilience.h"
 #include "support/backend_environment.h"
-#include "support/fake_breaker_clock.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
@@ -61,7 +60,7 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         environment.emplace(backend);
-        NetworkResilience::resetForTests(clock);
+        NetworkResilience::resetForTests();
         LoggerService::instance().resetForTests();
         DeviceKeyService::resetForTests();
         ApiService::resetForTests();
@@ -121,7 +120,6 @@ protected:
 
     FakeBackend backend;
     std::optional<BackendEnvironment> environment;
-    std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
     std::optional<ScopedCatalogue> catalogue;
     const AppLocalizations *l10n = nullptr;
     QWidget window;

@@ -3,7 +3,9 @@
 #include "services/core/storage_keys.h"
 #include "services/net/http_request.h"
 #include "services/platform/platform_registry.h"
+#include "services/updates/changelog_answer.h"
 #include "services/updates/disk_image_installer.h"
+#include "services/updates/update_manifest.h"
 #include "services/updates/update_service.h"
 #include "support/backend_environment.h"
 #include "support/fake_app_version.h"
@@ -70,7 +72,8 @@ TEST(UpdateVersions, ComparisonDecidesByBuildNumberThenByParts)
 TEST(UpdateVersions, ManifestKeysAndTypes)
 {
     const auto parse = [](const char *text) {
-        return UpdateService::parseManifest(nlohmann::ordered_json::parse(text));
+        const auto manifest = UpdateManifest::read(nlohmann::ordered_json::parse(text));
+        return manifest ? std::optional<UpdateInfo>(manifest->info) : std::nullopt;
     };
     const auto full = parse(R"({"version":"1.5.0","build_number":10500,
         "download_url":"https://r.example/u.dmg","changelog":"Neu","min_version":"1.0.0",
@@ -411,4 +414,44 @@ TEST_F(UpdateServiceTest, VersionAndAutoUpdatePreferenceComeFromThePlatform)
     EXPECT_FALSE(runTask(UpdateService::isAutoUpdateEnabled()));
     runTask(UpdateService::setAutoUpdateEnabled(true));
     EXPECT_TRUE(runTask(UpdateService::isAutoUpdateEnabled()));
+}
+
+TEST(UpdateManifestReading, TheBuildNumberComesAlong)
+{
+    const auto manifest = UpdateManifest::read(nlohmann::ordered_json::parse(
+        R"({"version":"1.5.0","build_number":10500,"download_url":"https://r/u.dmg"})"));
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->buildNumber, 10500);
+}
+
+TEST(ChangelogAnswerReading, TheListOrWhyThereIsNone)
+{
+    const struct
+    {
+        const char *json;
+        qsizetype versions;
+        std::optional<QString> lastUpdated;
+        std::optional<QString> refusal;
+        const char *unreadable;
+    } cases[] = {
+        {R"({"versions":[{"version":"1.0"},{"version":"0.9"}],"last_updated":"2025-03-05"})", 2,
+         QStringLiteral("2025-03-05"), std::nullopt, ""},
+        {R"({"versions":[],"last_updated":null})", 0, std::nullopt, std::nullopt, ""},
+        {R"({"success":false,"error":"Failed to load changelog: 500"})", 0, std::nullopt,
+         QStringLiteral("Failed to load changelog: 500"), ""},
+        {R"({"success":false})", 0, std::nullopt, QString(), ""},
+        {R"({"versions":null,"error":null})", 0, std::nullopt, QString(), ""},
+        {R"([1,2])", 0, std::nullopt, QString(), ""},
+        {R"({"error":5})", 0, std::nullopt, std::nullopt, "\"error\" is not a text"},
+        {R"({"versions":{}})", 0, std::nullopt, std::nullopt, "\"versions\" is not a list"},
+        {R"({"versions":[],"last_updated":7})", 0, std::nullopt, std::nullopt,
+         "\"last_updated\" is not a text"},
+    };
+    for (const auto &c : cases) {
+        const ChangelogAnswer read = ChangelogAnswer::read(nlohmann::ordered_json::parse(c.json));
+        EXPECT_EQ(read.versions.size(), size_t(c.versions)) << c.json;
+        EXPECT_EQ(read.lastUpdated, c.lastUpdated) << c.json;
+        EXPECT_EQ(read.refusal, c.refusal) << c.json;
+        EXPECT_EQ(read.unreadable, QString::fromUtf8(c.unreadable)) << c.json;
+    }
 }

@@ -111,8 +111,7 @@ TEST(UserFriendlyError, EveryCallLogsTheFailureOnceAndAnswersInTheCataloguesLang
     const QList<LogEntry> &entries = LoggerService::instance().buffer();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].message,
-              "SocketException: Connection refused (host: api.example.test, port: 443), "
-              "uri=https://api.example.test/a");
+              "SocketException: Connection refused: https://api.example.test/a");
     EXPECT_EQ(entries[0].tag, "LOGIN");
     EXPECT_EQ(entries[1].message, "Bad state");
     EXPECT_EQ(entries[1].tag, "CHAT");

@@ -2,6 +2,7 @@
 
 #include "services/core/app_language.h"
 #include "services/core/language_service.h"
+#include "utils/coro/detach.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/brand_scroll_area.h"
 #include "widgets/kit/still_shown.h"
@@ -61,7 +62,8 @@ LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onSelecte
     for (const AppLanguage &language : AppLanguage::all()) {
         auto *card = new LanguageCard(language, grid);
         const QString code = language.code();
-        connect(card, &QAbstractButton::clicked, this, [this, code] { select(code); });
+        connect(card, &QAbstractButton::clicked, this,
+                [this, code] { detach(select(code), "LANGUAGE"); });
         grid->addCard(card);
         m_cards.append(card);
     }

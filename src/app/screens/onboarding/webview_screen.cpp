@@ -5,6 +5,7 @@
 #include "services/platform/platform_registry.h"
 #include "services/platform/web_view.h"
 #include "services/platform/web_view_widget.h"
+#include "utils/console.h"
 #include "utils/exception_text.h"
 #include "widgets/kit/app_bar.h"
 #include "widgets/kit/elided_label.h"
@@ -21,20 +22,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace {
 
 constexpr QRgb kWebViewLockGreen = 0xFF43A047;
 constexpr QRgb kWebViewLockGrey = 0xFF9E9E9E;
 constexpr QRgb kWebViewStripGrey = 0xFFF5F5F5;
 constexpr QRgb kWebViewAddressGrey = 0xFF616161;
-
-void webViewConsole(const QString &line)
-{
-    std::fprintf(stdout, "[WebView] %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -148,7 +141,7 @@ bool WebViewScreen::allow(const QUrl &url) const
 {
     if (isAllowed(url, AppSettings::instance().webDomain()))
         return true;
-    webViewConsole(QStringLiteral("Blocked navigation to: ") + url.toString());
+    Console::line("WebView", QStringLiteral("Blocked navigation to: ") + url.toString());
     return false;
 }
 
@@ -158,8 +151,8 @@ void WebViewScreen::initWebView(QWidget *area)
         auto facility = PlatformRegistry::instance().get<WebView>();
         m_view = facility->createView(area);
     } catch (...) {
-        webViewConsole(QStringLiteral("cannot open the web view: ")
-                       + exceptionText(std::current_exception()));
+        Console::line("WebView", QStringLiteral("cannot open the web view: ")
+                                     + exceptionText(std::current_exception()));
         m_view = nullptr;
     }
     if (!m_view) {

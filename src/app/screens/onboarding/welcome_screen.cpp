@@ -16,11 +16,14 @@
 #include "services/platform/platform_registry.h"
 #include "services/wizard/wizard_service.h"
 #include "utils/clock.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 #include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/brand_scroll_area.h"
 #include "widgets/kit/flow_layout.h"
+#include "widgets/kit/legal_links.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/progress_ring.h"
@@ -41,19 +44,12 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
 // The welcome view keeps a phone-like column on wide windows.
 constexpr int kWelcomeColumnMaxWidth = 560;
 constexpr QRgb kWelcomeSupportColor = 0xFF4FC3F7;
-
-void welcomeConsole(const QString &line)
-{
-    std::fprintf(stdout, "[Welcome] %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 QLabel *welcomeLabel(const QColor &color)
 {
@@ -120,8 +116,8 @@ WelcomeScreen::WelcomeScreen(QWidget *parent)
     // The sequence starts once the page has been handed to its navigator; a page that is
     // gone before then starts nothing.
     QTimer::singleShot(0, this, [this] {
-        checkAutoLogin();
-        loadVersion();
+        detach(checkAutoLogin(), "WELCOME");
+        detach(loadVersion(), "WELCOME");
     });
 }
 
@@ -191,9 +187,8 @@ void WelcomeScreen::buildWelcomeView()
     footerColumn->setSpacing(2);
     auto *linkHost = new QWidget();
     m_linkRow = new FlowLayout(linkHost, 4, 0);
-    const char *paths[] = {imprintPath, privacyPath, statutesPath};
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) {
+    for (const LegalLink &page : LegalLink::pageFooter()) {
+        if (!m_links.isEmpty()) {
             auto *divider = welcomeLabel(QColor(255, 255, 255, 140));
             divider->setText(QStringLiteral("|"));
             divider->setWordWrap(false);
@@ -202,9 +197,9 @@ void WelcomeScreen::buildWelcomeView()
         }
         auto *link = new UnderlinedLink();
         link->setColor(QColor(255, 255, 255, 220));
-        const char *path = paths[i];
+        const QUrl url = page.url();
         connect(link, &QAbstractButton::clicked, this,
-                [this, link, path] { openLegalPage(link->text(), path); });
+                [this, link, url] { WebViewScreen::openUrl(this, link->text(), url.toString()); });
         m_linkRow->addWidget(link);
         m_links.append(link);
     }
@@ -307,21 +302,14 @@ void WelcomeScreen::retranslate()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!texts || m_links.isEmpty())
         return;
-    m_links.at(0)->setLabel(texts->imprint());
-    m_links.at(1)->setLabel(texts->privacy());
-    m_links.at(2)->setLabel(texts->statutes());
-}
-
-void WelcomeScreen::openLegalPage(const QString &label, const char *path)
-{
-    WebViewScreen::openUrl(this, label,
-                           QStringLiteral("https://") + AppSettings::instance().webDomain()
-                               + QLatin1String(path));
+    const std::span<const LegalLink> pages = LegalLink::pageFooter();
+    for (qsizetype i = 0; i < m_links.size(); ++i)
+        m_links.at(i)->setLabel(pages[i].labelIn(texts));
 }
 
 QCoro::Task<> WelcomeScreen::checkAutoLogin()
 {
-    welcomeConsole(QStringLiteral("_checkAutoLogin called"));
+    Console::line("Welcome", QStringLiteral("_checkAutoLogin called"));
     StillShown shown(this);
     if (shown) {
         // Consent first: on a first start the dialog is open over the splash until answered.
@@ -335,17 +323,18 @@ QCoro::Task<> WelcomeScreen::checkAutoLogin()
     std::optional<QString> stored;
     try {
         stored = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
-        welcomeConsole(QStringLiteral("Saved mitgliedernummer: ")
-                       + (stored ? QStringLiteral("found") : QStringLiteral("none")));
+        Console::line("Welcome", QStringLiteral("Saved mitgliedernummer: ")
+                                     + (stored ? QStringLiteral("found") : QStringLiteral("none")));
     } catch (...) {
-        welcomeConsole(QStringLiteral("SecureStorage read failed: ")
-                       + exceptionText(std::current_exception()));
+        Console::line("Welcome", QStringLiteral("SecureStorage read failed: ")
+                                     + exceptionText(std::current_exception()));
         stored.reset();
     }
 
     if (stored && !stored->isEmpty()) {
         const QString number = *stored;
-        welcomeConsole(QStringLiteral("AUTO-LOGIN: Attempting passwordless login for ") + number);
+        Console::line("Welcome",
+                      QStringLiteral("AUTO-LOGIN: Attempting passwordless login for ") + number);
         if (!shown)
             co_return;
         m_autoLoggingIn = true;
@@ -370,7 +359,8 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
     try {
         const LoginAnswer answer = co_await requestLogin(mitgliedernummer);
         if (answer.failure) {
-            welcomeConsole(QStringLiteral("Auto-login failed: ") + exceptionText(answer.failure));
+            Console::line("Welcome",
+                          QStringLiteral("Auto-login failed: ") + exceptionText(answer.failure));
             co_return;
         }
         // Only an immediate approval signs in here; a login that waits for the board's
@@ -378,12 +368,14 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
         if (!answer.success || !shown || !answer.autoApproved || !answer.hasUser)
             co_return;
         if (!answer.token || answer.token->isEmpty()) {
-            welcomeConsole(QStringLiteral("Auto-login failed: the approval carries no token"));
+            Console::line("Welcome",
+                          QStringLiteral("Auto-login failed: the approval carries no token"));
             co_return;
         }
         // The dashboard needs the member's name and number; without them nothing is stored.
         if (!answer.user) {
-            welcomeConsole(QStringLiteral("Auto-login failed: the approval names no member"));
+            Console::line("Welcome",
+                          QStringLiteral("Auto-login failed: the approval names no member"));
             co_return;
         }
         // The number is remembered already; a failure removes the tokens again.
@@ -401,8 +393,8 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
         else
             navigator->replaceAll(dashboard);
     } catch (...) {
-        welcomeConsole(QStringLiteral("Auto-login failed: ")
-                       + exceptionText(std::current_exception()));
+        Console::line("Welcome", QStringLiteral("Auto-login failed: ")
+                                     + exceptionText(std::current_exception()));
     }
 }
 
@@ -435,8 +427,8 @@ QCoro::Task<> WelcomeScreen::resumePendingRegistration()
         // The splash stays underneath; the welcome view follows when the user comes back.
         co_await RouteClosed::wait(page);
     } catch (...) {
-        welcomeConsole(QStringLiteral("Pending registration probe failed: ")
-                       + exceptionText(std::current_exception()));
+        Console::line("Welcome", QStringLiteral("Pending registration probe failed: ")
+                                     + exceptionText(std::current_exception()));
     }
 }
 

@@ -44,10 +44,6 @@ public:
 
     static constexpr const char *nameText = "KALVORO e.V";
     static constexpr const char *supportText = "Zevro° SUPPORT";
-    // The paths of the legal pages on the association's web domain.
-    static constexpr const char *imprintPath = "/impressum";
-    static constexpr const char *privacyPath = "/datenschutz";
-    static constexpr const char *statutesPath = "/satzungzevro/";
 
     explicit WelcomeScreen(QWidget *parent = nullptr);
 
@@ -92,7 +88,6 @@ private:
     void applySizes();
     qreal fontSize(qreal base) const;
     qreal spacing(qreal base) const;
-    void openLegalPage(const QString &label, const char *path);
 
     bool m_checking = true;
     bool m_autoLoggingIn = false;

@@ -8,12 +8,15 @@
 #include "services/core/storage_keys.h"
 #include "utils/app_timer.h"
 #include "utils/clock.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
+#include "utils/log_categories.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/assistant/tovik_login_coach.h"
 #include "widgets/kit/app_updates.h"
 #include "widgets/kit/in_app_browser.h"
 #include "widgets/kit/kalvoro_header.h"
+#include "widgets/kit/legal_links.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/still_shown.h"
@@ -38,6 +41,12 @@
 #include <stdexcept>
 
 namespace {
+
+// Not inside the coroutine: GCC 12 cannot put a logging category's holder into its frame.
+void loginAutoLoginFailed(const QString &why)
+{
+    qCWarning(lcSignin).noquote() << "auto-login check failed:" << why;
+}
 
 constexpr int kLoginColumnMaxWidth = 560;
 
@@ -140,15 +149,14 @@ LoginPage::LoginPage(QWidget *parent)
     auto *links = new QHBoxLayout();
     links->setSpacing(4);
     links->addStretch();
-    const char *paths[] = {"/impressum", "/datenschutz", "/satzungzevro/"};
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) {
+    for (const LegalLink &page : LegalLink::pageFooter()) {
+        if (!m_footerLinks.isEmpty()) {
             QLabel *divider = loginFooterLabel(QStringLiteral("|"), m_footer);
             m_footerDividers.append(divider);
             links->addWidget(divider);
         }
         QPushButton *link = loginFooterLink(m_footer);
-        const QUrl url = InAppBrowser::associationPage(QString::fromLatin1(paths[i]));
+        const QUrl url = page.url();
         connect(link, &QPushButton::clicked, this,
                 [this, link, url] { InAppBrowser::open(this, link->text(), url); });
         m_footerLinks.append(link);
@@ -172,7 +180,7 @@ LoginPage::LoginPage(QWidget *parent)
     });
     connect(m_tab, &LoginTab::loginRequested, this, [this](const QString &number) {
         m_memberNumber = number;
-        login();
+        detach(login(), "LOGIN");
     });
     connect(m_tab, &LoginTab::digitCountChanged, this, [this](int count) {
         m_digitCount = count;
@@ -200,7 +208,7 @@ LoginPage::LoginPage(QWidget *parent)
     retranslate();
     updateParts();
     // Once the page is on the stack: the remembered number is tried without a button press.
-    QTimer::singleShot(0, this, [this] { tryAutoLogin(); });
+    QTimer::singleShot(0, this, [this] { detach(tryAutoLogin(), "LOGIN"); });
 }
 
 void LoginPage::retranslate()
@@ -210,10 +218,11 @@ void LoginPage::retranslate()
         return;
     m_title->setText(texts->login());
     MaterialIcons::setToolTip(m_back, texts->goBack());
-    const QString labels[] = {texts->imprint(), texts->privacy(), texts->statutes()};
-    for (int i = 0; i < m_footerLinks.size(); ++i) {
-        m_footerLinks[i]->setText(labels[i]);
-        m_footerLinks[i]->setAccessibleName(labels[i]);
+    const std::span<const LegalLink> pages = LegalLink::pageFooter();
+    for (qsizetype i = 0; i < m_footerLinks.size(); ++i) {
+        const QString label = pages[i].labelIn(texts);
+        m_footerLinks[i]->setText(label);
+        m_footerLinks[i]->setAccessibleName(label);
     }
 }
 
@@ -234,8 +243,7 @@ QCoro::Task<> LoginPage::tryAutoLogin()
     try {
         remembered = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
     } catch (...) {
-        qWarning().noquote() << "[Login] Auto-login check failed:"
-                             << exceptionText(std::current_exception());
+        loginAutoLoginFailed(exceptionText(std::current_exception()));
         co_return;
     }
     if (!shown || !remembered || remembered->isEmpty())
@@ -305,7 +313,7 @@ void LoginPage::openApprovalDialog(const LoginAnswer &answer, const QString &num
             return;
         if (page->m_dialog)
             page->m_dialog->accept();
-        page->handleApprovalSuccess(result, number);
+        detach(page->handleApprovalSuccess(result, number), "LOGIN");
     };
     callbacks.onRejected = [page] {
         if (!page)

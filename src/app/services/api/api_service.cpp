@@ -9,6 +9,7 @@
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
+#include "services/net/json_exchange.h"
 #include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
 #include "services/net/resilient_http_client.h"
@@ -53,30 +54,9 @@ namespace {
 
 const QString apiTag = QStringLiteral("API");
 
-QUrl apiEndpoint(const char *path)
-{
-    return QUrl(AppSettings::instance().apiBase() + QLatin1String(path));
-}
-
 std::string apiUtf8(const QString &text)
 {
     return text.toStdString();
-}
-
-QString apiBodyText(const ApiJson &body)
-{
-    return QString::fromStdString(body.dump(-1, ' ', false, ApiJson::error_handler_t::replace));
-}
-
-// The body of an answer as a result map: it must be a JSON object.
-ApiJson apiDecodeResult(const HttpResponse &response)
-{
-    ApiJson answer = response.decodeJson();
-    if (!answer.is_object()) {
-        throw NetworkError::format(
-            QStringLiteral("FormatException: the answer is not a JSON object"));
-    }
-    return answer;
 }
 
 ApiJson apiFailureMap(const char *key, const QString &text)
@@ -110,8 +90,7 @@ HttpHeaders apiBaseHeaders()
 
 std::runtime_error apiUnreadableFile(const QString &path)
 {
-    return std::runtime_error("FileSystemException: Cannot open file, path = '" + path.toStdString()
-                              + "'");
+    return std::runtime_error("Cannot open the file " + path.toStdString());
 }
 
 // The personal-data body: the always-sent keys first, then the optional ones that are given.
@@ -149,16 +128,13 @@ ApiJson apiPersonalDataBody(const PersonalDataUpdate &fields)
     return body;
 }
 
-// The problem report's exchange, for waiting on it with a limit.
-std::function<QCoro::Task<ApiJson>()>
-apiBugReportExchange(std::shared_ptr<ResilientHttpClient> client, QUrl url, QString text)
+// The problem report's exchange: only the two basic headers, no device key, no token.
+QCoro::Task<ApiJson> apiBugReportExchange(std::shared_ptr<ResilientHttpClient> client, QUrl url,
+                                          ApiJson body)
 {
-    return [client = std::move(client), url = std::move(url),
-            text = std::move(text)]() -> QCoro::Task<ApiJson> {
-        // Only the two basic headers: no device key, no token.
-        const HttpResponse response = co_await client->post(url, apiBaseHeaders(), text);
-        co_return apiDecodeResult(response);
-    };
+    const JsonExchange::Answer answer =
+        co_await JsonExchange::post(*client, std::move(url), apiBaseHeaders(), std::move(body));
+    co_return ApiService::resultMap(answer);
 }
 
 void apiIgnoreLateFailure(std::exception_ptr)
@@ -286,20 +262,17 @@ QCoro::Task<bool> ApiService::performRefresh()
         ApiJson body = ApiJson::object();
         body["refresh_token"] = apiUtf8(m_refreshToken.value_or(QString()));
 
-        const HttpResponse response =
-            co_await client->post(apiEndpoint(PlatformIdentity::Endpoint::refresh), headers,
-                                  apiBodyText(body), m_refreshLimit);
-        if (response.statusCode == 401) {
+        const JsonExchange::Answer answer = co_await JsonExchange::post(
+            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::refresh), headers,
+            std::move(body), m_refreshLimit, JsonExchange::Decode::Lenient);
+        if (answer.status == 401) {
             co_await clearTokens();
             co_return false;
         }
-        if (response.statusCode != 200)
+        const std::optional<QString> token = refreshedToken(answer);
+        if (!token)
             co_return false;
-        const ApiJson answer = response.decodeJson();
-        const ApiJson *token = ApiResult::member(answer, "token");
-        if (!ApiResult::isSuccess(answer) || !token || !token->is_string())
-            co_return false;
-        m_accessToken = QString::fromStdString(token->get<std::string>());
+        m_accessToken = *token;
         co_await secureStorage.write(SecureKeys::accessToken, *m_accessToken);
         co_return true;
     } catch (...) {
@@ -318,21 +291,38 @@ HttpHeaders ApiService::headers() const
     return headers;
 }
 
+std::optional<QString> ApiService::refreshedToken(const JsonExchange::Answer &answer)
+{
+    if (answer.status != 200 || !ApiResult::isSuccess(answer.json))
+        return std::nullopt;
+    const ApiJson *token = ApiResult::member(answer.json, "token");
+    if (!token || !token->is_string())
+        return std::nullopt;
+    return QString::fromStdString(token->get<std::string>());
+}
+
+ApiJson ApiService::resultMap(const JsonExchange::Answer &answer)
+{
+    // Whatever the status: the server says in the map what went wrong.
+    return JsonExchange::object(answer);
+}
+
 QCoro::Task<ApiJson> ApiService::postJson(const char *path, ApiJson body,
                                           std::optional<std::chrono::milliseconds> limit)
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
-    const HttpResponse response =
-        co_await client->post(apiEndpoint(path), headers(), apiBodyText(body), limit);
-    co_return apiDecodeResult(response);
+    const JsonExchange::Answer answer = co_await JsonExchange::post(
+        *client, JsonExchange::endpoint(path), headers(), std::move(body), limit);
+    co_return resultMap(answer);
 }
 
 QCoro::Task<ApiJson> ApiService::getJson(const char *path,
                                          std::optional<std::chrono::milliseconds> limit)
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
-    const HttpResponse response = co_await client->get(apiEndpoint(path), headers(), limit);
-    co_return apiDecodeResult(response);
+    const JsonExchange::Answer answer =
+        co_await JsonExchange::get(*client, JsonExchange::endpoint(path), headers(), limit);
+    co_return resultMap(answer);
 }
 
 QCoro::Task<ApiJson> ApiService::postMemberJson(const char *path, ApiJson body)
@@ -496,7 +486,7 @@ QCoro::Task<ApiJson> ApiService::uploadLeistungsbescheid(QString filePath)
 
     HttpRequest request;
     request.method = "POST";
-    request.url = apiEndpoint(PlatformIdentity::Endpoint::uploadLeistungsbescheid);
+    request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::uploadLeistungsbescheid);
     request.headers = {{"User-Agent", PlatformIdentity::uploadUserAgent}};
     if (m_accessToken)
         request.headers.append({"Authorization", "Bearer " + m_accessToken->toUtf8()});
@@ -509,13 +499,10 @@ QCoro::Task<ApiJson> ApiService::uploadLeistungsbescheid(QString filePath)
 
     // A client for this one request, closed once it is over.
     const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
-    HttpResponse response;
-    {
-        std::unique_ptr<HttpStreamedResponse> streamed = co_await client->send(std::move(request));
-        response = co_await streamed->readResponse();
-    }
+    const JsonExchange::Answer answer =
+        co_await JsonExchange::exchange(*client, std::move(request));
     client->close();
-    co_return apiDecodeResult(response);
+    co_return resultMap(answer);
 }
 
 // ---- chat, logs, problem reports, changelog, heartbeat
@@ -593,7 +580,7 @@ QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringL
 
     HttpRequest request;
     request.method = "POST";
-    request.url = apiEndpoint(PlatformIdentity::Endpoint::chatUpload);
+    request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::chatUpload);
     request.headers = {{"User-Agent", PlatformIdentity::userAgent}};
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
         request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
@@ -602,9 +589,9 @@ QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringL
     request.stallTimeout = HttpRequest::stallLimit();
 
     const std::shared_ptr<ResilientHttpClient> client = m_client;
-    std::unique_ptr<HttpStreamedResponse> streamed = co_await client->send(std::move(request));
-    const HttpResponse response = co_await streamed->readResponse();
-    co_return apiDecodeResult(response);
+    const JsonExchange::Answer answer =
+        co_await JsonExchange::exchange(*client, std::move(request));
+    co_return resultMap(answer);
 }
 
 QCoro::Task<ApiJson> ApiService::uploadChatAttachments(qint64 conversationId, QStringList filePaths,
@@ -648,10 +635,12 @@ QCoro::Task<ApiJson> ApiService::sendBugReport(QString description)
     if (mitgliedernummer && !mitgliedernummer->isEmpty())
         body["mitgliedernummer"] = apiUtf8(*mitgliedernummer);
 
-    const QUrl url = apiEndpoint(PlatformIdentity::Endpoint::bugReport);
+    const QUrl url = JsonExchange::endpoint(PlatformIdentity::Endpoint::bugReport);
+    std::function<QCoro::Task<ApiJson>()> exchange = [client = m_client, url, body] {
+        return apiBugReportExchange(client, url, body);
+    };
     const WaitOutcome<ApiJson> outcome =
-        co_await waitAtMost<ApiJson>(apiBugReportExchange(m_client, url, apiBodyText(body)),
-                                     m_bugReportLimit, apiIgnoreLateFailure);
+        co_await waitAtMost<ApiJson>(std::move(exchange), m_bugReportLimit, apiIgnoreLateFailure);
     if (outcome.status == WaitStatus::Failed)
         std::rethrow_exception(outcome.error);
     if (outcome.status == WaitStatus::TimedOut)
@@ -668,12 +657,13 @@ QCoro::Task<ApiJson> ApiService::getChangelog()
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     try {
-        const HttpResponse response =
-            co_await client->get(apiEndpoint(PlatformIdentity::Endpoint::changelog), headers());
-        if (response.statusCode == 200)
-            co_return apiDecodeResult(response);
+        const JsonExchange::Answer answer = co_await JsonExchange::get(
+            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::changelog), headers(),
+            std::nullopt, JsonExchange::Decode::Lenient);
+        if (answer.status == 200)
+            co_return resultMap(answer);
         co_return apiFailureMap("error", QStringLiteral("Failed to load changelog: ")
-                                             + QString::number(response.statusCode));
+                                             + QString::number(answer.status));
     } catch (...) {
         apiLogFailure(std::current_exception());
     }

@@ -3,6 +3,7 @@
 #include "services/api/personal_data_update.h"
 #include "services/api/profile_update.h"
 #include "services/net/http_request.h"
+#include "services/net/json_exchange.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -113,6 +114,15 @@ public:
     // A member-data operation or the login request that has not completed by then ends as a
     // time-out. (Uploads are bounded by the stall limit instead: their length is the user's.)
     static constexpr std::chrono::milliseconds requestLimit{30000};
+
+    // What this client takes from an answer: the decoded JSON object, whatever the status (the
+    // server says in it what went wrong). Anything but an object throws NetworkError of the
+    // format kind.
+    static Map resultMap(const JsonExchange::Answer &answer);
+    // The new access token of a refresh answer: status 200, "success" and a text "token". (A 401
+    // is the other answer that counts: it ends the session.)
+    static std::optional<QString> refreshedToken(const JsonExchange::Answer &answer);
+
     static constexpr std::chrono::milliseconds bugReportLimit{15000};
     // The refresh is shared by every caller that waits for a new token; a server that takes
     // the request and never answers must not hold them all for ever.

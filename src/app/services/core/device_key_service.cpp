@@ -1,6 +1,5 @@
 #include "services/core/device_key_service.h"
 
-#include "services/core/app_settings.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
@@ -8,17 +7,17 @@
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
-#include "services/net/network_error.h"
+#include "services/net/json_exchange.h"
 #include "services/platform/app_version.h"
 #include "services/platform/battery.h"
 #include "services/platform/connectivity.h"
 #include "services/platform/device_information.h"
 #include "services/platform/network_details.h"
 #include "services/platform/platform_registry.h"
+#include "utils/coro/pause_for.h"
 #include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
 
-#include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QUuid>
 
@@ -36,30 +35,9 @@ HttpHeaders deviceRequestHeaders()
     return {{"Content-Type", "application/json"}, {"User-Agent", PlatformIdentity::userAgent}};
 }
 
-QUrl deviceEndpoint(const char *path)
-{
-    return QUrl(AppSettings::instance().apiBase() + QLatin1String(path));
-}
-
-QString deviceBodyText(const nlohmann::ordered_json &body)
-{
-    return QString::fromStdString(
-        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
-
 std::string deviceUtf8(const QString &text)
 {
     return text.toStdString();
-}
-
-// The answer as a JSON object; anything else is a malformed answer.
-nlohmann::ordered_json deviceDecodeAnswer(const HttpResponse &response)
-{
-    nlohmann::ordered_json answer = response.decodeJson();
-    if (!answer.is_object())
-        throw NetworkError::format(
-            QStringLiteral("FormatException: the answer is not a JSON object"));
-    return answer;
 }
 
 QString deviceAnswerMessage(const nlohmann::ordered_json &answer)
@@ -82,6 +60,23 @@ void deviceIgnoreLate(std::exception_ptr)
 {}
 
 } // namespace
+
+bool DeviceKeyService::registrationAccepted(const JsonExchange::Answer &answer)
+{
+    return answer.status == 200 && ApiResult::isSuccess(answer.json);
+}
+
+DeviceKeyService::Validation DeviceKeyService::validationVerdict(const JsonExchange::Answer &answer)
+{
+    if (answer.status == 200 && ApiResult::isSuccess(answer.json))
+        return Validation::Valid;
+    // The server could not answer the question; that says nothing about the key.
+    if (answer.status >= 500 || answer.status == 429)
+        return Validation::Unanswered;
+    if (answer.status == 403)
+        return Validation::Revoked;
+    return Validation::Refused;
+}
 
 DeviceKeyService &DeviceKeyService::instance()
 {
@@ -144,11 +139,11 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
         for (const auto &item : extended.items())
             body[item.key()] = item.value();
 
-        const HttpResponse response =
-            co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceRegister),
-                                  deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
-        const nlohmann::ordered_json answer = deviceDecodeAnswer(response);
-        if (response.statusCode == 200 && ApiResult::isSuccess(answer)) {
+        const JsonExchange::Answer exchanged = co_await JsonExchange::post(
+            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceRegister),
+            deviceRequestHeaders(), std::move(body), m_exchangeLimit);
+        const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
+        if (registrationAccepted(exchanged)) {
             const ApiResult::Map *key = ApiResult::member(answer, "device_key");
             m_deviceKey =
                 key && key->is_string()
@@ -175,7 +170,6 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
 QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
 {
     const std::shared_ptr<HttpClient> client = m_client;
-    bool revoked = false;
     try {
         co_await ensureVersion();
         const nlohmann::ordered_json info = co_await getDeviceInfo();
@@ -189,23 +183,22 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
         for (const auto &item : extended.items())
             body[item.key()] = item.value();
 
-        const HttpResponse response =
-            co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceValidate),
-                                  deviceRequestHeaders(), deviceBodyText(body), m_exchangeLimit);
-        const nlohmann::ordered_json answer = deviceDecodeAnswer(response);
-        if (response.statusCode == 200 && ApiResult::isSuccess(answer))
+        const JsonExchange::Answer exchanged = co_await JsonExchange::post(
+            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceValidate),
+            deviceRequestHeaders(), std::move(body), m_exchangeLimit);
+        const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
+        switch (validationVerdict(exchanged)) {
+        case Validation::Valid:
             co_return true;
-        if (response.statusCode >= 500 || response.statusCode == 429) {
-            // The server could not answer the question; that says nothing about the key.
+        case Validation::Unanswered:
             deviceLog(LogLevel::info,
                       QStringLiteral("Device key validation error (assuming valid): the server "
                                      "answered ")
-                          + QString::number(response.statusCode));
+                          + QString::number(exchanged.status));
             co_return true;
-        }
-        if (response.statusCode == 403) {
-            revoked = true;
-        } else {
+        case Validation::Revoked:
+            break; // registers anew, below
+        case Validation::Refused:
             deviceLog(LogLevel::warning, QStringLiteral("Device key validation failed: ")
                                              + deviceAnswerMessage(answer));
             co_return false;
@@ -215,7 +208,6 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
                                       + exceptionText(std::current_exception()));
         co_return true;
     }
-    Q_ASSERT(revoked);
     deviceLog(LogLevel::warning, QStringLiteral("Device key revoked, re-registering..."));
     co_await clearDeviceKey();
     co_return co_await registerDevice();
@@ -357,7 +349,7 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
             }
         }
         if (attempt < batteryAttempts)
-            co_await QCoro::sleepFor(m_batteryPause);
+            co_await pauseFor(m_batteryPause);
     }
 
     try {
@@ -403,8 +395,11 @@ QCoro::Task<> DeviceKeyService::updateExtendedData()
         body[item.key()] = item.value();
     const std::shared_ptr<HttpClient> client = m_client;
     try {
-        co_await client->post(deviceEndpoint(PlatformIdentity::Endpoint::deviceValidate),
-                              deviceRequestHeaders(), deviceBodyText(body), extendedDataLimit);
+        // Only the exchange counts here, not what the server makes of it.
+        co_await JsonExchange::post(
+            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceValidate),
+            deviceRequestHeaders(), std::move(body), extendedDataLimit,
+            JsonExchange::Decode::Lenient);
         deviceLog(LogLevel::debug, QStringLiteral("Extended device data updated on server"));
     } catch (...) {
         deviceLog(LogLevel::warning, QStringLiteral("Extended data update failed: ")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/net/json_exchange.h"
 #include "services/platform/device_info.h"
 
 #include <QCoroTask>
@@ -41,6 +42,14 @@ public:
     static QString deviceIdFor(const DeviceInfo &info);
     // Interface names that mark a VPN.
     static bool isVpnInterface(const QString &name);
+
+    // What the server's answers mean. A registration counts with status 200 and "success"; a
+    // validation with status 200 and "success" keeps the key, 403 revokes it (the device
+    // registers anew), a server failure (5xx, 429) leaves it assumed valid, and anything else
+    // refuses it.
+    enum class Validation { Valid, Revoked, Unanswered, Refused };
+    static bool registrationAccepted(const JsonExchange::Answer &answer);
+    static Validation validationVerdict(const JsonExchange::Answer &answer);
 
     static constexpr int batteryAttempts = 3;
     static constexpr std::chrono::milliseconds batteryReadLimit{3000};

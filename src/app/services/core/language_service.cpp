@@ -4,19 +4,8 @@
 #include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "utils/console.h"
 #include "utils/exception_text.h"
-
-#include <cstdio>
-
-namespace {
-
-void languageConsole(const QString &line)
-{
-    std::fprintf(stdout, "[LanguageService] %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-} // namespace
 
 LanguageService &LanguageService::instance()
 {
@@ -47,7 +36,8 @@ QCoro::Task<> LanguageService::load()
                 apply(language->code());
         }
     } catch (...) {
-        languageConsole(QStringLiteral("load failed: ") + exceptionText(std::current_exception()));
+        Console::line("LanguageService",
+                      QStringLiteral("load failed: ") + exceptionText(std::current_exception()));
     }
 }
 
@@ -61,7 +51,8 @@ QCoro::Task<> LanguageService::setLanguage(QString code)
         auto preferences = PlatformRegistry::instance().get<PreferencesStore>();
         co_await preferences->setString(PreferenceKeys::appLocale, chosen);
     } catch (...) {
-        languageConsole(QStringLiteral("save failed: ") + exceptionText(std::current_exception()));
+        Console::line("LanguageService",
+                      QStringLiteral("save failed: ") + exceptionText(std::current_exception()));
     }
 }
 

@@ -4,30 +4,21 @@
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
-#include "services/net/system_trust.h"
+#include "services/net/http_client.h"
+#include "services/net/http_client_factory.h"
+#include "services/net/json_exchange.h"
+#include "services/net/network_error.h"
+#include "utils/app_timer.h"
+#include "utils/clock.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
-#include "utils/network_manager_shutdown.h"
 #include "utils/secure_random.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
-#include <QUrl>
-
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
-
-void loggerConsole(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 // Cuts an over-long message, without splitting a surrogate pair, and says how much is gone.
 QString loggerBoundedMessage(const QString &message)
@@ -98,7 +89,7 @@ QCoro::Task<> LoggerService::init()
         }
     }
     if (!failure.isEmpty()) {
-        loggerConsole(QStringLiteral("[LOG] Device id kept for this run only: ") + failure);
+        Console::line(QStringLiteral("[LOG] Device id kept for this run only: ") + failure);
         warning(QStringLiteral("Device id not kept in the secure store: ") + failure,
                 QStringLiteral("SYS"));
     }
@@ -109,15 +100,14 @@ QCoro::Task<> LoggerService::init()
 
 void LoggerService::log(const QString &message, LogLevel level, const QString &tag)
 {
-    LogEntry entry{QDateTime::currentDateTime(), loggerBoundedMessage(message), level, tag};
+    LogEntry entry{Clock::now(), loggerBoundedMessage(message), level, tag};
     m_buffer.append(entry);
     if (m_buffer.size() > bufferLimit)
         m_buffer.removeFirst();
     m_pending.append(PendingEntry{m_nextSequence++, std::move(entry)});
     trimPending();
-    if (level == LogLevel::error && m_mitgliedernummer) {
-        auto upload = uploadLogsToServer();
-    }
+    if (level == LogLevel::error && m_mitgliedernummer)
+        detach(uploadLogsToServer(), "LOG");
 }
 
 void LoggerService::debug(const QString &message, const QString &tag)
@@ -145,9 +135,10 @@ void LoggerService::startUpload(const QString &mitgliedernummer, const QString &
     m_mitgliedernummer = mitgliedernummer;
     m_appVersion = appVersion;
     delete m_uploadTimer;
-    m_uploadTimer = new QTimer(this);
-    connect(m_uploadTimer, &QTimer::timeout, this, [this] { auto upload = uploadLogsToServer(); });
-    m_uploadTimer->start(m_uploadInterval);
+    m_uploadTimer = AppTimer::create(this);
+    connect(m_uploadTimer, &AppTimer::timeout, this,
+            [this] { detach(uploadLogsToServer(), "LOG"); });
+    m_uploadTimer->start(uploadInterval);
     info(QStringLiteral("Log upload started for ") + mitgliedernummer + QStringLiteral(" v")
              + appVersion + QStringLiteral(" (every ")
              + QString::number(
@@ -208,13 +199,9 @@ QList<LogEntry> LoggerService::pendingUploads() const
     return entries;
 }
 
-QNetworkAccessManager *LoggerService::network()
+bool LoggerService::uploadAccepted(int status)
 {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        deleteNetworkManagerAtQuit(m_network);
-    }
-    return m_network;
+    return status == 200;
 }
 
 QCoro::Task<> LoggerService::uploadLogsToServer()
@@ -238,43 +225,39 @@ QCoro::Task<> LoggerService::uploadLogsToServer()
     body["platform"] = PlatformIdentity::platform;
     body["app_version"] = m_appVersion.value_or(QString()).toStdString();
     body["logs"] = std::move(logs);
-    const QByteArray payload = QByteArray::fromStdString(
-        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 
-    QNetworkRequest request(QUrl(AppSettings::instance().apiBase()
-                                 + QString::fromLatin1(PlatformIdentity::Endpoint::logUpload)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setSslConfiguration(SystemTrust::sslConfiguration());
-    QPointer<QNetworkReply> reply = network()->post(request, payload);
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    limit.start(m_uploadTimeout);
-    co_await reply.data();
-    limit.stop();
-    if (!reply)
-        co_return;
-    reply->deleteLater();
+    // The system's trust, as the log store has always been reached; the content type without
+    // a charset, as it has always been sent.
+    HttpRequest request =
+        JsonExchange::jsonRequest(JsonExchange::endpoint(PlatformIdentity::Endpoint::logUpload),
+                                  {{"Content-Type", "application/json"}}, body, m_uploadTimeout);
+    if (!m_uploadClient)
+        m_uploadClient = HttpClientFactory::createDefaultHttpClient();
+    const std::shared_ptr<HttpClient> client = m_uploadClient;
+    std::optional<int> status;
+    QString failure;
+    try {
+        const JsonExchange::Answer answer = co_await JsonExchange::exchange(
+            *client, std::move(request), JsonExchange::Decode::Lenient);
+        status = answer.status;
+    } catch (const NetworkError &error) {
+        failure = error.kind() == NetworkError::Kind::Timeout
+                      ? QStringLiteral("no answer within %1 ms").arg(m_uploadTimeout.count())
+                      : error.text();
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
     if (generation != m_generation)
         co_return;
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut) {
-        loggerConsole(QStringLiteral("[LOG] Upload error: no answer within %1 ms")
-                          .arg(m_uploadTimeout.count()));
-    } else if (status.isValid() && status.toInt() == 200) {
-        loggerConsole(QStringLiteral("[LOG] Uploaded ") + QString::number(batch.size())
+    if (status && uploadAccepted(*status)) {
+        Console::line(QStringLiteral("[LOG] Uploaded ") + QString::number(batch.size())
                       + QStringLiteral(" logs to server"));
         co_return;
-    } else if (status.isValid()) {
-        loggerConsole(QStringLiteral("[LOG] Upload failed: ") + QString::number(status.toInt()));
-    } else {
-        loggerConsole(QStringLiteral("[LOG] Upload error: ") + reply->errorString());
     }
+    if (status)
+        Console::line(QStringLiteral("[LOG] Upload failed: ") + QString::number(*status));
+    else
+        Console::line(QStringLiteral("[LOG] Upload error: ") + failure);
     returnBatch(std::move(batch));
 }
 
@@ -316,17 +299,10 @@ void LoggerService::reportDroppedEntries()
 {
     if (m_droppedUnreported == 0)
         return;
-    loggerConsole(QStringLiteral("[LOG] Dropped %1 pending log entries over the limit of %2")
+    Console::line(QStringLiteral("[LOG] Dropped %1 pending log entries over the limit of %2")
                       .arg(m_droppedUnreported)
                       .arg(pendingLimit));
     m_droppedUnreported = 0;
-}
-
-void LoggerService::setUploadIntervalForTests(std::chrono::milliseconds interval)
-{
-    m_uploadInterval = interval;
-    if (m_uploadTimer)
-        m_uploadTimer->setInterval(interval);
 }
 
 void LoggerService::resetForTests()
@@ -343,7 +319,8 @@ void LoggerService::resetForTests()
     m_pendingInOrder = true;
     m_droppedPending = 0;
     m_droppedUnreported = 0;
-    m_uploadInterval = uploadInterval;
     m_uploadTimeout = uploadTimeout;
     m_pushLogs = nullptr;
+    // A client for the current trust settings.
+    m_uploadClient.reset();
 }

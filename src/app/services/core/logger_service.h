@@ -6,17 +6,17 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-class QTimer;
+class AppTimer;
+class HttpClient;
 
 // The app's one logger. Keeps the newest entries in memory, gives the process a device id,
 // and once a member is signed in uploads what is not yet on the server: every 30 s and at
@@ -61,6 +61,9 @@ public:
     void stopUpload();
     // Sends the whole buffer to the server's log store; true when the server took it.
     QCoro::Task<bool> pushToServer(QString mitgliedernummer);
+    // The log store took an upload only when it answered 200; anything else keeps the entries
+    // for the next upload.
+    static bool uploadAccepted(int status);
 
     // The logger's device id, once init has run.
     std::optional<QString> deviceId() const { return m_deviceId; }
@@ -79,8 +82,7 @@ public:
     // The REST client hands its pushLogs operation in here.
     void setPushLogs(PushLogsCall call) { m_pushLogs = std::move(call); }
 
-    // Test seams: a shorter upload period and time-out, and a clean logger.
-    void setUploadIntervalForTests(std::chrono::milliseconds interval);
+    // Test seams: a shorter upload time-out, and a clean logger.
     void setUploadTimeoutForTests(std::chrono::milliseconds timeout) { m_uploadTimeout = timeout; }
     void resetForTests();
 
@@ -97,11 +99,10 @@ private:
     void returnBatch(QList<PendingEntry> batch);
     void trimPending();
     void reportDroppedEntries();
-    QNetworkAccessManager *network();
 
     QList<LogEntry> m_buffer;
     QList<PendingEntry> m_pending;
-    QTimer *m_uploadTimer = nullptr;
+    AppTimer *m_uploadTimer = nullptr;
     std::optional<QString> m_deviceId;
     std::optional<QString> m_machineName;
     std::optional<QString> m_mitgliedernummer;
@@ -115,8 +116,7 @@ private:
     qint64 m_droppedUnreported = 0;
     // Bumped by resetForTests so uploads still out from before leave the new state alone.
     quint64 m_generation = 0;
-    std::chrono::milliseconds m_uploadInterval = uploadInterval;
     std::chrono::milliseconds m_uploadTimeout = uploadTimeout;
     PushLogsCall m_pushLogs;
-    QPointer<QNetworkAccessManager> m_network;
+    std::shared_ptr<HttpClient> m_uploadClient;
 };

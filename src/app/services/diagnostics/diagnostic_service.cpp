@@ -6,10 +6,15 @@
 #include "services/diagnostics/startup_diagnostics.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
+#include "services/net/json_exchange.h"
 #include "services/platform/battery.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "utils/app_timer.h"
 #include "utils/clock.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
+#include "utils/coro/pause_for.h"
 #include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
@@ -18,23 +23,13 @@
 #include <QCoroTimer>
 #include <QLocale>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
 DiagnosticService *s_diagnosticService = nullptr;
-
-// Console lines only: diagnostics never write to the log that members upload.
-void diagnosticPrint(const QString &text)
-{
-    std::fputs((QStringLiteral("[Diagnostic] ") + text + QLatin1Char('\n')).toUtf8().constData(),
-               stdout);
-    std::fflush(stdout);
-}
 
 const char *diagnosticBatteryStateName(BatteryState state)
 {
@@ -67,12 +62,9 @@ template <typename T> QCoro::Task<T> diagnosticBatteryRead(std::function<QCoro::
 } // namespace
 
 DiagnosticService::DiagnosticService()
-    : m_timer(new QTimer(this))
-    , m_sessionStart(Clock::now())
+    : m_sessionStart(Clock::now())
     , m_client(HttpClientFactory::createPinnedHttpClient())
-{
-    connect(m_timer, &QTimer::timeout, this, [this] { auto send = sendDiagnostics(); });
-}
+{}
 
 DiagnosticService::~DiagnosticService() = default;
 
@@ -89,14 +81,9 @@ void DiagnosticService::resetForTests()
     s_diagnosticService = new DiagnosticService();
 }
 
-void DiagnosticService::setReportIntervalForTests(std::chrono::milliseconds interval)
-{
-    m_interval = interval;
-}
-
 bool DiagnosticService::isReporting() const
 {
-    return m_timer->isActive();
+    return m_timer && m_timer->isActive();
 }
 
 QCoro::Task<> DiagnosticService::start()
@@ -114,9 +101,13 @@ QCoro::Task<> DiagnosticService::start()
     m_sessionStart = Clock::now();
     m_appState = QStringLiteral("running");
     // A new period begins with every start.
-    m_timer->start(m_interval);
-    auto send = sendDiagnostics();
-    diagnosticPrint(QStringLiteral("Started (anonymous_id=") + *m_anonymousId + QLatin1Char(')'));
+    delete m_timer;
+    m_timer = AppTimer::create(this);
+    connect(m_timer, &AppTimer::timeout, this, [this] { detach(sendDiagnostics(), "DIAG"); });
+    m_timer->start(reportInterval);
+    detach(sendDiagnostics(), "DIAG");
+    Console::line("Diagnostic",
+                  QStringLiteral("Started (anonymous_id=") + *m_anonymousId + QLatin1Char(')'));
 }
 
 void DiagnosticService::setScreen(const QString &name)
@@ -176,11 +167,11 @@ QCoro::Task<nlohmann::ordered_json> DiagnosticService::getBatteryInfo()
                 co_return battery;
             }
         } catch (...) {
-            diagnosticPrint(QStringLiteral("Battery attempt %1 failed: ").arg(attempt)
-                            + exceptionText(std::current_exception()));
+            Console::line("Diagnostic", QStringLiteral("Battery attempt %1 failed: ").arg(attempt)
+                                            + exceptionText(std::current_exception()));
         }
         if (attempt == 1)
-            co_await QCoro::sleepFor(batteryRetryPause);
+            co_await pauseFor(batteryRetryPause);
     }
     nlohmann::ordered_json battery;
     battery["level"] = -1;
@@ -235,19 +226,18 @@ QCoro::Task<> DiagnosticService::sendDiagnostics()
         const nlohmann::ordered_json battery = co_await getBatteryInfo();
         if (!self)
             co_return;
-        const QByteArray body = QByteArray::fromStdString(buildReport(battery).dump());
-        const QUrl url(AppSettings::instance().apiBase()
-                       + QLatin1String(PlatformIdentity::Endpoint::diagnostics));
-        const HttpHeaders headers{
+        HttpHeaders headers{
             {"Content-Type", "application/json"},
             {"User-Agent", PlatformIdentity::diagnosticsUserAgent},
         };
-        const HttpResponse response =
-            co_await m_client->post(url, headers, QString::fromUtf8(body), sendTimeout);
-        if (response.statusCode == 200)
-            diagnosticPrint(QStringLiteral("Sent successfully"));
+        // Only the status counts: whatever the body, a 200 took the report.
+        const JsonExchange::Answer answer = co_await JsonExchange::post(
+            *m_client, JsonExchange::endpoint(PlatformIdentity::Endpoint::diagnostics),
+            std::move(headers), buildReport(battery), sendTimeout, JsonExchange::Decode::Lenient);
+        if (answer.status == 200)
+            Console::line("Diagnostic", QStringLiteral("Sent successfully"));
     } catch (...) {
-        diagnosticPrint(QStringLiteral("Failed to send: ")
-                        + exceptionText(std::current_exception()));
+        Console::line("Diagnostic",
+                      QStringLiteral("Failed to send: ") + exceptionText(std::current_exception()));
     }
 }

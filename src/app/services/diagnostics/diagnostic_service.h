@@ -13,7 +13,7 @@
 #include <optional>
 
 class HttpClient;
-class QTimer;
+class AppTimer;
 
 // Anonymous diagnostics, sent only after the user agreed in the consent dialog: a status report to
 // the backend at once and then every 120 s for as long as the process runs. The installation is
@@ -51,8 +51,6 @@ public:
     // The report as it would be sent now, with the given battery reading.
     nlohmann::ordered_json buildReport(const nlohmann::ordered_json &battery) const;
 
-    // A shorter report period; for tests only.
-    void setReportIntervalForTests(std::chrono::milliseconds interval);
     // Replaces the instance with a fresh one; for tests only.
     static void resetForTests();
 
@@ -66,7 +64,8 @@ private:
     QCoro::Task<nlohmann::ordered_json> getBatteryInfo();
     static nlohmann::ordered_json getMemoryInfo();
 
-    QTimer *m_timer;
+    // Made by every start, on the app's timers (tests drive them with ManualTimers).
+    AppTimer *m_timer = nullptr;
     std::optional<QString> m_userRole;
     std::optional<QString> m_anonymousId;
     QString m_appState = QStringLiteral("unknown");
@@ -77,5 +76,4 @@ private:
     QDateTime m_sessionStart;
     bool m_isConnected = false;
     std::unique_ptr<HttpClient> m_client;
-    std::chrono::milliseconds m_interval = reportInterval;
 };

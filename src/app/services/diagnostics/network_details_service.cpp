@@ -23,7 +23,8 @@ QCoro::Task<WifiDetails> NetworkDetailsService::requestSsidAccess()
 
 QCoro::Task<WifiDetails> NetworkDetailsService::collectIfGranted()
 {
-    if (co_await hasSsidAccess())
+    const bool granted = co_await hasSsidAccess();
+    if (granted)
         co_return co_await read();
     WifiDetails denied;
     denied.ssidDenied = true;

@@ -78,6 +78,30 @@ nlohmann::ordered_json SecurityEvent::toJson() const
     return json;
 }
 
+SecurityEvent::StoredQueue SecurityEvent::readQueue(const QString &stored)
+{
+    StoredQueue queue;
+    const QByteArray text = stored.toUtf8();
+    const auto list =
+        nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (!list.is_array()) {
+        queue.unreadable = list.is_discarded() ? QStringLiteral("the stored queue is not JSON")
+                                               : QStringLiteral("the stored queue is not a list");
+        return queue;
+    }
+    for (const auto &element : list) {
+        if (!element.is_object())
+            continue;
+        try {
+            queue.events.append(fromJson(element));
+        } catch (const std::exception &error) {
+            queue.unreadable = QString::fromUtf8(error.what());
+            break;
+        }
+    }
+    return queue;
+}
+
 SecurityEvent SecurityEvent::fromJson(const nlohmann::ordered_json &json)
 {
     SecurityEvent event;

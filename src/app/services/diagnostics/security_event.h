@@ -3,6 +3,7 @@
 #include "services/net/network_error_category.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,15 @@ struct SecurityEvent
     // Reads the stored form. Throws std::runtime_error when "host" or a time is missing or a time
     // cannot be read; an unknown category reads as unknown, a missing count as 1.
     static SecurityEvent fromJson(const nlohmann::ordered_json &json);
+
+    // The stored queue read back: the events, in order, up to the first one that could not be
+    // read (elements that are no objects are skipped), and what could not be read.
+    struct StoredQueue
+    {
+        QList<SecurityEvent> events;
+        QString unreadable; // empty when everything was read
+    };
+    static StoredQueue readQueue(const QString &stored);
 
     // "2026-03-04 05:06:07", in UTC.
     static QString formatTime(const QDateTime &time);

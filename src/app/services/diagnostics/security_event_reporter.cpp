@@ -9,11 +9,13 @@
 #include "services/diagnostics/network_details_access.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
+#include "services/net/json_exchange.h"
 #include "services/net/network_error_classifier.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/connectivity.h"
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 
 #include <QPointer>
@@ -108,15 +110,15 @@ QCoro::Task<> SecurityEventReporter::start(QString appVersion, QString deviceId,
         co_return;
     connect(&NetworkResilience::instance(), &NetworkResilience::events, this,
             &SecurityEventReporter::onCircuitEvent);
-    auto push = attemptPush();
+    detach(attemptPush(), "SECURITY");
 }
 
 void SecurityEventReporter::onCircuitEvent(const CircuitBreakerEvent &event)
 {
     if (event.state == CircuitState::open && event.error) {
-        auto recording = recordFromCircuit(event);
+        detach(recordFromCircuit(event), "SECURITY");
     } else if (event.state == CircuitState::closed) {
-        auto push = attemptPush();
+        detach(attemptPush(), "SECURITY");
     }
 }
 
@@ -216,13 +218,11 @@ QCoro::Task<> SecurityEventReporter::loadQueue()
             co_await secureStorage.read(SecureKeys::securityEventQueue);
         if (!self || !stored || stored->isEmpty())
             co_return;
-        const auto list = nlohmann::ordered_json::parse(stored->toStdString());
-        if (!list.is_array())
-            throw std::runtime_error("the stored queue is not a list");
-        for (const auto &element : list) {
-            if (element.is_object())
-                append(SecurityEvent::fromJson(element));
-        }
+        const SecurityEvent::StoredQueue read = SecurityEvent::readQueue(*stored);
+        for (const SecurityEvent &event : read.events)
+            append(event);
+        if (!read.unreadable.isEmpty())
+            throw std::runtime_error(read.unreadable.toStdString());
     } catch (...) {
         LoggerService::instance().warning(QStringLiteral("Could not load security queue: ")
                                               + exceptionText(std::current_exception()),
@@ -284,21 +284,21 @@ QCoro::Task<bool> SecurityEventReporter::pushBatch(QList<SecurityEvent> batch)
         const QString key = deviceKey();
         if (key.isEmpty())
             throw std::runtime_error("no device key");
-        const QUrl url(AppSettings::instance().apiBase()
-                       + QLatin1String(PlatformIdentity::Endpoint::securityEvents));
-        const HttpHeaders headers{
+        HttpHeaders headers{
             {"Content-Type", "application/json"},
             {"User-Agent", userAgent.toUtf8()},
             {"X-Device-Key", key.toUtf8()},
         };
-        const HttpResponse response = co_await m_httpClient->post(
-            url, headers, QString::fromStdString(body.dump()), uploadTimeout);
-        if (response.statusCode == 200) {
+        // Only the status counts: whatever the body, a 200 took the batch.
+        const JsonExchange::Answer answer = co_await JsonExchange::post(
+            *m_httpClient, JsonExchange::endpoint(PlatformIdentity::Endpoint::securityEvents),
+            std::move(headers), std::move(body), uploadTimeout, JsonExchange::Decode::Lenient);
+        if (answer.status == 200) {
             logger.info(QStringLiteral("Pushed %1 TLS failure events").arg(batch.size()),
                         kSecurityTag);
             co_return true;
         }
-        logger.warning(QStringLiteral("TLS failure push failed: HTTP %1").arg(response.statusCode),
+        logger.warning(QStringLiteral("TLS failure push failed: HTTP %1").arg(answer.status),
                        kSecurityTag);
     } catch (...) {
         logger.debug(QStringLiteral("TLS failure push deferred: ")

@@ -2,26 +2,22 @@
 
 #include "services/core/app_settings.h"
 #include "services/core/platform_identity.h"
-#include "services/net/system_trust.h"
+#include "services/net/http_client.h"
+#include "services/net/http_client_factory.h"
+#include "services/net/json_exchange.h"
 #include "utils/aes_gcm.h"
+#include "utils/console.h"
 #include "utils/exception_text.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +25,7 @@
 namespace {
 
 constexpr auto kFallbackFile = "/tmp/kalvoroev-mitglieder-startup.log";
-constexpr int kReportTimeoutMs = 10'000;
+constexpr std::chrono::milliseconds reportTimeout{10'000};
 
 const char *const kEnvironmentHints[] = {
     "XDG_SESSION_TYPE",
@@ -165,8 +161,7 @@ void StartupDiagnostics::log(const QString &text)
 {
     const QString line = QLatin1Char('[') + timestampNow() + QStringLiteral("] ") + text;
     state().entries.append(line);
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    Console::line(line);
     writeToFile(line);
 }
 
@@ -257,7 +252,7 @@ QByteArray StartupDiagnostics::buildReport(const QString &appVersion, const QStr
     report["platform"] = PlatformIdentity::platform;
     report["app_version"] = appVersion.toStdString();
     report["logs"] = nlohmann::ordered_json::array({entry});
-    return QByteArray::fromStdString(report.dump());
+    return JsonExchange::dump(report);
 }
 
 QByteArray StartupDiagnostics::sealReport(const QByteArray &plainText, const QByteArray &key)
@@ -267,7 +262,7 @@ QByteArray StartupDiagnostics::sealReport(const QByteArray &plainText, const QBy
     envelope["v"] = 1;
     envelope["iv"] = sealed.nonce.toBase64().toStdString();
     envelope["data"] = sealed.ciphertextAndTag.toBase64().toStdString();
-    return QByteArray::fromStdString(envelope.dump());
+    return JsonExchange::dump(envelope);
 }
 
 QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion, const QString &deviceId)
@@ -280,31 +275,18 @@ QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion, cons
         const auto key = AesGcm::keyFromHex(AppSettings::instance().startupReportKeyHex());
         if (!key)
             throw std::runtime_error("the start-up report key is not 64 hexadecimal digits");
-        const QByteArray body = sealReport(buildReport(appVersion, deviceId), *key);
+        const QByteArray envelope = sealReport(buildReport(appVersion, deviceId), *key);
 
-        QNetworkAccessManager manager;
-        QNetworkRequest request{QUrl(address)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json"));
-        request.setSslConfiguration(SystemTrust::sslConfiguration());
-        QPointer<QNetworkReply> reply = manager.post(request, body);
-        bool timedOut = false;
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, reply, [&timedOut, reply] {
-            timedOut = true;
-            reply->abort();
-        });
-        limit.start(kReportTimeoutMs);
-        co_await reply.data();
-        limit.stop();
-        reply->deleteLater();
-        if (timedOut)
-            throw std::runtime_error("TimeoutException: no answer within 10 s");
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            throw std::runtime_error(reply->errorString().toStdString());
-        log(QStringLiteral("  ← uploadToServer status=") + QString::number(status.toInt()));
+        // A client of its own with the system's trust, gone with the report; the content type
+        // without a charset, as the report has always been sent.
+        const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
+        const HttpRequest request = JsonExchange::jsonRequest(
+            QUrl(address), {{"Content-Type", "application/json"}}, envelope, reportTimeout);
+        const JsonExchange::Answer answer =
+            co_await JsonExchange::exchange(*client, request, JsonExchange::Decode::Lenient);
+        client->close();
+        // Any answer means the report arrived; its status is all there is to log.
+        log(QStringLiteral("  ← uploadToServer status=") + QString::number(answer.status));
     } catch (...) {
         log(QStringLiteral("  ✗ uploadToServer failed: ")
             + exceptionText(std::current_exception()));

@@ -1,13 +1,13 @@
 #include "services/net/circuit_breaker.h"
 
 #include "services/net/network_error_classifier.h"
+#include "utils/app_timer.h"
+#include "utils/clock.h"
 
 #include <algorithm>
 
-CircuitBreaker::CircuitBreaker(std::shared_ptr<BreakerClock> clock, const QString &name,
-                               QObject *parent)
+CircuitBreaker::CircuitBreaker(const QString &name, QObject *parent)
     : QObject(parent)
-    , m_clock(clock ? std::move(clock) : BreakerClock::system())
     , m_name(name)
 {}
 
@@ -24,7 +24,7 @@ std::chrono::milliseconds CircuitBreaker::computeOpenTimeout(int trips)
 
 CircuitBreakerOpenException CircuitBreaker::refusal() const
 {
-    return CircuitBreakerOpenException(m_name, m_openUntil.value_or(m_clock->now()));
+    return CircuitBreakerOpenException(m_name, m_openUntil.value_or(Clock::now()));
 }
 
 void CircuitBreaker::onSuccess()
@@ -65,14 +65,16 @@ void CircuitBreaker::trip(std::exception_ptr error)
     m_state = CircuitState::open;
     const std::chrono::milliseconds openTime = computeOpenTimeout(m_consecutiveTrips);
     ++m_consecutiveTrips;
-    m_openUntil = m_clock->now().addMSecs(openTime.count());
-    m_openTimer.reset();
-    m_openTimer = m_clock->startTimer(openTime, [this] {
+    m_openUntil = Clock::now().addMSecs(openTime.count());
+    m_openTimer.reset(AppTimer::create(nullptr));
+    m_openTimer->setSingleShot(true);
+    connect(m_openTimer.get(), &AppTimer::timeout, this, [this] {
         // The timer is inside its own signal here: let it go later rather than now.
         if (m_openTimer)
             m_openTimer.release()->deleteLater();
         transitionToHalfOpen();
     });
+    m_openTimer->start(openTime);
     emitEvent(error);
 }
 
@@ -101,7 +103,7 @@ void CircuitBreaker::emitEvent(std::exception_ptr error)
     event.error = error;
     if (error)
         event.category = NetworkErrorClassifier::categorize(error);
-    event.timestamp = m_clock->now();
+    event.timestamp = Clock::now();
     // Listeners hear of the change after the step that made it, in the order of the changes.
     QMetaObject::invokeMethod(
         this, [this, event] { Q_EMIT events(event); }, Qt::QueuedConnection);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/net/breaker_clock.h"
 #include "services/net/circuit_breaker_event.h"
 #include "services/net/circuit_breaker_open_exception.h"
 #include "services/net/circuit_state.h"
@@ -8,6 +7,8 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+
+class AppTimer;
 
 #include <chrono>
 #include <exception>
@@ -32,8 +33,9 @@ public:
     static constexpr std::chrono::milliseconds baseOpenDuration = std::chrono::seconds(60);
     static constexpr std::chrono::milliseconds maxOpenDuration = std::chrono::seconds(600);
 
-    explicit CircuitBreaker(std::shared_ptr<BreakerClock> clock = BreakerClock::system(),
-                            const QString &name = QString::fromLatin1(defaultName),
+    // Time comes from Clock and the open timer from AppTimer, so tests run the open times
+    // with ManualTimers and a pinned clock.
+    explicit CircuitBreaker(const QString &name = QString::fromLatin1(defaultName),
                             QObject *parent = nullptr);
     ~CircuitBreaker() override;
 
@@ -66,13 +68,12 @@ private:
     void transitionToHalfOpen();
     void emitEvent(std::exception_ptr error);
 
-    std::shared_ptr<BreakerClock> m_clock;
     QString m_name;
     CircuitState m_state = CircuitState::closed;
     int m_transientFailures = 0;
     int m_systemicFailures = 0;
     int m_consecutiveTrips = 0;
-    std::unique_ptr<QObject> m_openTimer;
+    std::unique_ptr<AppTimer> m_openTimer;
     std::optional<QDateTime> m_openUntil;
 };
 

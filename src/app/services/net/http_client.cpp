@@ -47,8 +47,7 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
 {
     if (m_closed || !m_manager) {
         throw NetworkError(NetworkError::Kind::HttpProtocol,
-                           QStringLiteral("HttpException: HTTP request failed, the client is "
-                                          "already closed, uri=")
+                           QStringLiteral("HTTP error: the client is already closed: ")
                                + request.url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     }
 

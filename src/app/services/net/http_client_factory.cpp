@@ -2,20 +2,11 @@
 
 #include "services/core/app_settings.h"
 #include "services/net/system_trust.h"
+#include "utils/console.h"
 
 #include <QSslSocket>
 
-#include <cstdio>
 #include <stdexcept>
-
-namespace {
-void httpFactoryConsole(const QString &line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-} // namespace
 
 QSslConfiguration HttpClientFactory::pinnedSslConfiguration()
 {
@@ -40,13 +31,13 @@ std::unique_ptr<HttpClient> HttpClientFactory::createPinnedHttpClient(HttpClient
     try {
         auto client = std::make_unique<HttpClient>(pinnedSslConfiguration(),
                                                    HttpClient::Trust::Pinned, timeouts);
-        httpFactoryConsole(
+        Console::line(
             QStringLiteral("[SSL] Certificate pinning ENABLED (ISRG Root X1 + X2 backup)"));
         return client;
     } catch (const std::exception &error) {
-        httpFactoryConsole(QStringLiteral("[SSL] SecurityContext init FAILED: ")
-                           + QString::fromUtf8(error.what()));
-        httpFactoryConsole(QStringLiteral(
+        Console::line(QStringLiteral("[SSL] SecurityContext init FAILED: ")
+                      + QString::fromUtf8(error.what()));
+        Console::line(QStringLiteral(
             "[SSL] Falling back to system-trust HttpClient — pinning is disabled for this "
             "session. Likely cause: bad cert in the sandbox's /etc/ssl/certs bundle "
             "(freedesktop 24.08 runtime)."));

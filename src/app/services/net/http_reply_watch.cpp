@@ -1,6 +1,9 @@
 #include "services/net/http_reply_watch.h"
 
+#include "utils/app_timer.h"
+
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace {
 
@@ -70,9 +73,10 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
     m_connectTimer.start();
 
     if (requestTimeout) {
-        m_requestTimer.setSingleShot(true);
-        connect(&m_requestTimer, &QTimer::timeout, this, [this] { abortFor(m_requestTimedOut); });
-        m_requestTimer.start(*requestTimeout);
+        m_requestTimer = AppTimer::create(this);
+        m_requestTimer->setSingleShot(true);
+        connect(m_requestTimer, &AppTimer::timeout, this, [this] { abortFor(m_requestTimedOut); });
+        m_requestTimer->start(*requestTimeout);
     }
 
     m_stallTimer.setSingleShot(true);
@@ -173,7 +177,8 @@ void HttpReplyWatch::onMetaData()
 void HttpReplyWatch::onFinished()
 {
     m_connectTimer.stop();
-    m_requestTimer.stop();
+    if (m_requestTimer)
+        m_requestTimer->stop();
     m_stallTimer.stop();
     m_headTimer.stop();
     if (!m_headReceived && m_reply && !failed()) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class AppTimer;
 class QNetworkReply;
 
 // Follows one QNetworkReply for the request client: enforces the connection time-out, the
@@ -64,8 +65,11 @@ private:
     void notifyWaiters();
 
     QPointer<QNetworkReply> m_reply;
+    // The connection time-out belongs to the transport and runs on the wall clock; the
+    // caller's limit is behaviour and runs on the app's timers (tests drive it with
+    // ManualTimers, whose jumps must not break connections that are still coming up).
     QTimer m_connectTimer;
-    QTimer m_requestTimer;
+    AppTimer *m_requestTimer = nullptr;
     QTimer m_stallTimer;
     QTimer m_headTimer;
     std::optional<std::chrono::milliseconds> m_requestTimeout;

@@ -22,14 +22,39 @@ QByteArray JsonExchange::dump(const ApiResult::Map &body)
         body.dump(-1, ' ', false, ApiResult::Map::error_handler_t::replace));
 }
 
+HttpRequest JsonExchange::jsonRequest(QUrl url, HttpHeaders headers, const ApiResult::Map &body,
+                                      std::optional<std::chrono::milliseconds> timeout)
+{
+    return jsonRequest(std::move(url), std::move(headers), dump(body), timeout);
+}
+
+HttpRequest JsonExchange::jsonRequest(QUrl url, HttpHeaders headers, QByteArray body,
+                                      std::optional<std::chrono::milliseconds> timeout)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    request.timeout = timeout;
+    return request;
+}
+
+const ApiResult::Map &JsonExchange::object(const Answer &answer)
+{
+    if (!answer.json.is_object())
+        throw NetworkError::format(QStringLiteral("the answer is not a JSON object"));
+    return answer.json;
+}
+
 namespace {
 
-JsonExchange::Answer jsonExchangeAnswer(const HttpResponse &response, bool requireJson)
+JsonExchange::Answer jsonExchangeAnswer(const HttpResponse &response, JsonExchange::Decode decode)
 {
     JsonExchange::Answer answer;
     answer.status = response.statusCode;
     answer.body = response.body;
-    if (requireJson) {
+    if (decode == JsonExchange::Decode::Strict) {
         answer.json = response.decodeJson();
     } else {
         answer.json = ApiResult::Map::parse(response.body.constBegin(), response.body.constEnd(),
@@ -44,26 +69,26 @@ JsonExchange::Answer jsonExchangeAnswer(const HttpResponse &response, bool requi
 
 QCoro::Task<JsonExchange::Answer>
 JsonExchange::post(RequestClient &client, QUrl url, HttpHeaders headers, ApiResult::Map body,
-                   std::optional<std::chrono::milliseconds> timeout)
+                   std::optional<std::chrono::milliseconds> timeout, Decode decode)
 {
-    // Through the client's own post, which names the charset of a JSON content type.
-    const HttpResponse response = co_await client.post(std::move(url), std::move(headers),
-                                                       QString::fromUtf8(dump(body)), timeout);
-    co_return jsonExchangeAnswer(response, true);
+    const QString text = QString::fromUtf8(dump(body));
+    const HttpResponse response =
+        co_await client.post(std::move(url), std::move(headers), text, timeout);
+    co_return jsonExchangeAnswer(response, decode);
 }
 
 QCoro::Task<JsonExchange::Answer>
 JsonExchange::get(RequestClient &client, QUrl url, HttpHeaders headers,
-                  std::optional<std::chrono::milliseconds> timeout)
+                  std::optional<std::chrono::milliseconds> timeout, Decode decode)
 {
     const HttpResponse response = co_await client.get(std::move(url), std::move(headers), timeout);
-    co_return jsonExchangeAnswer(response, true);
+    co_return jsonExchangeAnswer(response, decode);
 }
 
 QCoro::Task<JsonExchange::Answer> JsonExchange::exchange(RequestClient &client, HttpRequest request,
-                                                         bool requireJson)
+                                                         Decode decode)
 {
     const std::unique_ptr<HttpStreamedResponse> streamed = co_await client.send(std::move(request));
     const HttpResponse response = co_await streamed->readResponse();
-    co_return jsonExchangeAnswer(response, requireJson);
+    co_return jsonExchangeAnswer(response, decode);
 }

@@ -5,45 +5,39 @@
 
 namespace {
 
-// ", uri=https://host:port/path": the address of the failed request. Query and user info stay
-// out, since the text goes to logs and security reports.
+// ": https://host:port/path", the address of the failed request. Query and user info stay out,
+// since the text goes to logs and security reports.
 QString networkErrorAddress(const QUrl &url)
 {
     if (url.isEmpty())
         return {};
-    return QStringLiteral(", uri=")
+    return QStringLiteral(": ")
            + url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-// " (host: name, port: 443)", as the operating system's socket errors read.
-QString networkErrorEndpoint(const QUrl &url)
-{
-    if (url.host().isEmpty())
-        return {};
-    const int defaultPort = url.scheme().endsWith(QLatin1Char('s')) ? 443 : 80;
-    return QStringLiteral(" (host: %1, port: %2)").arg(url.host()).arg(url.port(defaultPort));
-}
-
+// "SocketException" stays in the text: the user-facing error texts match it.
 NetworkError networkSocketError(const QString &message, const QUrl &url)
 {
-    return NetworkError(NetworkError::Kind::Socket, QStringLiteral("SocketException: ") + message
-                                                        + networkErrorEndpoint(url)
-                                                        + networkErrorAddress(url));
+    return NetworkError(NetworkError::Kind::Socket,
+                        QStringLiteral("SocketException: ") + message + networkErrorAddress(url));
 }
 
 NetworkError networkProtocolError(const QString &message, const QUrl &url)
 {
     return NetworkError(NetworkError::Kind::HttpProtocol,
-                        QStringLiteral("HttpException: ") + message + networkErrorAddress(url));
+                        QStringLiteral("HTTP error: ") + message + networkErrorAddress(url));
 }
 
 NetworkError networkHostLookupError(const QUrl &url)
 {
-    return NetworkError(NetworkError::Kind::Socket,
-                        QStringLiteral("SocketException: Failed host lookup: '%1' (OS Error: No "
-                                       "address associated with hostname)")
-                                .arg(url.host())
-                            + networkErrorAddress(url));
+    return networkSocketError(
+        QStringLiteral("Failed host lookup, no address associated with ") + url.host(), url);
+}
+
+NetworkError networkHandshakeError(NetworkError::Kind kind, const QString &message, const QUrl &url)
+{
+    return NetworkError(kind, QStringLiteral("TLS handshake failed, ") + message
+                                  + networkErrorAddress(url));
 }
 
 } // namespace
@@ -89,9 +83,7 @@ NetworkError NetworkError::fromReply(const QNetworkReply &reply, const QList<QSs
     case QNetworkReply::SslHandshakeFailedError:
         if (!sslErrors.isEmpty())
             return fromSslErrors(sslErrors, url);
-        return NetworkError(Kind::TlsHandshake,
-                            QStringLiteral("HandshakeException: Handshake error in client (")
-                                + qtMessage + QLatin1Char(')') + networkErrorAddress(url));
+        return networkHandshakeError(Kind::TlsHandshake, qtMessage, url);
     case QNetworkReply::TooManyRedirectsError:
         return networkProtocolError(QStringLiteral("Redirect limit exceeded"), url);
     case QNetworkReply::InsecureRedirectError:
@@ -129,9 +121,7 @@ NetworkError NetworkError::fromSocketError(QAbstractSocket::SocketError error,
     case QAbstractSocket::NetworkError:
         return networkSocketError(QStringLiteral("Network is unreachable"), url);
     case QAbstractSocket::SslHandshakeFailedError:
-        return NetworkError(Kind::TlsHandshake,
-                            QStringLiteral("HandshakeException: Handshake error in client (")
-                                + message + QLatin1Char(')') + networkErrorAddress(url));
+        return networkHandshakeError(Kind::TlsHandshake, message, url);
     default:
         return networkSocketError(message, url);
     }
@@ -142,20 +132,17 @@ NetworkError NetworkError::fromSslErrors(const QList<QSslError> &errors, const Q
     QStringList reasons;
     for (const QSslError &error : errors)
         reasons << error.errorString();
-    return NetworkError(Kind::TlsCertificate,
-                        QStringLiteral("HandshakeException: Handshake error in client (OS Error: "
-                                       "CERTIFICATE_VERIFY_FAILED: certificate verify failed: ")
-                            + reasons.join(QStringLiteral("; ")) + QLatin1Char(')')
-                            + networkErrorAddress(url));
+    return networkHandshakeError(
+        Kind::TlsCertificate,
+        QStringLiteral("CERTIFICATE_VERIFY_FAILED: ") + reasons.join(QStringLiteral("; ")), url);
 }
 
 NetworkError NetworkError::timedOut(std::chrono::milliseconds limit, const QUrl &url)
 {
-    return NetworkError(Kind::Timeout,
-                        QStringLiteral("TimeoutException: no complete answer within %1 ms, "
-                                       "the request timed out")
-                                .arg(limit.count())
-                            + networkErrorAddress(url));
+    return NetworkError(
+        Kind::Timeout,
+        QStringLiteral("Request timed out, no complete answer within %1 ms").arg(limit.count())
+            + networkErrorAddress(url));
 }
 
 NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &url,
@@ -163,8 +150,7 @@ NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &
 {
     const QString phase = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
     return NetworkError(Kind::Timeout,
-                        QStringLiteral("TimeoutException: no data sent or received for %1 ms%2, "
-                                       "the request timed out")
+                        QStringLiteral("Request timed out, no data sent or received for %1 ms%2")
                                 .arg(limit.count())
                                 .arg(phase)
                             + networkErrorAddress(url));
@@ -173,8 +159,8 @@ NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &
 NetworkError NetworkError::headTimedOut(std::chrono::milliseconds limit, const QUrl &url)
 {
     return NetworkError(Kind::Timeout,
-                        QStringLiteral("TimeoutException: the answer's head did not come "
-                                       "within %1 ms of sending, the request timed out")
+                        QStringLiteral("Request timed out, the answer's head did not come within "
+                                       "%1 ms of sending")
                                 .arg(limit.count())
                             + networkErrorAddress(url));
 }
@@ -186,5 +172,5 @@ NetworkError NetworkError::connectionTimedOut(const QUrl &url)
 
 NetworkError NetworkError::format(const QString &message)
 {
-    return NetworkError(Kind::Format, QStringLiteral("FormatException: ") + message);
+    return NetworkError(Kind::Format, QStringLiteral("Unreadable answer: ") + message);
 }

@@ -2,11 +2,10 @@
 
 #include "services/platform/connectivity.h"
 #include "services/platform/platform_registry.h"
+#include "utils/console.h"
 #include "utils/coro/wait_at_most.h"
 
 #include <QPointer>
-
-#include <cstdio>
 
 using namespace std::chrono_literals;
 
@@ -14,21 +13,17 @@ namespace {
 NetworkResilience *s_networkResilience = nullptr;
 }
 
-NetworkResilience::NetworkResilience(std::shared_ptr<BreakerClock> clock)
-    : m_clock(clock ? std::move(clock) : BreakerClock::system())
-{}
-
 NetworkResilience &NetworkResilience::instance()
 {
     if (!s_networkResilience)
-        s_networkResilience = new NetworkResilience(nullptr);
+        s_networkResilience = new NetworkResilience();
     return *s_networkResilience;
 }
 
-void NetworkResilience::resetForTests(std::shared_ptr<BreakerClock> clock)
+void NetworkResilience::resetForTests()
 {
     delete s_networkResilience;
-    s_networkResilience = new NetworkResilience(std::move(clock));
+    s_networkResilience = new NetworkResilience();
 }
 
 CircuitBreaker &NetworkResilience::breaker()
@@ -39,7 +34,7 @@ CircuitBreaker &NetworkResilience::breaker()
 std::shared_ptr<CircuitBreaker> NetworkResilience::sharedBreaker()
 {
     if (!m_breaker) {
-        m_breaker = std::make_shared<CircuitBreaker>(m_clock);
+        m_breaker = std::make_shared<CircuitBreaker>();
         connect(m_breaker.get(), &CircuitBreaker::events, this, &NetworkResilience::events);
     }
     return m_breaker;
@@ -65,10 +60,9 @@ QCoro::Task<> NetworkResilience::start()
 
     std::shared_ptr<Connectivity> reader = PlatformRegistry::instance().find<Connectivity>();
     if (!reader) {
-        std::fputs("[NetworkResilience] no connectivity reader; the circuit breaker half-opens "
-                   "on its timer only\n",
-                   stdout);
-        std::fflush(stdout);
+        Console::line("NetworkResilience",
+                      QStringLiteral("no connectivity reader; the circuit breaker half-opens on "
+                                     "its timer only"));
         co_return;
     }
     m_reader = reader;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/net/breaker_clock.h"
 #include "services/net/circuit_breaker.h"
 #include "services/net/circuit_breaker_event.h"
 #include "services/platform/connectivity_kind.h"
@@ -38,18 +37,17 @@ public:
     std::optional<QList<ConnectivityKind>> lastResults() const { return m_lastResults; }
     bool started() const { return m_started; }
 
-    // Replaces the instance with a fresh one whose breaker runs on `clock`; for tests only.
-    static void resetForTests(std::shared_ptr<BreakerClock> clock = nullptr);
+    // Replaces the instance with a fresh one; for tests only.
+    static void resetForTests();
 
 Q_SIGNALS:
     // The breaker's events.
     void events(const CircuitBreakerEvent &event);
 
 private:
-    explicit NetworkResilience(std::shared_ptr<BreakerClock> clock);
+    NetworkResilience() = default;
     void onConnectivityReport(const QList<ConnectivityKind> &kinds);
 
-    std::shared_ptr<BreakerClock> m_clock;
     std::shared_ptr<CircuitBreaker> m_breaker;
     std::shared_ptr<Connectivity> m_reader;
     std::optional<QList<ConnectivityKind>> m_lastResults;

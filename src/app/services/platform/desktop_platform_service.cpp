@@ -3,12 +3,12 @@
 #include "services/core/platform_identity.h"
 #include "services/platform/platform_registry.h"
 #include "services/session/notification_service.h"
+#include "utils/console.h"
 #include "utils/exception_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <exception>
 
 class DesktopPlatformService::TrayClickListener : public SystemTray::Listener
@@ -85,12 +85,6 @@ DesktopPlatformService::~DesktopPlatformService()
         m_tray->removeListener(m_trayListener.get());
 }
 
-void DesktopPlatformService::printLine(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
 QCoro::Task<> DesktopPlatformService::initialize()
 {
     if (m_initialized)
@@ -99,13 +93,13 @@ QCoro::Task<> DesktopPlatformService::initialize()
     co_await initializeWindowManager();
     co_await initializeTray();
     m_initialized = true;
-    printLine(QStringLiteral("[DesktopPlatformService] Initialized"));
+    Console::line(QStringLiteral("[DesktopPlatformService] Initialized"));
 }
 
 QCoro::Task<> DesktopPlatformService::initializeNotifications()
 {
     co_await NotificationService::instance().initialize();
-    printLine(QStringLiteral("[DesktopPlatformService] Notifications initialized"));
+    Console::line(QStringLiteral("[DesktopPlatformService] Notifications initialized"));
 }
 
 QCoro::Task<> DesktopPlatformService::initializeWindowManager()
@@ -138,9 +132,9 @@ QCoro::Task<> DesktopPlatformService::initializeTray()
         co_return;
     const std::optional<QString> iconPath = co_await getIconPath();
     if (!iconPath) {
-        printLine(QStringLiteral(
+        Console::line(QStringLiteral(
             "[DesktopPlatformService] Tray icon not found in any expected location"));
-        printLine(QStringLiteral("[DesktopPlatformService] Skipping tray - no icon found"));
+        Console::line(QStringLiteral("[DesktopPlatformService] Skipping tray - no icon found"));
         co_return;
     }
     try {
@@ -156,11 +150,11 @@ QCoro::Task<> DesktopPlatformService::initializeTray()
         tray->addListener(m_trayListener.get());
         m_tray = tray;
         m_trayReady = true;
-        printLine(QStringLiteral("[DesktopPlatformService] System tray initialized with icon: ")
-                  + *iconPath);
+        Console::line(QStringLiteral("[DesktopPlatformService] System tray initialized with icon: ")
+                      + *iconPath);
     } catch (...) {
-        printLine(QStringLiteral("[DesktopPlatformService] Tray initialization failed: ")
-                  + exceptionText(std::current_exception()));
+        Console::line(QStringLiteral("[DesktopPlatformService] Tray initialization failed: ")
+                      + exceptionText(std::current_exception()));
     }
 }
 
@@ -186,7 +180,7 @@ QCoro::Task<> DesktopPlatformService::onWindowClose()
 QCoro::Task<> DesktopPlatformService::minimizeToTray()
 {
     PlatformRegistry::instance().get<WindowManager>()->hide();
-    printLine(QStringLiteral("[DesktopPlatformService] Minimized to tray"));
+    Console::line(QStringLiteral("[DesktopPlatformService] Minimized to tray"));
     co_return;
 }
 
@@ -197,7 +191,7 @@ QCoro::Task<> DesktopPlatformService::restoreFromTray()
         windowManager->restore();
     windowManager->show();
     windowManager->focus();
-    printLine(QStringLiteral("[DesktopPlatformService] Restored from tray"));
+    Console::line(QStringLiteral("[DesktopPlatformService] Restored from tray"));
     co_return;
 }
 
@@ -214,9 +208,9 @@ QCoro::Task<> desktopPlatformRunLogged(QCoro::Task<> task, const char *what)
     try {
         co_await std::move(task);
     } catch (...) {
-        std::fprintf(stdout, "[DesktopPlatformService] %s failed: %s\n", what,
-                     exceptionText(std::current_exception()).toUtf8().constData());
-        std::fflush(stdout);
+        Console::line("DesktopPlatformService", QString::fromLatin1(what)
+                                                    + QStringLiteral(" failed: ")
+                                                    + exceptionText(std::current_exception()));
     }
 }
 } // namespace

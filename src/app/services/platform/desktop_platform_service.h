@@ -51,7 +51,6 @@ private:
     void quitFromTray();
     // Runs a reaction to a platform event on its own; its failure is only logged.
     void runDetached(QCoro::Task<> (DesktopPlatformService::*operation)(), const char *what);
-    static void printLine(const QString &line);
 
     QStringList m_iconCandidates;
     bool m_trayReady = false;

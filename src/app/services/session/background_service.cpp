@@ -1,14 +1,13 @@
 #include "services/session/background_service.h"
 
 #include "services/core/platform_identity.h"
-
-#include <cstdio>
+#include "utils/console.h"
 
 void BackgroundService::initializeService()
 {
-    std::fprintf(stdout, "[BackgroundService] Skipping on %s - not supported\n",
-                 PlatformIdentity::platform);
-    std::fflush(stdout);
+    Console::line("BackgroundService", QStringLiteral("Skipping on ")
+                                           + QString::fromLatin1(PlatformIdentity::platform)
+                                           + QStringLiteral(" - not supported"));
 }
 
 QCoro::Task<> BackgroundService::setCredentials(QString token, QString mitgliedernummer)

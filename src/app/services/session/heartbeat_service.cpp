@@ -4,6 +4,8 @@
 #include "services/core/logger_service.h"
 #include "services/net/api_result.h"
 #include "services/session/network_info_service.h"
+#include "utils/app_timer.h"
+#include "utils/coro/detach.h"
 #include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
 
@@ -22,27 +24,16 @@ HeartbeatService &HeartbeatService::instance(ApiService &api)
     return *service;
 }
 
-HeartbeatService::HeartbeatService()
-{
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { sendHeartbeat(); });
-}
+HeartbeatService::HeartbeatService() = default;
 
 void HeartbeatService::resetForTests()
 {
     HeartbeatService &service = instance(ApiService::instance());
-    service.m_timer.stop();
+    delete service.m_timer;
+    service.m_timer = nullptr;
     service.m_running = false;
     service.m_sending = false;
     service.m_mitgliedernummer.reset();
-    service.m_interval = interval;
-    service.m_answerLimit = answerLimit;
-}
-
-void HeartbeatService::setTimingForTests(std::chrono::milliseconds period,
-                                         std::chrono::milliseconds limit)
-{
-    m_interval = period;
-    m_answerLimit = limit;
 }
 
 void HeartbeatService::start(const QString &mitgliedernummer)
@@ -51,14 +42,19 @@ void HeartbeatService::start(const QString &mitgliedernummer)
                                    heartbeatTag);
     m_mitgliedernummer = mitgliedernummer;
     m_running = true;
-    m_timer.start(m_interval);
-    sendHeartbeat();
+    delete m_timer;
+    m_timer = AppTimer::create(nullptr);
+    QObject::connect(m_timer, &AppTimer::timeout, m_timer,
+                     [this] { detach(sendHeartbeat(), "HEARTBEAT"); });
+    m_timer->start(interval);
+    detach(sendHeartbeat(), "HEARTBEAT");
 }
 
 void HeartbeatService::stop()
 {
     LoggerService::instance().info(QStringLiteral("Heartbeat: Stopping"), heartbeatTag);
-    m_timer.stop();
+    delete m_timer;
+    m_timer = nullptr;
     m_running = false;
     m_mitgliedernummer.reset();
 }
@@ -84,12 +80,12 @@ QCoro::Task<> HeartbeatService::sendHeartbeat()
         };
         // A late answer is dropped: the heartbeat was already reported as failed.
         const WaitOutcome<ApiService::Map> outcome =
-            co_await waitAtMost<ApiService::Map>(send, m_answerLimit);
+            co_await waitAtMost<ApiService::Map>(send, answerLimit);
         if (outcome.status == WaitStatus::Failed)
             std::rethrow_exception(outcome.error);
         if (outcome.status == WaitStatus::TimedOut) {
-            throw std::runtime_error(QStringLiteral("TimeoutException: no answer within %1 ms")
-                                         .arg(m_answerLimit.count())
+            throw std::runtime_error(QStringLiteral("timed out, no answer within %1 ms")
+                                         .arg(answerLimit.count())
                                          .toStdString());
         }
         const ApiService::Map &answer = *outcome.value;

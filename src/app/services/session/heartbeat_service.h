@@ -2,12 +2,12 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
 
 class ApiService;
+class AppTimer;
 
 // Tells the server once a minute, while a member's dashboard is open, that the member is
 // online and over which kind of network, with the measured latency and its grade. Failures are
@@ -32,19 +32,17 @@ public:
     bool isRunning() const { return m_running; }
     bool isSending() const { return m_sending; }
 
-    // Test seams: a stopped service with the production timing; shorter timing.
+    // Test seam: a stopped service.
     static void resetForTests();
-    void setTimingForTests(std::chrono::milliseconds period, std::chrono::milliseconds limit);
 
 private:
     HeartbeatService();
     QCoro::Task<> sendHeartbeat();
 
-    QTimer m_timer;
+    // Made by every start, on the app's timers (tests drive them with ManualTimers).
+    AppTimer *m_timer = nullptr;
     std::optional<QString> m_mitgliedernummer;
     ApiService *m_api = nullptr;
     bool m_running = false;
     bool m_sending = false;
-    std::chrono::milliseconds m_interval = interval;
-    std::chrono::milliseconds m_answerLimit = answerLimit;
 };

@@ -1,29 +1,22 @@
 #include "services/session/network_info_service.h"
 
-#include "services/core/app_settings.h"
 #include "services/core/platform_identity.h"
 #include "services/diagnostics/startup_diagnostics.h"
 #include "services/net/http_client.h"
+#include "services/net/json_exchange.h"
 #include "services/net/system_trust.h"
 #include "services/platform/connectivity.h"
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
+#include "utils/console.h"
 #include "utils/exception_text.h"
 
 #include <QElapsedTimer>
-
-#include <cstdio>
 
 NetworkInfoService &NetworkInfoService::instance()
 {
     static NetworkInfoService service;
     return service;
-}
-
-void NetworkInfoService::console(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
 }
 
 void NetworkInfoService::resetForTests()
@@ -32,7 +25,6 @@ void NetworkInfoService::resetForTests()
     service.m_connectionType = QStringLiteral("unknown");
     service.m_latency = -1;
     service.m_lastLatencyCheck.reset();
-    service.m_probeLimit = probeLimit;
 }
 
 QString NetworkInfoService::qualityFor(int latencyMs)
@@ -65,8 +57,8 @@ QCoro::Task<QString> NetworkInfoService::getConnectionType()
         const QList<ConnectivityKind> kinds = co_await connectivity->checkConnectivity();
         type = connectionTypeFor(kinds);
     } catch (...) {
-        console(QStringLiteral("[NetworkInfo] Error getting connection type: ")
-                + exceptionText(std::current_exception()));
+        Console::line(QStringLiteral("[NetworkInfo] Error getting connection type: ")
+                      + exceptionText(std::current_exception()));
     }
     m_connectionType = type;
     co_return type;
@@ -83,11 +75,10 @@ QCoro::Task<int> NetworkInfoService::measureLatency()
                           HttpClientTimeouts{probeConnectionTimeout, probeConnectionTimeout});
         HttpRequest request;
         request.method = "HEAD";
-        request.url = QUrl(AppSettings::instance().apiBase()
-                           + QLatin1String(PlatformIdentity::Endpoint::heartbeatProbe));
+        request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::heartbeatProbe);
         request.headers.append(
             qMakePair(QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)));
-        request.timeout = m_probeLimit;
+        request.timeout = probeLimit;
         auto response = co_await client.send(std::move(request));
         co_await response->readAll();
         const int elapsed = int(stopwatch.elapsed());
@@ -97,8 +88,8 @@ QCoro::Task<int> NetworkInfoService::measureLatency()
         m_lastLatencyCheck = Clock::now();
         co_return elapsed;
     } catch (...) {
-        console(QStringLiteral("[NetworkInfo] Ping failed: ")
-                + exceptionText(std::current_exception()));
+        Console::line(QStringLiteral("[NetworkInfo] Ping failed: ")
+                      + exceptionText(std::current_exception()));
     }
     m_latency = -1;
     co_return -1;

@@ -44,16 +44,13 @@ public:
     QString connectionType() const { return m_connectionType; }
     int latency() const { return m_latency; }
 
-    // Test seams: nothing measured yet and the production limit; a shorter probe limit.
+    // Test seam: nothing measured yet.
     static void resetForTests();
-    void setProbeLimitForTests(std::chrono::milliseconds limit) { m_probeLimit = limit; }
 
 private:
     NetworkInfoService() = default;
-    static void console(const QString &line);
 
     QString m_connectionType = QStringLiteral("unknown");
     int m_latency = -1;
     std::optional<QDateTime> m_lastLatencyCheck;
-    std::chrono::milliseconds m_probeLimit = probeLimit;
 };

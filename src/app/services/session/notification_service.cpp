@@ -2,8 +2,7 @@
 
 #include "services/core/platform_identity.h"
 #include "services/platform/platform_registry.h"
-
-#include <cstdio>
+#include "utils/console.h"
 
 NotificationService &NotificationService::instance()
 {
@@ -36,16 +35,10 @@ void NotificationService::resetForTests()
     instance().resetTexts();
 }
 
-void NotificationService::printLine(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
 void NotificationService::onTapped(const QString &payload)
 {
     // A click only reports what the notice was about; it opens nothing.
-    printLine(QStringLiteral("[Notification] Tapped: ") + payload);
+    Console::line(QStringLiteral("[Notification] Tapped: ") + payload);
 }
 
 int NotificationService::chatMessageId(qint64 conversationId)
@@ -68,8 +61,8 @@ QCoro::Task<> NotificationService::initialize()
     DesktopNotifications::TapHandler onTap = &NotificationService::onTapped;
     co_await notifier->initialize(std::move(settings), std::move(onTap));
     s_initialized = true;
-    printLine(QStringLiteral("[Notification] Service initialized for ")
-              + QString::fromLatin1(PlatformIdentity::platform));
+    Console::line(QStringLiteral("[Notification] Service initialized for ")
+                  + QString::fromLatin1(PlatformIdentity::platform));
 }
 
 // GCC 12 mishandles temporaries inside co_await expressions, so every notice and argument is
@@ -111,7 +104,8 @@ QCoro::Task<> NotificationService::showUrgentMessage(qint64 conversationId, QStr
     notice.payload = QStringLiteral("urgent_chat_") + QString::number(conversationId);
     notice.presentation = DesktopNotifications::Presentation::Urgent;
     co_await post(std::move(notice));
-    printLine(QStringLiteral("[Notification] URGENT full-screen message shown: ") + consoleName);
+    Console::line(QStringLiteral("[Notification] URGENT full-screen message shown: ")
+                  + consoleName);
 }
 
 QCoro::Task<> NotificationService::showIncomingCall(QString callerName, qint64 conversationId)

@@ -71,7 +71,6 @@ private:
     NotificationService();
     void resetTexts();
     QCoro::Task<> post(DesktopNotifications::Notice notice);
-    static void printLine(const QString &line);
     static void onTapped(const QString &payload);
 
     // Set only when a set-up has completed, so a show that runs while the start-up's set-up is

@@ -1,21 +1,20 @@
 #include "services/session/ntfy_service.h"
 
 #include "services/api/api_service.h"
-#include "services/core/app_settings.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
 #include "services/net/http_streamed_response.h"
+#include "services/net/json_exchange.h"
 #include "services/net/network_error.h"
 #include "services/session/notification_service.h"
+#include "services/session/push_stream_line.h"
+#include "utils/app_timer.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
-
-#include <QStringDecoder>
-
-#include <cstdio>
-#include <stdexcept>
 
 namespace {
 const QString ntfyTag = QStringLiteral("NTFY");
@@ -28,18 +27,16 @@ NtfyService &NtfyService::instance()
     return *service;
 }
 
-NtfyService::NtfyService()
-{
-    m_reconnectTimer.setSingleShot(true);
-    QObject::connect(&m_reconnectTimer, &QTimer::timeout, [this] { reconnect(); });
-    m_silenceTimer.setSingleShot(true);
-    QObject::connect(&m_silenceTimer, &QTimer::timeout, [this] { onSilence(); });
-}
+NtfyService::NtfyService() = default;
 
-void NtfyService::console(const QString &line)
+std::optional<QString> NtfyService::pushTokenOf(const JsonExchange::Answer &answer)
 {
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    if (answer.status != 200 || !ApiResult::isSuccess(answer.json))
+        return std::nullopt;
+    const ApiResult::Map *token = ApiResult::member(answer.json, "ntfy_token");
+    if (!token || !token->is_string())
+        return std::nullopt;
+    return QString::fromStdString(token->get<std::string>());
 }
 
 QString NtfyService::topicFor(const QString &mitgliedernummer)
@@ -51,22 +48,13 @@ void NtfyService::resetForTests()
 {
     NtfyService &service = instance();
     service.m_running = false;
-    service.m_reconnectTimer.stop();
     service.closeStream();
+    delete service.m_reconnectTimer;
+    service.m_reconnectTimer = nullptr;
+    delete service.m_silenceTimer;
+    service.m_silenceTimer = nullptr;
     service.m_mitgliedernummer.reset();
     service.m_pushToken.reset();
-    service.m_reconnectDelay = reconnectDelay;
-    service.m_silenceLimit = silenceLimit;
-    service.m_tokenFetchLimit = tokenFetchLimit;
-}
-
-void NtfyService::setTimingForTests(std::chrono::milliseconds reconnect,
-                                    std::chrono::milliseconds silence,
-                                    std::chrono::milliseconds tokenFetch)
-{
-    m_reconnectDelay = reconnect;
-    m_silenceLimit = silence;
-    m_tokenFetchLimit = tokenFetch;
 }
 
 void NtfyService::start(const QString &mitgliedernummer)
@@ -74,17 +62,27 @@ void NtfyService::start(const QString &mitgliedernummer)
     if (m_running && m_mitgliedernummer == mitgliedernummer)
         return;
     stop();
+    delete m_reconnectTimer;
+    m_reconnectTimer = AppTimer::create(nullptr);
+    m_reconnectTimer->setSingleShot(true);
+    QObject::connect(m_reconnectTimer, &AppTimer::timeout, m_reconnectTimer,
+                     [this] { reconnect(); });
+    delete m_silenceTimer;
+    m_silenceTimer = AppTimer::create(nullptr);
+    m_silenceTimer->setSingleShot(true);
+    QObject::connect(m_silenceTimer, &AppTimer::timeout, m_silenceTimer, [this] { onSilence(); });
     m_mitgliedernummer = mitgliedernummer;
     m_running = true;
     LoggerService::instance().info(QStringLiteral("NtfyService: Starting for ") + mitgliedernummer,
                                    ntfyTag);
-    fetchTokenAndConnect();
+    detach(fetchTokenAndConnect(), "NTFY");
 }
 
 void NtfyService::stop()
 {
     m_running = false;
-    m_reconnectTimer.stop();
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
     closeStream();
     if (m_mitgliedernummer)
         LoggerService::instance().info(QStringLiteral("NtfyService: Stopped"), ntfyTag);
@@ -93,7 +91,8 @@ void NtfyService::stop()
 void NtfyService::closeStream()
 {
     ++m_generation;
-    m_silenceTimer.stop();
+    if (m_silenceTimer)
+        m_silenceTimer->stop();
     m_partialLine.clear();
     m_skipLineFeed = false;
     if (m_streamClient) {
@@ -109,33 +108,30 @@ QCoro::Task<> NtfyService::fetchTokenAndConnect()
     if (!m_running)
         co_return;
     const quint64 generation = m_generation;
-    const QUrl url(AppSettings::instance().apiBase()
-                   + QLatin1String(PlatformIdentity::Endpoint::pushToken));
     const QString accessToken = ApiService::instance().accessToken().value_or(QString());
     HttpHeaders headers{{"Authorization", "Bearer " + accessToken.toUtf8()}};
     std::optional<QString> received;
     try {
-        auto client = HttpClientFactory::createDefaultHttpClient();
-        const HttpResponse response = co_await client->get(url, headers, m_tokenFetchLimit);
-        if (response.statusCode == 200) {
-            const nlohmann::ordered_json answer = response.decodeJson();
-            const nlohmann::ordered_json *token = ApiResult::member(answer, "ntfy_token");
-            if (ApiResult::isSuccess(answer) && token && token->is_string())
-                received = QString::fromStdString(token->get<std::string>());
-        }
+        const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
+        const JsonExchange::Answer answer = co_await JsonExchange::get(
+            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::pushToken),
+            std::move(headers), tokenFetchLimit, JsonExchange::Decode::Lenient);
+        if (answer.status == 200 && answer.json.is_null())
+            throw NetworkError::format(QStringLiteral("the answer is not JSON"));
+        received = pushTokenOf(answer);
     } catch (...) {
         if (isCurrent(generation))
-            console(QStringLiteral("[NTFY] Token fetch error: ")
-                    + exceptionText(std::current_exception()));
+            Console::line(QStringLiteral("[NTFY] Token fetch error: ")
+                          + exceptionText(std::current_exception()));
     }
     // A fetch that a stop (and maybe a new start) overtook must not open a second stream.
     if (!isCurrent(generation))
         co_return;
     if (received) {
         m_pushToken = received;
-        console(QStringLiteral("[NTFY] Token received"));
+        Console::line(QStringLiteral("[NTFY] Token received"));
     }
-    connectStream();
+    detach(connectStream(), "NTFY");
 }
 
 QCoro::Task<> NtfyService::connectStream()
@@ -147,28 +143,27 @@ QCoro::Task<> NtfyService::connectStream()
     const QString topic = topicFor(*m_mitgliedernummer);
     HttpRequest request;
     request.method = "GET";
-    request.url = QUrl(AppSettings::instance().apiBase()
-                       + QLatin1String(PlatformIdentity::Endpoint::pushServer) + QLatin1Char('/')
-                       + topic + QStringLiteral("/json"));
+    request.url = JsonExchange::endpoint(QString::fromLatin1(PlatformIdentity::Endpoint::pushServer)
+                                         + QLatin1Char('/') + topic + QStringLiteral("/json"));
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/x-ndjson")));
     if (m_pushToken)
         request.headers.append(
             qMakePair(QByteArray("Authorization"), "Bearer " + m_pushToken->toUtf8()));
-    console(QStringLiteral("[NTFY] Connecting to ") + topic + QStringLiteral("..."));
+    Console::line(QStringLiteral("[NTFY] Connecting to ") + topic + QStringLiteral("..."));
 
     m_streamClient = HttpClientFactory::createDefaultHttpClient();
     HttpClient *client = m_streamClient.get();
     // The answer's head counts as a sign of life too: a server that takes the request and
     // never answers is as dead as a silent stream.
-    m_silenceTimer.start(m_silenceLimit);
+    m_silenceTimer->start(silenceLimit);
     std::unique_ptr<HttpStreamedResponse> response;
     try {
         response = co_await client->send(std::move(request));
     } catch (...) {
         if (!isCurrent(generation))
             co_return;
-        console(QStringLiteral("[NTFY] Connection error: ")
-                + exceptionText(std::current_exception()));
+        Console::line(QStringLiteral("[NTFY] Connection error: ")
+                      + exceptionText(std::current_exception()));
         scheduleReconnect();
         co_return;
     }
@@ -177,17 +172,17 @@ QCoro::Task<> NtfyService::connectStream()
 
     const int status = response->statusCode();
     if (status == 200) {
-        console(QStringLiteral("[NTFY] Connected to ") + topic);
-        m_silenceTimer.start(m_silenceLimit);
+        Console::line(QStringLiteral("[NTFY] Connected to ") + topic);
+        m_silenceTimer->start(silenceLimit);
         co_await readStream(std::move(response), generation);
     } else if (status == 401 || status == 403) {
-        console(QStringLiteral("[NTFY] Auth failed (") + QString::number(status)
-                + QStringLiteral("), refetching token..."));
+        Console::line(QStringLiteral("[NTFY] Auth failed (") + QString::number(status)
+                      + QStringLiteral("), refetching token..."));
         m_pushToken.reset();
         scheduleReconnect();
     } else {
-        console(QStringLiteral("[NTFY] HTTP ") + QString::number(status)
-                + QStringLiteral(", reconnecting..."));
+        Console::line(QStringLiteral("[NTFY] HTTP ") + QString::number(status)
+                      + QStringLiteral(", reconnecting..."));
         scheduleReconnect();
     }
 }
@@ -202,14 +197,15 @@ QCoro::Task<> NtfyService::readStream(std::unique_ptr<HttpStreamedResponse> resp
                 co_return;
             if (!chunk)
                 break;
-            m_silenceTimer.start(m_silenceLimit);
+            m_silenceTimer->start(silenceLimit);
             if (!takeBytes(*chunk, generation))
                 co_return;
         }
     } catch (...) {
         if (!isCurrent(generation))
             co_return;
-        console(QStringLiteral("[NTFY] Stream error: ") + exceptionText(std::current_exception()));
+        Console::line(QStringLiteral("[NTFY] Stream error: ")
+                      + exceptionText(std::current_exception()));
         scheduleReconnect();
         co_return;
     }
@@ -219,7 +215,7 @@ QCoro::Task<> NtfyService::readStream(std::unique_ptr<HttpStreamedResponse> resp
         if (!takeLine(last) || !isCurrent(generation))
             co_return;
     }
-    console(QStringLiteral("[NTFY] Stream closed"));
+    Console::line(QStringLiteral("[NTFY] Stream closed"));
     scheduleReconnect();
 }
 
@@ -248,51 +244,28 @@ bool NtfyService::takeBytes(const QByteArray &bytes, quint64 generation)
     return true;
 }
 
-bool NtfyService::takeLine(const QByteArray &line)
+bool NtfyService::takeLine(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(line);
-    if (decoder.hasError()) {
-        console(QStringLiteral("[NTFY] Stream error: FormatException: the stream is not valid "
-                               "UTF-8"));
+    const PushStreamLine line = PushStreamLine::read(bytes);
+    switch (line.kind) {
+    case PushStreamLine::Kind::NotUtf8:
+        Console::line(QStringLiteral("[NTFY] Stream error: the stream is not valid UTF-8"));
         scheduleReconnect();
         return false;
-    }
-    if (!text.trimmed().isEmpty())
-        handleMessage(text);
-    return true;
-}
-
-void NtfyService::handleMessage(const QString &line)
-{
-    QString title;
-    QString body;
-    try {
-        const auto data = nlohmann::ordered_json::parse(line.toStdString());
-        if (!data.is_object())
-            throw std::invalid_argument("the line is not a JSON object");
-        const auto event = data.find("event");
-        if (event == data.end() || !event->is_string() || event->get<std::string>() != "message")
-            return;
-        // A text, or absent (null counts as absent); anything else makes the line unreadable.
-        const auto readText = [&data](const char *key, const QString &fallback) {
-            const auto value = data.find(key);
-            if (value == data.end() || value->is_null())
-                return fallback;
-            if (!value->is_string())
-                throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
-            return QString::fromStdString(value->get<std::string>());
-        };
-        title = readText("title", QStringLiteral("Benachrichtigung"));
-        body = readText("message", QString());
-    } catch (const std::exception &error) {
-        console(QStringLiteral("[NTFY] Parse error: ") + QString::fromUtf8(error.what()));
-        return;
+    case PushStreamLine::Kind::Unreadable:
+        Console::line(QStringLiteral("[NTFY] Parse error: ") + line.unreadable);
+        return true;
+    case PushStreamLine::Kind::Blank:
+    case PushStreamLine::Kind::Other:
+        return true;
+    case PushStreamLine::Kind::Message:
+        break;
     }
     // The body is the member's private message: it stays out of the console.
-    console(QStringLiteral("[NTFY] Notification: ") + title);
-    LoggerService::instance().info(QStringLiteral("NtfyService: Received: ") + title, ntfyTag);
-    raiseNotice(std::move(title), std::move(body));
+    Console::line(QStringLiteral("[NTFY] Notification: ") + line.title);
+    LoggerService::instance().info(QStringLiteral("NtfyService: Received: ") + line.title, ntfyTag);
+    detach(raiseNotice(line.title, line.body), "NTFY");
+    return true;
 }
 
 QCoro::Task<> NtfyService::raiseNotice(QString title, QString body)
@@ -300,8 +273,8 @@ QCoro::Task<> NtfyService::raiseNotice(QString title, QString body)
     try {
         co_await NotificationService::instance().show(std::move(title), std::move(body));
     } catch (...) {
-        console(QStringLiteral("[NTFY] Notification failed: ")
-                + exceptionText(std::current_exception()));
+        Console::line(QStringLiteral("[NTFY] Notification failed: ")
+                      + exceptionText(std::current_exception()));
     }
 }
 
@@ -309,8 +282,8 @@ void NtfyService::onSilence()
 {
     if (!m_running)
         return;
-    console(QStringLiteral("[NTFY] Stream error: nothing received for %1 s")
-                .arg(m_silenceLimit.count() / 1000.0));
+    Console::line(QStringLiteral("[NTFY] Stream error: nothing received for %1 s")
+                      .arg(silenceLimit.count() / 1000.0));
     scheduleReconnect();
 }
 
@@ -319,8 +292,8 @@ void NtfyService::scheduleReconnect()
     closeStream();
     if (!m_running)
         return;
-    console(QStringLiteral("[NTFY] Reconnecting in 5s..."));
-    m_reconnectTimer.start(m_reconnectDelay);
+    Console::line(QStringLiteral("[NTFY] Reconnecting in 5s..."));
+    m_reconnectTimer->start(reconnectDelay);
 }
 
 void NtfyService::reconnect()
@@ -328,7 +301,7 @@ void NtfyService::reconnect()
     if (!m_running)
         return;
     if (m_pushToken)
-        connectStream();
+        detach(connectStream(), "NTFY");
     else
-        fetchTokenAndConnect();
+        detach(fetchTokenAndConnect(), "NTFY");
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "services/net/json_exchange.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 
+class AppTimer;
 class HttpClient;
 class HttpStreamedResponse;
 
@@ -43,12 +45,12 @@ public:
 
     // "kalvoro_" followed by the member number in lower case.
     static QString topicFor(const QString &mitgliedernummer);
+    // The push token of the token endpoint's answer: status 200, "success" and a text
+    // "ntfy_token"; anything else gives none (the stream is then requested without one).
+    static std::optional<QString> pushTokenOf(const JsonExchange::Answer &answer);
 
-    // Test seams: a stopped service without member number or push token and the production
-    // timing; shorter waits.
+    // Test seam: a stopped service without member number or push token.
     static void resetForTests();
-    void setTimingForTests(std::chrono::milliseconds reconnect, std::chrono::milliseconds silence,
-                           std::chrono::milliseconds tokenFetch);
 
 private:
     NtfyService();
@@ -60,7 +62,6 @@ private:
     // the stream broke (a line that is not UTF-8) or was closed meanwhile.
     bool takeBytes(const QByteArray &bytes, quint64 generation);
     bool takeLine(const QByteArray &line);
-    void handleMessage(const QString &line);
     QCoro::Task<> raiseNotice(QString title, QString body);
     void scheduleReconnect();
     void reconnect();
@@ -69,7 +70,6 @@ private:
     void closeStream();
     void onSilence();
     bool isCurrent(quint64 generation) const { return m_running && generation == m_generation; }
-    static void console(const QString &line);
 
     std::optional<QString> m_mitgliedernummer;
     std::optional<QString> m_pushToken;
@@ -79,9 +79,7 @@ private:
     quint64 m_generation = 0;
     QByteArray m_partialLine;
     bool m_skipLineFeed = false;
-    QTimer m_reconnectTimer;
-    QTimer m_silenceTimer;
-    std::chrono::milliseconds m_reconnectDelay = reconnectDelay;
-    std::chrono::milliseconds m_silenceLimit = silenceLimit;
-    std::chrono::milliseconds m_tokenFetchLimit = tokenFetchLimit;
+    // Made by every start, on the app's timers (tests drive them with ManualTimers).
+    AppTimer *m_reconnectTimer = nullptr;
+    AppTimer *m_silenceTimer = nullptr;
 };

@@ -1,21 +1,22 @@
 #include "services/session/ticket_notification_service.h"
 
 #include "services/api/api_service.h"
-#include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/storage_keys.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
+#include "services/net/json_exchange.h"
 #include "services/net/network_error.h"
 #include "services/platform/desktop_notifications.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
-#include "services/session/notification_service.h"
+#include "utils/app_timer.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -26,42 +27,17 @@ TicketNotificationService &TicketNotificationService::instance()
     return *service;
 }
 
-TicketNotificationService::TicketNotificationService()
-{
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { poll(); });
-}
-
-void TicketNotificationService::console(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+TicketNotificationService::TicketNotificationService() = default;
 
 void TicketNotificationService::resetForTests()
 {
     TicketNotificationService &service = instance();
-    service.m_pollTimer.stop();
+    delete service.m_pollTimer;
+    service.m_pollTimer = nullptr;
     service.m_running = false;
     service.m_mitgliedernummer.reset();
     service.m_polling = false;
     ++service.m_generation;
-    service.m_interval = pollInterval;
-    service.m_requestLimit = requestLimit;
-}
-
-void TicketNotificationService::setTimingForTests(std::chrono::milliseconds interval,
-                                                  std::chrono::milliseconds limit)
-{
-    m_interval = interval;
-    m_requestLimit = limit;
-}
-
-int TicketNotificationService::noticeIdFor(const nlohmann::ordered_json *ticketId)
-{
-    const std::optional<qint64> id = ticketId ? ApiResult::integerValue(*ticketId) : std::nullopt;
-    if (!id || *id <= 0)
-        return 1000;
-    return NotificationService::ticketUpdateId(*id);
 }
 
 QCoro::Task<> TicketNotificationService::start(QString mitgliedernummer)
@@ -77,24 +53,28 @@ QCoro::Task<> TicketNotificationService::start(QString mitgliedernummer)
                                         mitgliedernummer);
     } catch (...) {
         // Only the mobile background poll reads it; the foreground poll goes on without.
-        console(QStringLiteral("[TICKET_NOTIF] Could not store the member number: ")
-                + exceptionText(std::current_exception()));
+        Console::line(QStringLiteral("[TICKET_NOTIF] Could not store the member number: ")
+                      + exceptionText(std::current_exception()));
     }
     if (generation != m_generation)
         co_return;
     co_await poll();
     if (generation != m_generation || !m_running)
         co_return;
-    m_pollTimer.start(m_interval);
+    delete m_pollTimer;
+    m_pollTimer = AppTimer::create(this);
+    connect(m_pollTimer, &AppTimer::timeout, this, [this] { detach(poll(), "TICKET_NOTIF"); });
+    m_pollTimer->start(pollInterval);
 }
 
 void TicketNotificationService::stop()
 {
     ++m_generation;
-    m_pollTimer.stop();
+    delete m_pollTimer;
+    m_pollTimer = nullptr;
     m_running = false;
     m_mitgliedernummer.reset();
-    console(QStringLiteral("[TICKET_NOTIF] Foreground polling stopped"));
+    Console::line(QStringLiteral("[TICKET_NOTIF] Foreground polling stopped"));
 }
 
 QCoro::Task<> TicketNotificationService::poll()
@@ -108,19 +88,17 @@ QCoro::Task<> TicketNotificationService::poll()
 
 QCoro::Task<> TicketNotificationService::pollNotifications()
 {
-    console(QStringLiteral("[TICKET_NOTIF] Polling for notifications..."));
+    Console::line(QStringLiteral("[TICKET_NOTIF] Polling for notifications..."));
     if (!m_mitgliedernummer) {
-        console(QStringLiteral("[TICKET_NOTIF] No mitgliedernummer, skipping"));
+        Console::line(QStringLiteral("[TICKET_NOTIF] No mitgliedernummer, skipping"));
         co_return;
     }
     const std::optional<QString> accessToken = ApiService::instance().accessToken();
     if (!accessToken) {
-        console(QStringLiteral("[TICKET_NOTIF] No token, skipping poll"));
+        Console::line(QStringLiteral("[TICKET_NOTIF] No token, skipping poll"));
         co_return;
     }
     try {
-        const QUrl url(AppSettings::instance().apiBase()
-                       + QLatin1String(PlatformIdentity::Endpoint::ticketNotificationPoll));
         // Sent also without a key, then empty: a null value would make Qt leave the field out.
         QByteArray deviceKey =
             DeviceKeyService::instance().deviceKey().value_or(QString()).toUtf8();
@@ -132,71 +110,44 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
                             {"X-Device-Key", deviceKey}};
         nlohmann::ordered_json body = nlohmann::ordered_json::object();
         body["mitgliedernummer"] = m_mitgliedernummer->toStdString();
-        const QString bodyText = QString::fromStdString(body.dump());
 
-        auto client = HttpClientFactory::createDefaultHttpClient();
-        const HttpResponse response = co_await client->post(url, headers, bodyText, m_requestLimit);
-        if (response.statusCode != 200)
+        const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
+        const JsonExchange::Answer exchanged = co_await JsonExchange::post(
+            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::ticketNotificationPoll),
+            std::move(headers), std::move(body), requestLimit, JsonExchange::Decode::Lenient);
+        // Only a 200 answer counts; its body must then be JSON.
+        if (exchanged.status != 200)
             co_return;
-        const nlohmann::ordered_json answer = response.decodeJson();
-        if (!answer.is_object() || !ApiResult::isSuccess(answer))
-            co_return;
-
-        qint64 count = 0;
-        if (const auto *value = ApiResult::member(answer, "count")) {
-            const std::optional<qint64> read = ApiResult::integerValue(*value);
-            if (!read)
-                throw NetworkError::format(QStringLiteral("\"count\" is not a number"));
-            count = *read;
+        if (exchanged.json.is_null())
+            throw NetworkError::format(QStringLiteral("the answer is not JSON"));
+        const TicketNotificationAnswer answer = TicketNotificationAnswer::read(exchanged.json);
+        if (answer.count > 0) {
+            Console::line(QStringLiteral("[TICKET_NOTIF] Found ") + QString::number(answer.count)
+                          + QStringLiteral(" new notifications"));
+            Q_EMIT notificationStream(
+                int(qMin<qint64>(answer.count, std::numeric_limits<int>::max())));
+            for (const TicketNotificationAnswer::Notice &notice : answer.notices)
+                co_await showLocalNotification(notice);
         }
-        if (count <= 0)
-            co_return;
-        const nlohmann::ordered_json *notifications = ApiResult::member(answer, "notifications");
-        if (notifications && !notifications->is_array())
-            throw NetworkError::format(QStringLiteral("\"notifications\" is not a list"));
-
-        console(QStringLiteral("[TICKET_NOTIF] Found ") + QString::number(count)
-                + QStringLiteral(" new notifications"));
-        Q_EMIT notificationStream(int(qMin<qint64>(count, std::numeric_limits<int>::max())));
-        if (!notifications)
-            co_return;
-        for (const auto &notification : *notifications)
-            co_await showLocalNotification(notification);
+        if (!answer.unreadable.isEmpty())
+            throw NetworkError::format(answer.unreadable);
     } catch (...) {
-        console(QStringLiteral("[TICKET_NOTIF] Poll error: ")
-                + exceptionText(std::current_exception()));
+        Console::line(QStringLiteral("[TICKET_NOTIF] Poll error: ")
+                      + exceptionText(std::current_exception()));
     }
 }
 
-DesktopNotifications::Notice
-TicketNotificationService::noticeFrom(const nlohmann::ordered_json &notification)
-{
-    if (!notification.is_object())
-        throw NetworkError::format(QStringLiteral("a notification is not an object"));
-    const auto readText = [&notification](const char *key, const QString &fallback) {
-        const nlohmann::ordered_json *value = ApiResult::member(notification, key);
-        if (!value)
-            return fallback;
-        if (!value->is_string())
-            throw NetworkError::format(QStringLiteral("\"%1\" is not a text").arg(key));
-        return QString::fromStdString(value->get<std::string>());
-    };
-    DesktopNotifications::Notice notice;
-    notice.title = readText("title", QStringLiteral("Neue Benachrichtigung"));
-    notice.body = readText("message", QString());
-    notice.id = noticeIdFor(ApiResult::member(notification, "ticket_id"));
-    notice.presentation = DesktopNotifications::Presentation::Ticket;
-    return notice;
-}
-
 QCoro::Task<>
-TicketNotificationService::showLocalNotification(const nlohmann::ordered_json &notification)
+TicketNotificationService::showLocalNotification(TicketNotificationAnswer::Notice notice)
 {
-    DesktopNotifications::Notice notice = noticeFrom(notification);
-    const QString title = notice.title;
+    DesktopNotifications::Notice shown;
+    shown.id = notice.id;
+    shown.title = notice.title;
+    shown.body = notice.body;
+    shown.presentation = DesktopNotifications::Presentation::Ticket;
     // Straight to the facility that the notification service set up at start-up: these
     // notices have their own id range and carry no payload.
     auto notifier = PlatformRegistry::instance().get<DesktopNotifications>();
-    co_await notifier->show(std::move(notice));
-    console(QStringLiteral("[TICKET_NOTIF] Notification shown: ") + title);
+    co_await notifier->show(std::move(shown));
+    Console::line(QStringLiteral("[TICKET_NOTIF] Notification shown: ") + notice.title);
 }

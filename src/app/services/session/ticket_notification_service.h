@@ -1,13 +1,10 @@
 #pragma once
 
-#include "services/platform/desktop_notifications.h"
+#include "services/session/ticket_notification_answer.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QTimer>
-
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <optional>
@@ -17,6 +14,8 @@
 // ticket, posted straight to the notifications facility) and the number of new ones is
 // published on `notificationStream`. Failures end the poll with a console line; the next tick
 // tries again.
+class AppTimer;
+
 class TicketNotificationService : public QObject
 {
     Q_OBJECT
@@ -36,12 +35,8 @@ public:
     bool isRunning() const { return m_running; }
     std::optional<QString> mitgliedernummer() const { return m_mitgliedernummer; }
 
-    // 1000 + (t mod 1000) for a ticket id t that reads as a positive integer, else 1000.
-    static int noticeIdFor(const nlohmann::ordered_json *ticketId);
-
-    // Test seams: a stopped service with the production timing; a shorter period and limit.
+    // Test seam: a stopped service.
     static void resetForTests();
-    void setTimingForTests(std::chrono::milliseconds interval, std::chrono::milliseconds limit);
 
 Q_SIGNALS:
     // One event per poll that found new notifications, carrying their number.
@@ -52,18 +47,14 @@ private:
 
     QCoro::Task<> pollNotifications();
     QCoro::Task<> poll();
-    QCoro::Task<> showLocalNotification(const nlohmann::ordered_json &notification);
-    // The notice for one element of the answer; throws when the element is unreadable.
-    static DesktopNotifications::Notice noticeFrom(const nlohmann::ordered_json &notification);
-    static void console(const QString &line);
+    QCoro::Task<> showLocalNotification(TicketNotificationAnswer::Notice notice);
 
-    QTimer m_pollTimer;
+    // Made by every start, on the app's timers (tests drive them with ManualTimers).
+    AppTimer *m_pollTimer = nullptr;
     bool m_running = false;
     std::optional<QString> m_mitgliedernummer;
     // A poll's request is out; a tick meanwhile is skipped rather than run beside it.
     bool m_polling = false;
     // Raised by every start and stop, so a start that a stop overtook starts no timer.
     quint64 m_generation = 0;
-    std::chrono::milliseconds m_interval = pollInterval;
-    std::chrono::milliseconds m_requestLimit = requestLimit;
 };

@@ -5,10 +5,13 @@
 #include "services/core/storage_keys.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
+#include "services/net/json_exchange.h"
 #include "services/platform/app_version.h"
 #include "services/platform/installer_image.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "services/updates/update_manifest.h"
+#include "utils/console.h"
 #include "utils/download_files.h"
 #include "utils/exception_text.h"
 
@@ -17,7 +20,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -30,12 +32,6 @@ QString &updateCurrentVersionRef()
 {
     static QString version = QStringLiteral("unknown");
     return version;
-}
-
-void updateConsole(const QString &line)
-{
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
 }
 
 std::runtime_error updateFileError(const QString &what, const QString &path)
@@ -165,46 +161,6 @@ std::optional<bool> UpdateService::isNewerVersion(const QString &current, const 
     return false;
 }
 
-std::optional<UpdateInfo> UpdateService::parseManifest(const nlohmann::ordered_json &manifest,
-                                                       qint64 *buildNumber)
-{
-    if (!manifest.is_object())
-        return std::nullopt;
-    const auto field = [&manifest](const char *key) -> const nlohmann::ordered_json * {
-        const auto it = manifest.find(key);
-        return it == manifest.end() ? nullptr : &*it;
-    };
-    const auto *version = field("version");
-    const auto *build = field("build_number");
-    const auto *url = field("download_url");
-    if (!version || !version->is_string() || !build || !build->is_number_integer() || !url
-        || !url->is_string())
-        return std::nullopt;
-    const auto optionalOf = [&field](const char *key,
-                                     bool (nlohmann::ordered_json::*is)() const noexcept) {
-        const auto *value = field(key);
-        return !value || value->is_null() || (value->*is)();
-    };
-    if (!optionalOf("changelog", &nlohmann::ordered_json::is_string)
-        || !optionalOf("min_version", &nlohmann::ordered_json::is_string)
-        || !optionalOf("force_update", &nlohmann::ordered_json::is_boolean)
-        || !optionalOf("sha256", &nlohmann::ordered_json::is_string))
-        return std::nullopt;
-
-    UpdateInfo info;
-    info.version = QString::fromStdString(version->get<std::string>());
-    info.downloadUrl = QString::fromStdString(url->get<std::string>());
-    if (const auto *changelog = field("changelog"); changelog && changelog->is_string())
-        info.changelog = QString::fromStdString(changelog->get<std::string>());
-    if (const auto *force = field("force_update"); force && force->is_boolean())
-        info.forceUpdate = force->get<bool>();
-    if (const auto *sha = field("sha256"); sha && sha->is_string())
-        info.sha256 = QString::fromStdString(sha->get<std::string>());
-    if (buildNumber)
-        *buildNumber = build->get<qint64>();
-    return info;
-}
-
 QString UpdateService::manifestUrl()
 {
     return AppSettings::instance().releaseBase()
@@ -223,22 +179,22 @@ QCoro::Task<UpdateCheck> UpdateService::checkForUpdateDetailed()
     const std::shared_ptr<HttpClient> client = m_client;
     UpdateCheck check;
     try {
-        const HttpResponse response =
-            co_await client->get(QUrl(manifestUrl()), updateManifestHeaders(), checkLimit);
-        if (response.statusCode != 200)
+        const JsonExchange::Answer answer =
+            co_await JsonExchange::get(*client, QUrl(manifestUrl()), updateManifestHeaders(),
+                                       checkLimit, JsonExchange::Decode::Lenient);
+        if (answer.status != 200)
             co_return check;
-        qint64 buildNumber = 0;
-        const std::optional<UpdateInfo> info = parseManifest(response.decodeJson(), &buildNumber);
-        if (!info)
+        const std::optional<UpdateManifest> manifest = UpdateManifest::read(answer.json);
+        if (!manifest)
             co_return check;
         const std::optional<bool> newer =
-            isNewerVersion(currentVersion(), info->version, buildNumber);
+            isNewerVersion(currentVersion(), manifest->info.version, manifest->buildNumber);
         if (!newer)
             co_return check;
         check.outcome =
             *newer ? UpdateCheck::Outcome::UpdateAvailable : UpdateCheck::Outcome::UpToDate;
         if (*newer)
-            check.info = info;
+            check.info = manifest->info;
     } catch (...) {
         check = UpdateCheck();
     }
@@ -257,13 +213,13 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
 {
     const QUrl address(url);
     if (address.scheme() != QLatin1String("https") || !address.isValid()) {
-        updateConsole(QStringLiteral("[Update] Download failed: not an https address: ")
+        Console::line(QStringLiteral("[Update] Download failed: not an https address: ")
                       + address.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
         co_return std::nullopt;
     }
     const QString expected = expectedSha256.value_or(QString()).trimmed().toLower();
     if (expected.isEmpty()) {
-        updateConsole(
+        Console::line(
             QStringLiteral("[Update] Download failed: the release names no SHA-256 digest"));
         co_return std::nullopt;
     }
@@ -290,7 +246,7 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
         QString created;
         const int fd = updateCreateImageFile(folder, &created);
         path = created;
-        updateConsole(QStringLiteral("[Update] Downloading to: ") + path);
+        Console::line(QStringLiteral("[Update] Downloading to: ") + path);
         QFile file;
         if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
@@ -315,13 +271,13 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
 
         const QString computed = QString::fromLatin1(digest.result().toHex());
         if (computed != expected) {
-            updateConsole(QStringLiteral("[Update] SHA-256 mismatch: expected ") + expected
+            Console::line(QStringLiteral("[Update] SHA-256 mismatch: expected ") + expected
                           + QStringLiteral(", got ") + computed);
             QFile::remove(path);
             co_return std::nullopt;
         }
-        updateConsole(QStringLiteral("[Update] SHA-256 verified"));
-        updateConsole(QStringLiteral("[Update] Download complete: ") + path);
+        Console::line(QStringLiteral("[Update] SHA-256 verified"));
+        Console::line(QStringLiteral("[Update] Download complete: ") + path);
         co_return path;
     } catch (...) {
         failure = exceptionText(std::current_exception());
@@ -329,7 +285,7 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     // A partial image is of no use to anyone.
     if (!path.isEmpty())
         QFile::remove(path);
-    updateConsole(QStringLiteral("[Update] Download failed: ") + failure);
+    Console::line(QStringLiteral("[Update] Download failed: ") + failure);
     co_return std::nullopt;
 }
 
@@ -342,7 +298,7 @@ QCoro::Task<bool> UpdateService::launchInstaller(QString path)
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
-    updateConsole(QStringLiteral("[Update] Error launching installer: ") + failure);
+    Console::line(QStringLiteral("[Update] Error launching installer: ") + failure);
     co_return false;
 }
 

@@ -54,10 +54,6 @@ public:
     // dotted parts from the left. Nothing when a part is not a whole number.
     static std::optional<bool> isNewerVersion(const QString &current, const QString &version,
                                               qint64 buildNumber);
-    // The manifest's update, or nothing when a required key is missing or a key has the wrong
-    // type.
-    static std::optional<UpdateInfo> parseManifest(const nlohmann::ordered_json &manifest,
-                                                   qint64 *buildNumber = nullptr);
     static QString manifestUrl();
     // The private per-user folder the image goes to: "KALVORO Mitglieder" in the user's
     // download folder, readable by the user alone.

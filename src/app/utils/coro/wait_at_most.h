@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_timer.h"
+
 #include <QCoroTask>
 #include <QTimer>
 
@@ -34,6 +36,9 @@ template <typename T> struct State
     bool waiterResumed = false;
     std::coroutine_handle<> waiter;
     std::function<void(std::exception_ptr)> onLateFailure;
+    // The limit, on the app's timers (tests drive it with ManualTimers); gone once the waiter
+    // goes on.
+    std::unique_ptr<AppTimer> limitTimer;
 
     void resumeWaiter()
     {
@@ -79,14 +84,24 @@ template <typename T> struct Awaiter
     void await_suspend(std::coroutine_handle<> handle)
     {
         state->waiter = handle;
-        QTimer::singleShot(limit, [s = state] {
-            if (s->finished || s->waiterResumed)
-                return;
-            s->timedOut = true;
-            s->resumeWaiter();
-        });
+        state->limitTimer.reset(AppTimer::create(nullptr));
+        state->limitTimer->setSingleShot(true);
+        // A weak reference: the state must not keep its own timer alive.
+        QObject::connect(state->limitTimer.get(), &AppTimer::timeout, state->limitTimer.get(),
+                         [weak = std::weak_ptr<State<T>>(state)] {
+                             const std::shared_ptr<State<T>> s = weak.lock();
+                             if (!s || s->finished || s->waiterResumed)
+                                 return;
+                             s->timedOut = true;
+                             s->resumeWaiter();
+                         });
+        state->limitTimer->start(limit);
     }
-    void await_resume() noexcept { state->waiterResumed = true; }
+    void await_resume() noexcept
+    {
+        state->waiterResumed = true;
+        state->limitTimer.reset();
+    }
 };
 
 } // namespace wait_detail

@@ -1,13 +1,11 @@
 #include "widgets/assistant/tovik_option_button.h"
 
-#include "widgets/kit/ink_ripple.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +13,7 @@
 
 TovikOptionButton::TovikOptionButton(const QString &iconName, bool isEmergency, qreal scale,
                                      QWidget *parent)
-    : QAbstractButton(parent)
+    : RippleButton(parent)
     , m_iconName(iconName)
     , m_isEmergency(isEmergency)
     , m_scale(scale)
@@ -23,10 +21,6 @@ TovikOptionButton::TovikOptionButton(const QString &iconName, bool isEmergency, 
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    m_ripple = new InkRipple(this);
 
     auto *row = new QHBoxLayout(this);
     m_icon = new QLabel();
@@ -42,9 +36,7 @@ TovikOptionButton::TovikOptionButton(const QString &iconName, bool isEmergency, 
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
-    for (QWidget *part : {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_text),
-                          static_cast<QWidget *>(m_chevron)})
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    passClicksThrough({m_icon, m_text, m_chevron});
     applyScale();
 }
 
@@ -135,23 +127,12 @@ void TovikOptionButton::paintEvent(QPaintEvent *)
     painter.fillPath(shape, fill);
     painter.setPen(QPen(border, 1.0));
     painter.drawPath(shape);
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 220), 1.0, Qt::DashLine));
-        painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
-    }
-    m_ripple->paint(painter, shape);
-}
-
-void TovikOptionButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_ripple->start(event->position());
-    QAbstractButton::mousePressEvent(event);
+    paintFocusAndRipple(painter, shape, box.adjusted(3, 3, -3, -3), radius - 3);
 }
 
 void TovikOptionButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)
         renderIcons();
-    QAbstractButton::changeEvent(event);
+    RippleButton::changeEvent(event);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/kit/ripple_button.h"
 
-class InkRipple;
 class QLabel;
 
 // One choice of the assistant panel: a full-width row with an icon, the label and a chevron,
 // in white on translucent white; the emergency choice stands out in light red. The whole row
 // reacts to a tap.
-class TovikOptionButton : public QAbstractButton
+class TovikOptionButton : public RippleButton
 {
     Q_OBJECT
 public:
@@ -32,7 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -45,5 +43,4 @@ private:
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;
     QLabel *m_chevron = nullptr;
-    InkRipple *m_ripple = nullptr;
 };

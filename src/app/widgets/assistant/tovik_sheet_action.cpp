@@ -1,26 +1,20 @@
 #include "widgets/assistant/tovik_sheet_action.h"
 
-#include "widgets/kit/ink_ripple.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 TovikSheetAction::TovikSheetAction(const QString &iconName, QWidget *parent)
-    : QAbstractButton(parent)
+    : RippleButton(parent)
     , m_iconName(iconName)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    m_ripple = new InkRipple(this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
@@ -48,9 +42,7 @@ TovikSheetAction::TovikSheetAction(const QString &iconName, QWidget *parent)
     m_chevron = new QLabel();
     m_chevron->setFixedSize(22, 22);
     row->addWidget(m_chevron);
-    for (QWidget *part : {static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_title),
-                          static_cast<QWidget *>(m_detail), static_cast<QWidget *>(m_chevron)})
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    passClicksThrough({m_icon, m_title, m_detail, m_chevron});
     renderIcons();
 }
 
@@ -100,23 +92,12 @@ void TovikSheetAction::paintEvent(QPaintEvent *)
     painter.fillPath(shape, QColor(255, 255, 255, underMouse() ? 56 : 36));
     painter.setPen(QPen(QColor(255, 255, 255, 80), 1.0));
     painter.drawPath(shape);
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 220), 1.0, Qt::DashLine));
-        painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), 13, 13);
-    }
-    m_ripple->paint(painter, shape);
-}
-
-void TovikSheetAction::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_ripple->start(event->position());
-    QAbstractButton::mousePressEvent(event);
+    paintFocusAndRipple(painter, shape, box.adjusted(3, 3, -3, -3), 13);
 }
 
 void TovikSheetAction::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)
         renderIcons();
-    QAbstractButton::changeEvent(event);
+    RippleButton::changeEvent(event);
 }

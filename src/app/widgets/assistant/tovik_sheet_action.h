@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/kit/ripple_button.h"
 
-class InkRipple;
 class QLabel;
 
 // A big action of the assistant's emergency sheet: an icon, a bold title above a second line
 // (the phone number) and a chevron; the whole row reacts to a tap.
-class TovikSheetAction : public QAbstractButton
+class TovikSheetAction : public RippleButton
 {
     Q_OBJECT
 public:
@@ -22,7 +21,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -33,5 +31,4 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_detail = nullptr;
     QLabel *m_chevron = nullptr;
-    InkRipple *m_ripple = nullptr;
 };

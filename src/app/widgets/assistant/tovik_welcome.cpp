@@ -5,6 +5,7 @@
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
+#include "utils/coro/detach.h"
 #include "widgets/assistant/tovik_emergency_sheet.h"
 #include "widgets/assistant/tovik_mascot.h"
 #include "widgets/assistant/tovik_option_button.h"
@@ -33,7 +34,8 @@ QCoro::Task<> tovikOpenLink(QUrl link)
         co_return;
     try {
         // Without a program for the link nothing happens and nothing is shown.
-        if (co_await launcher->canLaunch(link))
+        const bool launchable = co_await launcher->canLaunch(link);
+        if (launchable)
             co_await launcher->launch(link);
     } catch (...) {
     }
@@ -225,7 +227,7 @@ void TovikWelcome::buildEntrance()
 void TovikWelcome::choose(Option option)
 {
     if (option == Emergency)
-        showEmergencySheet();
+        detach(showEmergencySheet(), "TOVIK");
     else
         Q_EMIT pageRequested(option);
 }

@@ -6,9 +6,11 @@
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
 #include "utils/clock.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 #include "widgets/kit/app_updates.h"
 #include "widgets/kit/in_app_browser.h"
+#include "widgets/kit/legal_links.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/progress_ring.h"
@@ -32,18 +34,6 @@ constexpr int kFooterLinkPixels = 12;
 const QColor kFooterGrey(0x75, 0x75, 0x75);
 const QColor kFooterDividerGrey(0xBD, 0xBD, 0xBD);
 const QColor kFooterGreen(0x43, 0xA0, 0x47);
-
-// Fixed German labels, the same in every language, and their pages.
-struct FooterLegalPage
-{
-    const char *label;
-    const char *path;
-};
-constexpr FooterLegalPage kFooterLegalPages[] = {
-    {"Impressum", "/impressum"},           {"Datenschutz", "/datenschutz"},
-    {"Widerrufsrecht", "/widerrufsrecht"}, {"Kundigung", "/kundigung"},
-    {"Satzung", "/satzungzevro/"},
-};
 
 QPushButton *footerLinkButton(const QString &label, QWidget *parent)
 {
@@ -124,16 +114,17 @@ LegalFooter::LegalFooter(QWidget *parent)
     links->setSpacing(4);
     links->addStretch();
     bool firstLink = true;
-    for (const FooterLegalPage &page : kFooterLegalPages) {
+    // Fixed German labels, the same in every language.
+    for (const LegalLink &page : LegalLink::legalFooter()) {
         if (!firstLink) {
             QLabel *divider = footerDivider(m_linksRow);
             m_dividers.append(divider);
             links->addWidget(divider);
         }
         firstLink = false;
-        const QString label = QString::fromUtf8(page.label);
+        const QString label = QString::fromUtf8(page.germanLabel);
         QPushButton *link = footerLinkButton(label, m_linksRow);
-        const QUrl url = InAppBrowser::associationPage(QString::fromUtf8(page.path));
+        const QUrl url = page.url();
         connect(link, &QPushButton::clicked, this,
                 [this, label, url] { InAppBrowser::open(this, label, url); });
         m_links.append(link);
@@ -143,12 +134,13 @@ LegalFooter::LegalFooter(QWidget *parent)
     column->addWidget(m_linksRow);
 
     connect(m_version, &QPushButton::clicked, this, &LegalFooter::showChangelog);
-    connect(m_updateButton, &QToolButton::clicked, this, [this] { checkForUpdates(false); });
+    connect(m_updateButton, &QToolButton::clicked, this,
+            [this] { detach(checkForUpdates(false), "UPDATE"); });
 
     retranslate();
     refreshUpdateButton();
     // After the footer is in its page, so a late answer finds it on screen.
-    QTimer::singleShot(0, this, [this] { checkOncePerDay(); });
+    QTimer::singleShot(0, this, [this] { detach(checkOncePerDay(), "UPDATE"); });
 }
 
 void LegalFooter::retranslate()
@@ -187,7 +179,7 @@ QCoro::Task<> LegalFooter::checkOncePerDay()
     }
     if (!shown)
         co_return;
-    checkForUpdates(true);
+    detach(checkForUpdates(true), "UPDATE");
 }
 
 QCoro::Task<> LegalFooter::checkForUpdates(bool silent)

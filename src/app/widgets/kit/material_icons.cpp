@@ -1,13 +1,12 @@
 #include "widgets/kit/material_icons.h"
 
+#include "utils/log_categories.h"
 #include "widgets/kit/app_style.h"
 #include "widgets/kit/plain_text.h"
 
 #include <QFontDatabase>
 #include <QPainter>
 #include <QToolButton>
-
-#include <cstdio>
 
 namespace {
 constexpr const char *kMaterialIconFontFile =
@@ -19,9 +18,8 @@ void MaterialIcons::ensureLoaded()
     if (available())
         return;
     if (QFontDatabase::addApplicationFont(QString::fromLatin1(kMaterialIconFontFile)) < 0)
-        std::fputs("[Theme] Material Icons font missing (Debian package "
-                   "fonts-material-design-icons-iconfont)\n",
-                   stderr);
+        qCWarning(lcKit, "Material Icons font missing (Debian package "
+                         "fonts-material-design-icons-iconfont)");
 }
 
 bool MaterialIcons::available()

@@ -1,5 +1,6 @@
 #include "widgets/kit/theme.h"
 
+#include "utils/log_categories.h"
 #include "widgets/kit/app_style.h"
 #include "widgets/kit/material_icons.h"
 
@@ -7,8 +8,6 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QToolTip>
-
-#include <cstdio>
 
 namespace {
 QColor themeWithAlpha(QColor color, qreal alpha)
@@ -81,7 +80,7 @@ QFont Theme::font(qreal scale, QFont::Weight weight)
 void Theme::apply()
 {
     if (!QFontDatabase::hasFamily(QString::fromLatin1(fontFamily)))
-        std::fputs("[Theme] font family Roboto is missing (Debian package fonts-roboto)\n", stderr);
+        qCWarning(lcKit, "font family Roboto is missing (Debian package fonts-roboto)");
     MaterialIcons::ensureLoaded();
 
     QApplication::setStyle(new AppStyle());

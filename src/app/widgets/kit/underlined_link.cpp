@@ -1,19 +1,13 @@
 #include "widgets/kit/underlined_link.h"
 
-#include "widgets/kit/ink_ripple.h"
-
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 UnderlinedLink::UnderlinedLink(QWidget *parent)
-    : QAbstractButton(parent)
+    : RippleButton(parent)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_ripple = new InkRipple(this);
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
@@ -45,20 +39,10 @@ void UnderlinedLink::paintEvent(QPaintEvent *)
     painter.setPen(m_color);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
-        painter.setPen(QPen(m_color, 1.0, Qt::DotLine));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 4, 4);
-    m_ripple->paint(painter, shape);
-}
-
-void UnderlinedLink::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_ripple->start(event->position());
-    QAbstractButton::mousePressEvent(event);
+    paintFocusAndRipple(painter, shape, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, m_color,
+                        Qt::DotLine);
 }
 
 void UnderlinedLink::changeEvent(QEvent *event)
@@ -72,5 +56,5 @@ void UnderlinedLink::changeEvent(QEvent *event)
         }
         updateGeometry();
     }
-    QAbstractButton::changeEvent(event);
+    RippleButton::changeEvent(event);
 }

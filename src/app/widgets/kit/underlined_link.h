@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/kit/ripple_button.h"
+
 #include <QColor>
 
-class InkRipple;
-
 // A text link: its label underlined, with a tap ripple. The text is the catalogue's.
-class UnderlinedLink : public QAbstractButton
+class UnderlinedLink : public RippleButton
 {
     Q_OBJECT
 public:
@@ -20,10 +19,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     QColor m_color = Qt::white;
-    InkRipple *m_ripple = nullptr;
 };

@@ -4,13 +4,13 @@
 #include "services/diagnostics/diagnostic_service.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 #include "widgets/kit/dialog_result.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/onboarding/diagnostic_consent_dialog.h"
-
-#include <cstdio>
 
 QCoro::Task<bool> shouldShowDiagnosticConsent()
 {
@@ -32,7 +32,8 @@ QCoro::Task<> checkAndShowDiagnosticConsent(QWidget *context)
 {
     StillShown shown(context);
     try {
-        if (co_await shouldShowDiagnosticConsent()) {
+        const bool ask = co_await shouldShowDiagnosticConsent();
+        if (ask) {
             Navigator *navigator = shown ? Navigator::of(context) : nullptr;
             if (!navigator)
                 co_return; // the page went away: ask again next time
@@ -41,16 +42,13 @@ QCoro::Task<> checkAndShowDiagnosticConsent(QWidget *context)
             co_await dialogResult(dialog);
             co_return;
         }
-        if (co_await isDiagnosticEnabled())
-            auto started = DiagnosticService::instance().start();
+        const bool enabled = co_await isDiagnosticEnabled();
+        if (enabled)
+            detach(DiagnosticService::instance().start(), "Diagnostic");
     } catch (...) {
         // Without a readable answer the question is neither asked nor taken as given: a dialog
         // whose answer cannot be stored would hold the welcome page for ever.
-        std::fputs(("[Diagnostic] Consent check failed: " + exceptionText(std::current_exception())
-                    + QLatin1Char('\n'))
-                       .toUtf8()
-                       .constData(),
-                   stdout);
-        std::fflush(stdout);
+        Console::line("Diagnostic", QStringLiteral("Consent check failed: ")
+                                        + exceptionText(std::current_exception()));
     }
 }

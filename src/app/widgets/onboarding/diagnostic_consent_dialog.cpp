@@ -5,6 +5,7 @@
 #include "services/diagnostics/diagnostic_service.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "utils/coro/detach.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/still_shown.h"
@@ -340,7 +341,7 @@ QCoro::Task<> DiagnosticConsentDialog::handleResponse(bool answer)
         co_return;
     }
     if (answer)
-        auto started = DiagnosticService::instance().start();
+        detach(DiagnosticService::instance().start(), "Diagnostic");
     if (shown)
         done(answer ? 1 : 0);
 }

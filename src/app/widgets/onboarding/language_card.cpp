@@ -2,13 +2,11 @@
 
 #include "services/core/app_language.h"
 #include "widgets/kit/elided_label.h"
-#include "widgets/kit/ink_ripple.h"
 #include "widgets/kit/theme.h"
 #include "widgets/onboarding/flag_image_cache.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -23,7 +21,7 @@ constexpr qreal kLanguageCardRadius = 14.0;
 }
 
 LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
-    : QAbstractButton(parent)
+    : RippleButton(parent)
     , m_code(language.code())
     , m_nativeName(language.nativeName())
     , m_flagAsset(language.flagAsset())
@@ -31,13 +29,9 @@ LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
     // Screen readers announce the language by its own name.
     setAccessibleName(m_nativeName);
     setAccessibleDescription(m_code.toUpper());
-    m_ripple = new InkRipple(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(6, 8, 6, 8);
@@ -70,10 +64,7 @@ LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
     column->addWidget(m_codeLabel);
     column->addStretch(1);
 
-    // The card takes the taps, not its parts.
-    for (QWidget *part : {static_cast<QWidget *>(m_flag), static_cast<QWidget *>(m_name),
-                          static_cast<QWidget *>(m_codeLabel)})
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    passClicksThrough({m_flag, m_name, m_codeLabel});
     renderFlag();
 }
 
@@ -144,14 +135,10 @@ void LanguageCard::paintEvent(QPaintEvent *)
     painter.drawImage(QPointF(0, 0), background(size(), devicePixelRatioF(), look));
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = backgroundBox(size(), look);
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
-        painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), kLanguageCardRadius - 3,
-                                kLanguageCardRadius - 3);
-    }
     QPainterPath shape;
     shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
-    m_ripple->paint(painter, shape);
+    paintFocusAndRipple(painter, shape, box.adjusted(3, 3, -3, -3), kLanguageCardRadius - 3,
+                        QColor(255, 255, 255, 200));
 }
 
 QRectF LanguageCard::backgroundBox(QSize size, Look look)
@@ -202,16 +189,9 @@ QImage LanguageCard::background(QSize size, qreal devicePixelRatio, Look look)
     return image;
 }
 
-void LanguageCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_ripple->start(event->position());
-    QAbstractButton::mousePressEvent(event);
-}
-
 void LanguageCard::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ScreenChangeInternal)
         renderFlag();
-    QAbstractButton::changeEvent(event);
+    RippleButton::changeEvent(event);
 }

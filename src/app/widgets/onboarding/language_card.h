@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/kit/ripple_button.h"
 
 class AppLanguage;
 class ElidedLabel;
-class InkRipple;
 class QLabel;
 
 // One card of the language choice: the language's flag, its name in itself (at most two
 // lines) and its code in capitals. The card of the current language is marked with a
 // stronger fill and a white border. Its width is 0.85 of its height.
-class LanguageCard : public QAbstractButton
+class LanguageCard : public RippleButton
 {
     Q_OBJECT
 public:
@@ -41,7 +40,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -57,5 +55,4 @@ private:
     QLabel *m_flag = nullptr;
     ElidedLabel *m_name = nullptr;
     QLabel *m_codeLabel = nullptr;
-    InkRipple *m_ripple = nullptr;
 };

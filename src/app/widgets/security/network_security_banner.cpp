@@ -5,6 +5,7 @@
 #include "services/core/storage_keys.h"
 #include "services/diagnostics/network_details_access.h"
 #include "services/net/network_resilience.h"
+#include "utils/coro/detach.h"
 #include "widgets/kit/dialog_result.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
@@ -124,7 +125,7 @@ void NetworkSecurityBanner::onEvent(const CircuitBreakerEvent &event)
     // A new opening replaces the strip and gives it the full time again.
     m_hideTimer->start();
     if (category == NetworkErrorCategory::tlsInterception)
-        auto question = maybeRequestSsidPermission();
+        detach(maybeRequestSsidPermission(), "SECURITY");
 }
 
 void NetworkSecurityBanner::showBanner(NetworkErrorCategory category, const BannerData &banner)

@@ -6,6 +6,7 @@
 #include "services/core/phone_dialer.h"
 #include "services/net/api_result.h"
 #include "utils/app_timer.h"
+#include "utils/coro/detach.h"
 #include "widgets/assistant/crossfade_icon_badge.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/material_icons.h"
@@ -359,7 +360,7 @@ void ApprovalWaitingDialog::checkStatus()
     m_checkInFlight = true;
     const quint64 generation = ++m_checkGeneration;
     m_checkLimitTimer->start(checkLimit);
-    runCheck(generation);
+    detach(runCheck(generation), "LOGIN");
 }
 
 QCoro::Task<> ApprovalWaitingDialog::runCheck(quint64 generation)

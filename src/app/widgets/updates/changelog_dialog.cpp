@@ -2,6 +2,8 @@
 
 #include "l10n/app_localizations.h"
 #include "services/api/api_service.h"
+#include "services/updates/changelog_answer.h"
+#include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 #include "utils/iso_date_time.h"
 #include "widgets/kit/load_state_view.h"
@@ -136,7 +138,7 @@ ChangelogDialog::ChangelogDialog(Loader loader, QWidget *parent)
     layout->addWidget(m_body, 1);
 
     retranslate();
-    auto run = loadChangelog();
+    detach(loadChangelog(), "UPDATE");
 }
 
 void ChangelogDialog::paintEvent(QPaintEvent *)
@@ -189,24 +191,14 @@ QCoro::Task<> ChangelogDialog::loadChangelog()
         const nlohmann::ordered_json answer = co_await m_loader();
         if (!shown)
             co_return;
-        const auto versionsAt = answer.is_object() ? answer.find("versions") : answer.end();
-        if (versionsAt == answer.end() || versionsAt->is_null()) {
-            const auto errorAt = answer.is_object() ? answer.find("error") : answer.end();
-            if (errorAt != answer.end() && !errorAt->is_null() && !errorAt->is_string())
-                throw std::runtime_error("\"error\" is not a text");
-            error = errorAt != answer.end() && errorAt->is_string()
-                        ? QString::fromStdString(errorAt->get<std::string>())
-                        : failedText;
+        const ChangelogAnswer read = ChangelogAnswer::read(answer);
+        if (!read.unreadable.isEmpty()) {
+            error = failedText + QStringLiteral(": ") + read.unreadable;
+        } else if (read.refusal) {
+            error = read.refusal->isEmpty() ? failedText : *read.refusal;
         } else {
-            if (!versionsAt->is_array())
-                throw std::runtime_error("\"versions\" is not a list");
-            const auto updatedAt = answer.find("last_updated");
-            if (updatedAt != answer.end() && !updatedAt->is_null()) {
-                if (!updatedAt->is_string())
-                    throw std::runtime_error("\"last_updated\" is not a text");
-                lastUpdated = QString::fromStdString(updatedAt->get<std::string>());
-            }
-            versions = *versionsAt;
+            versions = read.versions;
+            lastUpdated = read.lastUpdated;
         }
     } catch (...) {
         error = failedText + QStringLiteral(": ") + exceptionText(std::current_exception());

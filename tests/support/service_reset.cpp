@@ -1,0 +1,45 @@
+#include "support/service_reset.h"
+
+#include "services/api/api_service.h"
+#include "services/core/device_key_service.h"
+#include "services/core/language_service.h"
+#include "services/core/logger_service.h"
+#include "services/diagnostics/diagnostic_service.h"
+#include "services/diagnostics/security_event_reporter.h"
+#include "services/diagnostics/startup_diagnostics.h"
+#include "services/net/http_request.h"
+#include "services/net/network_resilience.h"
+#include "services/platform/platform_factory.h"
+#include "services/session/heartbeat_service.h"
+#include "services/session/network_info_service.h"
+#include "services/session/notification_service.h"
+#include "services/session/ntfy_service.h"
+#include "services/session/ticket_notification_service.h"
+#include "services/updates/update_service.h"
+#include "services/wizard/wizard_service.h"
+#include "utils/clock.h"
+
+void resetAllServices()
+{
+    // The logger first: the REST client hands it its push again when it is reset. Then those
+    // that run timers or requests, then the ones they lean on.
+    LoggerService::instance().resetForTests();
+    HeartbeatService::resetForTests();
+    TicketNotificationService::resetForTests();
+    NtfyService::resetForTests();
+    DiagnosticService::resetForTests();
+    SecurityEventReporter::resetForTests();
+    NetworkInfoService::resetForTests();
+    NotificationService::resetForTests();
+    UpdateService::resetForTests();
+    WizardService::resetForTests();
+    PlatformFactory::resetForTests();
+    ApiService::resetForTests();
+    DeviceKeyService::resetForTests();
+    NetworkResilience::resetForTests();
+    LanguageService::instance().resetForTests();
+    StartupDiagnostics::resetForTests();
+    HttpRequest::setStallLimitForTests(std::nullopt);
+    // ManualTimers put the Qt timers back themselves; a pinned clock is let go here.
+    Clock::reset();
+}
