@@ -9,7 +9,7 @@ ScopedTimeZone::ScopedTimeZone(const QByteArray &zone)
     , m_hadZone(qEnvironmentVariableIsSet("TZ"))
 {
     qputenv("TZ", zone);
-    tzset();
+    ::tzset();
 }
 
 ScopedTimeZone::~ScopedTimeZone()
@@ -18,5 +18,5 @@ ScopedTimeZone::~ScopedTimeZone()
         qputenv("TZ", m_previous);
     else
         qunsetenv("TZ");
-    tzset();
+    ::tzset();
 }

@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 
-// Sets the process's local time zone (TZ) for the life of the object and puts back the one
-// before, so tests of local-time display give the same hours on every machine.
+// Sets the process's time zone (TZ, "Europe/Berlin", "America/Los_Angeles") for the life of
+// the object and puts back the one before, so a test can show that a view does not depend on
+// the device's zone.
 class ScopedTimeZone
 {
 public:

@@ -9,20 +9,18 @@
 #include "services/platform/installer_image.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "utils/download_files.h"
 #include "utils/exception_text.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,29 +55,6 @@ std::optional<qint64> updateVersionPart(const QString &part)
     return part.toLongLong();
 }
 
-// Makes the folder (only the user may enter it) and checks that it is a folder of the user's
-// own, not a link laid to somewhere else.
-void updatePreparePrivateDirectory(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw updateFileError(QStringLiteral("Cannot create the folder"), info.absolutePath());
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw updateFileError(QStringLiteral("Cannot create the folder"), path);
-    struct stat status
-    {
-    };
-    if (::lstat(native.constData(), &status) != 0)
-        throw updateFileError(QStringLiteral("Cannot inspect the folder"), path);
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-        errno = ENOTDIR;
-        throw updateFileError(QStringLiteral("Not a private folder"), path);
-    }
-    if ((status.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-        throw updateFileError(QStringLiteral("Cannot make the folder private"), path);
-}
-
 // Removes an earlier image (a link is removed, never followed) and creates the file anew,
 // exclusively and private to the user.
 int updateCreateImageFile(const QString &path)
@@ -92,11 +67,7 @@ int updateCreateImageFile(const QString &path)
         if (S_ISDIR(status.st_mode) || ::unlink(native.constData()) != 0)
             throw updateFileError(QStringLiteral("Cannot remove the earlier image"), path);
     }
-    const int fd =
-        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw updateFileError(QStringLiteral("Cannot create the image file"), path);
-    return fd;
+    return DownloadFiles::createExclusive(path);
 }
 
 // The manifest request's only header.
@@ -239,10 +210,7 @@ QString UpdateService::downloadDirectory() const
 {
     if (!m_downloadDirectory.isEmpty())
         return m_downloadDirectory;
-    QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (base.isEmpty())
-        base = QDir::homePath();
-    return base + QStringLiteral("/KALVORO Mitglieder");
+    return DownloadFiles::privateFolder();
 }
 
 QCoro::Task<UpdateCheck> UpdateService::checkForUpdateDetailed()
@@ -301,7 +269,7 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     const std::shared_ptr<HttpClient> client = m_client;
     QString failure;
     try {
-        updatePreparePrivateDirectory(folder);
+        DownloadFiles::preparePrivateFolder(folder);
         updateConsole(QStringLiteral("[Update] Downloading to: ") + path);
 
         HttpRequest request;
