@@ -62,7 +62,8 @@ QCoro::Task<JsonExchange::Answer> galleryTermineExchange(HttpRequest request)
         throw NetworkError(NetworkError::Kind::Socket,
                            QStringLiteral("Connection refused: ") + request.url.toString());
     case GalleryTermine::Empty:
-        answer.json = TerminService::Map::parse(R"({"success":true,"pending_count":0,"termine":[]})");
+        answer.json =
+            TerminService::Map::parse(R"({"success":true,"pending_count":0,"termine":[]})");
         break;
     case GalleryTermine::Filled:
         answer.json = TerminService::Map::parse(galleryTermineFilled);

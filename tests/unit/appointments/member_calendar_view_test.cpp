@@ -21,19 +21,23 @@
 #include "widgets/appointments/termin_tag.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/language_switch.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/pill.h"
 #include "widgets/kit/snackbar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -159,7 +163,7 @@ TEST_F(MemberCalendarViewTest, ThePillShowsTheCountOfOpenAppointments)
         const char *pending;
         std::optional<const char *> pill;
     } cases[] = {
-        {"3", "3 offen"}, {R"("3")", "3 offen"}, {"0", std::nullopt},
+        {"3", "3 offen"},       {R"("3")", "3 offen"},    {"0", std::nullopt},
         {"null", std::nullopt}, {R"("x")", std::nullopt},
     };
     for (const auto &row : cases) {
@@ -254,7 +258,9 @@ TEST_F(MemberCalendarViewTest, DetailsOfferTheOpenAnswersAndTheirRows)
          {"Schließen"},
          {"Datum: 01. März 2025", "Uhrzeit: 10:00 - 11:00 (60 Min)"},
          QStringLiteral("Grund: Krank")},
-        {3, {"Schließen"}, {"Datum: 17. März 2025", "Uhrzeit: 10:00 - 11:00 (60 Min)"},
+        {3,
+         {"Schließen"},
+         {"Datum: 17. März 2025", "Uhrzeit: 10:00 - 11:00 (60 Min)"},
          std::nullopt},
     };
     for (const auto &row : cases) {
@@ -341,8 +347,8 @@ TEST_F(MemberCalendarViewTest, ABlankReasonIsRefusedAndNothingIsSent)
 
 TEST_F(MemberCalendarViewTest, ARefusedOrFailedAnswerSaysSoAndReloadsNothing)
 {
-    answers[QStringLiteral("upcoming")] = FakeResponse::json(calendarAnswer(
-        {calendarElement(17, "2025-03-15 18:00:00", R"(,"response":"declined")")}));
+    answers[QStringLiteral("upcoming")] = FakeResponse::json(
+        calendarAnswer({calendarElement(17, "2025-03-15 18:00:00", R"(,"response":"declined")")}));
     FakeResponse dropped;
     dropped.drop = true;
     const struct
@@ -384,8 +390,8 @@ TEST_F(MemberCalendarViewTest, ARefusedOrFailedAnswerSaysSoAndReloadsNothing)
 
 TEST_F(MemberCalendarViewTest, AnAnswerForAFilterNoLongerSelectedIsDropped)
 {
-    FakeResponse slowUpcoming = FakeResponse::json(
-        calendarAnswer({calendarElement(1, "2025-03-15 18:00:00")}, "4"));
+    FakeResponse slowUpcoming =
+        FakeResponse::json(calendarAnswer({calendarElement(1, "2025-03-15 18:00:00")}, "4"));
     slowUpcoming.delayMs = 700;
     answers[QStringLiteral("upcoming")] = slowUpcoming;
     answers[QStringLiteral("past")] =
@@ -438,8 +444,8 @@ TEST_F(MemberCalendarViewTest, AFailedLoadIsShownAsAFailure)
         {"id x", FakeResponse::json(R"({"success":true,"termine":[{"id":"x","created_by":2}]})"),
          catalogue.texts()->errorUnexpected()},
     };
-    const FakeResponse good = FakeResponse::json(
-        calendarAnswer({calendarElement(1, "2025-03-15 18:00:00")}, "2"));
+    const FakeResponse good =
+        FakeResponse::json(calendarAnswer({calendarElement(1, "2025-03-15 18:00:00")}, "2"));
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         // First load: the error view with retry instead of the empty view.
@@ -514,6 +520,42 @@ TEST_F(MemberCalendarViewTest, ASilentReloadRunsEveryMinuteNeverTwiceAndNotAfter
     timers.advance(180s);
     spinFor(100ms);
     EXPECT_EQ(listRequests(), 4);
+}
+
+TEST_F(MemberCalendarViewTest, PullingTheListPastItsTopReloadsWithSpinner)
+{
+    answers[QStringLiteral("upcoming")] =
+        FakeResponse::json(calendarAnswer({calendarElement(1, "2025-03-15 18:00:00")}));
+    open();
+    QWidget *viewport = view->listArea()->viewport();
+    for (int step = 0; step < 3; ++step) {
+        const QPointF at(100, 40);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    }
+    EXPECT_TRUE(view->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return listRequests() == 2 && !view->isLoading(); }));
+    EXPECT_EQ(view->cards().size(), 1);
+}
+
+TEST_F(MemberCalendarViewTest, ALanguageSwitchTranslatesThePageInPlace)
+{
+    answers[QStringLiteral("upcoming")] =
+        FakeResponse::json(calendarAnswer({calendarElement(1, "2025-03-15 18:00:00")}, "2"));
+    open();
+    TerminCard *card = view->cards().at(0);
+    {
+        ScopedCatalogue english(QStringLiteral("en"));
+        LanguageSwitch::retranslateTree(window.get());
+        EXPECT_EQ(view->pendingPill()->text(), QStringLiteral("2 open"));
+        EXPECT_EQ(view->filterChips().at(1)->text(), QStringLiteral("Past"));
+        EXPECT_EQ(card->monthText(), QStringLiteral("Mar"));
+        EXPECT_EQ(card->responseTag()->text(), QStringLiteral("Pending"));
+        EXPECT_EQ(view->cards().at(0), card);
+    }
+    LanguageSwitch::retranslateTree(window.get());
+    EXPECT_EQ(card->monthText(), QStringLiteral("Mär"));
 }
 
 TEST_F(MemberCalendarViewTest, AClosedPageIsNotTouchedByALateAnswer)

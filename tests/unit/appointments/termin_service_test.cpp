@@ -80,8 +80,8 @@ TEST_F(TerminServiceTest, RequestsGoOutByteForByte)
     runTask(service().getMyTermine());
     runTask(service().getMyTermine(QStringLiteral("past")));
     runTask(service().respondToTermin(17, QStringLiteral("confirmed")));
-    runTask(service().respondToTermin(17, QStringLiteral("rescheduling"),
-                                      QStringLiteral("  Krank  ")));
+    runTask(
+        service().respondToTermin(17, QStringLiteral("rescheduling"), QStringLiteral("  Krank  ")));
     runTask(service().respondToTermin(18, QStringLiteral("rescheduling"), QStringLiteral(" ")));
 
     const auto lists = backend.requestsTo(kTerminePath);
@@ -140,12 +140,20 @@ TEST_F(TerminServiceTest, A401IsAnsweredByOneRefreshAndOneMoreSend)
         int expectedSends;
         const char *expectedAnswer;
     } cases[] = {
-        {"refresh works", {unauthorized, FakeResponse::json(R"({"success":true,"n":2})")},
-         FakeResponse::json(R"({"success":true,"token":"at-2"})"), 2, R"({"success":true,"n":2})"},
-        {"second 401 reaches the caller", {unauthorized, unauthorized},
-         FakeResponse::json(R"({"success":true,"token":"at-2"})"), 2,
+        {"refresh works",
+         {unauthorized, FakeResponse::json(R"({"success":true,"n":2})")},
+         FakeResponse::json(R"({"success":true,"token":"at-2"})"),
+         2,
+         R"({"success":true,"n":2})"},
+        {"second 401 reaches the caller",
+         {unauthorized, unauthorized},
+         FakeResponse::json(R"({"success":true,"token":"at-2"})"),
+         2,
          R"({"success":false,"message":"Token abgelaufen"})"},
-        {"refresh refused", {unauthorized}, FakeResponse::json(R"({"success":false})", 500), 1,
+        {"refresh refused",
+         {unauthorized},
+         FakeResponse::json(R"({"success":false})", 500),
+         1,
          R"({"success":false,"message":"Token abgelaufen"})"},
     };
     for (const auto &row : cases) {

@@ -71,8 +71,7 @@ TEST_F(TerminTest, ReadsEachElementOrRefusesIt)
              EXPECT_EQ(t.durationMinutes, 60);
              EXPECT_FALSE(t.response);
          }},
-        {"all fields",
-         terminElement(R"({"title":"Schulung Erste Hilfe","category":"schulung",
+        {"all fields", terminElement(R"({"title":"Schulung Erste Hilfe","category":"schulung",
              "description":"Raum 2","termin_date":"2025-03-15 18:30:00","duration_minutes":90,
              "location":"Vereinsheim","created_by_name":"Anna Vorstand","ticket_id":12,
              "ticket_subject":"Betreff","status":"cancelled","response":"confirmed",
@@ -97,7 +96,8 @@ TEST_F(TerminTest, ReadsEachElementOrRefusesIt)
              EXPECT_EQ(t.participantNachname, QStringLiteral("Muster"));
              EXPECT_EQ(t.participantMitgliedernummer, QStringLiteral("M-2"));
          }},
-        {"UTC date shown on the local clock", terminElement(R"({"termin_date":"2025-03-15T17:30:00Z"})"),
+        {"UTC date shown on the local clock",
+         terminElement(R"({"termin_date":"2025-03-15T17:30:00Z"})"),
          [](const Termin &t) {
              EXPECT_EQ(t.terminDate.time(), QTime(18, 30));
              EXPECT_EQ(t.terminDate.date(), QDate(2025, 3, 15));
@@ -117,8 +117,8 @@ TEST_F(TerminTest, ReadsEachElementOrRefusesIt)
         {"duration as a fraction", terminElement(R"({"duration_minutes":45.5})"), std::nullopt},
         {"count not a number", terminElement(R"({"declined_count":"viele"})"), std::nullopt},
         {"number for a title", terminElement(R"({"title":5})"), std::nullopt},
-        {"number for a member number",
-         terminElement(R"({"participant_mitgliedernummer":1001})"), std::nullopt},
+        {"number for a member number", terminElement(R"({"participant_mitgliedernummer":1001})"),
+         std::nullopt},
         {"not an object", TerminJson::parse("[1]"), std::nullopt},
     };
     for (const auto &row : cases) {

@@ -1,7 +1,7 @@
 #include "services/appointments/termin.h"
 
-#include "services/appointments/termin_date_reader.h"
 #include "utils/clock.h"
+#include "utils/iso_date_time.h"
 
 #include <climits>
 #include <cstdint>
@@ -37,9 +37,8 @@ std::optional<qint64> terminWholeNumber(const Json &json, const char *key)
             terminFail(key, "is out of range");
         return value->get<qint64>();
     }
-    const QString text = value->is_string()
-                             ? QString::fromStdString(value->get<std::string>())
-                             : QString::fromStdString(value->dump());
+    const QString text = value->is_string() ? QString::fromStdString(value->get<std::string>())
+                                            : QString::fromStdString(value->dump());
     bool ok = false;
     const qint64 number = text.toLongLong(&ok, 10);
     if (!ok)
@@ -63,8 +62,11 @@ QDateTime terminStart(const Json &json)
     if (value) {
         const QString text = value->is_string() ? QString::fromStdString(value->get<std::string>())
                                                 : QString::fromStdString(value->dump());
-        if (const auto moment = TerminDateReader::read(text))
-            return moment->toLocalTime();
+        // On the member's own clock: a stamp with a zone converted, one without as written.
+        if (const auto stamp = IsoDateTime::read(text)) {
+            const QDateTime local = stamp->shown(IsoDateTime::Shown::Local);
+            return QDateTime(local.date(), local.time());
+        }
     }
     return Clock::now();
 }

@@ -11,13 +11,13 @@
 #include "utils/user_friendly_error.h"
 #include "widgets/appointments/termin_card.h"
 #include "widgets/appointments/termin_details_dialog.h"
-#include "widgets/appointments/termin_list_area.h"
 #include "widgets/appointments/termin_reschedule_dialog.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/pill.h"
+#include "widgets/kit/pull_to_reload.h"
 #include "widgets/kit/snackbar.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
@@ -25,6 +25,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,8 +46,8 @@ const QColor termineDarkText(0x21, 0x21, 0x21);
 const QColor termineEmptyGrey(0xBD, 0xBD, 0xBD);
 const QColor termineMutedText(0x75, 0x75, 0x75);
 
-const std::array<const char *, 3> termineFilters{TerminService::filterUpcoming,
-                                                 TerminService::filterPast, TerminService::filterAll};
+const std::array<const char *, 3> termineFilters{
+    TerminService::filterUpcoming, TerminService::filterPast, TerminService::filterAll};
 
 void termineFill(QWidget *widget, const QColor &color)
 {
@@ -108,7 +109,8 @@ MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent
     m_pendingPill->hide();
     header->addWidget(m_pendingPill, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_refresh = MaterialIcons::toolButton(QStringLiteral("refresh"), QString(), Qt::white, m_header);
+    m_refresh =
+        MaterialIcons::toolButton(QStringLiteral("refresh"), QString(), Qt::white, m_header);
     connect(m_refresh, &QToolButton::clicked, this, &MemberCalendarView::reload);
     header->addWidget(m_refresh);
     layout->addWidget(m_header);
@@ -128,9 +130,8 @@ MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent
         filters->addWidget(chip);
     }
     filters->addStretch(1);
-    connect(m_filterGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        selectFilter(QString::fromLatin1(termineFilters[std::size_t(id)]));
-    });
+    connect(m_filterGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { selectFilter(QString::fromLatin1(termineFilters[std::size_t(id)])); });
     layout->addWidget(m_filterBar);
     auto *border = new QWidget(this);
     border->setFixedHeight(1);
@@ -139,7 +140,7 @@ MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent
 
     // List area: spinner, error view, or the cards / the empty view.
     m_content = new QStackedWidget();
-    m_listArea = new TerminListArea(m_content);
+    m_listArea = new QScrollArea(m_content);
     m_listArea->setWidgetResizable(true);
     m_listArea->setFrameShape(QFrame::NoFrame);
     m_listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,7 +150,8 @@ MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent
     m_cardLayout->setSpacing(12);
     m_cardLayout->addStretch(1);
     m_listArea->setWidget(list);
-    connect(m_listArea, &TerminListArea::reloadRequested, this, &MemberCalendarView::reload);
+    m_pull = new PullToReload(m_listArea);
+    connect(m_pull, &PullToReload::reloadRequested, this, &MemberCalendarView::reload);
     m_content->addWidget(m_listArea);
 
     m_emptyView = new QWidget(m_content);
@@ -158,8 +160,8 @@ MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent
     empty->setSpacing(8);
     empty->addStretch(1);
     auto *emptyIcon = new QLabel(m_emptyView);
-    emptyIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("event_available"),
-                                               termineEmptyGrey, 80, 2.0));
+    emptyIcon->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("event_available"), termineEmptyGrey, 80, 2.0));
     emptyIcon->setFixedSize(80, 80);
     emptyIcon->setScaledContents(true);
     empty->addWidget(emptyIcon, 0, Qt::AlignHCenter);

@@ -18,14 +18,15 @@ class AppTimer;
 class Chip;
 class LoadStateView;
 class Pill;
+class PullToReload;
 class QButtonGroup;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class TerminCard;
 class TerminDetailsDialog;
-class TerminListArea;
 class TerminRescheduleDialog;
 
 // The member's appointments ("Meine Termine"), the dashboard's appointments section: a header
@@ -67,7 +68,8 @@ public:
     bool isShowingEmptyView() const;
     QLabel *emptyTitle() const { return m_emptyTitle; }
     QList<TerminCard *> cards() const { return m_cards; }
-    TerminListArea *listArea() const { return m_listArea; }
+    QScrollArea *listArea() const { return m_listArea; }
+    PullToReload *pullToReload() const { return m_pull; }
 
 private:
     using Json = nlohmann::ordered_json;
@@ -106,7 +108,8 @@ private:
     QButtonGroup *m_filterGroup = nullptr;
     LoadStateView *m_loadState = nullptr;
     QStackedWidget *m_content = nullptr;
-    TerminListArea *m_listArea = nullptr;
+    QScrollArea *m_listArea = nullptr;
+    PullToReload *m_pull = nullptr;
     QVBoxLayout *m_cardLayout = nullptr;
     QList<TerminCard *> m_cards;
     QWidget *m_emptyView = nullptr;

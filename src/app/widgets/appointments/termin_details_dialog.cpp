@@ -73,7 +73,8 @@ TerminDetailsDialog::TerminDetailsDialog(const Termin &termin, QWidget *parent)
     m_categoryPill->setColors(QColor(255, 255, 255, 60), Qt::white);
     headerTop->addWidget(m_categoryPill, 0, Qt::AlignVCenter);
     headerTop->addStretch(1);
-    m_closeIcon = MaterialIcons::toolButton(QStringLiteral("close"), QString(), Qt::white, m_header);
+    m_closeIcon =
+        MaterialIcons::toolButton(QStringLiteral("close"), QString(), Qt::white, m_header);
     connect(m_closeIcon, &QToolButton::clicked, this, &QDialog::reject);
     headerTop->addWidget(m_closeIcon);
     headerLayout->addLayout(headerTop);
@@ -149,22 +150,22 @@ TerminDetailsDialog::TerminDetailsDialog(const Termin &termin, QWidget *parent)
     if (termin.acceptsAnswers()) {
         const QString response = termin.response.value_or(QString());
         if (response != QLatin1String(TerminResponse::confirmed)) {
-            m_confirm = terminDetailsButton(QStringLiteral("check"), QColor(0x4C, 0xAF, 0x50),
-                                            buttonBox);
+            m_confirm =
+                terminDetailsButton(QStringLiteral("check"), QColor(0x4C, 0xAF, 0x50), buttonBox);
             connect(m_confirm, &QPushButton::clicked, this,
                     [this] { choose(TerminResponse::confirmed); });
             buttons->addWidget(m_confirm);
         }
         if (response != QLatin1String(TerminResponse::declined)) {
-            m_decline = terminDetailsButton(QStringLiteral("close"), QColor(0xF4, 0x43, 0x36),
-                                            buttonBox);
+            m_decline =
+                terminDetailsButton(QStringLiteral("close"), QColor(0xF4, 0x43, 0x36), buttonBox);
             connect(m_decline, &QPushButton::clicked, this,
                     [this] { choose(TerminResponse::declined); });
             buttons->addWidget(m_decline);
         }
         if (response != QLatin1String(TerminResponse::rescheduling)) {
-            m_reschedule = terminDetailsButton(QStringLiteral("schedule"),
-                                               QColor(0x21, 0x96, 0xF3), buttonBox);
+            m_reschedule = terminDetailsButton(QStringLiteral("schedule"), QColor(0x21, 0x96, 0xF3),
+                                               buttonBox);
             connect(m_reschedule, &QPushButton::clicked, this,
                     [this] { choose(TerminResponse::rescheduling); });
             buttons->addWidget(m_reschedule);
@@ -221,10 +222,9 @@ void TerminDetailsDialog::retranslate()
 
     m_date.text->setText(
         terminDetailsRow(l10n->dateLabel(), TerminFormat::longDate(t.terminDate.date(), l10n)));
-    m_time.text->setText(terminDetailsRow(l10n->timeLabel(),
-                                          TerminFormat::timeRange(t) + QStringLiteral(" (")
-                                              + l10n->durationMinutes(t.durationMinutes)
-                                              + QLatin1Char(')')));
+    m_time.text->setText(terminDetailsRow(
+        l10n->timeLabel(), TerminFormat::timeRange(t) + QStringLiteral(" (")
+                               + l10n->durationMinutes(t.durationMinutes) + QLatin1Char(')')));
     m_location.text->setText(terminDetailsRow(l10n->locationLabel(), t.location));
     m_createdBy.text->setText(
         terminDetailsRow(l10n->createdByLabel(), t.createdByName.value_or(QString())));
@@ -273,8 +273,8 @@ void TerminDetailsDialog::retranslate()
 QStringList TerminDetailsDialog::rowTexts() const
 {
     QStringList texts;
-    for (const Row *row : {&m_date, &m_time, &m_location, &m_createdBy, &m_descriptionRow,
-                           &m_ticket}) {
+    for (const Row *row :
+         {&m_date, &m_time, &m_location, &m_createdBy, &m_descriptionRow, &m_ticket}) {
         if (!row->box->isHidden())
             texts << row->text->text();
     }

@@ -56,8 +56,8 @@ QSize TerminTag::sizeHint() const
 QSize TerminTag::minimumSizeHint() const
 {
     const int lead = m_iconName.isEmpty() ? kTerminTagDotSize : kTerminTagIconSize;
-    return QSize(kTerminTagPadding + lead + kTerminTagGap + fontMetrics().horizontalAdvance(QStringLiteral("…"))
-                     + kTerminTagPadding,
+    return QSize(kTerminTagPadding + lead + kTerminTagGap
+                     + fontMetrics().horizontalAdvance(QStringLiteral("…")) + kTerminTagPadding,
                  kTerminTagHeight);
 }
 
@@ -72,13 +72,15 @@ void TerminTag::paintEvent(QPaintEvent *)
 
     int x = kTerminTagPadding;
     if (m_iconName.isEmpty()) {
-        const QRect dot(x, (height() - kTerminTagDotSize) / 2, kTerminTagDotSize, kTerminTagDotSize);
+        const QRect dot(x, (height() - kTerminTagDotSize) / 2, kTerminTagDotSize,
+                        kTerminTagDotSize);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_foreground);
         painter.drawEllipse(QStyle::visualRect(layoutDirection(), rect(), dot));
         x += kTerminTagDotSize + kTerminTagGap;
     } else {
-        const QRect icon(x, (height() - kTerminTagIconSize) / 2, kTerminTagIconSize, kTerminTagIconSize);
+        const QRect icon(x, (height() - kTerminTagIconSize) / 2, kTerminTagIconSize,
+                         kTerminTagIconSize);
         MaterialIcons::paint(painter, QStyle::visualRect(layoutDirection(), rect(), icon),
                              m_iconName, m_foreground);
         x += kTerminTagIconSize + kTerminTagGap;
