@@ -21,7 +21,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -55,19 +55,24 @@ std::optional<qint64> updateVersionPart(const QString &part)
     return part.toLongLong();
 }
 
-// Removes an earlier image (a link is removed, never followed) and creates the file anew,
-// exclusively and private to the user.
-int updateCreateImageFile(const QString &path)
+// The image file of one download: created exclusively and private to the user, under the
+// image's name or, when that is taken (an earlier image, a download still under way, a link
+// laid there), under "name (1)", "name (2)" and so on. Nothing that exists is overwritten or
+// followed, so each download writes and hands over its own file.
+int updateCreateImageFile(const QString &folder, QString *path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status
-    {
-    };
-    if (::lstat(native.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode) || ::unlink(native.constData()) != 0)
-            throw updateFileError(QStringLiteral("Cannot remove the earlier image"), path);
+    const QString name = QString::fromLatin1(PlatformIdentity::Update::imageFileName);
+    constexpr int kMaxImageNames = 1000;
+    for (int n = 0; n < kMaxImageNames; ++n) {
+        *path = folder + QLatin1Char('/') + (n == 0 ? name : DownloadFiles::numberedName(name, n));
+        const int fd = ::open(QFile::encodeName(*path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            throw updateFileError(QStringLiteral("Cannot create the image file"), *path);
     }
-    return DownloadFiles::createExclusive(path);
+    throw updateFileError(QStringLiteral("No free name for the image file"), folder);
 }
 
 // The manifest request's only header.
@@ -264,26 +269,33 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     }
 
     const QString folder = downloadDirectory();
-    const QString path =
-        folder + QLatin1Char('/') + QString::fromLatin1(PlatformIdentity::Update::imageFileName);
     const std::shared_ptr<HttpClient> client = m_client;
+    // The file this download created, once it did: removed again unless it is handed over.
+    QString path;
     QString failure;
     try {
         DownloadFiles::preparePrivateFolder(folder);
-        updateConsole(QStringLiteral("[Update] Downloading to: ") + path);
 
         HttpRequest request;
         request.method = "GET";
         request.url = address;
+        // A host that stops sending must not hold the dialog (a forced update cannot be
+        // closed) for ever.
+        request.stallTimeout = HttpRequest::stallLimit();
         std::unique_ptr<HttpStreamedResponse> response = co_await client->send(request);
         if (response->statusCode() != 200)
             co_return std::nullopt;
 
         const qint64 total = std::max<qint64>(0, response->contentLength());
+        QString created;
+        const int fd = updateCreateImageFile(folder, &created);
+        path = created;
+        updateConsole(QStringLiteral("[Update] Downloading to: ") + path);
         QFile file;
-        if (!file.open(updateCreateImageFile(path), QIODevice::WriteOnly,
-                       QFileDevice::AutoCloseHandle))
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             throw updateFileError(QStringLiteral("Cannot write the image file"), path);
+        }
         QCryptographicHash digest(QCryptographicHash::Sha256);
         qint64 received = 0;
         while (true) {
@@ -314,6 +326,9 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
+    // A partial image is of no use to anyone.
+    if (!path.isEmpty())
+        QFile::remove(path);
     updateConsole(QStringLiteral("[Update] Download failed: ") + failure);
     co_return std::nullopt;
 }
