@@ -3,9 +3,11 @@
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES".
 #include "demo_members.h"
+#include "demo_termine.h"
 #include "fake_backend.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -33,6 +35,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true})"));
     // The members of the README's demo section, one for each road of the sign-in.
     DemoMembers::install(backend);
+    // Their appointments around today: open, confirmed, to be moved, one for a child, past ones.
+    DemoTermine::install(backend, QDateTime::currentDateTime());
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
