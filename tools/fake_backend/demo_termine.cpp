@@ -91,8 +91,9 @@ DemoTermine::DemoTermine(QDateTime now)
 std::shared_ptr<DemoTermine> DemoTermine::install(FakeBackend &backend, QDateTime now)
 {
     auto termine = std::make_shared<DemoTermine>(std::move(now));
-    backend.setHandler("GET", QStringLiteral("/api/termine/my_termine.php"),
-                       [termine](const RecordedRequest &request) { return termine->list(request); });
+    backend.setHandler(
+        "GET", QStringLiteral("/api/termine/my_termine.php"),
+        [termine](const RecordedRequest &request) { return termine->list(request); });
     backend.setHandler(
         "POST", QStringLiteral("/api/termine/respond.php"),
         [termine](const RecordedRequest &request) { return termine->respond(request); });
@@ -156,10 +157,9 @@ FakeResponse DemoTermine::list(const RecordedRequest &request) const
     for (const Entry *entry : chosen)
         list.push_back(entry->json);
     // The server writes its counts as text.
-    FakeResponse response =
-        termineAnswer({{"success", true},
-                       {"termine", std::move(list)},
-                       {"pending_count", std::to_string(pendingCount())}});
+    FakeResponse response = termineAnswer({{"success", true},
+                                           {"termine", std::move(list)},
+                                           {"pending_count", std::to_string(pendingCount())}});
     response.delayMs = m_delays.value(filter, 0);
     return response;
 }

@@ -142,8 +142,7 @@ protected:
     // Waits for the notice of an answer and the reload that follows it.
     bool answered(int listsBefore)
     {
-        return waitUntil(
-            [&] { return listRequests() > listsBefore && !view->isLoading(); }, 20s);
+        return waitUntil([&] { return listRequests() > listsBefore && !view->isLoading(); }, 20s);
     }
 
     const QDateTime kNow{QDate(2025, 3, 10), QTime(12, 0)};
