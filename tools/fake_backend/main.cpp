@@ -5,6 +5,7 @@
 #include "demo_members.h"
 #include "demo_termine.h"
 #include "fake_backend.h"
+#include "sample_records.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     DemoMembers::install(backend);
     // Their appointments around today: open, confirmed, to be moved, one for a child, past ones.
     DemoTermine::install(backend, QDateTime::currentDateTime());
+    // The profile dialog's records, for trying its tabs by hand.
+    addSampleRecords(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
