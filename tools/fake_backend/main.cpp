@@ -4,11 +4,13 @@
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", and every
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
 #include "demo_members.h"
+#include "demo_termine.h"
 #include "fake_backend.h"
 #include "fake_registration.h"
 #include "sample_records.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -36,6 +38,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true})"));
     // The members of the README's demo section, one for each road of the sign-in.
     DemoMembers::install(backend);
+    // Their appointments around today: open, confirmed, to be moved, one for a child, past ones.
+    DemoTermine::install(backend, QDateTime::currentDateTime());
     // The profile dialog's records, for trying its tabs by hand.
     addSampleRecords(backend);
 

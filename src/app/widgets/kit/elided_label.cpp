@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
@@ -144,8 +145,9 @@ QSize ElidedLabel::sizeHint() const
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
     if (m_naturalWidth < 0) {
-        m_naturalWidth =
-            metrics.horizontalAdvance(QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        // Rounded up: a width rounded down would cut the last letter of a line that fits.
+        m_naturalWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(
+            QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')))));
     }
     const int width = std::min(m_naturalWidth, metrics.averageCharWidth() * 40) + margins.left()
                       + margins.right();
