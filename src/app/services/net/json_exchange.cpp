@@ -1,9 +1,9 @@
 #include "services/net/json_exchange.h"
 
 #include "services/core/app_settings.h"
-#include "services/net/network_error.h"
 #include "services/net/http_response.h"
 #include "services/net/http_streamed_response.h"
+#include "services/net/network_error.h"
 #include "services/net/request_client.h"
 
 QUrl JsonExchange::endpoint(const char *path)
@@ -42,27 +42,26 @@ JsonExchange::Answer jsonExchangeAnswer(const HttpResponse &response, bool requi
 
 } // namespace
 
-QCoro::Task<JsonExchange::Answer> JsonExchange::post(RequestClient &client, QUrl url,
-                                                     HttpHeaders headers, ApiResult::Map body,
-                                                     std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<JsonExchange::Answer>
+JsonExchange::post(RequestClient &client, QUrl url, HttpHeaders headers, ApiResult::Map body,
+                   std::optional<std::chrono::milliseconds> timeout)
 {
     // Through the client's own post, which names the charset of a JSON content type.
-    const HttpResponse response = co_await client.post(
-        std::move(url), std::move(headers), QString::fromUtf8(dump(body)), timeout);
+    const HttpResponse response = co_await client.post(std::move(url), std::move(headers),
+                                                       QString::fromUtf8(dump(body)), timeout);
     co_return jsonExchangeAnswer(response, true);
 }
 
-QCoro::Task<JsonExchange::Answer> JsonExchange::get(RequestClient &client, QUrl url,
-                                                    HttpHeaders headers,
-                                                    std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<JsonExchange::Answer>
+JsonExchange::get(RequestClient &client, QUrl url, HttpHeaders headers,
+                  std::optional<std::chrono::milliseconds> timeout)
 {
-    const HttpResponse response =
-        co_await client.get(std::move(url), std::move(headers), timeout);
+    const HttpResponse response = co_await client.get(std::move(url), std::move(headers), timeout);
     co_return jsonExchangeAnswer(response, true);
 }
 
-QCoro::Task<JsonExchange::Answer> JsonExchange::exchange(RequestClient &client,
-                                                         HttpRequest request, bool requireJson)
+QCoro::Task<JsonExchange::Answer> JsonExchange::exchange(RequestClient &client, HttpRequest request,
+                                                         bool requireJson)
 {
     const std::unique_ptr<HttpStreamedResponse> streamed = co_await client.send(std::move(request));
     const HttpResponse response = co_await streamed->readResponse();

@@ -11,7 +11,7 @@ void detach(QCoro::Task<> task, const char *tag);
 
 template <typename T> void detach(QCoro::Task<T> task, const char *tag)
 {
-    detach([](QCoro::Task<T> inner) -> QCoro::Task<> { co_await std::move(inner); }(
-               std::move(task)),
-           tag);
+    detach(
+        [](QCoro::Task<T> inner) -> QCoro::Task<> { co_await std::move(inner); }(std::move(task)),
+        tag);
 }
