@@ -30,8 +30,8 @@ QList<Ticket> benchTickets(int count)
         Ticket ticket;
         ticket.id = 1000 + i;
         ticket.subject = QStringLiteral("Anfrage %1 zu Beitrag, Ausweis und Adresse").arg(i);
-        ticket.message = QStringLiteral("Guten Tag, ich habe eine Frage zu meinem Konto. ")
-                             .repeated(1 + i % 4);
+        ticket.message =
+            QStringLiteral("Guten Tag, ich habe eine Frage zu meinem Konto. ").repeated(1 + i % 4);
         ticket.status = QString::fromLatin1(benchStatuses[i % 6]);
         ticket.priority = QString::fromLatin1(benchPriorities[i % 3]);
         if (i % 2)
@@ -93,7 +93,8 @@ int main(int argc, char **argv)
         }
     }
     constexpr double kFrameMs = 16.0;
-    const bool withinBudget = BenchFigure::report("ticket_section_filter_ms", slowest, kFrameMs, 1.0);
+    const bool withinBudget =
+        BenchFigure::report("ticket_section_filter_ms", slowest, kFrameMs, 1.0);
     std::fflush(stdout);
     return withinBudget ? 0 : 1;
 }

@@ -363,8 +363,8 @@ GALLERY_ENTRY(ticketDetailsTranslated, "ticket_details_details_translated")
 
 GALLERY_ENTRY(ticketDetailsOriginal, "ticket_details_details_original")
 {
-    auto *page = galleryDetails(scene, GalleryComments::Translated,
-                                TicketDetailsHeader::DetailsTab, "waiting_member");
+    auto *page = galleryDetails(scene, GalleryComments::Translated, TicketDetailsHeader::DetailsTab,
+                                "waiting_member");
     page->detailsTab()->setShowOriginal(true);
 }
 

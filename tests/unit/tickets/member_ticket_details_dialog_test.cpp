@@ -24,6 +24,7 @@
 #include "widgets/tickets/ticket_file_type.h"
 #include "widgets/tickets/ticket_relative_time.h"
 #include "widgets/tickets/ticket_reply_field.h"
+#include "widgets/tickets/ticket_tab_bar.h"
 #include "widgets/tickets/ticket_upload_box.h"
 
 #include <QApplication>
@@ -69,8 +70,8 @@ QByteArray commentJson(int id, const char *role, const char *text, bool translat
                        const char *original = nullptr)
 {
     QByteArray json = R"({"id":)" + QByteArray::number(id) + R"(,"user_name":"U)"
-                      + QByteArray::number(id) + R"(","user_role":")" + role
-                      + R"(","comment":")" + text + R"(","created_at":"2025-03-10 11:00:00")";
+                      + QByteArray::number(id) + R"(","user_role":")" + role + R"(","comment":")"
+                      + text + R"(","created_at":"2025-03-10 11:00:00")";
     if (translated)
         json += R"(,"is_translated":true)";
     if (original)
@@ -111,8 +112,8 @@ protected:
     MemberTicketDetailsDialog *open(const QByteArray &answer, Ticket ticket = ticketForDetails())
     {
         backend.setRoute("POST", commentsPath, FakeResponse::json(answer));
-        opening = showTicketDetailsDialog(navigator->top(), std::move(ticket),
-                                          QStringLiteral("M12345"));
+        opening =
+            showTicketDetailsDialog(navigator->top(), std::move(ticket), QStringLiteral("M12345"));
         auto *page = qobject_cast<MemberTicketDetailsDialog *>(navigator->top());
         EXPECT_NE(page, nullptr);
         if (page) {
@@ -168,10 +169,9 @@ TEST_F(MemberTicketDetailsDialogTest, TheTitleNamesTheTicketInItsStatusColour)
 
 TEST_F(MemberTicketDetailsDialogTest, StaffCommentsSitAtTheStartAndTheMembersAtTheEnd)
 {
-    auto *page = open(commentsAnswer("[" + commentJson(1, "kassierer", "Hallo") + ","
-                                     + commentJson(2, "mitglied", "Danke") + ","
-                                     + commentJson(3, "", "Noch da?") + ","
-                                     + commentJson(4, "Kassierer", "Gross") + "]"));
+    auto *page = open(commentsAnswer(
+        "[" + commentJson(1, "kassierer", "Hallo") + "," + commentJson(2, "mitglied", "Danke") + ","
+        + commentJson(3, "", "Noch da?") + "," + commentJson(4, "Kassierer", "Gross") + "]"));
     ASSERT_NE(page, nullptr);
     const QList<TicketCommentBubble *> bubbles = page->commentsTab()->bubbles();
     ASSERT_EQ(bubbles.size(), 4);
@@ -192,10 +192,10 @@ TEST_F(MemberTicketDetailsDialogTest, StaffCommentsSitAtTheStartAndTheMembersAtT
 
 TEST_F(MemberTicketDetailsDialogTest, ATranslatedCommentSwitchesOnEveryTap)
 {
-    auto *page = open(commentsAnswer(
-        "[" + commentJson(1, "vorsitzer", "Hello", true, "Hallo") + ","
-        + commentJson(2, "vorsitzer", "Only translation", true) + ","
-        + commentJson(3, "vorsitzer", "Plain", false, "Ignored") + "]"));
+    auto *page =
+        open(commentsAnswer("[" + commentJson(1, "vorsitzer", "Hello", true, "Hallo") + ","
+                            + commentJson(2, "vorsitzer", "Only translation", true) + ","
+                            + commentJson(3, "vorsitzer", "Plain", false, "Ignored") + "]"));
     ASSERT_NE(page, nullptr);
     const QList<TicketCommentBubble *> bubbles = page->commentsTab()->bubbles();
     ASSERT_EQ(bubbles.size(), 3);
@@ -313,8 +313,7 @@ TEST_F(MemberTicketDetailsDialogTest, UploadsAppendTheStoredFile)
     QTest::mouseClick(tab->uploadButton(), Qt::LeftButton);
     spinFor(100ms);
     ASSERT_EQ(picker->requests.size(), 1);
-    EXPECT_EQ(picker->requests[0].extensions,
-              (QStringList{"jpg", "jpeg", "pdf", "txt", "zip"}));
+    EXPECT_EQ(picker->requests[0].extensions, (QStringList{"jpg", "jpeg", "pdf", "txt", "zip"}));
     EXPECT_FALSE(picker->requests[0].multiple);
     EXPECT_TRUE(requestsTo(uploadPath).isEmpty());
     EXPECT_FALSE(page->isUploading());
@@ -347,7 +346,8 @@ TEST_F(MemberTicketDetailsDialogTest, UploadsAppendTheStoredFile)
         picker->answers = {{writeFile(QStringLiteral("b.txt"))}};
         backend.enqueue("POST", uploadPath, refusal);
         page->commentsTab()->attachRequested();
-        ASSERT_TRUE(waitUntil([&] { return snackbarText() == QStringLiteral("Upload fehlgeschlagen"); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return snackbarText() == QStringLiteral("Upload fehlgeschlagen"); }));
         EXPECT_FALSE(page->isUploading());
         navigator->snackbar()->dismiss();
         navigator->snackbar()->showMessage(QString(), Snackbar::Kind::Info);
@@ -390,7 +390,8 @@ TEST_F(MemberTicketDetailsDialogTest, AttachmentsGoToTheBrowserOnlyFromTheOwnHos
         service().setApiBaseForTests(base);
         const qsizetype asked = launcher->asked.size();
         QTest::mouseClick(row, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return snackbarText() == QStringLiteral("Fehler beim Öffnen"); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return snackbarText() == QStringLiteral("Fehler beim Öffnen"); }));
         EXPECT_EQ(launcher->asked.size(), asked);
         EXPECT_EQ(launcher->launched.size(), 1);
         navigator->snackbar()->showMessage(QString(), Snackbar::Kind::Info);
@@ -453,9 +454,9 @@ TEST_F(MemberTicketDetailsDialogTest, RelativeTimesCountWholeUnits)
     }
     // Across zones: the instant counts, the date shows the fields as written.
     const QDateTime utc(QDate(2025, 3, 1), QTime(23, 30), QTimeZone::utc());
-    EXPECT_EQ(TicketRelativeTime::text(utc, utc.addSecs(7 * 24 * 3600).toLocalTime(),
-                                       catalogue->texts()),
-              QStringLiteral("01.03.2025"));
+    EXPECT_EQ(
+        TicketRelativeTime::text(utc, utc.addSecs(7 * 24 * 3600).toLocalTime(), catalogue->texts()),
+        QStringLiteral("01.03.2025"));
 
     Ticket ticket = ticketForDetails();
     ticket.updatedAt = ticketNow.addSecs(-5 * 60);
@@ -499,10 +500,10 @@ TEST_F(MemberTicketDetailsDialogTest, TheDetailsTabSwitchesATranslatedMessage)
          {QByteArray("null"),
           QByteArray(R"({"subject":"S","message":"M","message_is_translated":1})")}) {
         TicketDetailsTab plain(ticketForDetails());
-        plain.setTranslation(other == "null" ? std::nullopt
-                                             : std::optional<TicketTranslation>(
-                                                   TicketTranslation::fromJson(
-                                                       nlohmann::ordered_json::parse(other.constData()))));
+        plain.setTranslation(other == "null"
+                                 ? std::nullopt
+                                 : std::optional<TicketTranslation>(TicketTranslation::fromJson(
+                                     nlohmann::ordered_json::parse(other.constData()))));
         EXPECT_FALSE(plain.showsSwitch());
         EXPECT_FALSE(plain.showsHint());
         EXPECT_FALSE(plain.showsSubjectMark());
@@ -522,7 +523,8 @@ TEST_F(MemberTicketDetailsDialogTest, AFailedLoadShowsTheErrorViewInBothListsAnd
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->commentsTab()->face(), TicketCommentsTab::Face::Error);
     EXPECT_EQ(page->documentsTab()->face(), TicketDocumentsTab::Face::Error);
-    EXPECT_EQ(page->commentsTab()->stateView()->errorMessage(), QStringLiteral("Fehler beim Laden"));
+    EXPECT_EQ(page->commentsTab()->stateView()->errorMessage(),
+              QStringLiteral("Fehler beim Laden"));
     EXPECT_FALSE(navigator->snackbar()->isShowing());
 
     backend.setRoute("POST", addPath,
@@ -532,10 +534,12 @@ TEST_F(MemberTicketDetailsDialogTest, AFailedLoadShowsTheErrorViewInBothListsAnd
     ASSERT_TRUE(waitUntil([&] { return snackbarText() == QStringLiteral("Antwort gesendet"); }));
 
     // Retry loads again, and the server's list holds the reply.
-    backend.setRoute("POST", commentsPath,
-                     FakeResponse::json(commentsAnswer("[" + commentJson(3, "mitglied", "Hi") + "]")));
+    backend.setRoute(
+        "POST", commentsPath,
+        FakeResponse::json(commentsAnswer("[" + commentJson(3, "mitglied", "Hi") + "]")));
     page->commentsTab()->stateView()->retryButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return page->commentsTab()->face() == TicketCommentsTab::Face::Comments; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return page->commentsTab()->face() == TicketCommentsTab::Face::Comments; }));
     EXPECT_EQ(page->documentsTab()->face(), TicketDocumentsTab::Face::Empty);
     EXPECT_EQ(page->commentsTab()->bubbles().size(), 1);
 }
@@ -568,7 +572,8 @@ TEST_F(MemberTicketDetailsDialogTest, APageClosedDuringItsRequestsIsLeftAlone)
     FakeResponse slow = FakeResponse::json(commentsAnswer("[]"));
     slow.delayMs = 300;
     backend.setRoute("POST", commentsPath, slow);
-    opening = showTicketDetailsDialog(navigator->top(), ticketForDetails(), QStringLiteral("M12345"));
+    opening =
+        showTicketDetailsDialog(navigator->top(), ticketForDetails(), QStringLiteral("M12345"));
     QPointer<QWidget> page = navigator->top();
     ASSERT_TRUE(waitUntil([&] { return requestsTo(commentsPath).size() == 1; }));
     navigator->pop();

@@ -73,8 +73,8 @@ TEST_F(TicketRecordsTest, TicketKeysAreReadStrictly)
              // The fields as written, whatever the local zone.
              EXPECT_EQ(t.createdAt.date(), QDate(2025, 3, 7));
              EXPECT_EQ(t.createdAt.time(), QTime(23, 30));
-             EXPECT_EQ(t.createdAt.toUTC(), QDateTime(QDate(2025, 3, 7), QTime(23, 30),
-                                                      QTimeZone::utc()));
+             EXPECT_EQ(t.createdAt.toUTC(),
+                       QDateTime(QDate(2025, 3, 7), QTime(23, 30), QTimeZone::utc()));
              ASSERT_TRUE(t.updatedAt);
              EXPECT_EQ(*t.updatedAt, QDateTime(QDate(2025, 3, 8), QTime(10, 15)));
              ASSERT_TRUE(t.closedAt);
@@ -207,10 +207,9 @@ TEST_F(TicketRecordsTest, CommentsAttachmentsAndTranslationAreRead)
 TEST_F(TicketRecordsTest, FileSizesShowOneDecimalPlaceWithAPoint)
 {
     const QList<QPair<qint64, const char *>> cases = {
-        {0, "0B"},           {512, "512B"},         {1023, "1023B"},
-        {1024, "1.0KB"},     {1536, "1.5KB"},       {1280, "1.3KB"},
-        {1048575, "1024.0KB"}, {1048576, "1.0MB"},  {2097152, "2.0MB"},
-        {1572864, "1.5MB"},  {10485760, "10.0MB"},
+        {0, "0B"},          {512, "512B"},      {1023, "1023B"},       {1024, "1.0KB"},
+        {1536, "1.5KB"},    {1280, "1.3KB"},    {1048575, "1024.0KB"}, {1048576, "1.0MB"},
+        {2097152, "2.0MB"}, {1572864, "1.5MB"}, {10485760, "10.0MB"},
     };
     const ScopedCatalogue arabic(QStringLiteral("ar"));
     for (const auto &[bytes, shown] : cases) {

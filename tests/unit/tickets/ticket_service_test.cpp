@@ -62,8 +62,8 @@ TEST_F(TicketServiceTest, EachCallSendsItsPathHeadersAndBody)
 
     ASSERT_TRUE(runTask(service().getMyTickets(QStringLiteral("M12345"))));
     ASSERT_TRUE(runTask(service().getComments(QStringLiteral("M12345"), 42)));
-    ASSERT_TRUE(runTask(service().addComment(QStringLiteral("Grüße \"x\""),
-                                             QStringLiteral("M12345"), 42)));
+    ASSERT_TRUE(
+        runTask(service().addComment(QStringLiteral("Grüße \"x\""), QStringLiteral("M12345"), 42)));
     ASSERT_TRUE(runTask(service().uploadAttachment(scanPath, 42)));
 
     struct Expected
@@ -188,20 +188,18 @@ TEST_F(TicketServiceTest, AnswersBecomeRecordsOnlyWhenAccepted)
          "TicketService.getMyTickets: 200 - " + QString::fromUtf8(list)},
         {"list answered 201", listPath, FakeResponse::json(list, 201), false,
          "TicketService.getMyTickets: 201 - " + QString::fromUtf8(list)},
-        {"list without total", listPath,
-         FakeResponse::json(R"({"success":true,"tickets":[]})"), false,
-         "TicketService.getMyTickets error: "},
-        {"list refused", listPath,
-         FakeResponse::json(R"({"success":false,"message":"Nein"})"), false,
-         R"(TicketService.getMyTickets: 200 - {"success":false,"message":"Nein"})"},
+        {"list without total", listPath, FakeResponse::json(R"({"success":true,"tickets":[]})"),
+         false, "TicketService.getMyTickets error: "},
+        {"list refused", listPath, FakeResponse::json(R"({"success":false,"message":"Nein"})"),
+         false, R"(TicketService.getMyTickets: 200 - {"success":false,"message":"Nein"})"},
         {"list as 401", listPath, FakeResponse::json(R"({"success":false})", 401), false,
          R"(TicketService.getMyTickets: 401 - {"success":false})"},
         {"list not JSON", listPath, FakeResponse::json("<html>Wartung</html>"), false,
          "TicketService.getMyTickets error: "},
-        {"list not JSON with status 500", listPath,
-         FakeResponse::json("<html>Fehler</html>", 500), false,
-         "TicketService.getMyTickets: 500 - <html>Fehler</html>"},
-        {"list dropped", listPath, [] {
+        {"list not JSON with status 500", listPath, FakeResponse::json("<html>Fehler</html>", 500),
+         false, "TicketService.getMyTickets: 500 - <html>Fehler</html>"},
+        {"list dropped", listPath,
+         [] {
              FakeResponse dropped;
              dropped.drop = true;
              return dropped;
@@ -220,8 +218,8 @@ TEST_F(TicketServiceTest, AnswersBecomeRecordsOnlyWhenAccepted)
          "TicketService.addComment: 201 - " + QString::fromUtf8(ticketCommentAnswer)},
         {"comment null", addPath, FakeResponse::json(R"({"success":true,"comment":null})"), false,
          R"(TicketService.addComment: 200 - {"success":true,"comment":null})"},
-        {"comment a text", addPath, FakeResponse::json(R"({"success":true,"comment":"ok"})"),
-         false, "TicketService.addComment error: "},
+        {"comment a text", addPath, FakeResponse::json(R"({"success":true,"comment":"ok"})"), false,
+         "TicketService.addComment error: "},
         {"comment refused", addPath,
          FakeResponse::json(R"({"success":false,"comment":{"id":1}})", 201), false,
          R"(TicketService.addComment: 201 - {"success":false,"comment":{"id":1}})"},
@@ -236,9 +234,9 @@ TEST_F(TicketServiceTest, AnswersBecomeRecordsOnlyWhenAccepted)
         else if (QLatin1String(c.path) == QLatin1String(commentsPath))
             result = runTask(service().getComments(QStringLiteral("M12345"), 42)).has_value();
         else
-            result = runTask(service().addComment(QStringLiteral("Hallo"),
-                                                  QStringLiteral("M12345"), 42))
-                         .has_value();
+            result =
+                runTask(service().addComment(QStringLiteral("Hallo"), QStringLiteral("M12345"), 42))
+                    .has_value();
         EXPECT_EQ(result, c.result);
         const QStringList lines = logLines();
         ASSERT_FALSE(lines.isEmpty());

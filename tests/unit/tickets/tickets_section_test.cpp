@@ -16,8 +16,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 
 using namespace std::chrono_literals;
 
@@ -105,8 +105,9 @@ protected:
     void reloadAndWait()
     {
         bool finished = false;
-        QObject::connect(section, &TicketsSection::loadFinished, section,
-                         [&finished] { finished = true; }, Qt::SingleShotConnection);
+        QObject::connect(
+            section, &TicketsSection::loadFinished, section, [&finished] { finished = true; },
+            Qt::SingleShotConnection);
         section->reload();
         ASSERT_TRUE(waitUntil([&] { return finished; }));
     }
@@ -128,16 +129,15 @@ protected:
 
 TEST_F(TicketsSectionTest, ChipsCountTheWholeListAndFilterTheCards)
 {
-    answerList(ticketsAnswer({ticketWith(1, "open"), ticketWith(2, "open"),
-                              ticketWith(3, "open"), ticketWith(4, "done"),
-                              ticketWith(5, "waiting_staff")}));
+    answerList(ticketsAnswer({ticketWith(1, "open"), ticketWith(2, "open"), ticketWith(3, "open"),
+                              ticketWith(4, "done"), ticketWith(5, "waiting_staff")}));
     startAndLoad();
 
     QStringList labels;
     for (TicketFilterChip *chip : section->chips())
         labels.append(chip->text());
-    EXPECT_EQ(labels, (QStringList{"Alle", "Offen", "In Bearbeitung", "Warten auf mich",
-                                   "Erledigt"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Alle", "Offen", "In Bearbeitung", "Warten auf mich", "Erledigt"}));
     // Alle, Offen, In Bearbeitung, Warten auf mich, Erledigt: no bubble at zero.
     EXPECT_EQ(bubbleCounts(), (QList<int>{5, 3, 0, 0, 1}));
     EXPECT_FALSE(section->chip("in_progress")->showsCount());
@@ -185,7 +185,8 @@ TEST_F(TicketsSectionTest, AnEmptyListIsAllWellWithoutBubbles)
 
 TEST_F(TicketsSectionTest, DatesShowTheDayAsWrittenAndSubjectsAsPlainText)
 {
-    answerList(ticketsAnswer({R"({"id":1,"subject":"<b>x</b>","created_at":"2025-03-07T23:30:00Z"})"}));
+    answerList(
+        ticketsAnswer({R"({"id":1,"subject":"<b>x</b>","created_at":"2025-03-07T23:30:00Z"})"}));
     startAndLoad();
     const auto *model = static_cast<const TicketListModel *>(section->listView()->model());
     ASSERT_EQ(model->rowCount(), 1);
@@ -331,9 +332,8 @@ TEST_F(TicketsSectionTest, ACardOpensItsDetailsAndClosingThemReloads)
     QListView *list = section->listView();
     const QRect card = list->visualRect(list->model()->index(0, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center());
-    ASSERT_TRUE(waitUntil([&] {
-        return qobject_cast<MemberTicketDetailsDialog *>(navigator->top()) != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return qobject_cast<MemberTicketDetailsDialog *>(navigator->top()) != nullptr; }));
     auto *details = qobject_cast<MemberTicketDetailsDialog *>(navigator->top());
     EXPECT_EQ(details->ticket().id, 42);
     ASSERT_TRUE(waitUntil([&] { return requestsTo(commentsPath).size() == 1; }));

@@ -34,8 +34,8 @@ QString ticketTraceValue(const nlohmann::ordered_json &answer, const char *key)
         return QStringLiteral("null");
     if (found->is_string())
         return QString::fromStdString(found->get<std::string>());
-    return QString::fromStdString(found->dump(-1, ' ', false,
-                                              nlohmann::ordered_json::error_handler_t::replace));
+    return QString::fromStdString(
+        found->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 QString ticketOperationPrefix(const char *operation)
@@ -193,9 +193,9 @@ QCoro::Task<std::optional<TicketService::Json>> TicketService::exchange(const Js
                   (call.tracesTotal ? QStringLiteral("Parsed data: ") : QStringLiteral("Parsed: "))
                       + parsed);
 
-    const bool hasRecord = !call.recordKey
-                           || (answer.json.contains(call.recordKey)
-                               && !answer.json.at(call.recordKey).is_null());
+    const bool hasRecord =
+        !call.recordKey
+        || (answer.json.contains(call.recordKey) && !answer.json.at(call.recordKey).is_null());
     if (!isAccepted(call.acceptance, answer.status, answer.json) || !hasRecord) {
         if (call.tracesRefusal) {
             const bool hasMessage = answer.json.contains("message");
@@ -208,11 +208,12 @@ QCoro::Task<std::optional<TicketService::Json>> TicketService::exchange(const Js
     co_return answer.json;
 }
 
-QCoro::Task<std::optional<TicketListResponse>>
-TicketService::getMyTickets(QString mitgliedernummer)
+QCoro::Task<std::optional<TicketListResponse>> TicketService::getMyTickets(QString mitgliedernummer)
 {
-    static const JsonCall call{"getMyTickets", PlatformIdentity::Endpoint::ticketList, Call::Read,
-                               "Fetching tickets from: ", true, nullptr, false};
+    static const JsonCall call{"getMyTickets", PlatformIdentity::Endpoint::ticketList,
+                               Call::Read,     "Fetching tickets from: ",
+                               true,           nullptr,
+                               false};
     Console::line(ticketTrace, QStringLiteral("getMyTickets called for user: ") + mitgliedernummer);
     std::optional<TicketListResponse> result;
     std::exception_ptr failure;
@@ -222,7 +223,8 @@ TicketService::getMyTickets(QString mitgliedernummer)
         const std::optional<Json> answer = co_await exchange(call, std::move(body));
         if (answer) {
             result = TicketListResponse::fromJson(*answer);
-            Console::line(ticketTrace, QStringLiteral("Found %1 tickets").arg(result->tickets.size()));
+            Console::line(ticketTrace,
+                          QStringLiteral("Found %1 tickets").arg(result->tickets.size()));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -237,9 +239,9 @@ TicketService::getMyTickets(QString mitgliedernummer)
 QCoro::Task<std::optional<TicketCommentsResponse>>
 TicketService::getComments(QString mitgliedernummer, qint64 ticketId)
 {
-    static const JsonCall call{"getComments",      PlatformIdentity::Endpoint::ticketComments,
-                               Call::Read,         "POST to: ",
-                               false,              nullptr,
+    static const JsonCall call{"getComments", PlatformIdentity::Endpoint::ticketComments,
+                               Call::Read,    "POST to: ",
+                               false,         nullptr,
                                true};
     Console::line(ticketTrace,
                   QStringLiteral("getComments called for ticket: ") + QString::number(ticketId));
@@ -269,9 +271,9 @@ TicketService::getComments(QString mitgliedernummer, qint64 ticketId)
 QCoro::Task<std::optional<TicketComment>>
 TicketService::addComment(QString comment, QString mitgliedernummer, qint64 ticketId)
 {
-    static const JsonCall call{"addComment",  PlatformIdentity::Endpoint::ticketAddComment,
-                               Call::Write,   "POST to: ",
-                               false,         "comment",
+    static const JsonCall call{"addComment", PlatformIdentity::Endpoint::ticketAddComment,
+                               Call::Write,  "POST to: ",
+                               false,        "comment",
                                true};
     Console::line(ticketTrace,
                   QStringLiteral("addComment called for ticket: ") + QString::number(ticketId));
@@ -326,7 +328,8 @@ QCoro::Task<std::optional<TicketAttachment>> TicketService::uploadAttachment(QSt
         request.multipart = form.take();
         // Over the system's roots, as the upload endpoint has always been reached.
         const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
-        const JsonExchange::Answer answer = co_await JsonExchange::exchange(*client, request, false);
+        const JsonExchange::Answer answer =
+            co_await JsonExchange::exchange(*client, request, false);
         ticketLog(ticketOperationPrefix(operation) + QStringLiteral(": ")
                   + QString::number(answer.status));
         const bool statusAccepted = answer.status == 200 || answer.status == 201;
@@ -334,10 +337,9 @@ QCoro::Task<std::optional<TicketAttachment>> TicketService::uploadAttachment(QSt
             throw NetworkError::format(QStringLiteral("The answer is not a JSON object (HTTP ")
                                        + QString::number(answer.status) + QLatin1Char(')'));
         }
-        const auto *attachment =
-            answer.json.is_object() && answer.json.contains("attachment")
-                ? &answer.json.at("attachment")
-                : nullptr;
+        const auto *attachment = answer.json.is_object() && answer.json.contains("attachment")
+                                     ? &answer.json.at("attachment")
+                                     : nullptr;
         if (isAccepted(Call::Write, answer.status, answer.json) && attachment
             && !attachment->is_null())
             result = TicketAttachment::fromJson(*attachment);

@@ -17,11 +17,11 @@
 #include "widgets/tickets/ticket_details_tab.h"
 #include "widgets/tickets/ticket_documents_tab.h"
 #include "widgets/tickets/ticket_reply_field.h"
+#include "widgets/tickets/ticket_tab_bar.h"
 #include "widgets/tickets/ticket_upload_box.h"
 
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,7 +180,12 @@ QCoro::Task<> MemberTicketDetailsDialog::runLoadComments()
         // After the frame that shows the comments.
         QPointer<MemberTicketDetailsDialog> self(this);
         QMetaObject::invokeMethod(
-            this, [self] { if (self) self->scrollCommentsToEndIfShown(); }, Qt::QueuedConnection);
+            this,
+            [self] {
+                if (self)
+                    self->scrollCommentsToEndIfShown();
+            },
+            Qt::QueuedConnection);
     }
 }
 

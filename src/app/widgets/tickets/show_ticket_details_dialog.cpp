@@ -4,8 +4,7 @@
 #include "widgets/kit/route_closed.h"
 #include "widgets/tickets/member_ticket_details_dialog.h"
 
-QCoro::Task<bool> showTicketDetailsDialog(QWidget *context, Ticket ticket,
-                                          QString mitgliedernummer)
+QCoro::Task<bool> showTicketDetailsDialog(QWidget *context, Ticket ticket, QString mitgliedernummer)
 {
     Navigator *navigator = Navigator::of(context);
     if (!navigator)

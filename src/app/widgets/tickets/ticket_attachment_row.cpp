@@ -28,8 +28,8 @@ TicketAttachmentRow::TicketAttachmentRow(TicketAttachment attachment, QWidget *p
 
 QString TicketAttachmentRow::detailText() const
 {
-    return TicketFileType::of(m_attachment.originalFilename).extensionText
-           + QStringLiteral(" · ") + m_attachment.filesizeDisplay() + QStringLiteral(" · ")
+    return TicketFileType::of(m_attachment.originalFilename).extensionText + QStringLiteral(" · ")
+           + m_attachment.filesizeDisplay() + QStringLiteral(" · ")
            + TicketRelativeTime::dateAndTime(m_attachment.uploadedAt);
 }
 
@@ -54,7 +54,8 @@ void TicketAttachmentRow::paintEvent(QPaintEvent *)
 
     const TicketFileType type = TicketFileType::of(m_attachment.originalFilename);
     const QRect avatar = QStyle::visualRect(
-        direction, all, QRect(16, (height() - kAttachmentAvatar) / 2, kAttachmentAvatar, kAttachmentAvatar));
+        direction, all,
+        QRect(16, (height() - kAttachmentAvatar) / 2, kAttachmentAvatar, kAttachmentAvatar));
     QColor tint = type.color;
     tint.setAlpha(30);
     painter.setPen(Qt::NoPen);
@@ -62,14 +63,13 @@ void TicketAttachmentRow::paintEvent(QPaintEvent *)
     painter.drawEllipse(avatar);
     MaterialIcons::paint(painter, QRectF(avatar).adjusted(9, 9, -9, -9), type.icon, type.color);
 
-    const QRect download = QStyle::visualRect(
-        direction, all, QRect(width() - 16 - 24, (height() - 24) / 2, 24, 24));
+    const QRect download =
+        QStyle::visualRect(direction, all, QRect(width() - 16 - 24, (height() - 24) / 2, 24, 24));
     MaterialIcons::paint(painter, download, QStringLiteral("download"), QColor(0x19, 0x76, 0xD2));
 
     const int textLeft = 16 + kAttachmentAvatar + 16;
     const int textWidth = qMax(0, width() - textLeft - 16 - 24 - 12);
-    const Qt::Alignment horizontal =
-        direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment horizontal = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
     const QFont nameFont = Theme::font(1.0, QFont::Bold);
     const QFont detailFont = Theme::font(12.0 / 14.0);
     const QFontMetrics nameMetrics(nameFont);
@@ -78,11 +78,10 @@ void TicketAttachmentRow::paintEvent(QPaintEvent *)
     const int top = (height() - block) / 2;
     painter.setFont(nameFont);
     painter.setPen(QColor(0x21, 0x21, 0x21));
-    painter.drawText(QStyle::visualRect(direction, all,
-                                        QRect(textLeft, top, textWidth, nameMetrics.height())),
-                     horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-                     nameMetrics.elidedText(m_attachment.originalFilename, Qt::ElideRight,
-                                            textWidth));
+    painter.drawText(
+        QStyle::visualRect(direction, all, QRect(textLeft, top, textWidth, nameMetrics.height())),
+        horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
+        nameMetrics.elidedText(m_attachment.originalFilename, Qt::ElideRight, textWidth));
     painter.setFont(detailFont);
     painter.setPen(QColor(0x75, 0x75, 0x75));
     painter.drawText(QStyle::visualRect(direction, all,

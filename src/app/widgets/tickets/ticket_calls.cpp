@@ -12,8 +12,8 @@ TicketCalls TicketCalls::service()
         return TicketService::instance().getComments(std::move(mitgliedernummer), ticketId);
     };
     calls.addComment = [](QString comment, QString mitgliedernummer, qint64 ticketId) {
-        return TicketService::instance().addComment(std::move(comment),
-                                                    std::move(mitgliedernummer), ticketId);
+        return TicketService::instance().addComment(std::move(comment), std::move(mitgliedernummer),
+                                                    ticketId);
     };
     calls.uploadAttachment = [](QString filePath, qint64 ticketId) {
         return TicketService::instance().uploadAttachment(std::move(filePath), ticketId);

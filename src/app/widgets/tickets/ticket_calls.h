@@ -20,9 +20,8 @@ struct TicketCalls
     std::function<QCoro::Task<std::optional<TicketCommentsResponse>>(QString mitgliedernummer,
                                                                      qint64 ticketId)>
         getComments;
-    std::function<QCoro::Task<std::optional<TicketComment>>(QString comment,
-                                                            QString mitgliedernummer,
-                                                            qint64 ticketId)>
+    std::function<QCoro::Task<std::optional<TicketComment>>(
+        QString comment, QString mitgliedernummer, qint64 ticketId)>
         addComment;
     std::function<QCoro::Task<std::optional<TicketAttachment>>(QString filePath, qint64 ticketId)>
         uploadAttachment;

@@ -63,11 +63,16 @@ int ticketStatusChipWidth(const QString &label)
 
 // Draws a text into a rectangle given in left-to-right terms, mirrored for right-to-left.
 void ticketCardText(QPainter &painter, const QRect &card, Qt::LayoutDirection direction,
-                    const QRect &ltr, const QString &text, Qt::Alignment vertical = Qt::AlignVCenter)
+                    const QRect &ltr, const QString &text,
+                    Qt::Alignment vertical = Qt::AlignVCenter)
 {
     const QRect visual = QStyle::visualRect(direction, card, ltr);
     const Qt::Alignment horizontal = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // Member and staff texts run in their own script's direction, whatever the interface's.
+    const Qt::LayoutDirection before = painter.layoutDirection();
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     painter.drawText(visual, horizontal | vertical | Qt::TextSingleLine, text);
+    painter.setLayoutDirection(before);
 }
 
 } // namespace
@@ -109,8 +114,8 @@ QStringList TicketCardDelegate::messageLines(const QString &message, const QFont
         rest.replace(QChar::LineSeparator, QLatin1Char(' '));
         lines.append(QFontMetrics(font).elidedText(rest.trimmed(), Qt::ElideRight, width));
     } else if (text.size() < message.size()) {
-        lines.last() = QFontMetrics(font).elidedText(lines.last() + QChar(0x2026), Qt::ElideRight,
-                                                     width);
+        lines.last() =
+            QFontMetrics(font).elidedText(lines.last() + QChar(0x2026), Qt::ElideRight, width);
     }
     return lines;
 }
@@ -124,7 +129,8 @@ QRect TicketCardDelegate::translateMarkRect(const QRect &itemRect, Qt::LayoutDir
     const QRect content = card.adjusted(kCardInner, kCardInner, -kCardInner, -kCardInner);
     const QString label = TicketCodes::statusLabel(ticket.status, AppLocalizations::of(nullptr));
     const int chipLeft = content.right() + 1 - ticketStatusChipWidth(label);
-    const QRect ltr(chipLeft - 8 - kCardMark, content.top() + (kCardFirstLine - kCardMark) / 2, kCardMark, kCardMark);
+    const QRect ltr(chipLeft - 8 - kCardMark, content.top() + (kCardFirstLine - kCardMark) / 2,
+                    kCardMark, kCardMark);
     return QStyle::visualRect(direction, card, ltr);
 }
 
@@ -215,8 +221,8 @@ void TicketCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QColor priorityColor = TicketCodes::priorityColor(ticket.priority);
     const QFont badgeFont = ticketCardChipFont();
     const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(priority) + 16;
-    const QRect badge = QStyle::visualRect(direction, card,
-                                           QRect(x, bottom + 1, badgeWidth, kCardBottomLine - 2));
+    const QRect badge =
+        QStyle::visualRect(direction, card, QRect(x, bottom + 1, badgeWidth, kCardBottomLine - 2));
     painter->setPen(Qt::NoPen);
     painter->setBrush(ticketCardTint(priorityColor, 30));
     painter->drawRoundedRect(badge, 6, 6);

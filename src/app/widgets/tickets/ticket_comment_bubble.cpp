@@ -54,8 +54,8 @@ TicketCommentBubble::TicketCommentBubble(TicketComment comment, QWidget *parent)
     auto *avatar = new QLabel(this);
     avatar->setFixedSize(24, 24);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                              .arg(avatarColor.name()));
+    avatar->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(avatarColor.name()));
     avatar->setPixmap(MaterialIcons::pixmap(
         m_staff ? QStringLiteral("support_agent") : QStringLiteral("person"), iconColor, 16, 2.0));
     m_name = PlainText::label(m_comment.userName, this);
@@ -93,9 +93,7 @@ TicketCommentBubble::TicketCommentBubble(TicketComment comment, QWidget *parent)
             MaterialIcons::pixmap(QStringLiteral("translate"), ticketBubbleHintColor, 14, 2.0));
         hintRow->addWidget(icon);
         m_hintText = new QLabel(m_hint);
-        QFont italic = Theme::font(11.0 / 14.0);
-        italic.setItalic(true);
-        m_hintText->setFont(italic);
+        m_hintText->setFont(Theme::font(11.0 / 14.0));
         ticketBubbleTextColor(m_hintText, ticketBubbleHintColor);
         hintRow->addWidget(m_hintText);
         hintRow->addStretch();
@@ -177,6 +175,10 @@ void TicketCommentBubble::retranslate()
     if (m_hintText && texts) {
         m_hintText->setText(m_showsOriginal ? texts->originalTapTranslation()
                                             : texts->translatedTapOriginal());
+        // Arabic script has no italic; its fallback fonts would draw empty boxes.
+        QFont hint = m_hintText->font();
+        hint.setItalic(layoutDirection() == Qt::LeftToRight);
+        m_hintText->setFont(hint);
     }
     setAccessibleName(m_comment.userName + QStringLiteral(": ") + shownText());
     setAccessibleDescription(hintText());

@@ -5,18 +5,15 @@
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
+#include "widgets/tickets/ticket_tab_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor ticketHeaderSelected(0x19, 0x76, 0xD2);
-const QColor ticketHeaderUnselected(0x75, 0x75, 0x75);
 
 const char *const ticketHeaderTabIcons[] = {"chat_bubble_outline", "folder", "info_outline"};
 
@@ -58,23 +55,13 @@ TicketDetailsHeader::TicketDetailsHeader(Ticket ticket, QWidget *parent)
     row->addSpacing(m_close->sizeHint().width());
     column->addWidget(bar);
 
-    m_tabs = new QTabBar(this);
-    m_tabs->setExpanding(true);
-    m_tabs->setDrawBase(false);
-    m_tabs->setDocumentMode(true);
-    m_tabs->setIconSize(QSize(20, 20));
-    m_tabs->setFont(Theme::font(1.0, QFont::Medium));
-    m_tabs->setStyleSheet(QStringLiteral(
-        "QTabBar { background: transparent; }"
-        "QTabBar::tab { background: transparent; color: #757575; padding: 10px 12px; "
-        "border: none; border-bottom: 2px solid transparent; }"
-        "QTabBar::tab:selected { color: #1976D2; border-bottom: 3px solid #1976D2; }"));
-    for (int i = 0; i < 3; ++i)
+    m_tabs = new TicketTabBar(this);
+    for (int i = 0; i < 3; ++i) {
         m_tabs->addTab(QString());
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { colourTabs(); });
+        m_tabs->setTabIconName(i, QString::fromLatin1(ticketHeaderTabIcons[i]));
+    }
     column->addWidget(m_tabs);
 
-    colourTabs();
     retranslate();
 }
 
@@ -93,16 +80,6 @@ QColor TicketDetailsHeader::tint() const
     QColor color = TicketCodes::statusColor(m_ticket.status);
     color.setAlpha(50);
     return color;
-}
-
-void TicketDetailsHeader::colourTabs()
-{
-    for (int i = 0; i < m_tabs->count(); ++i) {
-        const QColor color = i == m_tabs->currentIndex() ? ticketHeaderSelected
-                                                         : ticketHeaderUnselected;
-        m_tabs->setTabIcon(i, MaterialIcons::icon(QString::fromLatin1(ticketHeaderTabIcons[i]),
-                                                  color, 20));
-    }
 }
 
 void TicketDetailsHeader::retranslate()

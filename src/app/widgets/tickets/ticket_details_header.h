@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QLabel;
-class QTabBar;
+class TicketTabBar;
 class QToolButton;
 
 // The title bar of a ticket's details page, tinted with the ticket's status colour: the close
@@ -19,7 +19,7 @@ public:
 
     explicit TicketDetailsHeader(Ticket ticket, QWidget *parent = nullptr);
 
-    QTabBar *tabBar() const { return m_tabs; }
+    TicketTabBar *tabBar() const { return m_tabs; }
     QToolButton *closeButton() const { return m_close; }
     QString titleText() const;
     QString statusText() const;
@@ -35,11 +35,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void colourTabs();
-
     Ticket m_ticket;
     QToolButton *m_close = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_status = nullptr;
-    QTabBar *m_tabs = nullptr;
+    TicketTabBar *m_tabs = nullptr;
 };

@@ -63,10 +63,11 @@ TicketDetailsTab::TicketDetailsTab(Ticket ticket, QWidget *parent)
     m_subject->setFont(Theme::font(20.0 / 14.0, QFont::Bold));
     m_subject->setWordWrap(true);
     m_subject->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    subjectRow->addWidget(m_subject, 1);
-    m_subjectMark = ticketDetailsIcon(QStringLiteral("translate"), ticketDetailsHintColor, 18,
-                                      content);
+    subjectRow->addWidget(m_subject);
+    m_subjectMark =
+        ticketDetailsIcon(QStringLiteral("translate"), ticketDetailsHintColor, 18, content);
     subjectRow->addWidget(m_subjectMark, 0, Qt::AlignTop);
+    subjectRow->addStretch();
     column->addLayout(subjectRow);
 
     auto *chips = new QWidget(content);
@@ -114,9 +115,7 @@ TicketDetailsTab::TicketDetailsTab(Ticket ticket, QWidget *parent)
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     boxColumn->addWidget(m_message);
     m_hint = new QLabel(box);
-    QFont italic = Theme::font(12.0 / 14.0);
-    italic.setItalic(true);
-    m_hint->setFont(italic);
+    m_hint->setFont(Theme::font(12.0 / 14.0));
     ticketDetailsTextColor(m_hint, ticketDetailsHintColor);
     boxColumn->addWidget(m_hint);
     column->addWidget(box);
@@ -157,6 +156,24 @@ void TicketDetailsTab::setShowOriginal(bool showOriginal)
     refresh();
 }
 
+void TicketDetailsTab::fitSubject()
+{
+    // The mark follows the subject's text: the label is as wide as its longest line, up to the
+    // room there is, and wraps beyond it.
+    const int room = width() - 32 - (m_subjectMark->isHidden() ? 0 : 26) - 8;
+    const QFontMetrics metrics(m_subject->font());
+    int natural = 0;
+    for (const QString &line : m_subject->text().split(QLatin1Char('\n')))
+        natural = qMax(natural, metrics.horizontalAdvance(line) + 2);
+    m_subject->setFixedWidth(qMax(40, qMin(natural, room)));
+}
+
+void TicketDetailsTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitSubject();
+}
+
 void TicketDetailsTab::refresh()
 {
     PlainText::set(m_subject, m_translation ? m_translation->subject : m_ticket.subject);
@@ -178,6 +195,7 @@ void TicketDetailsTab::refresh()
     m_updated->parentWidget()->setVisible(m_ticket.updatedAt.has_value());
     m_handler->parentWidget()->setVisible(m_ticket.adminName.has_value());
     m_done->parentWidget()->setVisible(m_ticket.closedAt.has_value());
+    fitSubject();
     retranslate();
 }
 
@@ -192,6 +210,10 @@ void TicketDetailsTab::retranslate()
     m_switch->setText(m_showOriginal ? texts->translation() : texts->original());
     m_switch->setAccessibleName(m_switch->text());
     m_hint->setText(m_showOriginal ? texts->originalText() : texts->autoTranslated());
+    // Arabic script has no italic; its fallback fonts would draw empty boxes.
+    QFont hint = m_hint->font();
+    hint.setItalic(layoutDirection() == Qt::LeftToRight);
+    m_hint->setFont(hint);
 
     const QDateTime now = Clock::now();
     const auto line = [](const QString &label, const QString &value) {

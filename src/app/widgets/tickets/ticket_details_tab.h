@@ -45,7 +45,11 @@ public:
 Q_SIGNALS:
     void showOriginalToggled();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitSubject();
     void refresh();
     QLabel *addInfoRow(QVBoxLayout *column, const QString &icon);
 

@@ -72,11 +72,13 @@ QSize TicketFilterChip::sizeHint() const
 {
     QFont labelFont = font();
     labelFont.setWeight(QFont::DemiBold);
-    int width = kFilterChipPadding + kFilterChipIcon + kFilterChipGap + QFontMetrics(labelFont).horizontalAdvance(text())
-                + kFilterChipPadding;
+    int width = kFilterChipPadding + kFilterChipIcon + kFilterChipGap
+                + QFontMetrics(labelFont).horizontalAdvance(text()) + kFilterChipPadding;
     if (showsCount()) {
         QFont small = Theme::font(12.0 / 14.0, QFont::Bold);
-        width += kFilterChipGap + qMax(kFilterBubbleHeight, QFontMetrics(small).horizontalAdvance(countText()) + 12);
+        width +=
+            kFilterChipGap
+            + qMax(kFilterBubbleHeight, QFontMetrics(small).horizontalAdvance(countText()) + 12);
     }
     return QSize(width, kFilterChipHeight);
 }
@@ -121,8 +123,10 @@ void TicketFilterChip::paintEvent(QPaintEvent *)
     if (showsCount()) {
         const QFont small = Theme::font(12.0 / 14.0, QFont::Bold);
         const QString shown = countText();
-        const int bubbleWidth = qMax(kFilterBubbleHeight, QFontMetrics(small).horizontalAdvance(shown) + 12);
-        const QRect bubbleRect(x, (height() - kFilterBubbleHeight) / 2, bubbleWidth, kFilterBubbleHeight);
+        const int bubbleWidth =
+            qMax(kFilterBubbleHeight, QFontMetrics(small).horizontalAdvance(shown) + 12);
+        const QRect bubbleRect(x, (height() - kFilterBubbleHeight) / 2, bubbleWidth,
+                               kFilterBubbleHeight);
         const QRect visual = QStyle::visualRect(direction, rect(), bubbleRect);
         QColor bubble = selected ? QColor(255, 255, 255, 70) : m_color;
         if (!selected)

@@ -66,10 +66,9 @@ QVariant TicketListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return ticket.subject;
     case Qt::AccessibleTextRole: {
-        QStringList parts{ticket.subject,
-                          TicketCodes::statusLabel(ticket.status, AppLocalizations::of(nullptr)),
-                          TicketRelativeTime::date(ticket.createdAt),
-                          TicketCodes::priorityWord(ticket.priority)};
+        QStringList parts{
+            ticket.subject, TicketCodes::statusLabel(ticket.status, AppLocalizations::of(nullptr)),
+            TicketRelativeTime::date(ticket.createdAt), TicketCodes::priorityWord(ticket.priority)};
         if (ticket.adminName)
             parts.append(*ticket.adminName);
         return parts.join(QStringLiteral(", "));

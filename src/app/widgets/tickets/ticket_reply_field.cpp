@@ -27,9 +27,10 @@ TicketReplyField::TicketReplyField(QWidget *parent)
     setFont(Theme::font(1.0));
     setFrameShape(QFrame::NoFrame);
     setObjectName(QStringLiteral("ticketReplyField"));
-    setStyleSheet(QStringLiteral("#ticketReplyField { background: white; border: 1px solid #BDBDBD; "
-                                 "border-radius: 20px; }"
-                                 "#ticketReplyField:focus { border: 2px solid #1976D2; }"));
+    setStyleSheet(
+        QStringLiteral("#ticketReplyField { background: white; border: 1px solid #BDBDBD; "
+                       "border-radius: 20px; }"
+                       "#ticketReplyField:focus { border: 2px solid #1976D2; }"));
     document()->setDocumentMargin(2);
 
     m_attach = MaterialIcons::toolButton(QStringLiteral("attach_file"), QString(),

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -54,7 +55,7 @@ void ticketsSectionTextColor(QWidget *widget, const QColor &color)
 }
 
 QCoro::Task<std::optional<TicketListResponse>> ticketsSectionLoad(TicketCalls calls,
-                                                                 QString mitgliedernummer)
+                                                                  QString mitgliedernummer)
 {
     // The ticket client answers failures with nothing; anything it still throws counts the same.
     try {
@@ -165,6 +166,13 @@ QWidget *TicketsSection::buildChips()
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // A slim bar: it only hints that more chips lie beside the window's edge.
+    scroll->horizontalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0 16px; }"
+        "QScrollBar::handle:horizontal { background: #BDBDBD; border-radius: 3px; "
+        "min-width: 32px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
     auto *strip = new QWidget(scroll);
     strip->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(strip);
@@ -173,10 +181,9 @@ QWidget *TicketsSection::buildChips()
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     for (const TicketFilterRow &filter : ticketFilterRows) {
-        auto *chip = new TicketFilterChip(QString::fromLatin1(filter.code),
-                                          QString::fromUtf8(filter.label),
-                                          QString::fromLatin1(filter.icon),
-                                          QColor::fromRgb(filter.color), strip);
+        auto *chip = new TicketFilterChip(
+            QString::fromLatin1(filter.code), QString::fromUtf8(filter.label),
+            QString::fromLatin1(filter.icon), QColor::fromRgb(filter.color), strip);
         group->addButton(chip);
         row->addWidget(chip);
         m_chips.append(chip);
@@ -186,7 +193,12 @@ QWidget *TicketsSection::buildChips()
     row->addStretch();
     m_chips.first()->setChecked(true);
     scroll->setWidget(strip);
-    scroll->setFixedHeight(strip->sizeHint().height() + 2);
+    // Room for the scroll bar a narrow window needs, so it never covers the chips; the wheel
+    // scrolls the row sideways.
+    scroll->setFixedHeight(strip->sizeHint().height()
+                           + scroll->horizontalScrollBar()->sizeHint().height() + 2);
+    scroll->viewport()->installEventFilter(this);
+    m_chipScroll = scroll;
     return scroll;
 }
 
@@ -224,8 +236,8 @@ QWidget *TicketsSection::buildEmptyState()
     column->setSpacing(12);
     column->addStretch();
     auto *icon = new QLabel(m_empty);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("check_circle"), QColor(0x4C, 0xAF, 0x50),
-                                          80, 2.0));
+    icon->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("check_circle"), QColor(0x4C, 0xAF, 0x50), 80, 2.0));
     icon->setFixedSize(80, 80);
     icon->setScaledContents(true);
     column->addWidget(icon, 0, Qt::AlignHCenter);
@@ -397,6 +409,14 @@ void TicketsSection::refresh()
 
 bool TicketsSection::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_chipScroll && watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QScrollBar *bar = m_chipScroll->horizontalScrollBar();
+        const int delta =
+            wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
+        bar->setValue(bar->value() - delta / 2);
+        return true;
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {

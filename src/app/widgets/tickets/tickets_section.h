@@ -15,6 +15,7 @@ class LoadStateView;
 class QLabel;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class TicketFilterChip;
 class TicketListModel;
@@ -102,6 +103,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QList<TicketFilterChip *> m_chips;
+    QScrollArea *m_chipScroll = nullptr;
     LoadStateView *m_state = nullptr;
     QWidget *m_errorLine = nullptr;
     QLabel *m_errorLineText = nullptr;
