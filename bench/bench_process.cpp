@@ -40,6 +40,12 @@ BenchProcess::BenchProcess(const QString &program, const FakeBackend &backend, b
     m_process.setStandardErrorFile(QProcess::nullDevice());
 }
 
+void BenchProcess::useSessionBus()
+{
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                         qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+}
+
 BenchProcess::~BenchProcess()
 {
     if (m_process.state() != QProcess::NotRunning) {

@@ -19,6 +19,9 @@ class BenchProcess
 {
 public:
     BenchProcess(const QString &program, const FakeBackend &backend, bool quitAfterPaint);
+    // Keeps the session bus this process runs in (a private one with an unlocked key store,
+    // scripts/with-keyring), still without a system bus: a desktop without a battery service.
+    void useSessionBus();
     ~BenchProcess();
 
     void start();

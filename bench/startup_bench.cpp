@@ -5,6 +5,12 @@
 // Prints the figure "startup_first_paint_ms" (see BenchFigure); exits 1 over the budget of 2x.
 // With STACK_FLOOR_WINDOW it also shows, without a budget, "startup_stack_floor_ms": the bare
 // window plus only what the app's stack must do before a first page, measured the same way.
+//
+// startup_bench --session-bus APP BARE_WINDOW [RUNS], run inside a private session bus with an
+// unlocked key store (scripts/with-keyring), shows without a budget "startup_no_battery_ms":
+// the same figure on a desktop whose key store answers but which has no battery service. The
+// device step then makes its three battery attempts with two 500 ms pauses, so the first page
+// comes after at least a second (the window shows the brand's background meanwhile).
 #include "bench_figure.h"
 #include "bench_process.h"
 #include "fake_backend.h"
@@ -13,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,11 +27,40 @@ namespace {
 constexpr double kStartupBudget = 2.0;
 constexpr int kPaintTimeoutMs = 15000;
 
-std::optional<double> startupFirstPaint(const QString &program, const FakeBackend &backend)
+std::optional<double> startupFirstPaint(const QString &program, const FakeBackend &backend,
+                                        bool sessionBus = false)
 {
     BenchProcess process(program, backend, true);
+    if (sessionBus)
+        process.useSessionBus();
     process.start();
     return process.waitForFirstPaint(kPaintTimeoutMs);
+}
+
+int startupWithoutBattery(const QString &appProgram, const QString &bareProgram, int runs,
+                          const FakeBackend &backend)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        std::fprintf(stderr, "startup_bench: --session-bus needs a session bus "
+                             "(run it under scripts/with-keyring)\n");
+        return 2;
+    }
+    std::vector<double> appTimes;
+    std::vector<double> bareTimes;
+    startupFirstPaint(appProgram, backend, true);
+    for (int i = 0; i < runs; ++i) {
+        if (auto t = startupFirstPaint(appProgram, backend, true))
+            appTimes.push_back(*t);
+        if (auto t = startupFirstPaint(bareProgram, backend))
+            bareTimes.push_back(*t);
+    }
+    if (appTimes.empty() || bareTimes.empty()) {
+        std::fprintf(stderr, "startup_bench: a program never painted\n");
+        return 1;
+    }
+    BenchFigure::report("startup_no_battery_ms", BenchFigure::median(appTimes),
+                        BenchFigure::median(bareTimes), std::nullopt);
+    return 0;
 }
 
 } // namespace
@@ -32,8 +68,13 @@ std::optional<double> startupFirstPaint(const QString &program, const FakeBacken
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool sessionBus = argc > 1 && std::strcmp(argv[1], "--session-bus") == 0;
+    if (sessionBus) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench APP BARE_WINDOW [RUNS]\n");
+        std::fprintf(stderr, "usage: startup_bench [--session-bus] APP BARE_WINDOW [RUNS]\n");
         return 2;
     }
     const QString appProgram = QString::fromLocal8Bit(argv[1]);
@@ -46,6 +87,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "startup_bench: the fake backend did not start\n");
         return 2;
     }
+    if (sessionBus)
+        return startupWithoutBattery(appProgram, bareProgram, runs, backend);
 
     std::vector<double> appTimes;
     std::vector<double> bareTimes;

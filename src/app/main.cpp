@@ -15,6 +15,7 @@
 #include "services/platform/platform_service.h"
 #include "services/updates/update_service.h"
 #include "utils/exception_text.h"
+#include "widgets/kit/brand_background.h"
 #include "widgets/kit/theme.h"
 
 #include <QMainWindow>
@@ -50,6 +51,15 @@ QCoro::Task<> updateInitVersion()
 QCoro::Task<> apiInitialize()
 {
     co_await ApiService::instance().initialize();
+}
+
+// Puts the content into the host's window without letting its size hints move or resize it.
+void installKeepingFrame(QMainWindow *window, QWidget *content)
+{
+    const QRect frame = window->geometry();
+    window->setCentralWidget(content);
+    window->setGeometry(frame);
+    window->update();
 }
 
 } // namespace
@@ -106,6 +116,9 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
 {
     QPointer<QMainWindow> host(window);
     HostWindow::set(window);
+    // The brand's background from the first frame while the steps run, not a blank grey window.
+    if (host)
+        installKeepingFrame(host, new BrandBackground());
     StartupDiagnostics::init();
     installErrorHook();
 
@@ -119,7 +132,7 @@ QCoro::Task<MitgliedApp *> runStartup(QMainWindow *window, std::vector<StartupSt
     MitgliedApp *root = nullptr;
     if (host) {
         root = new MitgliedApp();
-        host->setCentralWidget(root);
+        installKeepingFrame(host, root);
     }
 
     // The report leaves once per process, whatever happened to the steps.

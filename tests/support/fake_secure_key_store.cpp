@@ -13,8 +13,9 @@ QCoro::Task<std::optional<QString>> FakeSecureKeyStore::read(QString key, KeySto
 QCoro::Task<> FakeSecureKeyStore::write(QString key, QString value, KeyStoreOptions options)
 {
     calls.append({QStringLiteral("write"), key, options});
-    if (writeFailure)
-        throw KeyStoreError(*writeFailure, QStringLiteral("fake write failure"));
+    if (writeFailure || failingWriteKeys.contains(key))
+        throw KeyStoreError(writeFailure.value_or(KeyStoreError::Kind::Locked),
+                            QStringLiteral("fake write failure"));
     items.insert(key, value);
     co_return;
 }

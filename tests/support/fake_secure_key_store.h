@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,4 +31,6 @@ public:
     std::optional<KeyStoreError::Kind> readFailure;
     std::optional<KeyStoreError::Kind> writeFailure;
     std::optional<KeyStoreError::Kind> removeFailure;
+    // Writes of these keys alone throw (a store that fails half-way through a sign-in).
+    QStringList failingWriteKeys;
 };

@@ -301,6 +301,10 @@ void FakeBackend::answer(QTcpSocket *socket, const RecordedRequest &request,
         socket->disconnectFromHost();
         return;
     }
+    if (response.stallAfter >= 0) {
+        socket->write(response.body.left(response.stallAfter));
+        return;
+    }
     socket->write(response.body);
 }
 

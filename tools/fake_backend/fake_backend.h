@@ -49,6 +49,9 @@ struct FakeResponse
     int keepAliveMs = 0;
     // Declare the whole body's length, send only this many bytes of it and close.
     int truncateAfter = -1;
+    // Declare the whole body's length, send only this many bytes of it, then nothing more
+    // while the connection stays open: a host that has stalled.
+    int stallAfter = -1;
     // Send the body chunked, without a declared length.
     bool chunked = false;
 

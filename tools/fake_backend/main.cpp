@@ -2,6 +2,7 @@
 // Usage: fake_backend STATE_DIR
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES".
+#include "demo_members.h"
 #include "fake_backend.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true,"device_key":"fake-device-key"})"));
     backend.setRoute("POST", QStringLiteral("/api/device/validate.php"),
                      FakeResponse::json(R"({"success":true})"));
+    // The members of the README's demo section, one for each road of the sign-in.
+    DemoMembers::install(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);

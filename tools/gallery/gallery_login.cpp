@@ -80,7 +80,7 @@ void galleryShowApproval(GalleryScene &scene, const char *status, std::chrono::m
     };
     scene.push(new LoginPage());
     auto *dialog = new ApprovalWaitingDialog(QStringLiteral("req-gallery"), memberName,
-                                             QStringLiteral("+4930123456780"), {});
+                                             QStringLiteral("+493023125640"), {});
     scene.showDialog(dialog, DialogOptions{false});
     rig.advance(elapsed);
 }
@@ -144,7 +144,7 @@ GALLERY_ENTRY(widgetLoginCoachStates, "widget_login_coach_states")
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(24);
-    const QString phone = QStringLiteral("+4930123456780");
+    const QString phone = QStringLiteral("+493023125640");
     const std::vector<TovikLoginCoach::Inputs> states = {
         {0, false, std::nullopt, std::nullopt},
         {3, false, std::nullopt, std::nullopt},

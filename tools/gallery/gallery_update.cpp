@@ -96,6 +96,16 @@ GALLERY_ENTRY(updateDialogFailed, "update_dialog_failed")
     scene.showDialog(dialog);
 }
 
+GALLERY_ENTRY(updateDialogForcedFailed, "update_dialog_forced_failed")
+{
+    // A forced update whose download failed (a host that stopped sending): only the retry.
+    auto *dialog = new UpdateDialog(galleryUpdateInfo(true, true));
+    dialog->setFailed(true);
+    DialogOptions options;
+    options.dismissible = false;
+    scene.showDialog(dialog, options);
+}
+
 GALLERY_ENTRY(changelogDialogVersions, "changelog_dialog_versions")
 {
     auto *dialog = new ChangelogDialog(ChangelogDialog::Loader(galleryChangelogHistory));

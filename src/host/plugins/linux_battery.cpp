@@ -2,7 +2,12 @@
 
 #include "plugins/dbus_property_reader.h"
 
+#include <QCoroDBusPendingCall>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 const QString upowerService = QStringLiteral("org.freedesktop.UPower");
@@ -22,6 +27,16 @@ QDBusConnection LinuxBattery::bus() const
 
 QCoro::Task<QVariant> LinuxBattery::property(QString name)
 {
+    // Only a UPower that runs is asked: a call to a name nobody owns would have the bus start
+    // the service, and one that never comes up holds every read for the whole time limit.
+    QDBusMessage ownerCall = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ownerCall << upowerService;
+    QDBusPendingCall pending = bus().asyncCall(ownerCall, int(callLimit.count()));
+    const QDBusMessage owner = co_await pending;
+    if (owner.type() != QDBusMessage::ReplyMessage || !owner.arguments().value(0).toBool())
+        throw std::runtime_error("no battery service: UPower is not running");
     co_return co_await DBusPropertyReader::get(bus(), upowerService, upowerDisplayDevice,
                                                upowerDeviceInterface, name, callLimit);
 }

@@ -7,7 +7,8 @@
 #include <chrono>
 
 // The battery from UPower over D-Bus (its display device, which stands for all batteries).
-// Without UPower every read fails; a machine without a battery reads level -1.
+// Without UPower running every read fails at once; a machine without a battery reads level -1
+// at once.
 class LinuxBattery : public Battery
 {
 public:

@@ -1,6 +1,7 @@
 #include "plugins/linux_web_view.h"
 
 #include "services/platform/web_view_widget.h"
+#include "utils/console.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 
 #include <cstdio>
 #include <stdexcept>
+
+#include <unistd.h>
 
 LinuxWebView::LinuxWebView(QStringList searchPath)
     : m_searchPath(std::move(searchPath))
@@ -29,6 +32,14 @@ WebView *LinuxWebView::engine()
 {
     if (m_engine)
         return m_engine;
+    // As root the engine refuses to start inside its sandbox and ends the whole program. The
+    // view only ever shows the association's own domain, so it runs without the sandbox then.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        Console::line("WebView", QStringLiteral("Running as root: the web engine starts without "
+                                                "its sandbox (it shows only the association's "
+                                                "domain)"));
+    }
     // Without shared contexts the engine dereferences a missing global context and crashes.
     if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
         throw std::runtime_error("web view engine needs Qt::AA_ShareOpenGLContexts set before the "

@@ -1,12 +1,15 @@
 #include "fake_backend.h"
 #include "services/net/http_client_factory.h"
+#include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
 #include "services/net/network_error_classifier.h"
+#include "support/breaking_tls_server.h"
 #include "support/run_task.h"
 #include "support/scoped_trust_env.h"
 #include "utils/user_friendly_error.h"
 
-#include <QHttpMultiPart>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -324,6 +327,67 @@ TEST_F(HttpClientTest, PostSendsTheHeadersInOrderAndTheBodyAsUtf8)
     EXPECT_EQ(ours, (QList<QByteArray>{"Content-Type", "User-Agent", "X-Device-Key"}));
 }
 
+TEST_F(HttpClientTest, ATransferWithNothingMovingEndsAtTheStallLimit)
+{
+    EXPECT_EQ(HttpRequest::stallLimit(), 30s);
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    const QByteArray image(200 * 1024, 'i');
+    FakeResponse half = FakeResponse::json(image);
+    half.stallAfter = image.size() / 2;
+    backend.setRoute("GET", "/release/image.dmg", half);
+    FakeResponse silent = FakeResponse::json(R"({"success":true})");
+    silent.delayMs = 60000;
+    backend.setRoute("POST", "/api/upload", silent);
+    FakeResponse alive;
+    alive.stream = true;
+    alive.keepAliveMs = 100;
+    backend.setRoute("GET", "/api/alive", alive);
+
+    // Half the image, then nothing: the download ends as a time-out, not as a wait for ever.
+    HttpRequest download;
+    download.url = url("/release/image.dmg");
+    download.stallTimeout = 400ms;
+    auto streamed = runTask(client->send(download));
+    QByteArray received;
+    try {
+        while (auto chunk = runTask(streamed->nextChunk(), 5s))
+            received += *chunk;
+        ADD_FAILURE() << "the stalled download completed";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.kind(), NetworkError::Kind::Timeout);
+        EXPECT_TRUE(error.text().contains("timed out")) << error.what();
+        EXPECT_EQ(userFriendlyErrorKey(httpTestPtr(error)), UserFriendlyErrorKey::errorTimeout);
+    }
+    EXPECT_EQ(received, image.left(image.size() / 2));
+
+    // An upload that went out and whose answer never comes.
+    HttpRequest upload;
+    upload.method = "POST";
+    upload.url = url("/api/upload");
+    upload.body = QByteArray(64 * 1024, 'u');
+    upload.stallTimeout = 400ms;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        runTask(runTask(client->send(upload), 5s)->readResponse(), 5s);
+        ADD_FAILURE() << "the unanswered upload completed";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.kind(), NetworkError::Kind::Timeout);
+    }
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(backend.requestsTo("/api/upload").size(), 1);
+
+    // A transfer that keeps moving outlasts the limit many times over.
+    HttpRequest stream;
+    stream.url = url("/api/alive");
+    stream.stallTimeout = 400ms;
+    auto open = runTask(client->send(stream));
+    elapsed.restart();
+    while (elapsed.elapsed() < 1500)
+        EXPECT_TRUE(runTask(open->nextChunk(), 5s).has_value());
+}
+
 TEST_F(HttpClientTest, StreamedBodiesAndMultipartUploads)
 {
     ScopedTrustEnv trust(backend.caPemPath(), QString());
@@ -340,22 +404,72 @@ TEST_F(HttpClientTest, StreamedBodiesAndMultipartUploads)
         received += *chunk;
     EXPECT_EQ(received, large);
 
-    auto parts = std::make_shared<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    QHttpPart field;
-    field.setHeader(QNetworkRequest::ContentDispositionHeader,
-                    QStringLiteral("form-data; name=\"conversation_id\""));
-    field.setBody("42");
-    parts->append(field);
+    QTemporaryDir dir;
+    const QString notice = dir.filePath(QStringLiteral("Bescheid \"2024\".pdf"));
+    QFile file(notice);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 notice");
+    file.close();
+    MultipartForm form;
+    form.addField(QStringLiteral("conversation_id"), QStringLiteral("42"));
+    ASSERT_TRUE(form.addFile(QStringLiteral("file"), notice));
+    EXPECT_FALSE(form.addFile(QStringLiteral("file"), dir.filePath(QStringLiteral("missing"))));
+    const QByteArray boundary = form.boundary();
     HttpRequest upload;
     upload.method = "POST";
     upload.url = url("/api/ping");
-    upload.multipart = parts;
-    parts.reset(); // the request keeps the parts alive for the transfer
+    upload.multipart = form.take();
     const HttpResponse answer = runTask(runTask(client->send(upload))->readResponse());
     EXPECT_EQ(answer.statusCode, 200);
     const RecordedRequest sent = backend.requestsTo("/api/ping").value(0);
-    EXPECT_TRUE(sent.header("Content-Type").startsWith("multipart/form-data; boundary="));
-    EXPECT_TRUE(sent.body.contains("name=\"conversation_id\"\r\n\r\n42\r\n"));
+    EXPECT_EQ(sent.header("Content-Type"), "multipart/form-data; boundary=" + boundary);
+    EXPECT_EQ(sent.body,
+              "--" + boundary
+                  + "\r\nContent-Disposition: form-data; name=\"conversation_id\"\r\n\r\n"
+                    "42\r\n--"
+                  + boundary
+                  + "\r\nContent-Disposition: form-data; name=\"file\"; "
+                    "filename=\"Bescheid %222024%22.pdf\"\r\n"
+                    "Content-Type: application/octet-stream\r\n\r\n"
+                    "%PDF-1.4 notice\r\n--"
+                  + boundary + "--\r\n");
+}
+
+TEST_F(HttpClientTest, AMultipartUploadCutOffMidBodyIsNotSentAgain)
+{
+    // The first connection breaks while the form is still arriving; later ones are answered.
+    BreakingTlsServer server(1, 64 * 1024);
+    ASSERT_TRUE(server.start());
+    ScopedTrustEnv trust(server.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    QTemporaryDir dir;
+    const QString attachment = dir.filePath(QStringLiteral("scan.pdf"));
+    QFile file(attachment);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1024 * 1024, 'p'));
+    file.close();
+    const auto send = [&] {
+        MultipartForm form;
+        form.addField(QStringLiteral("conversation_id"), QStringLiteral("42"));
+        form.addFile(QStringLiteral("files[]"), attachment);
+        HttpRequest upload;
+        upload.method = "POST";
+        upload.url = QUrl(server.baseUrl() + QStringLiteral("/api/chat/upload.php"));
+        upload.multipart = form.take();
+        return runTask(runTask(client->send(upload))->readResponse());
+    };
+
+    try {
+        send();
+        ADD_FAILURE() << "the broken upload succeeded";
+    } catch (const NetworkError &error) {
+        EXPECT_NE(error.kind(), NetworkError::Kind::Timeout) << error.what();
+    }
+    EXPECT_EQ(server.requestCount(), 1) << "the form was sent again behind the caller's back";
+
+    // The user repeats it: one more upload, answered.
+    EXPECT_EQ(send().statusCode, 200);
+    EXPECT_EQ(server.requestCount(), 2);
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -70,7 +72,6 @@ class WebViewEngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         LocalizationScope::instance().install(u"de");
         ASSERT_TRUE(site.start());
         PlatformRegistry::instance().set<WebView>(std::make_shared<LinuxWebView>());
@@ -102,6 +103,30 @@ protected:
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
 };
+
+TEST_F(WebViewEngineTest, AsRootTheEngineStartsWithoutItsSandboxAndSaysSoOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root has this problem";
+    // Unset unless an earlier test of this process started the engine already.
+    const bool firstStart = qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX");
+    useDomain(site);
+    site.setRoute("GET", "/impressum", webViewPage("Impressum"));
+    testing::internal::CaptureStdout();
+    WebViewScreen *screen = open(site.baseUrl() + QStringLiteral("/impressum"));
+    ASSERT_NE(screen, nullptr);
+    WebViewScreen *again = open(site.baseUrl() + QStringLiteral("/impressum"));
+    ASSERT_NE(again, nullptr);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
+    EXPECT_NE(screen->webView(), nullptr) << "the engine started";
+    const std::string line = "[WebView] Running as root: the web engine starts without its sandbox";
+    const auto first = console.find(line);
+    if (firstStart) {
+        EXPECT_NE(first, std::string::npos) << console;
+        EXPECT_EQ(console.find(line, first + 1), std::string::npos) << "said once";
+    }
+}
 
 TEST_F(WebViewEngineTest, OpensTheLegalPagesAndRefusesEverythingElse)
 {

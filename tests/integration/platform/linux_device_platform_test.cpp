@@ -5,7 +5,10 @@
 #include "plugins/linux_network_details.h"
 #include "support/run_task.h"
 
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -74,6 +77,31 @@ TEST_F(LinuxDevicePlatformTest, WithoutUPowerTheReadsFail)
     hung.setSilent(true);
     EXPECT_ANY_THROW(runTask(battery.batteryState(), LinuxBattery::callLimit + 2s));
     EXPECT_EQ(hung.gets(), 1);
+}
+
+TEST_F(LinuxDevicePlatformTest, AUPowerThatIsNotRunningIsNotWaitedFor)
+{
+    // The bus could start UPower on the first call, but what it starts never comes up: a
+    // machine whose battery service is broken. The reads fail at once, not at their limit.
+    const QString services =
+        qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/dbus-1/services");
+    ASSERT_TRUE(QDir().mkpath(services));
+    QFile service(services + QStringLiteral("/org.freedesktop.UPower.service"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=org.freedesktop.UPower\nExec=/bin/sleep 8\n");
+    service.close();
+    QDBusConnection bus(client());
+    bus.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+
+    LinuxBattery battery(client());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_ANY_THROW(runTask(battery.batteryLevel(), 10s));
+    EXPECT_ANY_THROW(runTask(battery.batteryState(), 10s));
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    service.remove();
 }
 
 TEST_F(LinuxDevicePlatformTest, WifiDetailsComeFromNetworkManagersPrimaryConnection)

@@ -63,8 +63,8 @@ TEST_F(LinuxLauncherTest, AsksTheDesktopWhetherASchemeHasAHandler)
 {
     LinuxLauncher launcher(xdgOpen, xdgMime);
     handle({QStringLiteral("tel")});
-    EXPECT_TRUE(runTask(launcher.canLaunch(QUrl("tel:+4930123456780"))));
-    EXPECT_FALSE(runTask(launcher.canLaunch(QUrl("sms:+4930123456780?body=x"))));
+    EXPECT_TRUE(runTask(launcher.canLaunch(QUrl("tel:+493023125640"))));
+    EXPECT_FALSE(runTask(launcher.canLaunch(QUrl("sms:+493023125640?body=x"))));
     // Web pages and files need no scheme handler of their own.
     EXPECT_TRUE(runTask(launcher.canLaunch(QUrl("https://kalvoro-ev.de/"))));
     EXPECT_FALSE(runTask(launcher.canLaunch(QUrl())));
@@ -79,7 +79,7 @@ TEST_F(LinuxLauncherTest, TheLinkGoesOverAsOneArgumentWithoutAShell)
 {
     LinuxLauncher launcher(xdgOpen, xdgMime);
     const QUrl link = QUrl::fromEncoded(
-        "sms:+4930123456780?body=a+b%3B%20rm%20-rf%20~%60id%60%24(id)'%22", QUrl::StrictMode);
+        "sms:+493023125640?body=a+b%3B%20rm%20-rf%20~%60id%60%24(id)'%22", QUrl::StrictMode);
     ASSERT_TRUE(link.isValid());
     EXPECT_TRUE(runTask(launcher.launch(link)));
     ASSERT_TRUE(waitUntil([&] { return !openedArguments().isEmpty(); }, 5s));

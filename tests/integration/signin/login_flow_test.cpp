@@ -1,3 +1,4 @@
+#include "demo_members.h"
 #include "fake_backend.h"
 #include "plugins/linux_preferences_store.h"
 #include "plugins/linux_secure_key_store.h"
@@ -245,4 +246,63 @@ TEST_F(LoginFlowTest, AFailedLoginRequestIsShownAsSuch)
     }
     EXPECT_EQ(navigator->top(), page.data());
     EXPECT_FALSE(stored(SecureKeys::approvalMitgliedernummer).has_value());
+}
+
+TEST_F(LoginFlowTest, AnUnansweredLoginRequestEndsInTheTimeoutText)
+{
+    ApiService::instance().setRequestLimitForTests(300ms);
+    FakeResponse never = FakeResponse::json(R"({"success":true})");
+    never.delayMs = 60000;
+    backend.setRoute("POST", kLoginPath, never);
+    signIn();
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }, 5s));
+    EXPECT_EQ(page->errorMessage(), catalogue.texts()->errorTimeout());
+    EXPECT_EQ(backend.requestsTo(kLoginPath).size(), 1);
+}
+
+TEST_F(LoginFlowTest, TheDemoMembersSignInByTheirRoads)
+{
+    DemoMembers::install(backend);
+    const DemoMembers::Member *atOnce = DemoMembers::find(QStringLiteral("M10001"));
+    ASSERT_NE(atOnce, nullptr);
+    EXPECT_EQ(atOnce->status, QStringLiteral("neu")) << "the one that reaches the dashboard";
+
+    // Unknown numbers are not found.
+    signIn(QStringLiteral("99999"));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }, 10s));
+    EXPECT_EQ(page->errorMessage(), QStringLiteral("Mitgliedsnummer nicht gefunden"));
+
+    // Denied by the board after a few checks.
+    signIn(QStringLiteral("10003"));
+    ASSERT_TRUE(driveUntil(
+        [&] { return dialog() && dialog()->status() == ApprovalWaitingDialog::Status::Denied; },
+        20s));
+    dialog()->closeTextButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return navigator->top() == page.data(); }, 2s));
+    EXPECT_EQ(page->errorMessage(), QStringLiteral("Login-Anfrage wurde abgelehnt."));
+
+    // Nobody answers: the five minutes run out.
+    signIn(QStringLiteral("10004"));
+    ASSERT_TRUE(driveUntil(
+        [&] { return dialog() && dialog()->status() == ApprovalWaitingDialog::Status::Expired; },
+        310s));
+    dialog()->closeTextButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return navigator->top() == page.data(); }, 2s));
+
+    // Approved by the board, then approved at once: both reach the dashboard.
+    signIn(QStringLiteral("10002"));
+    ASSERT_TRUE(driveUntil([&] { return dashboard() != nullptr; }, 30s));
+    EXPECT_EQ(dashboard()->mitgliedernummer(), QStringLiteral("M10002"));
+    EXPECT_EQ(stored(SecureKeys::approvalMitgliedernummer), QStringLiteral("M10002"));
+
+    // A remembered number would sign in by itself: forget it to type the other one.
+    runTask(secureStorage.remove(SecureKeys::approvalMitgliedernummer), 20s);
+    page = new LoginPage();
+    navigator->push(page);
+    timers.advance(0ms);
+    ASSERT_TRUE(waitUntil([&] { return navigator->top() == page.data(); }, 2s));
+    signIn(QStringLiteral("10001"));
+    ASSERT_TRUE(driveUntil([&] { return dashboard() != nullptr && navigator->depth() == 1; }, 5s));
+    EXPECT_EQ(dashboard()->mitgliedernummer(), QStringLiteral("M10001"));
+    EXPECT_EQ(dashboard()->status(), QStringLiteral("neu"));
 }

@@ -12,6 +12,7 @@
 #include "support/fake_breaker_clock.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
+#include "utils/user_friendly_error.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -295,6 +296,7 @@ protected:
 
     void TearDown() override
     {
+        HttpRequest::setStallLimitForTests(std::nullopt);
         ApiService::resetForTests();
         DeviceKeyService::resetForTests();
         LoggerService::instance().resetForTests();
@@ -436,6 +438,57 @@ INSTANTIATE_TEST_SUITE_P(Operations, ApiOperationTest, ::testing::ValuesIn(apiOp
                          [](const ::testing::TestParamInfo<ApiOperationCase> &testInfo) {
                              return std::string(testInfo.param.name);
                          });
+
+TEST_F(ApiServiceTest, MemberDataAndTheLoginRequestEndAtTheRequestLimit)
+{
+    EXPECT_EQ(ApiService::requestLimit, 30s);
+    api().setRequestLimitForTests(200ms);
+    // Operations on the member's own data and the login request; the others keep their own
+    // limits (the approval check, the problem report) or none yet.
+    const QStringList limited = {"requestLoginApproval",
+                                 "getProfile",
+                                 "getAccountStatus",
+                                 "getMyDevices",
+                                 "getMySessions",
+                                 "revokeMySession",
+                                 "changeEmail",
+                                 "updateProfile",
+                                 "getMyDokumente",
+                                 "downloadMyDokument",
+                                 "acceptDocument",
+                                 "getMyVerwarnungen",
+                                 "getMyVerifizierung",
+                                 "updatePersonalData_required",
+                                 "updateFinanzielleSituation",
+                                 "updateZahlungsdaten_withDay",
+                                 "updateMitgliedschaftsbeginn_withDate"};
+    FakeResponse never = FakeResponse::json(R"({"success":true})");
+    never.delayMs = 60000; // accepted, and never answered within the test
+    for (const ApiOperationCase &operation : apiOperationCases()) {
+        if (!limited.contains(QLatin1String(operation.name)))
+            continue;
+        SCOPED_TRACE(operation.name);
+        NetworkResilience::resetForTests(clock);
+        backend.setRoute(operation.method, operation.path, never);
+        try {
+            const ApiMap answer = runTask(operation.call(api()), 5s);
+            EXPECT_EQ(answer, failureMap(operation.caughtMessage));
+        } catch (const NetworkError &error) {
+            EXPECT_EQ(operation.caughtMessage, nullptr);
+            EXPECT_EQ(error.kind(), NetworkError::Kind::Timeout);
+            EXPECT_EQ(userFriendlyErrorKey(std::make_exception_ptr(error)),
+                      UserFriendlyErrorKey::errorTimeout);
+        }
+    }
+    // The sign-in reads the login request's failure itself: a time-out.
+    NetworkResilience::resetForTests(clock);
+    try {
+        runTask(api().sendLoginRequest(QStringLiteral("M-1001")), 5s);
+        ADD_FAILURE() << "the unanswered login request completed";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.kind(), NetworkError::Kind::Timeout);
+    }
+}
 
 TEST_F(ApiServiceTest, WithoutDeviceKeyAndTokenTheHeadersAreLeftOut)
 {
@@ -775,6 +828,32 @@ TEST_F(ApiUploadTest, ChatAttachmentFailuresEndInTheFailureMap)
                                                   QStringLiteral("M-1001"))),
               failureMap("Upload failed"));
     EXPECT_TRUE(backend.requestsTo(path).isEmpty());
+}
+
+TEST_F(ApiUploadTest, AnUploadWhoseAnswerNeverComesEndsAtTheStallLimitSentOnce)
+{
+    HttpRequest::setStallLimitForTests(300ms);
+    FakeResponse never = FakeResponse::json(R"({"success":true})");
+    never.delayMs = 60000;
+    const QString chat = QStringLiteral("/api/chat/upload.php");
+    const QString notice = QStringLiteral("/api/member/upload_leistungsbescheid.php");
+    backend.setRoute("POST", chat, never);
+    backend.setRoute("POST", notice, never);
+    const QString file = writeFile(QStringLiteral("scan.pdf"), QByteArray(256 * 1024, 's'));
+
+    EXPECT_EQ(
+        runTask(api().uploadChatAttachments(12, {file}, std::nullopt, QStringLiteral("M-1001")),
+                5s),
+        failureMap("Upload failed"));
+    try {
+        runTask(api().uploadLeistungsbescheid(file), 5s);
+        ADD_FAILURE() << "the unanswered upload completed";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.kind(), NetworkError::Kind::Timeout);
+    }
+    HttpRequest::setStallLimitForTests(std::nullopt);
+    EXPECT_EQ(backend.requestsTo(chat).size(), 1);
+    EXPECT_EQ(backend.requestsTo(notice).size(), 1);
 }
 
 TEST_F(ApiUploadTest, TheBenefitsNoticeGoesPastTheBreakerWithItsOwnHeaders)

@@ -7,6 +7,7 @@
 #include "services/diagnostics/startup_diagnostics.h"
 #include "support/backend_environment.h"
 #include "support/run_task.h"
+#include "widgets/kit/brand_background.h"
 #include "widgets/kit/navigator.h"
 
 #include "fake_backend.h"
@@ -14,6 +15,7 @@
 #include <QCoroTimer>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,35 @@ TEST_F(StartupSequenceTest, ReportLeavesAfterTheDelayEvenWhenEveryStepFailed)
     EXPECT_TRUE(waitUntil([&] { return !m_backend.requestsTo(report).isEmpty(); }, 5s));
     spinFor(200ms);
     EXPECT_EQ(m_backend.requestsTo(report).size(), 1);
+}
+
+TEST_F(StartupSequenceTest, TheWindowShowsTheBrandWhileTheStepsRunAndKeepsItsFrame)
+{
+    for (const QRect frame : {QRect(120, 80, 1280, 800), QRect(40, 30, 420, 720)}) {
+        SCOPED_TRACE(frame.width());
+        QMainWindow window;
+        window.setGeometry(frame);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect before = window.geometry();
+        bool brandWhileRunning = false;
+        std::vector<kalvoro::StartupStep> steps = {
+            {QStringLiteral("Look.step"), 1s,
+             [&]() -> QCoro::Task<> {
+                 brandWhileRunning =
+                     qobject_cast<BrandBackground *>(window.centralWidget()) != nullptr;
+                 co_await QCoro::sleepFor(50ms);
+             }},
+        };
+        MitgliedApp *root = runTask(kalvoro::runStartup(&window, steps, 60s));
+        QCoreApplication::processEvents();
+
+        // Not a blank window while the steps run: the brand's background from the first frame.
+        EXPECT_TRUE(brandWhileRunning);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(window.centralWidget(), root);
+        EXPECT_EQ(window.geometry(), before) << "the root's size hints moved the window";
+    }
 }
 
 TEST_F(StartupSequenceTest, FirstPageIsTheLanguageChoiceUntilALanguageIsChosen)

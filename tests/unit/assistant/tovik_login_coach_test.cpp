@@ -16,7 +16,7 @@ class TovikLoginCoachTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        coach = std::make_unique<TovikLoginCoach>(QStringLiteral("+4930123456780"));
+        coach = std::make_unique<TovikLoginCoach>(QStringLiteral("+493023125640"));
         coach->show();
     }
     void TearDown() override
@@ -114,7 +114,7 @@ TEST_F(TovikLoginCoachTest, ThePhoneActionDialsTheAssociation)
     });
     coach->callAssociation();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().toString(), QStringLiteral("tel:+4930123456780"));
+    EXPECT_EQ(opened.first().toString(), QStringLiteral("tel:+493023125640"));
 
     // A launcher that cannot open the link is dropped silently.
     PhoneDialer::setOpener([](QUrl) -> QCoro::Task<bool> {

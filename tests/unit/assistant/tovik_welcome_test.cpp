@@ -1,4 +1,5 @@
 #include "l10n/localization_scope.h"
+#include "services/core/app_settings.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_launcher.h"
 #include "support/navigator_window.h"
@@ -54,13 +55,13 @@ TEST(TovikGreeting, TypingIntervalIsTwoSecondsOverTheLengthWithinLimits)
 
 TEST(TovikLinks, TextMessageBodyIsQueryEncoded)
 {
-    EXPECT_EQ(TovikWelcome::callLink(QStringLiteral("+4930123456780")).toString(QUrl::FullyEncoded),
-              QStringLiteral("tel:+4930123456780"));
-    const QUrl link = TovikWelcome::smsLink(QStringLiteral("+4930123456780"),
+    EXPECT_EQ(TovikWelcome::callLink(QStringLiteral("+493023125640")).toString(QUrl::FullyEncoded),
+              QStringLiteral("tel:+493023125640"));
+    const QUrl link = TovikWelcome::smsLink(QStringLiteral("+493023125640"),
                                             QStringLiteral("bitte zurück!*'()~-_.+&=?#%"));
     EXPECT_EQ(
         link.toString(QUrl::FullyEncoded),
-        QStringLiteral("sms:+4930123456780?body=bitte+zur%C3%BCck!*'()~-_.%2B%26%3D%3F%23%25"));
+        QStringLiteral("sms:+493023125640?body=bitte+zur%C3%BCck!*'()~-_.%2B%26%3D%3F%23%25"));
     EXPECT_EQ(link.scheme(), QStringLiteral("sms"));
 }
 
@@ -93,15 +94,10 @@ protected:
         return panel;
     }
 
-    // Opens the emergency sheet and waits until the launcher has been asked about both links.
     TovikEmergencySheet *openSheet(TovikWelcome *panel)
     {
         QTest::mouseClick(panel->options().at(TovikWelcome::Emergency), Qt::LeftButton);
-        auto *sheet = qobject_cast<TovikEmergencySheet *>(navigator->top());
-        if (sheet)
-            waitUntil([&] { return launcher->asked.size() >= 2; });
-        QCoreApplication::processEvents();
-        return sheet;
+        return qobject_cast<TovikEmergencySheet *>(navigator->top());
     }
 
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
@@ -235,7 +231,7 @@ TEST_F(TovikWelcomeTest, PageChoicesAskThePageThatShowsThePanel)
     EXPECT_EQ(navigator->depth(), 1);
 }
 
-TEST_F(TovikWelcomeTest, EmergencySheetShowsHoursAndOnlyTheActionsTheSystemCanOpen)
+TEST_F(TovikWelcomeTest, EmergencySheetShowsHoursAndBothActionsWithTheNumber)
 {
     Animations::setEnabled(false);
     TovikWelcome *panel = addPanel();
@@ -252,15 +248,19 @@ TEST_F(TovikWelcomeTest, EmergencySheetShowsHoursAndOnlyTheActionsTheSystemCanOp
     EXPECT_TRUE(texts.contains(QStringLiteral("14:00 – 17:00")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Im Büro")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Beim Klienten vor Ort")));
+    // Both actions, each with the number, whatever the system can open.
     EXPECT_TRUE(sheet->callAction()->isVisible());
-    EXPECT_FALSE(sheet->smsAction()->isVisible());
+    EXPECT_TRUE(sheet->smsAction()->isVisible());
+    const QString number = AppSettings::instance().phoneNumberDisplay();
     EXPECT_EQ(sheet->callAction()->title(), QStringLiteral("Jetzt anrufen"));
-    EXPECT_EQ(sheet->callAction()->detail(), QStringLiteral("+49 30 123456780"));
+    EXPECT_EQ(sheet->callAction()->detail(), number);
+    EXPECT_EQ(sheet->smsAction()->detail(), number);
+    EXPECT_EQ(number, QStringLiteral("+49 30 23125 640"));
 
     QTest::mouseClick(sheet->callAction(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !launcher->launched.isEmpty(); }));
     EXPECT_NE(navigator->top(), sheet);
-    EXPECT_EQ(launcher->launched, (QList<QUrl>{QUrl(QStringLiteral("tel:+4930123456780"))}));
+    EXPECT_EQ(launcher->launched, (QList<QUrl>{QUrl(QStringLiteral("tel:+493023125640"))}));
 }
 
 TEST_F(TovikWelcomeTest, TextMessageActionSendsTheEncodedBody)
@@ -270,34 +270,42 @@ TEST_F(TovikWelcomeTest, TextMessageActionSendsTheEncodedBody)
     launcher->launchableSchemes = {QStringLiteral("sms")};
     TovikEmergencySheet *sheet = openSheet(panel);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_FALSE(sheet->callAction()->isVisible());
     ASSERT_TRUE(sheet->smsAction()->isVisible());
     QTest::mouseClick(sheet->smsAction(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !launcher->launched.isEmpty(); }));
     EXPECT_EQ(launcher->launched.first().toString(QUrl::FullyEncoded),
-              QStringLiteral("sms:+4930123456780?body=Notfall+KALVORO+e.V.+%E2%80%94+bitte+ruft+"
+              QStringLiteral("sms:+493023125640?body=Notfall+KALVORO+e.V.+%E2%80%94+bitte+ruft+"
                              "mich+so+schnell+wie+m%C3%B6glich+zur%C3%BCck."));
 }
 
-TEST_F(TovikWelcomeTest, WithoutAHandlerNoActionShowsAndClosingDoesNothingElse)
+TEST_F(TovikWelcomeTest, WithoutAHandlerTheSheetKeepsItsActionsAndATapOnlyCloses)
 {
     Animations::setEnabled(false);
     TovikWelcome *panel = addPanel();
     TovikEmergencySheet *sheet = openSheet(panel);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_FALSE(sheet->callAction()->isVisible());
-    EXPECT_FALSE(sheet->smsAction()->isVisible());
+    // Laid out once: nothing pops in after the sheet opened.
+    const QSize opened = sheet->size();
+    spinFor(100ms);
+    EXPECT_EQ(sheet->size(), opened);
+    EXPECT_TRUE(sheet->callAction()->isVisible());
+    EXPECT_TRUE(sheet->smsAction()->isVisible());
     EXPECT_EQ(sheet->closeButton()->text(), QStringLiteral("Schließen"));
-    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+
+    // The desktop has no telephone program: the tap closes the sheet and nothing else happens.
+    QTest::mouseClick(sheet->callAction(), Qt::LeftButton);
     EXPECT_NE(navigator->top(), sheet);
     spinFor(50ms);
     EXPECT_TRUE(launcher->launched.isEmpty());
+    EXPECT_EQ(launcher->asked, (QList<QUrl>{QUrl(QStringLiteral("tel:+493023125640"))}));
 
-    // Without any launcher the sheet still opens, without actions.
+    // Without any launcher the sheet still opens with both actions, and the close button closes.
     PlatformRegistry::instance().remove<Launcher>();
-    QTest::mouseClick(panel->options().at(TovikWelcome::Emergency), Qt::LeftButton);
-    auto *bare = qobject_cast<TovikEmergencySheet *>(navigator->top());
+    TovikEmergencySheet *bare = openSheet(panel);
     ASSERT_NE(bare, nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(bare->callAction()->isVisible());
+    EXPECT_TRUE(bare->smsAction()->isVisible());
+    QTest::mouseClick(bare->smsAction(), Qt::LeftButton);
+    EXPECT_NE(navigator->top(), bare);
+    spinFor(50ms);
+    EXPECT_TRUE(launcher->launched.isEmpty());
 }

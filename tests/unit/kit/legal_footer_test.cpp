@@ -182,6 +182,26 @@ TEST_F(LegalFooterTest, ASilentlyFoundUpdateOnlyTurnsTheButtonGreen)
     EXPECT_TRUE(topDialogDismissible());
 }
 
+TEST_F(LegalFooterTest, TheUpdateButtonNamesWhatAPressDoesNow)
+{
+    storage.preferences->values.insert(QStringLiteral("last_update_check"),
+                                       Clock::today().toString(Qt::ISODate));
+    LegalFooter *footer = showFooter();
+    ASSERT_FALSE(footer->isUpdateAvailable());
+    // Idle, nothing found: a press looks for updates (not "searching", which it is not doing).
+    EXPECT_TRUE(footer->updateButton()->toolTip().contains(QStringLiteral("Nach Updates suchen")));
+    EXPECT_EQ(footer->updateButton()->accessibleName(), QStringLiteral("Nach Updates suchen"));
+
+    answer = FooterTestAnswer::Update;
+    footer->updateButton()->click();
+    settle();
+    ASSERT_TRUE(footer->isUpdateAvailable());
+    EXPECT_EQ(footer->updateButton()->accessibleName(), catalogue.texts()->updateAvailable());
+    EXPECT_TRUE(footer->updateButton()->toolTip().contains(catalogue.texts()->updateAvailable()));
+    EXPECT_FALSE(
+        footer->updateButton()->toolTip().contains(catalogue.texts()->searchingForUpdates()));
+}
+
 TEST_F(LegalFooterTest, AManualCheckSaysWhatItFound)
 {
     struct Case

@@ -404,6 +404,33 @@ TEST_F(CatalogueConsistencyTest, TranslationsDoNotLeaveGermanOrEnglishText)
     }
 }
 
+// Entries that share their German and English text but are translated apart in some
+// languages: there each keeps a text of its own.
+TEST_F(CatalogueConsistencyTest, PairsWithOneSourceTextStayApartWhereTheyAreTranslatedApart)
+{
+    const struct
+    {
+        const char *first;
+        const char *second;
+        QStringList languages;
+    } pairs[] = {
+        {"sendError", "errorSending", {"cs", "es", "it", "nb", "sk", "sv", "uk"}},
+        {"noDocuments", "noDocumentsAvailable", {"lt", "ru", "uk"}},
+    };
+    for (const auto &pair : pairs) {
+        for (const L10nResourceFile &file : *s_files) {
+            if (!pair.languages.contains(file.language()) || !isComplete(file))
+                continue;
+            const L10nEntry *first = file.find(QLatin1String(pair.first));
+            const L10nEntry *second = file.find(QLatin1String(pair.second));
+            ASSERT_TRUE(first && second) << file.path().toStdString();
+            EXPECT_NE(first->source, second->source)
+                << file.path().toStdString() << ": " << pair.first << " and " << pair.second
+                << " share one text";
+        }
+    }
+}
+
 // The checks above must see a fault where there is one: German and English hold the same
 // emoji and numbers, so a made-up translation that drops them shows the test is awake.
 TEST(CatalogueConsistencyChecks, NoticeWhatATranslationLost)

@@ -59,11 +59,11 @@ protected:
     ApprovalWaitingDialog *open(const QString &memberName = QStringLiteral("Anna"))
     {
         ApprovalWaitingDialog::Callbacks callbacks;
-        callbacks.onApproved = [this](const Json &result) { approved.push_back(result); };
+        callbacks.onApproved = [this](const LoginAnswer &result) { approved.push_back(result); };
         callbacks.onRejected = [this] { ++rejected; };
         callbacks.onExpired = [this] { ++expired; };
         dialog = new ApprovalWaitingDialog(QStringLiteral("req-1"), memberName,
-                                           QStringLiteral("+4930123456780"), std::move(callbacks));
+                                           QStringLiteral("+493023125640"), std::move(callbacks));
         navigator->showDialog(dialog, DialogOptions{false});
         return dialog;
     }
@@ -79,7 +79,7 @@ protected:
     QStringList tokens;
     bool hold = false;
     ApprovalTestGate gate;
-    std::vector<Json> approved;
+    std::vector<LoginAnswer> approved;
     int rejected = 0;
     int expired = 0;
 };
@@ -154,7 +154,8 @@ TEST_F(ApprovalWaitingDialogTest, ApprovalHandsTheResultOverAfterTheAnnouncement
 {
     const Json data = {{"status", "approved"},
                        {"user", {{"name", "Anna"}, {"mitgliedernummer", "M12345"}}},
-                       {"token", "access"}};
+                       {"token", "access"},
+                       {"approval_token", "ap-1"}};
     answers = {Json{{"success", true}, {"data", data}}};
     open();
     timers.advance(3s);
@@ -166,7 +167,11 @@ TEST_F(ApprovalWaitingDialogTest, ApprovalHandsTheResultOverAfterTheAnnouncement
     EXPECT_TRUE(approved.empty());
     timers.advance(1ms);
     ASSERT_EQ(approved.size(), 1u);
-    EXPECT_EQ(approved.front(), data);
+    const LoginAnswer &result = approved.front();
+    EXPECT_EQ(result.token, QStringLiteral("access"));
+    EXPECT_EQ(result.approvalToken, QStringLiteral("ap-1"));
+    ASSERT_TRUE(result.user);
+    EXPECT_EQ(result.user->mitgliedernummer, QStringLiteral("M12345"));
 }
 
 TEST_F(ApprovalWaitingDialogTest, ClosingDuringTheAnnouncementHandsNothingOver)

@@ -8,6 +8,7 @@
 #include "screens/signin/login_page.h"
 #include "services/api/login_api.h"
 #include "services/core/secure_storage.h"
+#include "services/net/network_error.h"
 #include "widgets/assistant/tovik_login_coach.h"
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"
@@ -15,9 +16,11 @@
 #include "widgets/signin/approval_waiting_dialog.h"
 #include "widgets/signin/login_tab.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +40,8 @@ protected:
         LoginApi &api = LoginApi::instance();
         api.requestLoginApproval = [this](QString number) -> QCoro::Task<Json> {
             requested.append(number);
-            if (requestThrows)
-                throw std::runtime_error("connection refused");
+            if (requestFailure)
+                std::rethrow_exception(requestFailure);
             // A copy: QCoro 0.8 moves from an lvalue that is co_returned.
             Json answer = loginAnswer;
             co_return answer;
@@ -55,6 +58,10 @@ protected:
         api.saveTokens = [](QString access, QString refresh, QString) -> QCoro::Task<> {
             co_await secureStorage.write(QStringLiteral("access_token"), access);
             co_await secureStorage.write(QStringLiteral("refresh_token"), refresh);
+        };
+        api.clearTokens = []() -> QCoro::Task<> {
+            co_await secureStorage.remove(QStringLiteral("access_token"));
+            co_await secureStorage.remove(QStringLiteral("refresh_token"));
         };
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, {480, 800}, new Page());
@@ -114,7 +121,7 @@ protected:
     QPointer<LoginPage> page;
 
     Json loginAnswer = Json{{"success", false}};
-    bool requestThrows = false;
+    std::exception_ptr requestFailure;
     QStringList requested;
     std::deque<Json> checkAnswers;
     QStringList checked;
@@ -206,13 +213,73 @@ TEST_F(LoginPageTest, AnswersThatCannotSignInShowTheirErrorAndStoreNothing)
     EXPECT_TRUE(writtenKeys().isEmpty());
 }
 
-TEST_F(LoginPageTest, ARequestThatThrowsShowsTheUserFriendlyText)
+TEST_F(LoginPageTest, ARequestWithoutAnswerSaysWhetherItTimedOut)
 {
-    requestThrows = true;
+    const struct
+    {
+        const char *name;
+        NetworkError failure;
+        QString error;
+    } cases[] = {
+        {"no answer in time",
+         NetworkError::timedOut(30s, QUrl("https://127.0.0.1:9/api/auth/login_request.php")),
+         catalogue.texts()->errorTimeout()},
+        {"refused", NetworkError(NetworkError::Kind::Socket, QStringLiteral("Connection refused")),
+         QStringLiteral("Request failed")},
+    };
     open();
-    typeAndSubmit();
-    EXPECT_EQ(page->errorMessage(), catalogue.texts()->errorServer());
-    EXPECT_FALSE(page->isLoading());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        requestFailure = std::make_exception_ptr(c.failure);
+        typeAndSubmit();
+        EXPECT_EQ(page->errorMessage(), c.error);
+        EXPECT_FALSE(page->isLoading());
+    }
+    EXPECT_TRUE(writtenKeys().isEmpty());
+}
+
+TEST_F(LoginPageTest, AFailureAfterTheTokensWereStoredRemovesThemAgain)
+{
+    const Json user = {{"name", "Anna"}, {"mitgliedernummer", "M12345"}};
+    const Json approved = {{"success", true},
+                           {"data",
+                            {{"status", "approved"},
+                             {"user", user},
+                             {"token", "access-2"},
+                             {"refresh_token", "refresh-2"},
+                             {"approval_token", "approval-2"}}}};
+    const struct
+    {
+        const char *name;
+        bool board;
+        QString failingKey;
+    } cases[] = {
+        {"at once, the number", false, QStringLiteral("approval_mitgliedernummer")},
+        {"board, the approval token", true, QStringLiteral("approval_token")},
+        {"board, the number", true, QStringLiteral("approval_mitgliedernummer")},
+        {"board, the refresh token", true, QStringLiteral("refresh_token")},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.keyStore->items.clear();
+        storage.keyStore->failingWriteKeys = {c.failingKey};
+        if (c.board) {
+            loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+            checkAnswers = {approved};
+            typeAndSubmit();
+            timers.advance(3s + 1400ms);
+        } else {
+            loginAnswer = autoApproved(user);
+            typeAndSubmit();
+        }
+        EXPECT_TRUE(storage.keyStore->items.isEmpty())
+            << storage.keyStore->items.keys().join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(page->errorMessage().has_value());
+        EXPECT_FALSE(page->isLoading());
+        timers.advance(2s);
+        EXPECT_EQ(navigator->top(), page.data());
+    }
 }
 
 TEST_F(LoginPageTest, AKeyStoreFailureLeavesNoRememberedNumber)
@@ -315,6 +382,70 @@ TEST_F(LoginPageTest, DenialExpiryAndAnApprovalWithoutUserEndWithTheirMessage)
     EXPECT_TRUE(writtenKeys().isEmpty());
     timers.advance(2s);
     EXPECT_EQ(navigator->top(), page.data());
+}
+
+TEST_F(LoginPageTest, EnterSignsInWhenTheNumberIsCompleteAndShowsTheHintWhenNot)
+{
+    open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit *digits = page->loginTab()->digitsField();
+    digits->setFocus();
+    QTest::keyClicks(digits, QStringLiteral("1234"));
+    QTest::keyClick(digits, Qt::Key_Return);
+    timers.advance(0ms);
+    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_EQ(page->loginTab()->digitsError(), catalogue.texts()->memberNumberHint());
+
+    // The fifth digit takes the focus away from the field; Enter still signs in.
+    QTest::keyClicks(digits, QStringLiteral("5"));
+    EXPECT_FALSE(digits->hasFocus());
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window.get(), Qt::Key_Enter);
+    timers.advance(0ms);
+    EXPECT_EQ(requested, QStringList{"M12345"});
+
+    // Not through the approval dialog that lies above the page.
+    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    page->loginTab()->submit();
+    timers.advance(0ms);
+    ASSERT_NE(openDialog(), nullptr);
+    QTest::keyClick(openDialog(), Qt::Key_Return);
+    timers.advance(0ms);
+    EXPECT_EQ(requested.size(), 2);
+}
+
+TEST_F(LoginPageTest, AfterAnAttemptTheFocusIsBackInTheNumberAndOnlyFreshMarksShow)
+{
+    loginAnswer = Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
+    open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typeAndSubmit();
+    ASSERT_EQ(page->errorMessage(), QStringLiteral("Mitglied nicht gefunden"));
+    QLineEdit *digits = page->loginTab()->digitsField();
+    EXPECT_TRUE(digits->hasFocus()) << "not the footer's first link";
+    EXPECT_EQ(digits->selectedText(), QStringLiteral("12345"));
+
+    // A new check that finds the number incomplete: its hint, without the old server error.
+    digits->setText(QStringLiteral("123"));
+    page->loginTab()->submit();
+    EXPECT_FALSE(page->errorMessage().has_value());
+    EXPECT_TRUE(page->loginTab()->shownErrorMessage().isEmpty());
+    EXPECT_EQ(page->loginTab()->digitsError(), catalogue.texts()->memberNumberHint());
+}
+
+TEST_F(LoginPageTest, TheForgottenNumberPanelKeepsItsRoomSoTheFormStays)
+{
+    open();
+    QCoreApplication::processEvents();
+    QPushButton *button = page->loginTab()->loginButton();
+    const QPoint before = button->mapTo(page.data(), QPoint(0, 0));
+    ASSERT_FALSE(page->coach()->isForgotRevealed());
+    timers.advance(8s);
+    ASSERT_TRUE(page->coach()->isForgotRevealed());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->mapTo(page.data(), QPoint(0, 0)), before);
 }
 
 TEST_F(LoginPageTest, ALanguageSwitchTranslatesTheOpenPageAndDialogInPlace)

@@ -130,13 +130,12 @@ TEST_F(LoginTabTest, NothingIsSentWhileASignInRuns)
     tab->setLoading(true);
     EXPECT_FALSE(tab->loginButton()->isEnabled());
     EXPECT_TRUE(tab->loginButton()->text().isEmpty());
-    Q_EMIT digits()->returnPressed();
     tab->submit();
     EXPECT_EQ(requested->count(), 0);
 
     tab->setLoading(false);
     EXPECT_EQ(tab->loginButton()->text(), catalogue.texts()->login());
-    Q_EMIT digits()->returnPressed();
+    tab->submit();
     EXPECT_EQ(requested->count(), 1);
 }
 
@@ -148,4 +147,53 @@ TEST_F(LoginTabTest, ThePagesErrorShowsAboveTheFields)
     EXPECT_EQ(tab->shownErrorMessage(), QStringLiteral("<b>Anmeldung fehlgeschlagen</b>"));
     tab->setErrorMessage(std::nullopt);
     EXPECT_TRUE(tab->shownErrorMessage().isEmpty());
+}
+
+TEST_F(LoginTabTest, EachMarkGoesWhenItsCauseIsGoneAndTheCheckRunsOnDemand)
+{
+    make();
+    QSignalSpy rejected(tab.get(), &LoginTab::inputRejected);
+    const QString hint = catalogue.texts()->memberNumberHint();
+    letter()->clear();
+    digits()->insert(QStringLiteral("1234"));
+    tab->submit();
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_EQ(tab->letterError(), QStringLiteral("!"));
+    EXPECT_EQ(tab->digitsError(), hint);
+
+    letter()->setText(QStringLiteral("K"));
+    EXPECT_TRUE(tab->letterError().isEmpty()) << "the letter is there now";
+    EXPECT_EQ(tab->digitsError(), hint);
+    digits()->insert(QStringLiteral("5"));
+    EXPECT_TRUE(tab->digitsError().isEmpty()) << "five digits now";
+
+    // Nothing is checked while typing: a digit removed shows no hint until the next press.
+    digits()->backspace();
+    EXPECT_TRUE(tab->digitsError().isEmpty());
+    tab->submit();
+    EXPECT_EQ(tab->digitsError(), hint);
+    EXPECT_EQ(requested->count(), 0);
+}
+
+TEST_F(LoginTabTest, RetypingTheNumberReplacesItsDigits)
+{
+    // An earlier number in the fields; the member types a new one from the letter on.
+    make(QStringLiteral("M55555"));
+    letter()->setFocus();
+    letter()->selectAll();
+    QTest::keyClicks(letter(), QStringLiteral("c"));
+    ASSERT_TRUE(digits()->hasFocus());
+    QTest::keyClicks(digits(), QStringLiteral("33333"));
+    EXPECT_EQ(digits()->text(), QStringLiteral("33333"));
+    tab->submit();
+    ASSERT_EQ(requested->count(), 1);
+    EXPECT_EQ(requested->first().at(0).toString(), QStringLiteral("C33333"));
+}
+
+TEST_F(LoginTabTest, TheTwoFieldsHaveNamesOfTheirOwn)
+{
+    make();
+    EXPECT_EQ(letter()->accessibleName(), catalogue.texts()->memberNumberLetter());
+    EXPECT_EQ(digits()->accessibleName(), catalogue.texts()->memberNumber());
+    EXPECT_NE(letter()->accessibleName(), digits()->accessibleName());
 }

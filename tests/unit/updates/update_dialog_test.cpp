@@ -2,6 +2,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "services/core/app_settings.h"
+#include "services/net/http_request.h"
 #include "services/platform/platform_registry.h"
 #include "services/updates/update_service.h"
 #include "support/backend_environment.h"
@@ -52,6 +53,7 @@ protected:
 
     void TearDown() override
     {
+        HttpRequest::setStallLimitForTests(std::nullopt);
         delete navigator;
         catalogue.reset();
         PlatformRegistry::instance().remove<InstallerImage>();
@@ -200,6 +202,29 @@ TEST_F(UpdateDialogTest, EveryFailureEndsInTheDownloadFailedText)
         EXPECT_FALSE(visible(part<QPushButton>(dialog, "updateDownloading")));
         dialog->reject();
     }
+}
+
+TEST_F(UpdateDialogTest, AForcedUpdateWhoseHostStallsOffersToTryAgain)
+{
+    // A forced update cannot be closed: a download that waited for ever would lock the window.
+    HttpRequest::setStallLimitForTests(300ms);
+    FakeResponse half = FakeResponse::json(image);
+    half.stallAfter = image.size() / 2;
+    backend.setRoute("GET", QString::fromLatin1(kImage), half);
+    UpdateDialog *dialog = show(info(true));
+
+    part<QPushButton>(dialog, "updateNow")->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->hasFailed(); }, 10s));
+    EXPECT_FALSE(dialog->isDownloading());
+    EXPECT_TRUE(labelShown(dialog, l10n->downloadFailed()));
+    EXPECT_TRUE(visible(part<QPushButton>(dialog, "updateNow")));
+    EXPECT_FALSE(visible(part<QPushButton>(dialog, "updateLater")));
+    EXPECT_TRUE(installer->opened.isEmpty());
+
+    // The host is back: the same button tries again and the update goes through.
+    backend.setRoute("GET", QString::fromLatin1(kImage), FakeResponse::json(image));
+    part<QPushButton>(dialog, "updateNow")->click();
+    ASSERT_TRUE(waitUntil([&] { return !installer->opened.isEmpty(); }, 10s));
 }
 
 TEST_F(UpdateDialogTest, RetryClearsTheFailureAndAnUnmeasuredDownloadShowsNoProgress)

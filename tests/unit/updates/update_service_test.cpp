@@ -1,6 +1,7 @@
 #include "fake_backend.h"
 #include "services/core/app_settings.h"
 #include "services/core/storage_keys.h"
+#include "services/net/http_request.h"
 #include "services/platform/platform_registry.h"
 #include "services/updates/disk_image_installer.h"
 #include "services/updates/update_service.h"
@@ -121,6 +122,7 @@ protected:
 
     void TearDown() override
     {
+        HttpRequest::setStallLimitForTests(std::nullopt);
         PlatformRegistry::instance().remove<InstallerImage>();
         PlatformRegistry::instance().remove<ProcessRunner>();
         UpdateService::resetForTests();
@@ -267,10 +269,71 @@ TEST_F(UpdateServiceTest, AnImageThatCannotBeVerifiedIsRefused)
         backend.setRoute("GET", QString::fromLatin1(kImage), row.response);
         EXPECT_FALSE(download(row.url, row.sha256).path);
         EXPECT_EQ(!backend.requestsTo(QString::fromLatin1(kImage)).isEmpty(), row.requested);
-        if (QString(row.name) == QLatin1String("wrong digest")) {
-            EXPECT_FALSE(QFileInfo::exists(target)) << "a mismatching image is deleted";
-        }
+        // Nothing is left behind: no mismatching image, no partial one.
+        EXPECT_FALSE(QFileInfo::exists(target));
     }
+}
+
+TEST_F(UpdateServiceTest, AHostThatStopsSendingEndsTheDownloadAndLeavesNoFile)
+{
+    HttpRequest::setStallLimitForTests(300ms);
+    FakeResponse half = FakeResponse::json(image);
+    half.stallAfter = image.size() / 2;
+    backend.setRoute("GET", QString::fromLatin1(kImage), half);
+
+    Download result;
+    result.path = runTask(
+        service().downloadUpdate(
+            imageUrl(), [&result](double fraction) { result.progress << fraction; }, digest(image)),
+        10s);
+
+    EXPECT_FALSE(result.path);
+    ASSERT_FALSE(result.progress.isEmpty());
+    EXPECT_LE(result.progress.last(), 0.5);
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
+}
+
+TEST_F(UpdateServiceTest, EachDownloadHandsOverTheFileItVerified)
+{
+    // Two releases' images at once: the one that answers later must not replace the file the
+    // earlier one verified and handed over.
+    QByteArray other = image;
+    other.replace(0, 16, "another release.");
+    FakeResponse late = FakeResponse::json(other);
+    late.delayMs = 300;
+    backend.setRoute("GET", QString::fromLatin1(kImage), late);
+    backend.setRoute("GET", QStringLiteral("/kalvoro/downloads/second.dmg"),
+                     FakeResponse::json(image));
+
+    std::optional<QString> first;
+    std::optional<QString> second;
+    bool firstDone = false;
+    bool secondDone = false;
+    const auto run = [](QCoro::Task<std::optional<QString>> task, std::optional<QString> *path,
+                        bool *done) -> QCoro::Task<> {
+        *path = co_await std::move(task);
+        *done = true;
+    };
+    auto firstRun =
+        run(service().downloadUpdate(imageUrl(), {}, digest(other)), &first, &firstDone);
+    auto secondRun = run(service().downloadUpdate(backend.baseUrl()
+                                                      + QStringLiteral("/kalvoro/downloads/"
+                                                                       "second.dmg"),
+                                                  {}, digest(image)),
+                         &second, &secondDone);
+    ASSERT_TRUE(waitUntil([&] { return firstDone && secondDone; }, 10s));
+
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);
+    const auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(contents(*first) == other);
+    EXPECT_TRUE(contents(*second) == image);
+    EXPECT_EQ(*second, folder() + QStringLiteral("/kalvoroev_mitglied_update.dmg"));
+    EXPECT_EQ(*first, folder() + QStringLiteral("/kalvoroev_mitglied_update (1).dmg"));
 }
 
 TEST_F(UpdateServiceTest, TheImageIsNeverWrittenThroughALink)
@@ -287,7 +350,9 @@ TEST_F(UpdateServiceTest, TheImageIsNeverWrittenThroughALink)
 
     const Download result = download(imageUrl(), digest(image));
     ASSERT_TRUE(result.path);
-    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    // The link is neither followed nor replaced: the image takes a name of its own.
+    EXPECT_NE(*result.path, target);
+    EXPECT_FALSE(QFileInfo(*result.path).isSymLink());
     ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
     EXPECT_EQ(precious.readAll(), "keep me");
 

@@ -7,12 +7,11 @@
 #include "screens/signin/login_page.h"
 #include "screens/wizard/wizard_final_screen.h"
 #include "screens/wizard/wizard_screen.h"
-#include "services/api/api_service.h"
+#include "services/api/login_api.h"
 #include "services/core/app_settings.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/diagnostics/diagnostic_service.h"
-#include "services/net/api_result.h"
 #include "services/platform/app_version.h"
 #include "services/platform/platform_registry.h"
 #include "services/wizard/wizard_service.h"
@@ -369,39 +368,34 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
 {
     StillShown shown(this);
     try {
-        const ApiService::Map answer =
-            co_await ApiService::instance().requestLoginApproval(mitgliedernummer);
-        if (!ApiResult::isSuccess(answer) || !shown)
+        const LoginAnswer answer = co_await requestLogin(mitgliedernummer);
+        if (answer.failure) {
+            welcomeConsole(QStringLiteral("Auto-login failed: ") + exceptionText(answer.failure));
             co_return;
-        const ApiService::Map *nested = ApiResult::object(answer, "data");
-        const ApiService::Map &payload = nested ? *nested : answer;
+        }
         // Only an immediate approval signs in here; a login that waits for the board's
         // approval is left to the login page, which repeats the request.
-        const ApiService::Map *user = ApiResult::object(payload, "user");
-        if (!ApiResult::flag(payload, "auto_approved") || !user)
+        if (!answer.success || !shown || !answer.autoApproved || !answer.hasUser)
             co_return;
-        const std::optional<QString> token = ApiResult::text(payload, "token");
-        if (!token || token->isEmpty()) {
+        if (!answer.token || answer.token->isEmpty()) {
             welcomeConsole(QStringLiteral("Auto-login failed: the approval carries no token"));
             co_return;
         }
         // The dashboard needs the member's name and number; without them nothing is stored.
-        const std::optional<QString> name = ApiResult::text(*user, "name");
-        const std::optional<QString> number = ApiResult::text(*user, "mitgliedernummer");
-        if (!name || !number) {
+        if (!answer.user) {
             welcomeConsole(QStringLiteral("Auto-login failed: the approval names no member"));
             co_return;
         }
-        const QString email = ApiResult::textOr(*user, "email");
-        const QString status = ApiResult::textOr(*user, "status", QStringLiteral("active"));
-        co_await ApiService::instance().saveTokens(
-            *token, ApiResult::textOr(payload, "refresh_token"), mitgliedernummer);
+        // The number is remembered already; a failure removes the tokens again.
+        co_await storeSignIn(answer, mitgliedernummer, false);
         if (!shown)
             co_return;
         Navigator *navigator = this->navigator();
         if (!navigator)
             co_return;
-        auto *dashboard = new MitgliedDashboard(*name, *number, email, status);
+        const LoginMember &member = *answer.user;
+        auto *dashboard = new MitgliedDashboard(member.name, member.mitgliedernummer, member.email,
+                                                member.status);
         if (navigator->top() == this)
             navigator->replaceTop(dashboard);
         else

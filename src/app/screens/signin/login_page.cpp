@@ -6,7 +6,6 @@
 #include "services/core/app_settings.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
-#include "services/net/api_result.h"
 #include "utils/app_timer.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
@@ -31,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,32 +46,8 @@ const QString kLoginFailed = QStringLiteral("Anmeldung fehlgeschlagen");
 const QString kLoginError = QStringLiteral("Login-Fehler");
 const QString kLoginDenied = QStringLiteral("Login-Anfrage wurde abgelehnt.");
 const QString kLoginExpired = QStringLiteral("Anfrage abgelaufen. Bitte erneut versuchen.");
-
-// The member a successful answer names; the dashboard is built from it.
-struct LoginMember
-{
-    QString name;
-    QString mitgliedernummer;
-    QString email;
-    QString status;
-};
-
-// Nothing when the user object cannot make a dashboard (no name or no member number).
-std::optional<LoginMember> loginMemberOf(const LoginPage::Json &user)
-{
-    const auto name = ApiResult::text(user, "name");
-    const auto number = ApiResult::text(user, "mitgliedernummer");
-    if (!name || !number || number->isEmpty())
-        return std::nullopt;
-    return LoginMember{*name, *number, ApiResult::textOr(user, "email", QString()),
-                       ApiResult::textOr(user, "status", QStringLiteral("active"))};
-}
-
-QString loginFirstWord(const QString &name)
-{
-    const qsizetype blank = name.indexOf(QLatin1Char(' '));
-    return blank < 0 ? name : name.left(blank);
-}
+// The login request got no answer (the failure text of the REST client).
+const QString kRequestFailed = QStringLiteral("Request failed");
 
 struct LoginWidthFactors
 {
@@ -202,6 +178,15 @@ LoginPage::LoginPage(QWidget *parent)
         m_digitCount = count;
         updateParts();
     });
+    connect(m_tab, &LoginTab::inputRejected, this, [this] { setErrorMessage(std::nullopt); });
+    // Enter signs in from anywhere on the page: the digit field gives the focus away at its
+    // fifth digit, and before that its check would swallow the key without a word. A dialog
+    // above the page keeps its own Enter.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &LoginPage::submitFromKeyboard);
+    }
     // A covering on-screen keyboard hides the footer.
     if (QInputMethod *input = QGuiApplication::inputMethod()) {
         connect(input, &QInputMethod::keyboardRectangleChanged, this,
@@ -269,22 +254,32 @@ QCoro::Task<> LoginPage::login()
     setErrorMessage(std::nullopt);
     setLoading(true);
     try {
-        const Json answer = co_await LoginApi::instance().requestLoginApproval(number);
+        const LoginAnswer answer = co_await requestLogin(number);
         if (!shown)
             co_return;
-        if (!ApiResult::isSuccess(answer)) {
-            setErrorMessage(ApiResult::textOr(answer, "message", kLoginFailed));
+        if (answer.failure) {
+            // A request that got no answer in time says so; other failures keep the request's
+            // own failure text.
+            setErrorMessage(userFriendlyErrorKey(answer.failure)
+                                    == UserFriendlyErrorKey::errorTimeout
+                                ? getUserFriendlyError(AppLocalizations::of(this), answer.failure,
+                                                       QStringLiteral("LOGIN"))
+                                : kRequestFailed);
             setLoading(false);
             co_return;
         }
-        const Json *nested = ApiResult::object(answer, "data");
-        const Json payload = nested ? *nested : answer;
-        if (ApiResult::flag(payload, "auto_approved")) {
-            co_await handleAutoApproved(payload, number);
+        if (!answer.success) {
+            setErrorMessage(answer.message.value_or(kLoginFailed));
+            setLoading(false);
             co_return;
         }
+        if (answer.autoApproved) {
+            co_await handleAutoApproved(answer, number);
+            co_return;
+        }
+        // The dialog first: the focus then stays with it rather than going back to the form.
+        openApprovalDialog(answer, number);
         setLoading(false);
-        openApprovalDialog(payload, number);
     } catch (...) {
         if (!shown)
             co_return;
@@ -294,19 +289,18 @@ QCoro::Task<> LoginPage::login()
     }
 }
 
-void LoginPage::openApprovalDialog(const Json &payload, const QString &number)
+void LoginPage::openApprovalDialog(const LoginAnswer &answer, const QString &number)
 {
-    const auto requestToken = ApiResult::text(payload, "request_token");
-    if (!requestToken || requestToken->isEmpty())
+    if (!answer.requestToken || answer.requestToken->isEmpty())
         throw std::runtime_error("login answer without request_token");
-    const QString memberName = ApiResult::textOr(payload, "member_name", number);
+    const QString memberName = answer.memberName.value_or(number);
     Navigator *nav = navigator();
     if (!nav)
         return;
     // The dialog lies above the page; still, a callback never reaches a page that is gone.
     const QPointer<LoginPage> page(this);
     ApprovalWaitingDialog::Callbacks callbacks;
-    callbacks.onApproved = [page, number](const Json &result) {
+    callbacks.onApproved = [page, number](const LoginAnswer &result) {
         if (!page)
             return;
         if (page->m_dialog)
@@ -329,69 +323,59 @@ void LoginPage::openApprovalDialog(const Json &payload, const QString &number)
         if (StillShown(page))
             page->setErrorMessage(kLoginExpired);
     };
-    m_dialog = new ApprovalWaitingDialog(
-        *requestToken, memberName, AppSettings::instance().phoneNumber(), std::move(callbacks));
+    m_dialog =
+        new ApprovalWaitingDialog(*answer.requestToken, memberName,
+                                  AppSettings::instance().phoneNumber(), std::move(callbacks));
     nav->showDialog(m_dialog, DialogOptions{false});
 }
 
-QCoro::Task<> LoginPage::handleAutoApproved(Json payload, QString number)
+QCoro::Task<> LoginPage::handleAutoApproved(LoginAnswer answer, QString number)
 {
     StillShown shown(this);
-    const Json *user = ApiResult::object(payload, "user");
-    const auto token = ApiResult::text(payload, "token");
     // Nothing is stored for an answer that cannot complete a sign-in.
-    if (!user || !loginMemberOf(*user) || !token || token->isEmpty()) {
+    if (!answer.canSignIn()) {
         setErrorMessage(kLoginError);
         setLoading(false);
         co_return;
     }
-    // The tokens first: a failure on the way leaves no remembered number that would start an
-    // automatic sign-in without them.
-    co_await LoginApi::instance().saveTokens(
-        *token, ApiResult::textOr(payload, "refresh_token", QString()), number);
-    co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, number);
+    // A failure on the way removes the tokens again and reaches login()'s error text.
+    co_await storeSignIn(answer, number, true);
     if (!shown)
         co_return;
-    announceAndOpenDashboard(*user);
+    announceAndOpenDashboard(*answer.user);
 }
 
-QCoro::Task<> LoginPage::handleApprovalSuccess(Json result, QString number)
+QCoro::Task<> LoginPage::handleApprovalSuccess(LoginAnswer result, QString number)
 {
     StillShown shown(this);
     if (!shown)
         co_return;
-    const Json *user = ApiResult::object(result, "user");
-    const auto token = ApiResult::text(result, "token");
-    if (!user || !loginMemberOf(*user) || !token || token->isEmpty()) {
+    if (!result.canSignIn()) {
         setErrorMessage(kLoginError);
         co_return;
     }
     setErrorMessage(std::nullopt);
     setLoading(true);
+    std::exception_ptr failure;
     try {
-        co_await LoginApi::instance().saveTokens(
-            *token, ApiResult::textOr(result, "refresh_token", QString()), number);
-        if (const auto approvalToken = ApiResult::text(result, "approval_token"))
-            co_await secureStorage.write(SecureKeys::approvalToken, *approvalToken);
-        co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, number);
+        co_await storeSignIn(result, number, true);
     } catch (...) {
-        const auto error = std::current_exception();
-        if (!shown)
-            co_return;
-        setErrorMessage(
-            getUserFriendlyError(AppLocalizations::of(this), error, QStringLiteral("LOGIN")));
-        setLoading(false);
-        co_return;
+        failure = std::current_exception();
     }
     if (!shown)
         co_return;
-    announceAndOpenDashboard(*user);
+    if (failure) {
+        setErrorMessage(
+            getUserFriendlyError(AppLocalizations::of(this), failure, QStringLiteral("LOGIN")));
+        setLoading(false);
+        co_return;
+    }
+    announceAndOpenDashboard(*result.user);
 }
 
-void LoginPage::announceAndOpenDashboard(const Json &user)
+void LoginPage::announceAndOpenDashboard(const LoginMember &member)
 {
-    const LoginMember member = *loginMemberOf(user);
-    setFoundName(loginFirstWord(member.name));
+    setFoundName(member.firstName());
     AppTimer::singleShot(announcePause, this, [this, member] {
         if (!StillShown(this))
             return;
@@ -401,10 +385,25 @@ void LoginPage::announceAndOpenDashboard(const Json &user)
     });
 }
 
+void LoginPage::submitFromKeyboard()
+{
+    // Not through an open dialog (the approval dialog lies above the page).
+    const Navigator *nav = navigator();
+    if (!nav || nav->top() != this)
+        return;
+    m_tab->submit();
+}
+
 void LoginPage::setLoading(bool loading)
 {
+    const bool ended = m_isLoading && !loading;
     m_isLoading = loading;
     updateParts();
+    // The disabled button gave the focus away, to the footer's first link: the member goes
+    // on with the number.
+    const Navigator *nav = navigator();
+    if (ended && StillShown(this) && nav && nav->top() == this)
+        m_tab->focusNumber();
 }
 
 void LoginPage::setErrorMessage(std::optional<QString> message)

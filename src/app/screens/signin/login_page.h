@@ -1,13 +1,12 @@
 #pragma once
 
+#include "services/api/login_answer.h"
 #include "widgets/kit/page.h"
 #include "widgets/signin/approval_waiting_dialog.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <optional>
@@ -29,8 +28,6 @@ class LoginPage : public Page
 {
     Q_OBJECT
 public:
-    using Json = nlohmann::ordered_json;
-
     static constexpr std::chrono::milliseconds announcePause{700};
 
     explicit LoginPage(QWidget *parent = nullptr);
@@ -56,10 +53,11 @@ protected:
 
 private:
     QCoro::Task<> tryAutoLogin();
-    QCoro::Task<> handleAutoApproved(Json payload, QString number);
-    QCoro::Task<> handleApprovalSuccess(Json result, QString number);
-    void openApprovalDialog(const Json &payload, const QString &number);
-    void announceAndOpenDashboard(const Json &user);
+    QCoro::Task<> handleAutoApproved(LoginAnswer answer, QString number);
+    QCoro::Task<> handleApprovalSuccess(LoginAnswer result, QString number);
+    void openApprovalDialog(const LoginAnswer &answer, const QString &number);
+    void announceAndOpenDashboard(const LoginMember &member);
+    void submitFromKeyboard();
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
     void setFoundName(std::optional<QString> name);

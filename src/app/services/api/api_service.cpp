@@ -200,6 +200,7 @@ void ApiService::resetForTests()
     service.m_refreshInFlight.reset();
     service.m_bugReportLimit = bugReportLimit;
     service.m_refreshLimit = refreshLimit;
+    service.m_requestLimit = requestLimit;
     service.connectLogger();
 }
 
@@ -304,31 +305,47 @@ HttpHeaders ApiService::headers() const
     return headers;
 }
 
-QCoro::Task<ApiJson> ApiService::postJson(const char *path, ApiJson body)
+QCoro::Task<ApiJson> ApiService::postJson(const char *path, ApiJson body,
+                                          std::optional<std::chrono::milliseconds> limit)
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     const HttpResponse response =
-        co_await client->post(apiEndpoint(path), headers(), apiBodyText(body));
+        co_await client->post(apiEndpoint(path), headers(), apiBodyText(body), limit);
     co_return apiDecodeResult(response);
 }
 
-QCoro::Task<ApiJson> ApiService::getJson(const char *path)
+QCoro::Task<ApiJson> ApiService::getJson(const char *path,
+                                         std::optional<std::chrono::milliseconds> limit)
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
-    const HttpResponse response = co_await client->get(apiEndpoint(path), headers());
+    const HttpResponse response = co_await client->get(apiEndpoint(path), headers(), limit);
     co_return apiDecodeResult(response);
+}
+
+QCoro::Task<ApiJson> ApiService::postMemberJson(const char *path, ApiJson body)
+{
+    co_return co_await postJson(path, std::move(body), m_requestLimit);
+}
+
+QCoro::Task<ApiJson> ApiService::getMemberJson(const char *path)
+{
+    co_return co_await getJson(path, m_requestLimit);
 }
 
 // ---- sign-in and member records
 
 QCoro::Task<ApiJson> ApiService::requestLoginApproval(QString mitgliedernummer)
 {
+    co_return co_await apiCaught(sendLoginRequest(std::move(mitgliedernummer)), "Request failed");
+}
+
+QCoro::Task<ApiJson> ApiService::sendLoginRequest(QString mitgliedernummer)
+{
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
     body["device_id"] =
         apiUtf8(LoggerService::instance().deviceId().value_or(QStringLiteral("unknown")));
-    co_return co_await apiCaught(postJson(PlatformIdentity::Endpoint::loginRequest, body),
-                                 "Request failed");
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::loginRequest, body);
 }
 
 QCoro::Task<ApiJson> ApiService::checkApprovalStatus(QString requestToken)
@@ -343,31 +360,31 @@ QCoro::Task<ApiJson> ApiService::getProfile(QString mitgliedernummer)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
-    co_return co_await postJson(PlatformIdentity::Endpoint::getProfile, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::getProfile, body);
 }
 
 QCoro::Task<ApiJson> ApiService::getAccountStatus(QString mitgliedernummer)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
-    co_return co_await postJson(PlatformIdentity::Endpoint::accountStatus, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::accountStatus, body);
 }
 
 QCoro::Task<ApiJson> ApiService::getMyDevices()
 {
-    co_return co_await getJson(PlatformIdentity::Endpoint::myDevices);
+    co_return co_await getMemberJson(PlatformIdentity::Endpoint::myDevices);
 }
 
 QCoro::Task<ApiJson> ApiService::getMySessions()
 {
-    co_return co_await getJson(PlatformIdentity::Endpoint::mySessions);
+    co_return co_await getMemberJson(PlatformIdentity::Endpoint::mySessions);
 }
 
 QCoro::Task<ApiJson> ApiService::revokeMySession(qint64 sessionId)
 {
     ApiJson body = ApiJson::object();
     body["session_id"] = sessionId;
-    co_return co_await postJson(PlatformIdentity::Endpoint::revokeMySession, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::revokeMySession, body);
 }
 
 QCoro::Task<ApiJson> ApiService::changeEmail(QString mitgliedernummer, QString newEmail,
@@ -377,7 +394,7 @@ QCoro::Task<ApiJson> ApiService::changeEmail(QString mitgliedernummer, QString n
     body["mitgliedernummer"] = apiUtf8(mitgliedernummer);
     body["password"] = apiUtf8(password);
     body["new_email"] = apiUtf8(newEmail);
-    co_return co_await postJson(PlatformIdentity::Endpoint::changeEmail, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::changeEmail, body);
 }
 
 QCoro::Task<ApiJson> ApiService::updateProfile(ProfileUpdate fields)
@@ -392,49 +409,49 @@ QCoro::Task<ApiJson> ApiService::updateProfile(ProfileUpdate fields)
     body["ort"] = apiUtf8(fields.ort);
     body["telefon_mobil"] = apiUtf8(fields.telefonMobil);
     body["telefon_fix"] = apiUtf8(fields.telefonFix);
-    co_return co_await postJson(PlatformIdentity::Endpoint::updateProfile, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::updateProfile, body);
 }
 
 QCoro::Task<ApiJson> ApiService::getMyDokumente()
 {
-    co_return co_await getJson(PlatformIdentity::Endpoint::myDokumente);
+    co_return co_await getMemberJson(PlatformIdentity::Endpoint::myDokumente);
 }
 
 QCoro::Task<ApiJson> ApiService::downloadMyDokument(qint64 id)
 {
     ApiJson body = ApiJson::object();
     body["id"] = id;
-    co_return co_await postJson(PlatformIdentity::Endpoint::myDokumenteDownload, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::myDokumenteDownload, body);
 }
 
 QCoro::Task<ApiJson> ApiService::acceptDocument(int stufe)
 {
     ApiJson body = ApiJson::object();
     body["stufe"] = stufe;
-    co_return co_await postJson(PlatformIdentity::Endpoint::acceptDocument, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::acceptDocument, body);
 }
 
 QCoro::Task<ApiJson> ApiService::getMyVerwarnungen()
 {
-    co_return co_await getJson(PlatformIdentity::Endpoint::myVerwarnungen);
+    co_return co_await getMemberJson(PlatformIdentity::Endpoint::myVerwarnungen);
 }
 
 QCoro::Task<ApiJson> ApiService::getMyVerifizierung()
 {
-    co_return co_await getJson(PlatformIdentity::Endpoint::verifizierungList);
+    co_return co_await getMemberJson(PlatformIdentity::Endpoint::verifizierungList);
 }
 
 QCoro::Task<ApiJson> ApiService::updatePersonalData(PersonalDataUpdate fields)
 {
-    co_return co_await postJson(PlatformIdentity::Endpoint::updatePersonalData,
-                                apiPersonalDataBody(fields));
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::updatePersonalData,
+                                      apiPersonalDataBody(fields));
 }
 
 QCoro::Task<ApiJson> ApiService::updateFinanzielleSituation(QString finanzielleSituation)
 {
     ApiJson body = ApiJson::object();
     body["finanzielle_situation"] = apiUtf8(finanzielleSituation);
-    co_return co_await postJson(PlatformIdentity::Endpoint::updateFinanzielleSituation, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::updateFinanzielleSituation, body);
 }
 
 QCoro::Task<ApiJson> ApiService::updateZahlungsdaten(QString zahlungsmethode,
@@ -444,7 +461,7 @@ QCoro::Task<ApiJson> ApiService::updateZahlungsdaten(QString zahlungsmethode,
     body["zahlungsmethode"] = apiUtf8(zahlungsmethode);
     if (zahlungstag)
         body["zahlungstag"] = *zahlungstag;
-    co_return co_await postJson(PlatformIdentity::Endpoint::updateZahlungsdaten, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::updateZahlungsdaten, body);
 }
 
 QCoro::Task<ApiJson> ApiService::updateMitgliedschaftsbeginn(QString option,
@@ -454,7 +471,8 @@ QCoro::Task<ApiJson> ApiService::updateMitgliedschaftsbeginn(QString option,
     body["mitgliedschaftsbeginn_option"] = apiUtf8(option);
     if (datum)
         body["mitgliedschaftsbeginn_datum"] = apiUtf8(*datum);
-    co_return co_await postJson(PlatformIdentity::Endpoint::updateMitgliedschaftsbeginn, body);
+    co_return co_await postMemberJson(PlatformIdentity::Endpoint::updateMitgliedschaftsbeginn,
+                                      body);
 }
 
 QCoro::Task<ApiJson> ApiService::uploadLeistungsbescheid(QString filePath)
@@ -473,6 +491,8 @@ QCoro::Task<ApiJson> ApiService::uploadLeistungsbescheid(QString filePath)
         deviceKey && !deviceKey->isEmpty())
         request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
     request.multipart = form.take();
+    // No overall limit (the file's size is the user's), but a transfer that stops moving ends.
+    request.stallTimeout = HttpRequest::stallLimit();
 
     // A client for this one request, closed once it is over.
     const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
@@ -565,6 +585,8 @@ QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringL
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
         request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
     request.multipart = form.take();
+    // No overall limit (the file's size is the user's), but a transfer that stops moving ends.
+    request.stallTimeout = HttpRequest::stallLimit();
 
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     std::unique_ptr<HttpStreamedResponse> streamed = co_await client->send(std::move(request));

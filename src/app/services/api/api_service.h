@@ -54,9 +54,12 @@ public:
     std::optional<QString> accessToken() const { return m_accessToken; }
     std::optional<QString> refreshToken() const { return m_refreshToken; }
 
-    // Sign-in and member records.
+    // Sign-in and member records: each limited to requestLimit as a whole.
     QCoro::Task<Map> requestLoginApproval(QString mitgliedernummer); // caught
-    QCoro::Task<Map> checkApprovalStatus(QString requestToken);      // caught
+    // The same login request with its failure thrown to the caller (the sign-in tells a
+    // time-out from other failures).
+    QCoro::Task<Map> sendLoginRequest(QString mitgliedernummer);
+    QCoro::Task<Map> checkApprovalStatus(QString requestToken); // caught
     QCoro::Task<Map> getProfile(QString mitgliedernummer);
     QCoro::Task<Map> getAccountStatus(QString mitgliedernummer);
     QCoro::Task<Map> getMyDevices();
@@ -101,6 +104,9 @@ public:
                                    std::optional<int> latencyMs,
                                    std::optional<QString> networkQuality);
 
+    // A member-data operation or the login request that has not completed by then ends as a
+    // time-out. (Uploads are bounded by the stall limit instead: their length is the user's.)
+    static constexpr std::chrono::milliseconds requestLimit{30000};
     static constexpr std::chrono::milliseconds bugReportLimit{15000};
     // The refresh is shared by every caller that waits for a new token; a server that takes
     // the request and never answers must not hold them all for ever.
@@ -110,6 +116,7 @@ public:
     static void resetForTests();
     void setBugReportLimitForTests(std::chrono::milliseconds limit) { m_bugReportLimit = limit; }
     void setRefreshLimitForTests(std::chrono::milliseconds limit) { m_refreshLimit = limit; }
+    void setRequestLimitForTests(std::chrono::milliseconds limit) { m_requestLimit = limit; }
 
 private:
     struct RefreshFlight;
@@ -118,8 +125,12 @@ private:
     void connectLogger();
 
     QCoro::Task<bool> performRefresh();
-    QCoro::Task<Map> postJson(const char *path, Map body);
-    QCoro::Task<Map> getJson(const char *path);
+    QCoro::Task<Map> postJson(const char *path, Map body,
+                              std::optional<std::chrono::milliseconds> limit = {});
+    QCoro::Task<Map> getJson(const char *path, std::optional<std::chrono::milliseconds> limit = {});
+    // The member-data operations' exchanges, limited to requestLimit.
+    QCoro::Task<Map> postMemberJson(const char *path, Map body);
+    QCoro::Task<Map> getMemberJson(const char *path);
     QCoro::Task<Map> sendAttachments(qint64 conversationId, QStringList filePaths,
                                      std::optional<QString> message, QString mitgliedernummer);
     QCoro::Task<Map> sendBugReport(QString description);
@@ -130,4 +141,5 @@ private:
     std::shared_ptr<RefreshFlight> m_refreshInFlight;
     std::chrono::milliseconds m_bugReportLimit = bugReportLimit;
     std::chrono::milliseconds m_refreshLimit = refreshLimit;
+    std::chrono::milliseconds m_requestLimit = requestLimit;
 };

@@ -1,6 +1,10 @@
 #include "services/api/login_api.h"
 
 #include "services/api/api_service.h"
+#include "services/core/logger_service.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "utils/exception_text.h"
 
 namespace {
 
@@ -8,7 +12,7 @@ LoginApi loginApiDefault()
 {
     LoginApi api;
     api.requestLoginApproval = [](QString mitgliedernummer) {
-        return ApiService::instance().requestLoginApproval(std::move(mitgliedernummer));
+        return ApiService::instance().sendLoginRequest(std::move(mitgliedernummer));
     };
     api.checkApprovalStatus = [](QString requestToken) {
         return ApiService::instance().checkApprovalStatus(std::move(requestToken));
@@ -17,6 +21,7 @@ LoginApi loginApiDefault()
         return ApiService::instance().saveTokens(std::move(accessToken), std::move(refreshToken),
                                                  std::move(mitgliedernummer));
     };
+    api.clearTokens = [] { return ApiService::instance().clearTokens(); };
     return api;
 }
 
@@ -26,4 +31,51 @@ LoginApi &LoginApi::instance()
 {
     static LoginApi api = loginApiDefault();
     return api;
+}
+
+QCoro::Task<LoginAnswer> requestLogin(QString mitgliedernummer)
+{
+    std::exception_ptr failure;
+    try {
+        const LoginApi::Json answer =
+            co_await LoginApi::instance().requestLoginApproval(std::move(mitgliedernummer));
+        co_return LoginAnswer::read(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    LoggerService::instance().error(exceptionText(failure), QStringLiteral("API"));
+    co_return LoginAnswer::failed(failure);
+}
+
+QCoro::Task<> storeSignIn(LoginAnswer answer, QString mitgliedernummer, bool remember)
+{
+    std::exception_ptr failure;
+    bool approvalTokenWritten = false;
+    try {
+        const QString accessToken = answer.token.value_or(QString());
+        co_await LoginApi::instance().saveTokens(accessToken, answer.refreshToken,
+                                                 mitgliedernummer);
+        if (remember) {
+            if (answer.approvalToken) {
+                approvalTokenWritten = true;
+                const QString approvalToken = *answer.approvalToken;
+                co_await secureStorage.write(SecureKeys::approvalToken, approvalToken);
+            }
+            co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, mitgliedernummer);
+        }
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await LoginApi::instance().clearTokens();
+        if (approvalTokenWritten)
+            co_await secureStorage.remove(SecureKeys::approvalToken);
+    } catch (...) {
+        LoggerService::instance().error(QStringLiteral("Removing what a failed sign-in stored "
+                                                       "failed: ")
+                                            + exceptionText(std::current_exception()),
+                                        QStringLiteral("LOGIN"));
+    }
+    std::rethrow_exception(failure);
 }

@@ -1,5 +1,7 @@
 #include "services/core/app_settings.h"
 
+#include "utils/console.h"
+
 #include <QFile>
 #include <QtGlobal>
 
@@ -8,8 +10,9 @@ namespace {
 constexpr auto kDefaultApiHost = "api.kalvoro-ev.de";
 constexpr auto kDefaultReleaseBase = "https://releases.kalvoro-ev.de/mitglieder";
 constexpr auto kDefaultWebDomain = "kalvoro-ev.de";
-constexpr auto kDefaultPhoneNumber = "+4930123456780";
-constexpr auto kDefaultPhoneNumberDisplay = "+49 30 123456780";
+// From the Berlin block (030 23125 000 to 999) that the Federal Network Agency keeps free for
+// films and books: no real line ever rings. Written spaced for reading; links drop the blanks.
+constexpr auto kDefaultPhoneNumber = "+49 30 23125 640";
 // Shared with the backend, which decrypts the start-up reports with it.
 constexpr auto kDefaultStartupReportKey =
     "5f3a9c1e7b2d4f6081a3c5e7092b4d6f8a1c3e5f7092b4d6e8f0a2c4e6081a3c";
@@ -46,36 +49,72 @@ void AppSettings::reload()
     mutableInstance().load();
 }
 
+bool &AppSettings::overridesIgnoredForTests()
+{
+    static bool ignored = false;
+    return ignored;
+}
+
+bool AppSettings::overridesAllowed()
+{
+#ifdef KALVORO_DEVELOPMENT_OVERRIDES
+    return !overridesIgnoredForTests();
+#else
+    return false;
+#endif
+}
+
+void AppSettings::setOverridesIgnoredForTests(bool ignored)
+{
+    overridesIgnoredForTests() = ignored;
+    reload();
+}
+
 void AppSettings::load()
 {
     m_activeOverrides.clear();
-    auto pick = [this](const char *variable, const char *fallback) {
+    m_ignoredOverrides.clear();
+    // A build for users trusts only its own settings: the environment must not swap the pinned
+    // roots or point the app at another host.
+    const bool allowed = overridesAllowed();
+    auto fromEnvironment = [this, allowed](const char *variable) {
         const QString value = qEnvironmentVariable(variable);
         if (value.isEmpty())
-            return QString::fromUtf8(fallback);
+            return QString();
+        if (!allowed) {
+            m_ignoredOverrides << QString::fromLatin1(variable);
+            return QString();
+        }
         m_activeOverrides << QString::fromLatin1(variable);
         return value;
+    };
+    auto pick = [&fromEnvironment](const char *variable, const char *fallback) {
+        const QString value = fromEnvironment(variable);
+        return value.isEmpty() ? QString::fromUtf8(fallback) : value;
     };
     m_apiHost = pick("KALVORO_API_HOST", kDefaultApiHost);
     m_releaseBase = pick("KALVORO_RELEASE_BASE", kDefaultReleaseBase);
     while (m_releaseBase.endsWith(QLatin1Char('/')))
         m_releaseBase.chop(1);
     m_webDomain = pick("KALVORO_WEB_DOMAIN", kDefaultWebDomain);
-    m_phoneNumber = QString::fromUtf8(kDefaultPhoneNumber);
-    m_phoneNumberDisplay = QString::fromUtf8(kDefaultPhoneNumberDisplay);
+    m_phoneNumberDisplay = QString::fromUtf8(kDefaultPhoneNumber);
+    m_phoneNumber = m_phoneNumberDisplay;
+    m_phoneNumber.remove(QLatin1Char(' '));
     m_startupReportKeyHex = QString::fromUtf8(kDefaultStartupReportKey);
 
-    const QString pinnedCa = qEnvironmentVariable("KALVORO_PINNED_CA");
+    const QString pinnedCa = fromEnvironment("KALVORO_PINNED_CA");
     if (!pinnedCa.isEmpty()) {
-        m_activeOverrides << QStringLiteral("KALVORO_PINNED_CA");
         m_pinnedRootFiles = {pinnedCa};
     } else {
         m_pinnedRootFiles = {QStringLiteral(":/certs/isrg-root-x1.pem"),
                              QStringLiteral(":/certs/isrg-root-x2.pem")};
     }
-    m_extraSystemRootFile = qEnvironmentVariable("KALVORO_SYSTEM_CA");
-    if (!m_extraSystemRootFile.isEmpty())
-        m_activeOverrides << QStringLiteral("KALVORO_SYSTEM_CA");
+    m_extraSystemRootFile = fromEnvironment("KALVORO_SYSTEM_CA");
+    if (!m_ignoredOverrides.isEmpty()) {
+        Console::line("Settings", QStringLiteral("Development overrides are off in this build; "
+                                                 "ignored: ")
+                                      + m_ignoredOverrides.join(QStringLiteral(", ")));
+    }
     const std::lock_guard lock(m_rootsMutex);
     m_pinnedRoots.reset();
     m_extraSystemRoots.reset();

@@ -11,6 +11,10 @@
 
 // The fixed values of the app, with development overrides read from the environment.
 // Everything the association could change on its side lives here, not in the code.
+//
+// The overrides are a build option (KALVORO_DEVELOPMENT_OVERRIDES): on in the builds of the
+// tests, the demo and the benchmarks, off in the build users run, which ignores them and says
+// so in one console line.
 class AppSettings
 {
 public:
@@ -28,7 +32,7 @@ public:
     QString webDomain() const { return m_webDomain; }
     // The association's phone number in international digit form ("+49..."), for links.
     QString phoneNumber() const { return m_phoneNumber; }
-    // The same number spaced for reading ("+49 30 ...").
+    // The same number spaced for reading ("+49 30 ..."); both come from one setting.
     QString phoneNumberDisplay() const { return m_phoneNumberDisplay; }
     // The 32-byte AES key of the start-up report, as 64 hexadecimal digits.
     QString startupReportKeyHex() const { return m_startupReportKeyHex; }
@@ -42,6 +46,12 @@ public:
 
     // Names of the development overrides in effect, empty in a normal run.
     const QStringList &activeOverrides() const { return m_activeOverrides; }
+    // Names of overrides that were set but ignored (a build without them).
+    const QStringList &ignoredOverrides() const { return m_ignoredOverrides; }
+    // Whether this build lets the environment replace settings.
+    static bool overridesAllowed();
+    // Test seam: behaves as a build without overrides (it can never turn them on); reloads.
+    static void setOverridesIgnoredForTests(bool ignored);
     // One line naming the overrides in effect, or an empty text.
     QString overridesLine() const;
 
@@ -56,6 +66,7 @@ private:
     AppSettings();
     static AppSettings &mutableInstance();
     void load();
+    static bool &overridesIgnoredForTests();
 
     QString m_apiHost;
     QString m_releaseBase;
@@ -69,4 +80,5 @@ private:
     mutable std::optional<QList<QSslCertificate>> m_pinnedRoots;
     mutable std::optional<QList<QSslCertificate>> m_extraSystemRoots;
     QStringList m_activeOverrides;
+    QStringList m_ignoredOverrides;
 };

@@ -5,7 +5,6 @@
 #include "services/net/one_shot_body.h"
 #include "utils/network_manager_shutdown.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -70,15 +69,15 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    QNetworkReply *reply = nullptr;
     if (request.multipart) {
-        reply =
-            m_manager->sendCustomRequest(networkRequest, request.method, request.multipart.get());
-        // The parts must outlive the transfer.
-        QObject::connect(reply, &QObject::destroyed, [parts = request.multipart] {});
-    } else if (!httpMethodIsIdempotent(request.method)) {
+        networkRequest.setRawHeader("Content-Type", request.multipart->contentType);
+        request.body = request.multipart->data;
+    }
+
+    QNetworkReply *reply = nullptr;
+    if (request.multipart || !httpMethodIsIdempotent(request.method)) {
         // Sent once: a connection that breaks before the answer fails the request rather than
-        // repeating it behind the caller's back.
+        // repeating it behind the caller's back (an upload, too, may already have been taken).
         auto *body = new OneShotBody(request.body);
         networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
         networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -92,8 +91,8 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
     } else {
         reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
-    QPointer<HttpReplyWatch> watch =
-        new HttpReplyWatch(reply, m_timeouts.connectionTimeout, request.timeout);
+    QPointer<HttpReplyWatch> watch = new HttpReplyWatch(reply, m_timeouts.connectionTimeout,
+                                                        request.timeout, request.stallTimeout);
     QPointer<QNetworkReply> guard(reply);
 
     while (watch && !watch->headReceived() && !watch->isFinished())

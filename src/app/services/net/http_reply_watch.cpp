@@ -34,10 +34,12 @@ bool replyIsFollowedRedirect(const QNetworkReply &reply, int status)
 } // namespace
 
 HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectionTimeout,
-                               std::optional<std::chrono::milliseconds> requestTimeout)
+                               std::optional<std::chrono::milliseconds> requestTimeout,
+                               std::optional<std::chrono::milliseconds> stallTimeout)
     : QObject(reply)
     , m_reply(reply)
     , m_requestTimeout(requestTimeout)
+    , m_stallTimeout(stallTimeout)
 {
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(connectionTimeout);
@@ -62,6 +64,22 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
         connect(&m_requestTimer, &QTimer::timeout, this, [this] { abortFor(m_requestTimedOut); });
         m_requestTimer.start(*requestTimeout);
     }
+
+    if (stallTimeout) {
+        m_stallTimer.setSingleShot(true);
+        m_stallTimer.setInterval(*stallTimeout);
+        connect(&m_stallTimer, &QTimer::timeout, this, [this] { abortFor(m_stalled); });
+        // Every sign of life restarts the clock: the connection coming up, the request going
+        // out, and each part of the body sent or received.
+        connect(reply, &QNetworkReply::socketStartedConnecting, this,
+                &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::encrypted, this, &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::uploadProgress, this, &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::requestSent, this, &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &HttpReplyWatch::noteMovement);
+        connect(reply, &QNetworkReply::downloadProgress, this, &HttpReplyWatch::noteMovement);
+        m_stallTimer.start();
+    }
 }
 
 HttpReplyWatch::~HttpReplyWatch()
@@ -73,6 +91,12 @@ void HttpReplyWatch::markConnected()
 {
     m_connected = true;
     m_connectTimer.stop();
+}
+
+void HttpReplyWatch::noteMovement()
+{
+    if (!m_finished)
+        m_stallTimer.start();
 }
 
 void HttpReplyWatch::onMetaData()
@@ -91,6 +115,7 @@ void HttpReplyWatch::onFinished()
 {
     m_connectTimer.stop();
     m_requestTimer.stop();
+    m_stallTimer.stop();
     if (!m_headReceived && m_reply && !failed()) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_headReceived = status.isValid();
@@ -109,7 +134,7 @@ void HttpReplyWatch::abortFor(bool &reason)
 
 bool HttpReplyWatch::failed() const
 {
-    if (m_connectionTimedOut || m_requestTimedOut)
+    if (m_connectionTimedOut || m_requestTimedOut || m_stalled)
         return true;
     if (!m_reply)
         return true;
@@ -129,6 +154,8 @@ NetworkError HttpReplyWatch::error() const
     const QUrl url = m_reply->request().url();
     if (m_requestTimedOut)
         return NetworkError::timedOut(*m_requestTimeout, url);
+    if (m_stalled)
+        return NetworkError::stalled(*m_stallTimeout, url);
     if (m_connectionTimedOut)
         return NetworkError::connectionTimedOut(url);
     return NetworkError::fromReply(*m_reply, m_sslErrors, m_headReceived);

@@ -15,16 +15,17 @@
 
 class QNetworkReply;
 
-// Follows one QNetworkReply for the request client: enforces the connection time-out and the
-// caller's whole-request limit, notes when the final answer's head has arrived (redirects that
-// Qt follows do not count), collects the TLS errors and turns a failure into a NetworkError.
-// Lives as a child of the reply.
+// Follows one QNetworkReply for the request client: enforces the connection time-out, the
+// caller's whole-request limit and its stall limit (no byte moving either way), notes when the
+// final answer's head has arrived (redirects that Qt follows do not count), collects the TLS errors
+// and turns a failure into a NetworkError. Lives as a child of the reply.
 class HttpReplyWatch : public QObject
 {
     Q_OBJECT
 public:
     HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds connectionTimeout,
-                   std::optional<std::chrono::milliseconds> requestTimeout);
+                   std::optional<std::chrono::milliseconds> requestTimeout,
+                   std::optional<std::chrono::milliseconds> stallTimeout = {});
     // Waiters of a reply that goes away early are resumed; they find the reply gone.
     ~HttpReplyWatch() override;
 
@@ -47,6 +48,7 @@ public:
 
 private:
     void markConnected();
+    void noteMovement();
     void onMetaData();
     void onFinished();
     void abortFor(bool &reason);
@@ -55,12 +57,15 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_connectTimer;
     QTimer m_requestTimer;
+    QTimer m_stallTimer;
     std::optional<std::chrono::milliseconds> m_requestTimeout;
+    std::optional<std::chrono::milliseconds> m_stallTimeout;
     QList<QSslError> m_sslErrors;
     bool m_connected = false;
     bool m_headReceived = false;
     bool m_finished = false;
     bool m_connectionTimedOut = false;
     bool m_requestTimedOut = false;
+    bool m_stalled = false;
     std::vector<std::coroutine_handle<>> m_waiters;
 };

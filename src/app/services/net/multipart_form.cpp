@@ -1,16 +1,23 @@
 #include "services/net/multipart_form.h"
 
+#include "utils/secure_random.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QHttpPart>
-#include <QNetworkRequest>
+
+namespace {
+
+// 128 random bits: no file's bytes will contain the boundary by chance.
+QByteArray multipartNewBoundary()
+{
+    return "KalvoroFormBoundary" + SecureRandom::hex(16).toLatin1();
+}
+
+} // namespace
 
 MultipartForm::MultipartForm()
-    : m_multipart(std::make_shared<QHttpMultiPart>(QHttpMultiPart::FormDataType))
+    : m_boundary(multipartNewBoundary())
 {}
-
-MultipartForm::~MultipartForm() = default;
 
 QByteArray MultipartForm::quoted(const QString &text)
 {
@@ -34,30 +41,35 @@ QByteArray MultipartForm::quoted(const QString &text)
     return out;
 }
 
+void MultipartForm::addPart(const QByteArray &headers, const QByteArray &content)
+{
+    m_data += "--" + m_boundary + "\r\n" + headers + "\r\n" + content + "\r\n";
+}
+
 void MultipartForm::addField(const QString &name, const QString &value)
 {
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quoted(name));
-    part.setBody(value.toUtf8());
-    m_multipart->append(part);
+    addPart("Content-Disposition: form-data; name=" + quoted(name) + "\r\n", value.toUtf8());
 }
 
 bool MultipartForm::addFile(const QString &fieldName, const QString &path)
 {
-    auto file = std::make_unique<QFile>(path);
-    if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quoted(fieldName) + "; filename="
-                                                 + quoted(QFileInfo(path).fileName()));
-    part.setRawHeader("Content-Type", "application/octet-stream");
-    part.setBodyDevice(file.get());
-    file.release()->setParent(m_multipart.get());
-    m_multipart->append(part);
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    addPart("Content-Disposition: form-data; name=" + quoted(fieldName)
+                + "; filename=" + quoted(QFileInfo(path).fileName())
+                + "\r\nContent-Type: application/octet-stream\r\n",
+            content);
     return true;
 }
 
-std::shared_ptr<QHttpMultiPart> MultipartForm::take()
+std::shared_ptr<const MultipartBody> MultipartForm::take()
 {
-    return std::move(m_multipart);
+    auto body = std::make_shared<MultipartBody>();
+    body->contentType = "multipart/form-data; boundary=" + m_boundary;
+    body->data = std::exchange(m_data, {}) + "--" + m_boundary + "--\r\n";
+    return body;
 }

@@ -158,6 +158,15 @@ NetworkError NetworkError::timedOut(std::chrono::milliseconds limit, const QUrl 
                             + networkErrorAddress(url));
 }
 
+NetworkError NetworkError::stalled(std::chrono::milliseconds limit, const QUrl &url)
+{
+    return NetworkError(Kind::Timeout,
+                        QStringLiteral("TimeoutException: no data sent or received for %1 ms, "
+                                       "the request timed out")
+                                .arg(limit.count())
+                            + networkErrorAddress(url));
+}
+
 NetworkError NetworkError::connectionTimedOut(const QUrl &url)
 {
     return networkSocketError(QStringLiteral("Connection timed out"), url);

@@ -49,6 +49,8 @@ public:
     static NetworkError fromSslErrors(const QList<QSslError> &errors, const QUrl &url);
     // The caller's whole-request limit ran out.
     static NetworkError timedOut(std::chrono::milliseconds limit, const QUrl &url);
+    // No byte moved, either way, for the caller's stall limit.
+    static NetworkError stalled(std::chrono::milliseconds limit, const QUrl &url);
     // No connection could be established within the client's connection time-out.
     static NetworkError connectionTimedOut(const QUrl &url);
     // An answer that could not be decoded.

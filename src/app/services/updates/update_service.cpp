@@ -9,13 +9,12 @@
 #include "services/platform/installer_image.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
+#include "utils/download_files.h"
 #include "utils/exception_text.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +22,6 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,46 +55,24 @@ std::optional<qint64> updateVersionPart(const QString &part)
     return part.toLongLong();
 }
 
-// Makes the folder (only the user may enter it) and checks that it is a folder of the user's
-// own, not a link laid to somewhere else.
-void updatePreparePrivateDirectory(const QString &path)
+// The image file of one download: created exclusively and private to the user, under the
+// image's name or, when that is taken (an earlier image, a download still under way, a link
+// laid there), under "name (1)", "name (2)" and so on. Nothing that exists is overwritten or
+// followed, so each download writes and hands over its own file.
+int updateCreateImageFile(const QString &folder, QString *path)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw updateFileError(QStringLiteral("Cannot create the folder"), info.absolutePath());
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw updateFileError(QStringLiteral("Cannot create the folder"), path);
-    struct stat status
-    {
-    };
-    if (::lstat(native.constData(), &status) != 0)
-        throw updateFileError(QStringLiteral("Cannot inspect the folder"), path);
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-        errno = ENOTDIR;
-        throw updateFileError(QStringLiteral("Not a private folder"), path);
+    const QString name = QString::fromLatin1(PlatformIdentity::Update::imageFileName);
+    constexpr int kMaxImageNames = 1000;
+    for (int n = 0; n < kMaxImageNames; ++n) {
+        *path = folder + QLatin1Char('/') + (n == 0 ? name : DownloadFiles::numberedName(name, n));
+        const int fd = ::open(QFile::encodeName(*path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            throw updateFileError(QStringLiteral("Cannot create the image file"), *path);
     }
-    if ((status.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
-        throw updateFileError(QStringLiteral("Cannot make the folder private"), path);
-}
-
-// Removes an earlier image (a link is removed, never followed) and creates the file anew,
-// exclusively and private to the user.
-int updateCreateImageFile(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status
-    {
-    };
-    if (::lstat(native.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode) || ::unlink(native.constData()) != 0)
-            throw updateFileError(QStringLiteral("Cannot remove the earlier image"), path);
-    }
-    const int fd =
-        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw updateFileError(QStringLiteral("Cannot create the image file"), path);
-    return fd;
+    throw updateFileError(QStringLiteral("No free name for the image file"), folder);
 }
 
 // The manifest request's only header.
@@ -239,10 +215,7 @@ QString UpdateService::downloadDirectory() const
 {
     if (!m_downloadDirectory.isEmpty())
         return m_downloadDirectory;
-    QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (base.isEmpty())
-        base = QDir::homePath();
-    return base + QStringLiteral("/KALVORO Mitglieder");
+    return DownloadFiles::privateFolder();
 }
 
 QCoro::Task<UpdateCheck> UpdateService::checkForUpdateDetailed()
@@ -296,26 +269,33 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     }
 
     const QString folder = downloadDirectory();
-    const QString path =
-        folder + QLatin1Char('/') + QString::fromLatin1(PlatformIdentity::Update::imageFileName);
     const std::shared_ptr<HttpClient> client = m_client;
+    // The file this download created, once it did: removed again unless it is handed over.
+    QString path;
     QString failure;
     try {
-        updatePreparePrivateDirectory(folder);
-        updateConsole(QStringLiteral("[Update] Downloading to: ") + path);
+        DownloadFiles::preparePrivateFolder(folder);
 
         HttpRequest request;
         request.method = "GET";
         request.url = address;
+        // A host that stops sending must not hold the dialog (a forced update cannot be
+        // closed) for ever.
+        request.stallTimeout = HttpRequest::stallLimit();
         std::unique_ptr<HttpStreamedResponse> response = co_await client->send(request);
         if (response->statusCode() != 200)
             co_return std::nullopt;
 
         const qint64 total = std::max<qint64>(0, response->contentLength());
+        QString created;
+        const int fd = updateCreateImageFile(folder, &created);
+        path = created;
+        updateConsole(QStringLiteral("[Update] Downloading to: ") + path);
         QFile file;
-        if (!file.open(updateCreateImageFile(path), QIODevice::WriteOnly,
-                       QFileDevice::AutoCloseHandle))
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             throw updateFileError(QStringLiteral("Cannot write the image file"), path);
+        }
         QCryptographicHash digest(QCryptographicHash::Sha256);
         qint64 received = 0;
         while (true) {
@@ -346,6 +326,9 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
+    // A partial image is of no use to anyone.
+    if (!path.isEmpty())
+        QFile::remove(path);
     updateConsole(QStringLiteral("[Update] Download failed: ") + failure);
     co_return std::nullopt;
 }

@@ -1,11 +1,8 @@
 #include "widgets/assistant/tovik_emergency_sheet.h"
 
 #include "l10n/app_localizations.h"
-#include "services/platform/launcher.h"
-#include "services/platform/platform_registry.h"
 #include "widgets/assistant/tovik_sheet_action.h"
 #include "widgets/kit/material_icons.h"
-#include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
 
 #include <QHBoxLayout>
@@ -119,10 +116,9 @@ TovikEmergencySheet::TovikEmergencySheet(QString displayNumber, QWidget *parent)
     column->addWidget(noteBox);
 
     m_call = new TovikSheetAction(QStringLiteral("phone_in_talk"));
+    m_call->setObjectName(QStringLiteral("emergencyCall"));
     m_sms = new TovikSheetAction(QStringLiteral("message"));
-    // Hidden until the launcher says the system can open such a link.
-    m_call->hide();
-    m_sms->hide();
+    m_sms->setObjectName(QStringLiteral("emergencySms"));
     column->addWidget(m_call);
     column->addWidget(m_sms);
     connect(m_call, &QAbstractButton::clicked, this, [this] { choose(Action::Call); });
@@ -146,6 +142,8 @@ void TovikEmergencySheet::retranslate()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!texts)
         return;
+    setAccessibleName(texts->tovikWelcomeEmergency());
+    setAccessibleDescription(texts->tovikWelcomeEmergencyIntro());
     m_intro->setText(texts->tovikWelcomeEmergencyIntro());
     m_office->setText(texts->tovikWelcomeScheduleOffice());
     m_field->setText(texts->tovikWelcomeScheduleField());
@@ -154,29 +152,6 @@ void TovikEmergencySheet::retranslate()
     m_sms->setTexts(texts->tovikWelcomeSendSms(), m_displayNumber);
     m_close->setText(texts->tovikWelcomeEmergencyClose());
     m_close->setAccessibleName(texts->tovikWelcomeEmergencyClose());
-}
-
-QCoro::Task<> TovikEmergencySheet::revealActions(QUrl callLink, QUrl smsLink)
-{
-    auto launcher = PlatformRegistry::instance().find<Launcher>();
-    if (!launcher)
-        co_return;
-    StillShown shown(this);
-    bool canCall = false;
-    bool canText = false;
-    try {
-        canCall = co_await launcher->canLaunch(callLink);
-        if (!shown)
-            co_return;
-        canText = co_await launcher->canLaunch(smsLink);
-    } catch (...) {
-        // A launcher that cannot tell counts as one that cannot open the link.
-    }
-    if (!shown)
-        co_return;
-    m_call->setVisible(canCall);
-    m_sms->setVisible(canText);
-    updateGeometry();
 }
 
 void TovikEmergencySheet::choose(Action action)

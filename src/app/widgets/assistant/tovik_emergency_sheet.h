@@ -2,7 +2,6 @@
 
 #include "widgets/kit/app_dialog.h"
 
-#include <QCoroTask>
 #include <QPointF>
 
 class QLabel;
@@ -10,10 +9,11 @@ class QPushButton;
 class TovikSheetAction;
 
 // The assistant's emergency sheet: the office hours and the field hours, a note on calls
-// outside them, and two actions, a call and a text message to the association. It is a
-// bottom sheet on the brand's dark blue; a tap beside it, dragging it down, its close button
-// and either action close it. Each action shows only when the system can open such a link;
-// the opener reads chosenAction() once the sheet has finished.
+// outside them, and two actions, a call and a text message to the association, each showing
+// the number. It is a bottom sheet on the brand's dark blue; a tap beside it, dragging it down,
+// its close button and either action close it. Both actions are always there: on a desktop
+// without a telephone or text-message program the number is still there to dial by hand, and
+// the sheet is laid out once, complete. The opener reads chosenAction() once it has finished.
 class TovikEmergencySheet : public AppDialog
 {
     Q_OBJECT
@@ -31,10 +31,6 @@ public:
     TovikSheetAction *callAction() const { return m_call; }
     TovikSheetAction *smsAction() const { return m_sms; }
     QPushButton *closeButton() const { return m_close; }
-
-    // Asks the launcher whether the system can open the call and the text-message link and
-    // shows the actions it can; finishes when both answers are in.
-    QCoro::Task<> revealActions(QUrl callLink, QUrl smsLink);
 
     void retranslate() override;
 

@@ -173,6 +173,11 @@ TovikLoginCoach::TovikLoginCoach(const QString &phone, QWidget *parent)
     details->addWidget(m_phoneAction);
     panelColumn->addWidget(m_forgotDetails);
     m_forgotDetails->hide();
+    // Its room is kept from the start: revealed after the idle time, it must not push the form
+    // down under the pointer.
+    QSizePolicy keepRoom = m_forgotPanel->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_forgotPanel->setSizePolicy(keepRoom);
     m_forgotPanel->hide();
     column->addWidget(m_forgotPanel);
 

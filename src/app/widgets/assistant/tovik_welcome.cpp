@@ -242,7 +242,6 @@ QCoro::Task<> TovikWelcome::showEmergencySheet()
     auto chosen = std::make_shared<TovikEmergencySheet::Action>(TovikEmergencySheet::Action::None);
     connect(sheet, &QDialog::finished, sheet, [chosen, sheet] { *chosen = sheet->chosenAction(); });
     navigator->showDialog(sheet, DialogOptions{true, DialogPlacement::BottomSheet});
-    sheet->revealActions(callLink(phone), smsLink(phone, smsBody));
     co_await dialogResult(sheet);
     // The sheet has closed; the link goes to the system whatever became of the panel.
     switch (*chosen) {

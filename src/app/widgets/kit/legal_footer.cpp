@@ -157,10 +157,7 @@ void LegalFooter::retranslate()
     m_rights->setText(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()));
     m_version->setText(QStringLiteral("v")
                        + (updates.currentVersion ? updates.currentVersion() : QString()));
-    const AppLocalizations *texts = AppLocalizations::of(this);
-    MaterialIcons::setToolTip(
-        m_updateButton,
-        footerText(texts, &AppLocalizations::searchingForUpdates, "Suche nach Updates..."));
+    refreshUpdateButton();
 }
 
 QString LegalFooter::updateIcon() const
@@ -290,6 +287,13 @@ void LegalFooter::refreshUpdateButton()
         m_updateButton->setIcon(
             MaterialIcons::icon(updateIcon(), green ? kFooterGreen : kFooterGrey, 18));
     }
+    // The button names what a press does now: show the update that was found, or look for one.
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    MaterialIcons::setToolTip(
+        m_updateButton,
+        m_updateAvailable
+            ? footerText(texts, &AppLocalizations::updateAvailable, "Update verfügbar")
+            : footerText(texts, &AppLocalizations::checkForUpdates, "Nach Updates suchen"));
 }
 
 void LegalFooter::fitLinksRow()

@@ -26,4 +26,7 @@ QString PlainText::toolTipMarkup(const QString &text)
 void PlainText::setToolTip(QWidget *widget, const QString &text)
 {
     widget->setToolTip(toolTipMarkup(text));
+    // A screen reader reads the tooltip as the description unless one is set: give it the
+    // text, not the markup.
+    widget->setAccessibleDescription(text);
 }

@@ -288,6 +288,8 @@ void DiagnosticConsentDialog::retranslate()
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (!l10n)
         return;
+    setAccessibleName(l10n->tovikDiagnosticGreeting());
+    setAccessibleDescription(l10n->tovikDiagnosticAsk());
     m_greeting->setText(l10n->tovikDiagnosticGreeting());
     m_ask->setText(l10n->tovikDiagnosticAsk());
     m_yes->setText(l10n->tovikDiagnosticYes());

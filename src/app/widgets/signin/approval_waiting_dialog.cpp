@@ -267,6 +267,9 @@ void ApprovalWaitingDialog::retranslate()
     if (!texts)
         return;
     MaterialIcons::setToolTip(m_close, texts->tovikApprovalCancel());
+    setAccessibleName(texts->approvalDialogName());
+    m_time->setAccessibleName(texts->approvalTimeLeft());
+    m_bar->setAccessibleName(texts->approvalTimeLeft());
     m_explainText->setText(texts->tovikApprovalMonthlyExplain());
     m_callUs->setText(texts->tovikApprovalCallUs());
     m_callCard->setAccessibleName(texts->tovikApprovalCallUs() + QLatin1Char(' ') + m_phone);
@@ -380,8 +383,7 @@ QCoro::Task<> ApprovalWaitingDialog::runCheck(quint64 generation)
         co_return;
     const QString status = approvalStatusText(answer);
     if (status == QLatin1String("approved")) {
-        const Json *payload = ApiResult::object(answer, "data");
-        const Json result = payload ? *payload : answer;
+        const LoginAnswer result = LoginAnswer::read(answer);
         resolve(Status::Approved, &result);
     } else if (status == QLatin1String("denied")) {
         resolve(Status::Denied);
@@ -390,13 +392,13 @@ QCoro::Task<> ApprovalWaitingDialog::runCheck(quint64 generation)
     }
 }
 
-void ApprovalWaitingDialog::resolve(Status status, const Json *payload)
+void ApprovalWaitingDialog::resolve(Status status, const LoginAnswer *result)
 {
     stopTimers();
     m_status = status;
     refresh();
-    if (status == Status::Approved && payload) {
-        AppTimer::singleShot(approvedPause, this, [this, result = *payload] {
+    if (status == Status::Approved && result) {
+        AppTimer::singleShot(approvedPause, this, [this, result = *result] {
             if (StillShown(this) && m_callbacks.onApproved)
                 m_callbacks.onApproved(result);
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/api/login_answer.h"
 #include "widgets/kit/app_dialog.h"
 
 #include <QCoroTask>
@@ -39,8 +40,8 @@ public:
 
     struct Callbacks
     {
-        // With the approval result: the answer's "data", or the whole answer without one.
-        std::function<void(const Json &result)> onApproved;
+        // With the approval result, read from the answer's "data" (or the whole answer).
+        std::function<void(const LoginAnswer &result)> onApproved;
         std::function<void()> onRejected;
         std::function<void()> onExpired;
     };
@@ -77,7 +78,7 @@ protected:
 private:
     void checkStatus();
     QCoro::Task<> runCheck(quint64 generation);
-    void resolve(Status status, const Json *payload = nullptr);
+    void resolve(Status status, const LoginAnswer *result = nullptr);
     void countdownTick();
     void stopTimers();
     void refresh();

@@ -188,8 +188,9 @@ LoginTab::LoginTab(const QString &memberNumber, QWidget *parent)
     m_digits->setText(match.hasMatch() ? match.captured(2) : QString());
 
     connect(m_letter, &QLineEdit::textEdited, this, &LoginTab::onLetterEdited);
+    connect(m_letter, &QLineEdit::textChanged, this, &LoginTab::clearResolvedErrors);
     connect(m_digits, &QLineEdit::textChanged, this, &LoginTab::onDigitsChanged);
-    connect(m_digits, &QLineEdit::returnPressed, this, &LoginTab::submit);
+    // Enter and Return are the page's shortcut (it calls submit), whatever has the focus.
     connect(m_button, &QPushButton::clicked, this, &LoginTab::submit);
 
     setTabOrder(m_letter, m_digits);
@@ -236,7 +237,7 @@ void LoginTab::retranslate()
     m_digitsCaption->setText(texts->memberNumber());
     m_digits->setAccessibleName(texts->memberNumber());
     m_digits->setPlaceholderText(QStringLiteral("12345"));
-    m_letter->setAccessibleName(texts->memberNumber());
+    m_letter->setAccessibleName(texts->memberNumberLetter());
     m_button->setText(m_loading ? QString() : texts->login());
     m_button->setAccessibleName(texts->login());
     updateFieldErrors();
@@ -246,9 +247,33 @@ void LoginTab::submit()
 {
     if (m_loading)
         return;
-    if (!validate())
+    if (!validate()) {
+        // An error of an earlier attempt would stand beside hints about the new input.
+        Q_EMIT inputRejected();
         return;
+    }
     Q_EMIT loginRequested(m_letter->text().toUpper() + m_digits->text());
+}
+
+void LoginTab::focusNumber()
+{
+    // The digits are what a member corrects after a failed attempt; typing replaces them.
+    QLineEdit *field = m_letter->text().isEmpty() ? m_letter : m_digits;
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
+void LoginTab::clearResolvedErrors()
+{
+    // A mark goes as soon as its cause is gone; new marks come only from the next check.
+    const bool letterFixed = m_letterInvalid && !m_letter->text().isEmpty();
+    const bool digitsFixed = m_digitsInvalid && m_digits->text().size() == 5;
+    if (letterFixed)
+        m_letterInvalid = false;
+    if (digitsFixed)
+        m_digitsInvalid = false;
+    if (letterFixed || digitsFixed)
+        updateFieldErrors();
 }
 
 bool LoginTab::validate()
@@ -270,16 +295,21 @@ void LoginTab::updateFieldErrors()
 
 void LoginTab::onLetterEdited(const QString &text)
 {
-    // The member types the letter and goes straight on with the digits.
-    if (!text.isEmpty())
+    // The member types the letter and goes straight on with the digits; digits typed there
+    // replace the earlier ones instead of being refused behind them.
+    if (!text.isEmpty()) {
         m_digits->setFocus(Qt::OtherFocusReason);
+        m_digits->selectAll();
+    }
 }
 
 void LoginTab::onDigitsChanged(const QString &text)
 {
     Q_EMIT digitCountChanged(int(text.size()));
-    if (text.size() == 5)
-        m_digits->clearFocus();
+    clearResolvedErrors();
+    // Complete: the focus moves on to the button, where Enter (the page's shortcut) signs in.
+    if (text.size() == 5 && m_digits->hasFocus())
+        m_button->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginTab::updateButton()

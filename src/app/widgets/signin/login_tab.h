@@ -32,8 +32,11 @@ public:
     void retranslate() override;
 
     // Runs the login button's action: checks the fields and, when both hold, emits
-    // loginRequested. Does nothing while loading.
+    // loginRequested, else shows the hints and emits inputRejected. Does nothing while loading.
     void submit();
+    // Puts the focus into the number (the digits, or the letter when it is empty), its text
+    // selected.
+    void focusNumber();
 
     QLineEdit *letterField() const { return m_letter; }
     QLineEdit *digitsField() const { return m_digits; }
@@ -49,6 +52,8 @@ Q_SIGNALS:
     void loginRequested(const QString &memberNumber);
     // The number of characters in the digit field, 0 to 5, at every change.
     void digitCountChanged(int count);
+    // A press found the input incomplete; the hints under the fields say why.
+    void inputRejected();
 
 private:
     class LetterValidator;
@@ -58,11 +63,12 @@ private:
     void onLetterEdited(const QString &text);
     void onDigitsChanged(const QString &text);
     void updateFieldErrors();
+    void clearResolvedErrors();
     void updateButton();
 
     bool m_loading = false;
     std::optional<QString> m_errorMessage;
-    // Results of the last check; shown until the next press of the button.
+    // Results of the last check; each shown until its field is fixed or the next check.
     bool m_letterInvalid = false;
     bool m_digitsInvalid = false;
 

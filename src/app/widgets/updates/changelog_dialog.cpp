@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "services/api/api_service.h"
 #include "utils/exception_text.h"
+#include "utils/iso_date_time.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
@@ -10,14 +11,12 @@
 #include "widgets/kit/theme.h"
 #include "widgets/updates/changelog_version_card.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -165,25 +164,7 @@ void ChangelogDialog::retranslate()
 
 QString ChangelogDialog::formatDate(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    // A date alone is exactly ten characters; QDate would also read the date of a date-time
-    // and drop its zone.
-    QDate date = trimmed.size() == 10 ? QDate::fromString(trimmed, Qt::ISODate) : QDate();
-    if (trimmed.size() > 10) {
-        // Date-times, also with a blank instead of the "T".
-        QString isoText = trimmed;
-        if (isoText.at(10) == QLatin1Char(' '))
-            isoText[10] = QLatin1Char('T');
-        const QDateTime moment = QDateTime::fromString(isoText, Qt::ISODateWithMs);
-        if (moment.isValid()) {
-            const bool zoned = moment.timeSpec() != Qt::LocalTime;
-            date = zoned ? moment.toUTC().date() : moment.date();
-        }
-    }
-    if (!date.isValid())
-        return text;
-    return QString::number(date.day()) + QLatin1Char('.') + QString::number(date.month())
-           + QLatin1Char('.') + QString::number(date.year());
+    return IsoDateTime::formatText(text, u"d.M.yyyy", IsoDateTime::Shown::Utc);
 }
 
 QList<ChangelogVersionCard *> ChangelogDialog::cards() const

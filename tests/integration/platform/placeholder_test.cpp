@@ -1,6 +1,0 @@
-#include "services/diagnostics/startup_diagnostics.h"
-#include <gtest/gtest.h>
-TEST(Placeholder, Builds)
-{
-    SUCCEED();
-}
