@@ -320,6 +320,19 @@ TEST_F(TicketServiceTest, AHangingCallEndsAtItsLimit)
     EXPECT_TRUE(logLines().value(0).startsWith("TicketService.getMyTickets error: "));
 }
 
+TEST_F(TicketServiceTest, AnUploadWhoseServerFallsSilentEndsAtTheStallLimit)
+{
+    HttpRequest::setStallLimitForTests(300ms);
+    FakeResponse silent = FakeResponse::json(ticketAttachmentAnswer);
+    silent.delayMs = 60'000;
+    backend.setRoute("POST", uploadPath, silent);
+    const bool stored = runTask(service().uploadAttachment(scanPath, 42), 5s).has_value();
+    HttpRequest::setStallLimitForTests(std::nullopt);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(requestsTo(uploadPath).size(), 1);
+    EXPECT_TRUE(logLines().value(0).startsWith("TicketService.uploadAttachment error: "));
+}
+
 TEST_F(TicketServiceTest, TheDownloadAddressLiesUnderTheApiBase)
 {
     service().setApiBaseForTests(QStringLiteral("https://api.example.org"));

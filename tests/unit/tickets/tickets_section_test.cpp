@@ -310,10 +310,10 @@ TEST_F(TicketsSectionTest, PullingTheListOrF5Reloads)
     QTest::keyClick(section->listView(), Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return listRequests() == 2 && !section->isLoading(); }));
 
-    // Two notches of the wheel upwards at the top of the list.
+    // Three notches of the wheel upwards at the top of the list.
     QWidget *viewport = section->listView()->viewport();
     const QPointF at(viewport->width() / 2.0, 20);
-    for (int notch = 0; notch < 2; ++notch) {
+    for (int notch = 0; notch < 3; ++notch) {
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &wheel);

@@ -1,8 +1,10 @@
 #include "services/tickets/ticket_json.h"
 
 #include "services/net/network_error.h"
-#include "services/tickets/ticket_date_reader.h"
 #include "utils/clock.h"
+#include "utils/iso_date_time.h"
+
+#include <QTimeZone>
 
 #include <limits>
 
@@ -73,7 +75,16 @@ std::optional<QDateTime> TicketJson::dateTime(const Json &object, const char *ke
     const std::optional<QString> written = text(object, key);
     if (!written)
         return std::nullopt;
-    return TicketDateReader::read(*written);
+    const std::optional<IsoDateTime> stamp = IsoDateTime::read(*written);
+    if (!stamp)
+        return std::nullopt;
+    // The written fields stay the value's own (a card shows the day as written); the zone
+    // only places the moment for relative times. Without one the stamp is local time.
+    if (!stamp->hasZone())
+        return QDateTime(stamp->date(), stamp->time());
+    if (stamp->offsetSeconds() == 0)
+        return QDateTime(stamp->date(), stamp->time(), QTimeZone::utc());
+    return QDateTime(stamp->date(), stamp->time(), QTimeZone(stamp->offsetSeconds()));
 }
 
 QDateTime TicketJson::dateTimeOrNow(const Json &object, const char *key)

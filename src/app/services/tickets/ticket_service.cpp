@@ -74,9 +74,14 @@ void ticketFailed(const char *operation, std::exception_ptr error, bool traced)
 {
     const QString text = exceptionText(error);
     ticketLog(ticketOperationPrefix(operation) + QStringLiteral(" error: ") + text);
-    if (traced)
+    if (traced) {
         Console::line(ticketTrace,
                       QStringLiteral("EXCEPTION in ") + QLatin1String(operation) + ": " + text);
+        // No call stack is kept in a release build; the trace names where the failure was
+        // caught.
+        Console::line(ticketTrace,
+                      QStringLiteral("Stack trace: TicketService::") + QLatin1String(operation));
+    }
 }
 
 } // namespace
@@ -326,6 +331,9 @@ QCoro::Task<std::optional<TicketAttachment>> TicketService::uploadAttachment(QSt
                                       {"X-Device-Key", deviceKeyHeader()},
                                       {"User-Agent", PlatformIdentity::uploadUserAgent}};
         request.multipart = form.take();
+        // No limit on the whole upload (a large file on a slow line may take long), but a
+        // server that stops taking or answering ends it.
+        request.stallTimeout = HttpRequest::stallLimit();
         // Over the system's roots, as the upload endpoint has always been reached.
         const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
         const JsonExchange::Answer answer =

@@ -68,8 +68,8 @@ void TicketTabBar::paintEvent(QPaintEvent *)
         const int total = kTabIcon + kTabGap + textWidth;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         int x = tab.left() + (tab.width() - total) / 2;
-        const QRect icon(rtl ? x + textWidth + kTabGap : x, tab.top() + (tab.height() - kTabIcon) / 2,
-                         kTabIcon, kTabIcon);
+        const QRect icon(rtl ? x + textWidth + kTabGap : x,
+                         tab.top() + (tab.height() - kTabIcon) / 2, kTabIcon, kTabIcon);
         if (i < m_iconNames.size() && !m_iconNames[i].isEmpty())
             MaterialIcons::paint(painter, icon, m_iconNames[i], color);
         const QRect label(rtl ? x : x + kTabIcon + kTabGap, tab.top(), textWidth + 1, tab.height());

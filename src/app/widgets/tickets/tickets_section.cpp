@@ -8,13 +8,13 @@
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
+#include "widgets/kit/pull_to_reload.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
 #include "widgets/tickets/show_ticket_details_dialog.h"
 #include "widgets/tickets/ticket_card_delegate.h"
 #include "widgets/tickets/ticket_filter_chip.h"
 #include "widgets/tickets/ticket_list_model.h"
-#include "widgets/tickets/ticket_pull_to_reload.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -120,8 +120,8 @@ TicketsSection::TicketsSection(QString mitgliedernummer, TicketCalls calls, QWid
     connect(m_state, &LoadStateView::retryRequested, this, &TicketsSection::reload);
     layout->addWidget(m_state, 1);
 
-    auto *pull = new TicketPullToReload(m_list, this);
-    connect(pull, &TicketPullToReload::reloadRequested, this, &TicketsSection::reload);
+    auto *pull = new PullToReload(m_list);
+    connect(pull, &PullToReload::reloadRequested, this, &TicketsSection::reload);
 
     m_pollTimer = AppTimer::create(this);
     connect(m_pollTimer, &AppTimer::timeout, this, &TicketsSection::pollTick);
