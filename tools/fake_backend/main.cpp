@@ -3,6 +3,7 @@
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES".
 #include "demo_members.h"
+#include "demo_tickets.h"
 #include "fake_backend.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true})"));
     // The members of the README's demo section, one for each road of the sign-in.
     DemoMembers::install(backend);
+    // Their support tickets, with replies and uploads kept while the backend runs.
+    DemoTickets::install(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
