@@ -285,48 +285,47 @@ void DemoTickets::install(FakeBackend &backend)
         firstId += 100;
     }
 
-    backend.setHandler("POST", QStringLiteral("/api/tickets/list.php"),
+    backend.setHandler(
+        "POST", QStringLiteral("/api/tickets/list.php"), [store](const RecordedRequest &request) {
+            const TicketJson body = ticketBody(request);
+            const DemoMembers::Member *member = ticketCaller(request);
+            if (!ticketOwnRequest(member, body))
+                return ticketRefusal("Nicht autorisiert", 401);
+            TicketJson tickets = TicketJson::array();
+            for (const DemoTicket &ticket : std::as_const(store->tickets)) {
+                if (ticket.owner == member->mitgliedernummer)
+                    tickets.push_back(ticket.record);
+            }
+            const auto total = tickets.size();
+            return ticketAnswer(
+                {{"success", true}, {"tickets", std::move(tickets)}, {"total", total}});
+        });
+
+    backend.setHandler("POST", QStringLiteral("/api/tickets/comments/list.php"),
                        [store](const RecordedRequest &request) {
                            const TicketJson body = ticketBody(request);
                            const DemoMembers::Member *member = ticketCaller(request);
                            if (!ticketOwnRequest(member, body))
                                return ticketRefusal("Nicht autorisiert", 401);
-                           TicketJson tickets = TicketJson::array();
-                           for (const DemoTicket &ticket : std::as_const(store->tickets)) {
-                               if (ticket.owner == member->mitgliedernummer)
-                                   tickets.push_back(ticket.record);
-                           }
-                           const auto total = tickets.size();
+                           const qint64 id =
+                               body.value("ticket_id", TicketJson(0)).is_number_integer()
+                                   ? body["ticket_id"].get<qint64>()
+                                   : 0;
+                           const DemoTicket *ticket = store->find(member->mitgliedernummer, id);
+                           if (!ticket)
+                               return ticketRefusal("Ticket nicht gefunden", 404);
+                           TicketJson comments = TicketJson::array();
+                           for (const TicketJson &comment : ticket->comments)
+                               comments.push_back(comment);
+                           TicketJson attachments = TicketJson::array();
+                           for (const TicketJson &attachment : ticket->attachments)
+                               attachments.push_back(attachment);
                            return ticketAnswer({{"success", true},
-                                                {"tickets", std::move(tickets)},
-                                                {"total", total}});
+                                                {"comments", std::move(comments)},
+                                                {"attachments", std::move(attachments)},
+                                                {"ticket_translation", ticket->translation},
+                                                {"user_language", "de"}});
                        });
-
-    backend.setHandler(
-        "POST", QStringLiteral("/api/tickets/comments/list.php"),
-        [store](const RecordedRequest &request) {
-            const TicketJson body = ticketBody(request);
-            const DemoMembers::Member *member = ticketCaller(request);
-            if (!ticketOwnRequest(member, body))
-                return ticketRefusal("Nicht autorisiert", 401);
-            const qint64 id = body.value("ticket_id", TicketJson(0)).is_number_integer()
-                                  ? body["ticket_id"].get<qint64>()
-                                  : 0;
-            const DemoTicket *ticket = store->find(member->mitgliedernummer, id);
-            if (!ticket)
-                return ticketRefusal("Ticket nicht gefunden", 404);
-            TicketJson comments = TicketJson::array();
-            for (const TicketJson &comment : ticket->comments)
-                comments.push_back(comment);
-            TicketJson attachments = TicketJson::array();
-            for (const TicketJson &attachment : ticket->attachments)
-                attachments.push_back(attachment);
-            return ticketAnswer({{"success", true},
-                                 {"comments", std::move(comments)},
-                                 {"attachments", std::move(attachments)},
-                                 {"ticket_translation", ticket->translation},
-                                 {"user_language", "de"}});
-        });
 
     backend.setHandler(
         "POST", QStringLiteral("/api/tickets/comments/add.php"),
@@ -387,22 +386,21 @@ void DemoTickets::install(FakeBackend &backend)
         });
 
     // What the browser fetches; the address carries only the attachment's id.
-    backend.setHandler("GET", QStringLiteral("/api/tickets/download.php"),
-                       [store](const RecordedRequest &request) {
-                           const qint64 id =
-                               request.query.queryItemValue(QStringLiteral("attachment_id"))
-                                   .toLongLong();
-                           for (const DemoAttachmentBytes &file : std::as_const(store->files)) {
-                               if (file.id != id)
-                                   continue;
-                               FakeResponse response;
-                               response.body = file.bytes;
-                               response.contentType = "application/octet-stream";
-                               response.headers = {
-                                   {"Content-Disposition",
-                                    "attachment; filename=\"" + file.filename.toUtf8() + '"'}};
-                               return response;
-                           }
-                           return ticketRefusal("Datei nicht gefunden", 404);
-                       });
+    backend.setHandler(
+        "GET", QStringLiteral("/api/tickets/download.php"),
+        [store](const RecordedRequest &request) {
+            const qint64 id =
+                request.query.queryItemValue(QStringLiteral("attachment_id")).toLongLong();
+            for (const DemoAttachmentBytes &file : std::as_const(store->files)) {
+                if (file.id != id)
+                    continue;
+                FakeResponse response;
+                response.body = file.bytes;
+                response.contentType = "application/octet-stream";
+                response.headers = {{"Content-Disposition",
+                                     "attachment; filename=\"" + file.filename.toUtf8() + '"'}};
+                return response;
+            }
+            return ticketRefusal("Datei nicht gefunden", 404);
+        });
 }
