@@ -30,9 +30,9 @@
 
 #include <QFile>
 #include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -188,7 +188,8 @@ TEST_F(TicketFlowTest, AMemberRepliesUploadsAndOpensAFileOfATicket)
     picker->answers = {{writeFile(QStringLiteral("scan.pdf"), "%PDF-1.4 scan")}};
     page->showTab(TicketDetailsHeader::DocumentsTab);
     QTest::mouseClick(page->documentsTab()->uploadButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snackbarText() == QStringLiteral("scan.pdf hochgeladen"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return snackbarText() == QStringLiteral("scan.pdf hochgeladen"); }));
     EXPECT_FALSE(page->isUploading());
     EXPECT_EQ(page->documentsTab()->countText(), QStringLiteral("Dokumente (2)"));
     const RecordedRequest upload = backend.requestsTo(kTicketUpload).first();
@@ -203,8 +204,8 @@ TEST_F(TicketFlowTest, AMemberRepliesUploadsAndOpensAFileOfATicket)
     page->openAttachment(stored);
     ASSERT_TRUE(waitUntil([&] { return !launcher->launched.isEmpty(); }));
     EXPECT_EQ(launcher->launched.first(),
-              QUrl(backend.baseUrl() + kTicketDownload
-                   + QStringLiteral("?attachment_id=") + QString::number(stored.id)));
+              QUrl(backend.baseUrl() + kTicketDownload + QStringLiteral("?attachment_id=")
+                   + QString::number(stored.id)));
     EXPECT_TRUE(backend.requestsTo(kTicketDownload).isEmpty());
 
     // Closing the page reloads the list; the ticket opened again shows what was added.
