@@ -5,6 +5,7 @@
 #include "demo_members.h"
 #include "demo_tickets.h"
 #include "fake_backend.h"
+#include "sample_records.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,8 @@ int main(int argc, char **argv)
     DemoMembers::install(backend);
     // Their support tickets, with replies and uploads kept while the backend runs.
     DemoTickets::install(backend);
+    // The profile dialog's records, for trying its tabs by hand.
+    addSampleRecords(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);

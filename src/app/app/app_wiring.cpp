@@ -1,8 +1,10 @@
 #include "app/app_wiring.h"
 
 #include "screens/onboarding/webview_screen.h"
+#include "screens/records/file_viewer.h"
 #include "services/updates/update_service.h"
 #include "widgets/kit/app_updates.h"
+#include "widgets/kit/file_viewing.h"
 #include "widgets/kit/in_app_browser.h"
 #include "widgets/updates/changelog_dialog.h"
 #include "widgets/updates/update_dialog.h"
@@ -48,4 +50,5 @@ void AppWiring::install()
     InAppBrowser::setOpener([](QWidget *context, const QString &title, const QUrl &url) {
         WebViewScreen::openUrl(context, title, url.toString());
     });
+    FileViewing::setOpener(FileViewer::open);
 }

@@ -34,7 +34,10 @@ LinuxLauncher::LinuxLauncher(QString xdgOpen, QString xdgMime)
 bool LinuxLauncher::isLaunchable(const QUrl &url)
 {
     static const QRegularExpression scheme(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
-    return url.isValid() && !url.scheme().isEmpty() && scheme.match(url.scheme()).hasMatch();
+    if (!url.isValid() || url.scheme().isEmpty() || !scheme.match(url.scheme()).hasMatch())
+        return false;
+    // Files by their absolute path only.
+    return !url.isLocalFile() || url.toLocalFile().startsWith(QLatin1Char('/'));
 }
 
 QCoro::Task<bool> LinuxLauncher::canLaunch(QUrl url)
@@ -80,9 +83,11 @@ QCoro::Task<bool> LinuxLauncher::launch(QUrl url)
         launcherConsole(QStringLiteral("xdg-open is missing (Debian package xdg-utils)"));
         co_return false;
     }
-    // Detached: the opened program outlives this call; the link is one argument.
-    const bool started =
-        QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)}, QString());
+    // Detached: the opened program outlives this call; the link is one argument. A file goes
+    // over as its absolute path (it starts with "/", so it never reads as an option).
+    const QString argument =
+        url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    const bool started = QProcess::startDetached(program, {argument}, QString());
     if (!started)
         launcherConsole(QStringLiteral("could not start ") + program);
     co_return started;

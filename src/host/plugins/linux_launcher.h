@@ -17,7 +17,8 @@ public:
     QCoro::Task<bool> launch(QUrl url) override;
 
     // Links that may be handed over: absolute, with a scheme of letters, digits, "+", "-" and
-    // "." that starts with a letter (so the argument can never read as an option).
+    // "." that starts with a letter (so the argument can never read as an option); a file
+    // link names an absolute path, which goes over as the argument itself.
     static bool isLaunchable(const QUrl &url);
 
 private:

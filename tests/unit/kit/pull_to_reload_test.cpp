@@ -1,4 +1,8 @@
 #include "support/manual_timers.h"
+#include "support/navigator_window.h"
+#include "widgets/kit/app_dialog.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/page.h"
 #include "widgets/kit/pull_to_reload.h"
 
 #include <QApplication>
@@ -7,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -150,4 +155,65 @@ TEST_F(PullToReloadTest, F5ReloadsTheShownViewOnly)
     area->hide();
     QTest::keyClick(&window, Qt::Key_F5);
     EXPECT_EQ(reloads.count(), 1);
+}
+
+TEST(PullToReloadKey, F5BelongsToThePageOrDialogThatHasTheFocus)
+{
+    QWidget window;
+    auto *page = new Page();
+    auto *pageArea = new QScrollArea(page);
+    (new QVBoxLayout(page))->addWidget(pageArea);
+    auto *pagePull = new PullToReload(pageArea);
+    Navigator *navigator = showNavigator(window, {600, 400}, page);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto *dialog = new AppDialog();
+    auto *dialogArea = new QScrollArea(dialog);
+    (new QVBoxLayout(dialog))->addWidget(dialogArea);
+    auto *dialogPull = new PullToReload(dialogArea);
+    navigator->showDialog(dialog);
+    QSignalSpy pageReloads(pagePull, &PullToReload::reloadRequested);
+    QSignalSpy dialogReloads(dialogPull, &PullToReload::reloadRequested);
+    dialogArea->setFocus();
+    QTest::keyClick(&window, Qt::Key_F5);
+    EXPECT_EQ(dialogReloads.count(), 1);
+    EXPECT_EQ(pageReloads.count(), 0);
+
+    dialog->reject();
+    pageArea->setFocus();
+    QTest::keyClick(&window, Qt::Key_F5);
+    EXPECT_EQ(pageReloads.count(), 1);
+    EXPECT_EQ(dialogReloads.count(), 1);
+}
+
+TEST(PullToReloadKey, OfTwoViewsTakingTurnsTheShownOneReloads)
+{
+    // A list and its empty state in one place: both bind F5 to the same window.
+    QWidget window;
+    window.resize(400, 300);
+    auto *stack = new QStackedWidget(&window);
+    (new QVBoxLayout(&window))->addWidget(stack);
+    auto *list = new QScrollArea();
+    auto *empty = new QScrollArea();
+    stack->addWidget(list);
+    stack->addWidget(empty);
+    auto *listPull = new PullToReload(list);
+    auto *emptyPull = new PullToReload(empty);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy listReloads(listPull, &PullToReload::reloadRequested);
+    QSignalSpy emptyReloads(emptyPull, &PullToReload::reloadRequested);
+
+    for (int round = 1; round <= 2; ++round) {
+        stack->setCurrentWidget(empty);
+        empty->setFocus();
+        QTest::keyClick(&window, Qt::Key_F5);
+        EXPECT_EQ(emptyReloads.count(), round);
+        stack->setCurrentWidget(list);
+        list->setFocus();
+        QTest::keyClick(&window, Qt::Key_F5);
+        EXPECT_EQ(listReloads.count(), round);
+    }
 }

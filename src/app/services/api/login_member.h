@@ -8,7 +8,7 @@ struct LoginMember
     QString name;
     QString mitgliedernummer;
     QString email;  // empty when the answer has none
-    QString status; // "active" when the answer has none
+    QString status; // "active" when the answer has none; its label and colour: MemberStatus
 
     // The first word of the name, for the greeting while the dashboard opens.
     QString firstName() const;

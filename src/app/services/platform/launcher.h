@@ -4,7 +4,8 @@
 #include <QUrl>
 
 // Hands links to the system's opener: web pages, files, telephone ("tel:") and text-message
-// ("sms:") links. The link goes over as one argument, never through a shell.
+// ("sms:") links. The link goes over as one argument, never through a shell; a file link
+// ("file:///…", a file or a folder to show) as the file's path.
 class Launcher
 {
 public:

@@ -53,6 +53,12 @@ QString AppBar::title() const
     return m_title->text();
 }
 
+void AppBar::setTitleFont(const QFont &font)
+{
+    m_title->setFont(font);
+    arrange();
+}
+
 QToolButton *AppBar::showBackButton(const QString &tooltip)
 {
     if (!m_back) {

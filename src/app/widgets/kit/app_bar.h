@@ -22,6 +22,8 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    // The title's font (22 px by default).
+    void setTitleFont(const QFont &font);
 
     // Shows the back arrow; a click asks the page's navigator to go back (Navigator::maybePop)
     // and emits backRequested. Returns the button so retranslate() can update its tooltip.

@@ -31,6 +31,12 @@ void FlowLayout::setVerticalSpacing(int spacing)
     invalidate();
 }
 
+void FlowLayout::setLeadingAligned(bool leading)
+{
+    m_leading = leading;
+    invalidate();
+}
+
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
@@ -137,7 +143,8 @@ int FlowLayout::arrange(const QRect &rect, bool apply, int *lines) const
         if (r > 0)
             y += m_vSpacing;
         if (apply) {
-            int x = area.left() + std::max(0, (area.width() - rowWidths.at(r)) / 2);
+            int x =
+                area.left() + (m_leading ? 0 : std::max(0, (area.width() - rowWidths.at(r)) / 2));
             for (QLayoutItem *item : rows.at(r)) {
                 const QSize hint = item->sizeHint();
                 const int width = std::min(hint.width(), area.width());

@@ -4,7 +4,8 @@
 #include <QList>
 
 // Lays its items out in a row that wraps onto further lines when the width does not suffice,
-// each line centred. Items follow the reading direction (right to left for Arabic).
+// each line centred (or starting at the leading edge). Items follow the reading direction
+// (right to left for Arabic).
 class FlowLayout : public QLayout
 {
 public:
@@ -15,6 +16,8 @@ public:
     void setHorizontalSpacing(int spacing);
     void setVerticalSpacing(int spacing);
     int horizontalSpacing() const { return m_hSpacing; }
+    // Lines start at the leading edge instead of being centred.
+    void setLeadingAligned(bool leading);
     int verticalSpacing() const { return m_vSpacing; }
 
     void addItem(QLayoutItem *item) override;
@@ -39,4 +42,5 @@ private:
     QList<QLayoutItem *> m_items;
     int m_hSpacing;
     int m_vSpacing;
+    bool m_leading = false;
 };

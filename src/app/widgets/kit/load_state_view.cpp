@@ -5,6 +5,7 @@
 #include "widgets/kit/progress_ring.h"
 #include "widgets/kit/theme.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,20 +68,43 @@ void LoadStateView::setContent(QWidget *content)
 void LoadStateView::showLoading()
 {
     m_state = State::Loading;
-    setCurrentWidget(m_loading);
+    switchTo(m_loading);
 }
 
 void LoadStateView::showError(const QString &message)
 {
     m_state = State::Error;
     PlainText::set(m_message, message);
-    setCurrentWidget(m_error);
+    switchTo(m_error);
 }
 
 void LoadStateView::showContent()
 {
     m_state = State::Content;
-    setCurrentWidget(m_content);
+    switchTo(m_content);
+}
+
+void LoadStateView::switchTo(QWidget *face)
+{
+    if (currentWidget() == face)
+        return;
+    // The keyboard focus stays in the view when the face it was on goes away (a reload),
+    // instead of falling to whatever comes next in the window.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
+    setCurrentWidget(face);
+    if (!hadFocus)
+        return;
+    QWidget *target = face;
+    if (!(face->focusPolicy() & Qt::TabFocus)) {
+        for (QWidget *child : face->findChildren<QWidget *>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(face)) {
+                target = child;
+                break;
+            }
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 QString LoadStateView::errorMessage() const

@@ -37,6 +37,8 @@ Q_SIGNALS:
     void retryRequested();
 
 private:
+    void switchTo(QWidget *face);
+
     State m_state = State::Loading;
     QWidget *m_loading = nullptr;
     QLabel *m_loadingText = nullptr;

@@ -43,6 +43,12 @@ void Pill::setColors(const QColor &background, const QColor &foreground)
     update();
 }
 
+void Pill::setBorder(const QColor &border)
+{
+    m_border = border;
+    update();
+}
+
 QSize Pill::sizeHint() const
 {
     int width = 10 + fontMetrics().horizontalAdvance(m_text) + 10;
@@ -55,9 +61,10 @@ void Pill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    painter.setPen(m_border.alpha() > 0 ? QPen(m_border, 1.0) : QPen(Qt::NoPen));
     painter.setBrush(m_background);
-    const QRectF r = rect();
+    const QRectF r =
+        m_border.alpha() > 0 ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
     painter.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
     int x = 10;
     if (!m_iconName.isEmpty()) {

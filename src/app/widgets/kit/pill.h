@@ -15,6 +15,8 @@ public:
     QString text() const { return m_text; }
     void setIconName(const QString &name);
     void setColors(const QColor &background, const QColor &foreground);
+    // An outline one pixel wide; transparent (none) by default.
+    void setBorder(const QColor &border);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -27,4 +29,5 @@ private:
     QString m_iconName;
     QColor m_background;
     QColor m_foreground;
+    QColor m_border = Qt::transparent;
 };

@@ -2,9 +2,11 @@
 
 #include "utils/app_timer.h"
 #include "widgets/kit/material_icons.h"
+#include "widgets/kit/page.h"
 #include "widgets/kit/theme.h"
 
 #include <QAbstractScrollArea>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -40,10 +42,34 @@ PullToReload::PullToReload(QAbstractScrollArea *area)
     m_springBack->setSingleShot(true);
     connect(m_springBack, &AppTimer::timeout, this, &PullToReload::reset);
 
-    // Only a shown view answers: hidden tabs and pages beneath another keep still.
-    m_shortcut = new QShortcut(QKeySequence(Qt::Key_F5), area);
-    m_shortcut->setContext(Qt::WindowShortcut);
-    connect(m_shortcut, &QShortcut::activated, this, &PullToReload::trigger);
+    // The F5 key is bound once the view is shown inside its page or dialog.
+    area->installEventFilter(this);
+}
+
+void PullToReload::bindKey()
+{
+    // F5 belongs to the page or dialog that holds the view: it reloads while the focus is
+    // anywhere in there, and a page beneath an open dialog keeps still. Only a shown view
+    // answers, so of the tabs of a dialog only the one on top reloads.
+    QWidget *route = m_area->window();
+    for (QWidget *widget = m_area->parentWidget(); widget; widget = widget->parentWidget()) {
+        if (qobject_cast<Page *>(widget) || qobject_cast<QDialog *>(widget)) {
+            route = widget;
+            break;
+        }
+    }
+    if (!m_shortcut || m_shortcut->parent() != route) {
+        delete m_shortcut;
+        m_shortcut = new QShortcut(QKeySequence(Qt::Key_F5), route);
+        m_shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(m_shortcut, &QShortcut::activated, this, [this] {
+            if (m_area->isVisible())
+                trigger();
+        });
+    }
+    // Views that take turns in one place (a list and its empty state) bind the same key to
+    // the same dialog: only the shown one may hold it, or the key would be ambiguous.
+    m_shortcut->setEnabled(m_area->isVisible());
 }
 
 qreal PullToReload::progress() const
@@ -59,6 +85,13 @@ bool PullToReload::atTop() const
 
 bool PullToReload::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_area) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+            bindKey();
+        else if (event->type() == QEvent::Hide && m_shortcut)
+            m_shortcut->setEnabled(false);
+        return false;
+    }
     if (watched != m_area->viewport())
         return false;
     switch (event->type()) {

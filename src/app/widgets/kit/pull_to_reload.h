@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 class AppTimer;
@@ -11,8 +12,8 @@ class QShortcut;
 // the view is at its top, scrolling further up (mouse wheel or touchpad) or dragging the
 // content down with the mouse pulls a round indicator down from the top edge; pulled
 // `threshold` pixels far, it asks for a reload (a drag asks when it is released there). A
-// pull that stops short springs back. F5 asks at once while the view is shown in the active
-// window.
+// pull that stops short springs back. F5 asks at once while the view is shown and the focus
+// is in the page or dialog that holds it.
 //
 //     auto *pull = new PullToReload(scrollArea);
 //     connect(pull, &PullToReload::reloadRequested, this, [this] { ... });
@@ -43,6 +44,7 @@ protected:
 
 private:
     bool atTop() const;
+    void bindKey();
     bool wheel(QEvent *event);
     void pullBy(qreal pixels);
     void release();
@@ -52,7 +54,7 @@ private:
 
     QAbstractScrollArea *m_area;
     AppTimer *m_springBack = nullptr;
-    QShortcut *m_shortcut = nullptr;
+    QPointer<QShortcut> m_shortcut;
     qreal m_pull = 0.0;
     bool m_pressed = false;
     bool m_dragging = false;

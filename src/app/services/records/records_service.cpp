@@ -1,0 +1,87 @@
+#include "services/records/records_service.h"
+
+#include "services/api/api_service.h"
+
+namespace {
+
+QCoro::Task<RecordsService::Json> recordsApiDokumente()
+{
+    co_return co_await ApiService::instance().getMyDokumente();
+}
+
+QCoro::Task<RecordsService::Json> recordsApiDownload(qint64 id)
+{
+    co_return co_await ApiService::instance().downloadMyDokument(id);
+}
+
+QCoro::Task<RecordsService::Json> recordsApiVerwarnungen()
+{
+    co_return co_await ApiService::instance().getMyVerwarnungen();
+}
+
+QCoro::Task<RecordsService::Json> recordsApiProfile(QString mitgliedernummer)
+{
+    co_return co_await ApiService::instance().getProfile(mitgliedernummer);
+}
+
+} // namespace
+
+RecordsService::Source RecordsService::Source::api()
+{
+    Source source;
+    source.getMyDokumente = recordsApiDokumente;
+    source.downloadMyDokument = recordsApiDownload;
+    source.getMyVerwarnungen = recordsApiVerwarnungen;
+    source.getProfile = recordsApiProfile;
+    return source;
+}
+
+RecordsService &RecordsService::instance()
+{
+    static RecordsService *service = new RecordsService();
+    return *service;
+}
+
+RecordsService::RecordsService()
+    : m_source(Source::api())
+{}
+
+void RecordsService::setSource(Source source)
+{
+    m_source = std::move(source);
+}
+
+void RecordsService::resetForTests()
+{
+    instance().m_source = Source::api();
+}
+
+QCoro::Task<RecordAnswer<DokumenteList>> RecordsService::loadDokumente()
+{
+    // The source is copied: a replacement while the request runs must not pull it away.
+    const auto fetch = m_source.getMyDokumente;
+    const Json answer = co_await fetch();
+    co_return DokumenteList::read(answer);
+}
+
+QCoro::Task<DokumentDownload>
+RecordsService::downloadDokument(qint64 id, std::optional<QString> originalFilename)
+{
+    const auto fetch = m_source.downloadMyDokument;
+    const Json answer = co_await fetch(id);
+    co_return DokumentDownload::read(answer, originalFilename);
+}
+
+QCoro::Task<RecordAnswer<VerwarnungenList>> RecordsService::loadVerwarnungen()
+{
+    const auto fetch = m_source.getMyVerwarnungen;
+    const Json answer = co_await fetch();
+    co_return VerwarnungenList::read(answer);
+}
+
+QCoro::Task<RecordAnswer<MitgliedProfile>> RecordsService::loadProfile(QString mitgliedernummer)
+{
+    const auto fetch = m_source.getProfile;
+    const Json answer = co_await fetch(mitgliedernummer);
+    co_return MitgliedProfile::read(answer);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "services/records/dokument_download.h"
+#include "services/records/dokumente_list.h"
+#include "services/records/mitglied_profile.h"
+#include "services/records/record_answer.h"
+#include "services/records/verwarnungen_list.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+// The member's own records for the profile dialog's tabs: documents, warnings and the
+// membership facts, read from the REST client's answers into their value types. Network
+// failures, an open breaker, an undecodable body and an answer of the wrong shape reach the
+// caller as exceptions; a refusal is an answer (RecordAnswer::refused).
+class RecordsService
+{
+public:
+    using Json = nlohmann::ordered_json;
+
+    // Where the answers come from: ApiService by default; the gallery gives fixed ones.
+    struct Source
+    {
+        std::function<QCoro::Task<Json>()> getMyDokumente;
+        std::function<QCoro::Task<Json>(qint64 id)> downloadMyDokument;
+        std::function<QCoro::Task<Json>()> getMyVerwarnungen;
+        std::function<QCoro::Task<Json>(QString mitgliedernummer)> getProfile;
+
+        static Source api();
+    };
+
+    static RecordsService &instance();
+
+    QCoro::Task<RecordAnswer<DokumenteList>> loadDokumente();
+    // `originalFilename` is the download's fallback name.
+    QCoro::Task<DokumentDownload> downloadDokument(qint64 id,
+                                                   std::optional<QString> originalFilename);
+    QCoro::Task<RecordAnswer<VerwarnungenList>> loadVerwarnungen();
+    QCoro::Task<RecordAnswer<MitgliedProfile>> loadProfile(QString mitgliedernummer);
+
+    void setSource(Source source);
+    // Back to ApiService.
+    static void resetForTests();
+
+private:
+    RecordsService();
+
+    Source m_source;
+};

@@ -1,0 +1,19 @@
+#include "services/records/verwarnungen_list.h"
+
+#include "services/records/records_json.h"
+
+RecordAnswer<VerwarnungenList> VerwarnungenList::read(const nlohmann::ordered_json &answer)
+{
+    if (!RecordsJson::accepted(answer))
+        return RecordAnswer<VerwarnungenList>::refusal(RecordsJson::refusalMessage(answer));
+    const auto &record = RecordsJson::record(answer);
+    VerwarnungenList list;
+    for (const auto *entry : RecordsJson::objects(record, "warnings"))
+        list.warnings.append(Verwarnung::read(*entry));
+    const auto &stats = RecordsJson::object(record, "stats");
+    list.total = RecordsJson::count(stats, "total");
+    list.ermahnung = RecordsJson::count(stats, "ermahnung");
+    list.abmahnung = RecordsJson::count(stats, "abmahnung");
+    list.letzteAbmahnung = RecordsJson::count(stats, "letzte_abmahnung");
+    return RecordAnswer<VerwarnungenList>::accepted(std::move(list));
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "fake_backend.h"
+#include "l10n/app_localizations.h"
+#include "services/api/api_service.h"
+#include "services/core/device_key_service.h"
+#include "services/core/logger_service.h"
+#include "services/net/network_resilience.h"
+#include "services/platform/launcher.h"
+#include "services/platform/platform_registry.h"
+#include "services/records/records_service.h"
+#include "support/backend_environment.h"
+#include "support/fake_breaker_clock.h"
+#include "support/fake_launcher.h"
+#include "support/navigator_window.h"
+#include "support/run_task.h"
+#include "support/scoped_catalogue.h"
+#include "support/scoped_user_dirs.h"
+#include "support/tab_host_dialog.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/page.h"
+#include "widgets/kit/snackbar.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// What the record tabs' tests share: the fake backend behind the real REST client, a home of
+// the test's own (its download folder named in user-dirs.dirs), a launcher that records what
+// it opened, and a navigator on which a tab is shown inside a stand-in profile dialog.
+class RecordsTabFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.start());
+        environment.emplace(backend);
+        NetworkResilience::resetForTests(clock);
+        LoggerService::instance().resetForTests();
+        DeviceKeyService::resetForTests();
+        ApiService::resetForTests();
+        RecordsService::resetForTests();
+        catalogue.emplace();
+        l10n = catalogue->texts();
+        dirs.emplace();
+        launcher->launchableSchemes = {QStringLiteral("file")};
+        PlatformRegistry::instance().set<Launcher>(launcher);
+        navigator = showNavigator(window, {900, 800}, new Page());
+    }
+
+    void TearDown() override
+    {
+        delete navigator;
+        PlatformRegistry::instance().remove<Launcher>();
+        dirs.reset();
+        catalogue.reset();
+        RecordsService::resetForTests();
+        ApiService::resetForTests();
+        DeviceKeyService::resetForTests();
+        LoggerService::instance().resetForTests();
+        NetworkResilience::resetForTests();
+        environment.reset();
+    }
+
+    void answer(const QByteArray &method, const char *path, const QByteArray &body,
+                int status = 200)
+    {
+        backend.setRoute(method, QString::fromLatin1(path), FakeResponse::json(body, status));
+    }
+
+    // Shows the tab inside a stand-in profile dialog, as the profile dialog will.
+    TabHostDialog *host(QWidget *tab)
+    {
+        auto *dialog = new TabHostDialog(QStringLiteral("Profil"), tab);
+        navigator->showDialog(dialog, DialogOptions{true, DialogPlacement::FullScreen});
+        return dialog;
+    }
+
+    Snackbar *snackbar() const { return navigator->snackbar(); }
+
+    static bool labelShown(const QWidget *root, const QString &text)
+    {
+        for (const QLabel *label : root->findChildren<QLabel *>()) {
+            if (label->text() == text && label->isVisibleTo(root->window()))
+                return true;
+        }
+        return false;
+    }
+
+    FakeBackend backend;
+    std::optional<BackendEnvironment> environment;
+    std::shared_ptr<FakeBreakerClock> clock = std::make_shared<FakeBreakerClock>();
+    std::optional<ScopedCatalogue> catalogue;
+    const AppLocalizations *l10n = nullptr;
+    std::optional<ScopedUserDirs> dirs;
+    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
+    QWidget window;
+    Navigator *navigator = nullptr;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class FakeBackend;
+
+// The member's records as the standalone backend serves them for trying the profile
+// dialog's tabs by hand: documents of every kind (with downloads that work, one refused and
+// one without data), warnings of every grade and a profile.
+void addSampleRecords(FakeBackend &backend);
