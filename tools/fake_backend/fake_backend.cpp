@@ -115,18 +115,13 @@ FakeResponse FakeResponse::json(const QByteArray &body, int status)
 
 FakeBackend::FakeBackend(QObject *parent)
     : QAbstractHttpServer(parent)
+    , m_chat(new FakeChatServer(this))
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
             &FakeBackend::acceptWebSockets);
 }
 
-FakeBackend::~FakeBackend()
-{
-    for (const auto &socket : std::as_const(m_webSockets)) {
-        if (socket)
-            socket->abort();
-    }
-}
+FakeBackend::~FakeBackend() = default;
 
 bool FakeBackend::start(quint16 port)
 {
@@ -212,6 +207,7 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     // The WebSocket upgrade: answering nothing lets the server hand the socket over.
     if (recorded.path == QLatin1String("/wss/")
         && request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        m_upgrading.insert(socket->peerPort(), QPointer<QTcpSocket>(socket));
         return true;
     }
 
@@ -355,33 +351,10 @@ void FakeBackend::closeStreams(const QString &path)
     }
 }
 
-QList<QWebSocket *> FakeBackend::webSockets() const
-{
-    QList<QWebSocket *> open;
-    for (const auto &socket : m_webSockets) {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            open.append(socket);
-    }
-    return open;
-}
-
-void FakeBackend::sendToWebSockets(const QString &text)
-{
-    for (QWebSocket *socket : webSockets())
-        socket->sendTextMessage(text);
-}
-
 void FakeBackend::acceptWebSockets()
 {
     while (hasPendingWebSocketConnections()) {
         QWebSocket *socket = nextPendingWebSocketConnection().release();
-        socket->setParent(this);
-        m_webSockets.append(socket);
-        connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-            m_socketMessages.append(text);
-            Q_EMIT webSocketMessage(text);
-        });
-        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-        Q_EMIT webSocketConnected(socket);
+        m_chat->accept(socket, m_upgrading.take(socket->peerPort()));
     }
 }

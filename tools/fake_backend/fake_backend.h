@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_chat_server.h"
 #include "test_certificates.h"
 
 #include <QAbstractHttpServer>
@@ -107,14 +108,11 @@ public:
     static constexpr const char *keepAliveLine = "{\"event\":\"keepalive\"}";
 
     // The chat socket at "/wss/".
-    QList<QWebSocket *> webSockets() const;
-    void sendToWebSockets(const QString &text);
-    QStringList receivedWebSocketMessages() const { return m_socketMessages; }
+    FakeChatServer &chat() { return *m_chat; }
+    const FakeChatServer &chat() const { return *m_chat; }
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
-    void webSocketConnected(QWebSocket *socket);
-    void webSocketMessage(const QString &text);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -139,7 +137,9 @@ private:
     QHash<QString, Route> m_routes; // key: METHOD + " " + path
     QList<RecordedRequest> m_requests;
     QMap<QString, QList<QPointer<QTcpSocket>>> m_streams;
-    QList<QPointer<QWebSocket>> m_webSockets;
-    QStringList m_socketMessages;
+    FakeChatServer *m_chat;
+    // Connections asking for the WebSocket upgrade, by the client's port, until the socket
+    // server hands the upgraded socket over.
+    QHash<quint16, QPointer<QTcpSocket>> m_upgrading;
     int m_connectionsSeen = 0;
 };

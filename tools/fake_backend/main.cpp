@@ -1,7 +1,8 @@
 // The fake backend as a program, for running the app by hand and for end-to-end tests.
 // Usage: fake_backend STATE_DIR
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
-// every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES".
+// every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", and every
+// frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
 #include "demo_members.h"
 #include "demo_tickets.h"
 #include "fake_backend.h"
@@ -51,6 +52,15 @@ int main(int argc, char **argv)
                      [log](const RecordedRequest &request) {
                          log->write(request.method + ' ' + request.path.toUtf8() + ' '
                                     + QByteArray::number(request.body.size()) + '\n');
+                         log->flush();
+                     });
+    backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
+    QObject::connect(&backend.chat(), &FakeChatServer::frameReceived, &app,
+                     [log](int connection, const QString &text) {
+                         // The type only: an "auth" frame carries the member's token.
+                         const QString type = FakeChatServer::typeOf(text);
+                         log->write("WS " + QByteArray::number(connection) + ' ' + type.toUtf8()
+                                    + ' ' + QByteArray::number(text.toUtf8().size()) + '\n');
                          log->flush();
                      });
 
