@@ -64,6 +64,11 @@ const DemoMembers::Member *DemoMembers::find(const QString &mitgliedernummer)
     return nullptr;
 }
 
+QString DemoMembers::accessToken(const QString &mitgliedernummer)
+{
+    return demoToken(QStringLiteral("access"), mitgliedernummer);
+}
+
 void DemoMembers::install(FakeBackend &backend)
 {
     backend.setHandler(

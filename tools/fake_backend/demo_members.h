@@ -28,6 +28,8 @@ public:
 
     static const QList<Member> &all();
     static const Member *find(const QString &mitgliedernummer);
+    // The access token a signed-in demo member's requests carry.
+    static QString accessToken(const QString &mitgliedernummer);
 
     // How many approval checks a pending request answers "pending" before the board decides.
     static constexpr int checksBeforeDecision = 3;

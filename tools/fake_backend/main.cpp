@@ -5,6 +5,7 @@
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
 #include "demo_members.h"
 #include "demo_termine.h"
+#include "demo_tickets.h"
 #include "fake_backend.h"
 #include "fake_registration.h"
 #include "sample_records.h"
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
     DemoMembers::install(backend);
     // Their appointments around today: open, confirmed, to be moved, one for a child, past ones.
     DemoTermine::install(backend, QDateTime::currentDateTime());
+    // Their support tickets, with replies and uploads kept while the backend runs.
+    DemoTickets::install(backend);
     // The profile dialog's records, for trying its tabs by hand.
     addSampleRecords(backend);
 

@@ -5,6 +5,7 @@
 #include "plugins/linux_connectivity.h"
 #include "plugins/linux_desktop_notifications.h"
 #include "plugins/linux_device_information.h"
+#include "plugins/linux_file_picker.h"
 #include "plugins/linux_installer_image.h"
 #include "plugins/linux_launcher.h"
 #include "plugins/linux_network_details.h"
@@ -25,6 +26,7 @@ void registerLinuxFacilities(PlatformRegistry &registry)
     registry.set<Battery>(std::make_shared<LinuxBattery>());
     registry.set<Connectivity>(std::make_shared<LinuxConnectivity>());
     registry.set<DeviceInformation>(std::make_shared<LinuxDeviceInformation>());
+    registry.set<FilePicker>(std::make_shared<LinuxFilePicker>());
     registry.set<DesktopNotifications>(std::make_shared<LinuxDesktopNotifications>());
     registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
     // Both only remember where the plug-in is; GStreamer is loaded with the first call or tone.

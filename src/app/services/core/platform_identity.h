@@ -13,13 +13,15 @@ inline constexpr const char *appTitle = "KALVORO e.V - Mitgliederportal";
 
 // The REST client's user agent.
 inline constexpr const char *userAgent = "KALVORO-Mitglied/1.0";
-// The benefits-notice upload and the ticket-notification poll name themselves as the Android
-// client; the server expects it so.
+// The benefits-notice upload, the ticket attachment upload and the ticket-notification poll
+// name themselves as the Android client; the server expects it so.
 inline constexpr const char *uploadUserAgent = "KALVORO-Mitglieder-Android/1.0";
 // The security-event upload: followed by the app version, or by "unknown".
 inline constexpr const char *securityEventsUserAgentPrefix = "KALVORO-Mitglied/";
 // The diagnostics report names the desktop build, never a version.
 inline constexpr const char *diagnosticsUserAgent = "KALVORO-Mitglieder-macos/1.0";
+// The ticket list and comments name the desktop build as well.
+inline constexpr const char *ticketsUserAgent = "KALVORO-Mitglieder-macos/1.0";
 
 // The push server's topic of a member: this prefix and the member number in lower case.
 inline constexpr const char *pushTopicPrefix = "kalvoro_";
@@ -73,6 +75,12 @@ inline constexpr const char *turnCredentials = "/api/auth/turn_credentials.php";
 // The push server; a topic's line stream is "/ntfy/<topic>/json".
 inline constexpr const char *pushServer = "/ntfy";
 inline constexpr const char *ticketNotificationPoll = "/api/tickets/poll_notifications_member.php";
+inline constexpr const char *ticketList = "/api/tickets/list.php";
+inline constexpr const char *ticketComments = "/api/tickets/comments/list.php";
+inline constexpr const char *ticketAddComment = "/api/tickets/comments/add.php";
+inline constexpr const char *ticketUpload = "/api/tickets/upload.php";
+// Opened in the browser with "?attachment_id=" and the id; the app never fetches it.
+inline constexpr const char *ticketDownload = "/api/tickets/download.php";
 
 inline constexpr const char *verifizierungList = "/api/member/verifizierung_list.php";
 inline constexpr const char *updatePersonalData = "/api/member/update_personal_data.php";
