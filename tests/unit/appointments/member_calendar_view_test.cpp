@@ -495,7 +495,9 @@ TEST_F(MemberCalendarViewTest, ASilentReloadRunsEveryMinuteNeverTwiceAndNotAfter
     EXPECT_EQ(listRequests(), 2);
     EXPECT_EQ(view->pendingCount(), 2);
 
-    // A slow answer: the next tick is skipped while it is out.
+    // A slow answer: the next tick is skipped while it is out. The send limit runs on the same
+    // manual timers, so it must outlast that tick.
+    TerminService::instance().setSendLimitForTests(5min);
     FakeResponse slow = FakeResponse::json(calendarAnswer({}, "0"));
     slow.delayMs = 600;
     answers[QStringLiteral("upcoming")] = slow;

@@ -239,6 +239,9 @@ TEST_F(TicketsSectionTest, APollNeverOverlapsTheLoadStillOut)
     FakeResponse slow = FakeResponse::json(ticketsAnswer({ticketWith(1, "open")}));
     slow.delayMs = 600;
     backend.setRoute("POST", listPath, slow);
+    // The request limit runs on the same manual timers: keep it beyond the ticks below, so the
+    // first answer is still out when they come.
+    TicketService::instance().setRequestLimitForTests(5min);
     section->startPolling();
     ASSERT_TRUE(waitUntil([&] { return listRequests() == 1; }));
     // Ticks while the first answer is still out are skipped.

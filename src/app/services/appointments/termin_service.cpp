@@ -87,7 +87,8 @@ QCoro::Task<JsonExchange::Answer> TerminService::sendOnce(QByteArray method, QUr
     }
     // Held by the service for the life of the process.
     HttpClient *client = m_client.get();
-    co_return co_await JsonExchange::exchange(*client, std::move(request), false);
+    co_return co_await JsonExchange::exchange(*client, std::move(request),
+                                              JsonExchange::Decode::Lenient);
 }
 
 QCoro::Task<TerminService::Map> TerminService::withAuthRetry(QByteArray method, QUrl url,

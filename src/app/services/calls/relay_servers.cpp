@@ -162,7 +162,8 @@ QCoro::Task<QList<IceServer>> RelayServers::getIceServers()
         request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::turnCredentials);
         request.headers = {{"Authorization", "Bearer " + token->toUtf8()}};
         request.timeout = requestLimit;
-        answer = co_await JsonExchange::exchange(*client, std::move(request), false);
+        answer = co_await JsonExchange::exchange(*client, std::move(request),
+                                                 JsonExchange::Decode::Lenient);
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

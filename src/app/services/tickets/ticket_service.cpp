@@ -172,7 +172,8 @@ QCoro::Task<std::optional<TicketService::Json>> TicketService::exchange(const Js
     Console::line(ticketTrace, QLatin1String(call.sendingTrace) + request.url.toString());
     Console::line(ticketTrace, QStringLiteral("Request body: ") + QString::fromUtf8(request.body));
 
-    const JsonExchange::Answer answer = co_await JsonExchange::exchange(*m_client, request, false);
+    const JsonExchange::Answer answer =
+        co_await JsonExchange::exchange(*m_client, request, JsonExchange::Decode::Lenient);
     const QString bodyText = QString::fromUtf8(answer.body);
     ticketLog(ticketOperationPrefix(call.operation) + QStringLiteral(": ")
               + QString::number(answer.status) + QStringLiteral(" - ") + bodyText);
@@ -337,7 +338,7 @@ QCoro::Task<std::optional<TicketAttachment>> TicketService::uploadAttachment(QSt
         // Over the system's roots, as the upload endpoint has always been reached.
         const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
         const JsonExchange::Answer answer =
-            co_await JsonExchange::exchange(*client, request, false);
+            co_await JsonExchange::exchange(*client, request, JsonExchange::Decode::Lenient);
         ticketLog(ticketOperationPrefix(operation) + QStringLiteral(": ")
                   + QString::number(answer.status));
         const bool statusAccepted = answer.status == 200 || answer.status == 201;

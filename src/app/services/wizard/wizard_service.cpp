@@ -380,7 +380,7 @@ QCoro::Task<JsonExchange::Answer> WizardService::post(const char *file, Json fie
     request.timeout = limit;
     HttpClient *client = m_client.get();
     JsonExchange::Answer answer =
-        co_await JsonExchange::exchange(*client, std::move(request), false);
+        co_await JsonExchange::exchange(*client, std::move(request), JsonExchange::Decode::Lenient);
     co_return answer;
 }
 
@@ -586,8 +586,8 @@ WizardService::uploadLeistungsbescheid(QString path, QString category)
         request.bodyStallTimeout = m_limits.uploadBody;
         // Its own client with the system's roots, made for this upload and closed after it.
         std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
-        const JsonExchange::Answer answer =
-            co_await JsonExchange::exchange(*client, std::move(request), false);
+        const JsonExchange::Answer answer = co_await JsonExchange::exchange(
+            *client, std::move(request), JsonExchange::Decode::Lenient);
         client->close();
         if (judge(answer) == Verdict::accepted) {
             QList<WizardBescheidFile> files = wizardParseFiles(answer.json, "files");
