@@ -1,13 +1,10 @@
 #include "plugins/linux_web_view.h"
 
+#include "plugins/host_plugin_library.h"
 #include "services/platform/web_view_widget.h"
 #include "utils/console.h"
-#include "utils/log_categories.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 
 #include <stdexcept>
 
@@ -19,13 +16,7 @@ LinuxWebView::LinuxWebView(QStringList searchPath)
 
 QStringList LinuxWebView::defaultSearchPath()
 {
-    QStringList path;
-    if (QCoreApplication::instance())
-        path << QCoreApplication::applicationDirPath() + QStringLiteral("/plugins");
-#ifdef KALVORO_BUILD_PLUGIN_DIR
-    path << QStringLiteral(KALVORO_BUILD_PLUGIN_DIR);
-#endif
-    return path;
+    return HostPluginLibrary::defaultSearchPath();
 }
 
 WebView *LinuxWebView::engine()
@@ -44,31 +35,11 @@ WebView *LinuxWebView::engine()
     if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
         throw std::runtime_error("web view engine needs Qt::AA_ShareOpenGLContexts set before the "
                                  "application object is created");
-    QStringList tried;
-    for (const QString &folder : m_searchPath) {
-        const QString file =
-            QDir(folder).filePath(QString::fromLatin1(pluginBaseName) + QStringLiteral(".so"));
-        if (!QFileInfo::exists(file)) {
-            tried << file;
-            continue;
-        }
-        // The engine stays loaded for the rest of the run: its threads cannot be unloaded.
-        auto *loader = new QPluginLoader(file);
-        loader->setLoadHints(QLibrary::PreventUnloadHint);
-        QObject *root = loader->instance();
-        auto *engine = qobject_cast<WebView *>(root);
-        if (!engine) {
-            qCWarning(lcPlatform).noquote()
-                << "web view plug-in" << file << "cannot be loaded:" << loader->errorString();
-            delete loader;
-            tried << file;
-            continue;
-        }
-        m_engine = engine;
-        return m_engine;
-    }
-    throw std::runtime_error("web view engine not available (tried: "
-                             + tried.join(QStringLiteral(", ")).toStdString() + ")");
+    m_engine = qobject_cast<WebView *>(
+        HostPluginLibrary::load(m_searchPath, pluginBaseName, "web view engine", [](QObject *root) {
+            return qobject_cast<WebView *>(root) != nullptr;
+        }));
+    return m_engine;
 }
 
 WebViewWidget *LinuxWebView::createView(QWidget *parent)
