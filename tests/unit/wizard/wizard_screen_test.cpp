@@ -525,7 +525,7 @@ TEST_F(WizardScreenTest, EachDocumentStageStartsFromItsOwnSavedAcceptance)
     auto *six = qobject_cast<WizardDocumentAcceptScreen *>(wizard->currentPage());
     ASSERT_NE(six, nullptr);
     EXPECT_TRUE(six->isAlreadyAccepted());
-    EXPECT_EQ(six->spec().title, QStringLiteral("Satzung"));
+    EXPECT_EQ(six->document().title, QStringLiteral("Satzung"));
     EXPECT_TRUE(six->shell()->nextButton()->isEnabled());
     pressNext();
     ASSERT_TRUE(waitUntil([&] { return wizard->step() == WizardStep::stufe7; }));

@@ -2,11 +2,11 @@
 
 #include "l10n/app_localizations.h"
 
-WizardDocumentAcceptScreen::WizardDocumentAcceptScreen(WizardDocSpec spec, bool alreadyAccepted,
-                                                       WizardData data, Next onNext, Back onBack,
-                                                       QWidget *parent)
-    : WizardStagePage(spec.step, std::move(data), std::move(onNext), std::move(onBack), parent)
-    , m_spec(std::move(spec))
+WizardDocumentAcceptScreen::WizardDocumentAcceptScreen(WizardDocumentInfo document,
+                                                       bool alreadyAccepted, WizardData data,
+                                                       Next onNext, Back onBack, QWidget *parent)
+    : WizardStagePage(document.step, std::move(data), std::move(onNext), std::move(onBack), parent)
+    , m_document(std::move(document))
     , m_alreadyAccepted(alreadyAccepted)
 {
     setObjectName(QStringLiteral("WizardDocumentAcceptScreen"));
@@ -15,19 +15,19 @@ WizardDocumentAcceptScreen::WizardDocumentAcceptScreen(WizardDocSpec spec, bool 
 
 QString WizardDocumentAcceptScreen::stageTitle(const AppLocalizations &) const
 {
-    return m_spec.title;
+    return m_document.title;
 }
 
 QString WizardDocumentAcceptScreen::stagePrompt(const AppLocalizations &texts) const
 {
-    return texts.wizardDocumentPrompt(m_spec.title);
+    return texts.wizardDocumentPrompt(m_document.title);
 }
 
 WizardStagePage::Json WizardDocumentAcceptScreen::stageData() const
 {
     Json saved = Json::object();
     for (const char *key : {"", "scrolled_to_end", "accepted_at_local"}) {
-        const std::string name = *key ? std::string(key) : m_spec.dataField.toStdString();
+        const std::string name = *key ? std::string(key) : m_document.dataField.toStdString();
         if (const Json *value = data().value(name.c_str()))
             saved[name] = *value;
     }

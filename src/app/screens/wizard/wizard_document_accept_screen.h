@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/wizard/wizard_doc_spec.h"
+#include "screens/wizard/wizard_document_info.h"
 #include "screens/wizard/wizard_stage_page.h"
 
 // Stages 6 to 8 of the membership application: the acceptance of one of the association's
@@ -11,10 +11,10 @@ class WizardDocumentAcceptScreen : public WizardStagePage
 {
     Q_OBJECT
 public:
-    WizardDocumentAcceptScreen(WizardDocSpec spec, bool alreadyAccepted, WizardData data,
+    WizardDocumentAcceptScreen(WizardDocumentInfo document, bool alreadyAccepted, WizardData data,
                                Next onNext, Back onBack, QWidget *parent = nullptr);
 
-    const WizardDocSpec &spec() const { return m_spec; }
+    const WizardDocumentInfo &document() const { return m_document; }
     bool isAlreadyAccepted() const { return m_alreadyAccepted; }
 
 protected:
@@ -24,6 +24,6 @@ protected:
     Json stageData() const override;
 
 private:
-    WizardDocSpec m_spec;
+    WizardDocumentInfo m_document;
     bool m_alreadyAccepted;
 };

@@ -1,8 +1,8 @@
 #include "screens/wizard/wizard_screen.h"
 
 #include "screens/wizard/wizard_age_gate_screen.h"
-#include "screens/wizard/wizard_doc_spec.h"
 #include "screens/wizard/wizard_document_accept_screen.h"
+#include "screens/wizard/wizard_document_info.h"
 #include "screens/wizard/wizard_duplicate_screen.h"
 #include "screens/wizard/wizard_error_page.h"
 #include "screens/wizard/wizard_final_screen.h"
@@ -435,9 +435,9 @@ Page *WizardScreen::activeScreen()
     case WizardStep::stufe7:
     case WizardStep::stufe8: {
         // A fresh page for each document, so one stage's tick never carries over.
-        const WizardDocSpec spec = *WizardDocSpec::forStep(step);
-        const bool accepted = wizardScreenAccepted(m_data, spec.dataField);
-        return new WizardDocumentAcceptScreen(spec, accepted, m_data, next, back);
+        const WizardDocumentInfo document = *WizardDocumentInfo::forStep(step);
+        const bool accepted = wizardScreenAccepted(m_data, document.dataField);
+        return new WizardDocumentAcceptScreen(document, accepted, m_data, next, back);
     }
     case WizardStep::done:
         break;

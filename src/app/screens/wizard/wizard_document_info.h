@@ -9,7 +9,7 @@
 // One of the three documents an applicant accepts at stages 6 to 8: the statutes, the privacy
 // policy and the revocation notice. The titles are the same German words in every language;
 // the addresses are settings.
-struct WizardDocSpec
+struct WizardDocumentInfo
 {
     int stufeNumber = 6;
     WizardStep step = WizardStep::stufe6;
@@ -19,5 +19,5 @@ struct WizardDocSpec
     QString url;
 
     // The row of a document stage; nothing for any other step.
-    static std::optional<WizardDocSpec> forStep(WizardStep step);
+    static std::optional<WizardDocumentInfo> forStep(WizardStep step);
 };
