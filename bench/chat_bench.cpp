@@ -6,6 +6,7 @@
 // machine falls on both.
 // Usage: chat_bench [FRAMES]   (frames per client, defaults to 1000)
 // Prints "chat_frame_us" (median per frame); exits 1 over the budget of 1.5x.
+#include "backend_thread.h"
 #include "bench_figure.h"
 #include "fake_backend.h"
 #include "services/chat/chat_service.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -86,35 +86,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(kBlock, std::atoi(argv[1])) : 1000;
 
-    QThread serverThread;
-    serverThread.setObjectName(QStringLiteral("fake backend"));
-    serverThread.start();
-    QObject serverContext;
-    serverContext.moveToThread(&serverThread);
-    std::unique_ptr<FakeBackend> backend;
-    bool started = false;
-    QMetaObject::invokeMethod(
-        &serverContext,
-        [&] {
-            backend = std::make_unique<FakeBackend>();
-            started = backend->start();
-        },
-        Qt::BlockingQueuedConnection);
-    const auto onServer = [&](const std::function<void()> &work) {
-        QMetaObject::invokeMethod(&serverContext, work, Qt::BlockingQueuedConnection);
-    };
-    const auto stopServer = [&] {
-        onServer([&] { backend.reset(); });
-        serverThread.quit();
-        serverThread.wait();
-    };
-    if (!started) {
+    BackendThread server;
+    if (!server.start()) {
         std::fprintf(stderr, "chat_bench: the fake backend did not start\n");
-        stopServer();
         return 2;
     }
-    qputenv("KALVORO_API_HOST", backend->hostAndPort().toUtf8());
-    qputenv("KALVORO_SYSTEM_CA", backend->caPemPath().toUtf8());
+    server.pointAppAtIt();
     AppSettings::reload();
     PlatformRegistry::instance().set<DesktopNotifications>(std::make_shared<SilentNotifications>());
 
@@ -122,7 +99,6 @@ int main(int argc, char **argv)
     ChatService &chat = ChatService::instance();
     if (!QCoro::waitFor(chat.connect(QStringLiteral("A12345")))) {
         std::fprintf(stderr, "chat_bench: the chat service did not connect\n");
-        stopServer();
         return 1;
     }
     // Connection 2: a bare socket with the same trust.
@@ -137,18 +113,16 @@ int main(int argc, char **argv)
     }
     if (bare.state() != QAbstractSocket::ConnectedState) {
         std::fprintf(stderr, "chat_bench: the bare socket did not open\n");
-        stopServer();
         return 1;
     }
 
     int nextId = 1;
     const auto sendTo = [&](int connection) {
         const QString frame = chatBenchFrame(nextId++);
-        return [&serverContext, &backend, connection, frame] {
-            QMetaObject::invokeMethod(
-                &serverContext,
-                [&backend, connection, frame] { backend->chat().send(connection, frame); },
-                Qt::QueuedConnection);
+        return [&server, connection, frame] {
+            server.post([connection, frame](FakeBackend &backend) {
+                backend.chat().send(connection, frame);
+            });
         };
     };
     bool ok = true;
@@ -167,10 +141,10 @@ int main(int argc, char **argv)
 
     // Warm means both clients kept the one socket they opened before the measurement.
     int connections = 0;
-    onServer([&] { connections = backend->chat().connectionCount(); });
+    server.onServer([&](FakeBackend &backend) { connections = backend.chat().connectionCount(); });
     chat.disconnect();
     bare.abort();
-    stopServer();
+    server.stop();
 
     if (!ok) {
         std::fprintf(stderr, "chat_bench: a frame did not arrive within %d ms\n", kFrameLimitMs);

@@ -1,6 +1,9 @@
 #include "support/service_reset.h"
 
 #include "services/api/api_service.h"
+#include "services/appointments/termin_service.h"
+#include "services/calls/voice_call_service.h"
+#include "services/chat/chat_service.h"
 #include "services/core/device_key_service.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
@@ -10,11 +13,13 @@
 #include "services/net/http_request.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/platform_factory.h"
+#include "services/records/records_service.h"
 #include "services/session/heartbeat_service.h"
 #include "services/session/network_info_service.h"
 #include "services/session/notification_service.h"
 #include "services/session/ntfy_service.h"
 #include "services/session/ticket_notification_service.h"
+#include "services/tickets/ticket_service.h"
 #include "services/updates/update_service.h"
 #include "services/wizard/wizard_service.h"
 #include "utils/clock.h"
@@ -24,6 +29,8 @@ void resetAllServices()
     // The logger first: the REST client hands it its push again when it is reset. Then those
     // that run timers or requests, then the ones they lean on.
     LoggerService::instance().resetForTests();
+    VoiceCallService::resetForTests();
+    ChatService::resetForTests();
     HeartbeatService::resetForTests();
     TicketNotificationService::resetForTests();
     NtfyService::resetForTests();
@@ -33,6 +40,9 @@ void resetAllServices()
     NotificationService::resetForTests();
     UpdateService::resetForTests();
     WizardService::resetForTests();
+    TicketService::resetForTests();
+    TerminService::resetForTests();
+    RecordsService::resetForTests();
     PlatformFactory::resetForTests();
     ApiService::resetForTests();
     DeviceKeyService::resetForTests();

@@ -18,7 +18,8 @@
 #include <coroutine>
 #include <memory>
 
-namespace {
+// Held in coroutine frames, so it cannot live in an anonymous namespace.
+namespace keychain_await {
 
 // Starts a job and resumes the waiting coroutine from the GUI thread's event loop once the
 // job has finished, whichever thread qtkeychain reports from.
@@ -37,6 +38,10 @@ struct KeychainJobAwaiter
     }
     void await_resume() const noexcept {}
 };
+
+} // namespace keychain_await
+
+namespace {
 
 struct KeychainJobDeleter
 {
@@ -103,7 +108,8 @@ QCoro::Task<std::optional<QString>> LinuxSecureKeyStore::read(QString key, KeySt
 {
     const QString service = serviceName(options);
     auto job = makeKeychainJob<QKeychain::ReadPasswordJob>(service, key);
-    co_await KeychainJobAwaiter{job.get()};
+    keychain_await::KeychainJobAwaiter finished{job.get()};
+    co_await finished;
     switch (job->error()) {
     case QKeychain::NoError:
         co_return job->textData();
@@ -123,7 +129,8 @@ QCoro::Task<> LinuxSecureKeyStore::write(QString key, QString value, KeyStoreOpt
 {
     auto job = makeKeychainJob<QKeychain::WritePasswordJob>(serviceName(options), key);
     job->setTextData(value);
-    co_await KeychainJobAwaiter{job.get()};
+    keychain_await::KeychainJobAwaiter finished{job.get()};
+    co_await finished;
     if (job->error() != QKeychain::NoError)
         throwKeychainFailure(job->error(), job->errorString());
 }
@@ -132,7 +139,8 @@ QCoro::Task<> LinuxSecureKeyStore::remove(QString key, KeyStoreOptions options)
 {
     const QString service = serviceName(options);
     auto job = makeKeychainJob<QKeychain::DeletePasswordJob>(service, key);
-    co_await KeychainJobAwaiter{job.get()};
+    keychain_await::KeychainJobAwaiter finished{job.get()};
+    co_await finished;
     switch (job->error()) {
     case QKeychain::NoError:
     case QKeychain::EntryNotFound: {

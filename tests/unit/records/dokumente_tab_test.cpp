@@ -1,6 +1,7 @@
 #include "records_tab_fixture.h"
 
 #include "screens/records/file_viewer.h"
+#include "services/net/network_resilience.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_files.h"
 #include "utils/user_friendly_error.h"

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "fake_backend.h"
 #include "l10n/app_localizations.h"
-#include "services/api/api_service.h"
-#include "services/core/device_key_service.h"
-#include "services/core/logger_service.h"
-#include "services/net/network_resilience.h"
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
-#include "services/records/records_service.h"
-#include "support/backend_environment.h"
 #include "support/fake_launcher.h"
+#include "support/member_session_fixture.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
@@ -28,21 +22,16 @@
 #include <memory>
 #include <optional>
 
-// What the record tabs' tests share: the fake backend behind the real REST client, a home of
-// the test's own (its download folder named in user-dirs.dirs), a launcher that records what
-// it opened, and a navigator on which a tab is shown inside a stand-in profile dialog.
-class RecordsTabFixture : public ::testing::Test
+// What the record tabs' tests share: a signed-in member with the fake backend behind the real
+// REST client, a home of the test's own (its download folder named in user-dirs.dirs), a launcher
+// that records what it opened, and a navigator on which a tab is shown inside a stand-in profile
+// dialog.
+class RecordsTabFixture : public MemberSessionFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(backend.start());
-        environment.emplace(backend);
-        NetworkResilience::resetForTests();
-        LoggerService::instance().resetForTests();
-        DeviceKeyService::resetForTests();
-        ApiService::resetForTests();
-        RecordsService::resetForTests();
+        MemberSessionFixture::SetUp();
         catalogue.emplace();
         l10n = catalogue->texts();
         dirs.emplace();
@@ -57,12 +46,7 @@ protected:
         PlatformRegistry::instance().remove<Launcher>();
         dirs.reset();
         catalogue.reset();
-        RecordsService::resetForTests();
-        ApiService::resetForTests();
-        DeviceKeyService::resetForTests();
-        LoggerService::instance().resetForTests();
-        NetworkResilience::resetForTests();
-        environment.reset();
+        MemberSessionFixture::TearDown();
     }
 
     void answer(const QByteArray &method, const char *path, const QByteArray &body,
@@ -90,8 +74,6 @@ protected:
         return false;
     }
 
-    FakeBackend backend;
-    std::optional<BackendEnvironment> environment;
     std::optional<ScopedCatalogue> catalogue;
     const AppLocalizations *l10n = nullptr;
     std::optional<ScopedUserDirs> dirs;
