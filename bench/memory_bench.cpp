@@ -1,13 +1,15 @@
 // Memory benchmark: proportional set size (PSS, /proc/PID/smaps_rollup) of the app, started
 // against the local fake backend with a fresh HOME, after its window has been shown and it has
-// been idle for a while, versus the bare Qt Widgets window program after the same idle time.
-// The two run one after the other (side by side they would share their libraries' pages and
-// each would look smaller), in the order app, bare, bare, app: PSS splits a shared page among
-// every process that maps it, so other programs starting or ending on the machine move both
-// figures, and the mirrored order cancels a steady drift.
-// Usage: memory_bench APP BARE_WINDOW [IDLE_SECONDS]   (IDLE_SECONDS defaults to 30)
-// Prints "memory_pss_kib" (and "memory_rss_kib" for information), each the mean of the two
-// runs of a program; exits 1 over the budget of 2x.
+// been idle for a while, versus the stack's floor (bench/stack_floor_window) and the bare Qt
+// Widgets window program after the same idle time. They run one after the other (side by side
+// they would share their libraries' pages and each would look smaller), in the order app,
+// floor, bare, bare, floor, app: PSS splits a shared page among every process that maps it, so
+// other programs starting or ending on the machine move every figure, and the mirrored order
+// cancels a steady drift.
+// Usage: memory_bench APP BARE_WINDOW IDLE_SECONDS STACK_FLOOR_WINDOW
+// Prints "memory_pss_kib" against the floor, exits 1 over its budget of 1.5x; shows without a
+// budget "memory_pss_vs_bare_kib" and "memory_rss_kib". Each figure is the mean of the two runs
+// of a program.
 #include "bench_figure.h"
 #include "bench_process.h"
 #include "fake_backend.h"
@@ -21,7 +23,8 @@
 
 namespace {
 
-constexpr double kMemoryBudget = 2.0;
+// What the program keeps beyond the floor costs at most half the floor again.
+constexpr double kMemoryBudget = 1.5;
 constexpr int kPaintTimeoutMs = 20000;
 
 struct MemoryUse
@@ -76,32 +79,36 @@ std::optional<MemoryUse> memoryAfterIdle(const QString &program, const FakeBacke
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: memory_bench APP BARE_WINDOW [IDLE_SECONDS]\n");
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: memory_bench APP BARE_WINDOW IDLE_SECONDS STACK_FLOOR_WINDOW\n");
         return 2;
     }
     const QString appProgram = QString::fromLocal8Bit(argv[1]);
     const QString bareProgram = QString::fromLocal8Bit(argv[2]);
-    const int idleSeconds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 30;
+    const int idleSeconds = std::max(0, std::atoi(argv[3]));
+    const QString floorProgram = QString::fromLocal8Bit(argv[4]);
 
     FakeBackend backend;
     if (!backend.start()) {
         std::fprintf(stderr, "memory_bench: the fake backend did not start\n");
         return 2;
     }
-    MemoryUse appMean;
-    MemoryUse bareMean;
-    for (const bool isApp : {true, false, false, true}) {
-        const std::optional<MemoryUse> use =
-            memoryAfterIdle(isApp ? appProgram : bareProgram, backend, idleSeconds);
+    const QString programs[] = {appProgram, floorProgram, bareProgram};
+    MemoryUse means[3];
+    for (const int which : {0, 1, 2, 2, 1, 0}) {
+        const std::optional<MemoryUse> use = memoryAfterIdle(programs[which], backend, idleSeconds);
         if (!use)
             return 1;
-        MemoryUse &sum = isApp ? appMean : bareMean;
-        sum.pssKib += use->pssKib / 2;
-        sum.rssKib += use->rssKib / 2;
+        means[which].pssKib += use->pssKib / 2;
+        means[which].rssKib += use->rssKib / 2;
     }
-    BenchFigure::report("memory_rss_kib", appMean.rssKib, bareMean.rssKib, std::nullopt);
-    return BenchFigure::report("memory_pss_kib", appMean.pssKib, bareMean.pssKib, kMemoryBudget)
+    const MemoryUse &appMean = means[0];
+    const MemoryUse &floorMean = means[1];
+    const MemoryUse &bareMean = means[2];
+    BenchFigure::report("memory_rss_kib", appMean.rssKib, floorMean.rssKib, std::nullopt);
+    BenchFigure::report("memory_pss_vs_bare_kib", appMean.pssKib, bareMean.pssKib, std::nullopt);
+    return BenchFigure::report("memory_pss_kib", appMean.pssKib, floorMean.pssKib, kMemoryBudget)
                ? 0
                : 1;
 }

@@ -1,10 +1,11 @@
 // Start-up benchmark: process start to first page painted, the app against the local fake
-// backend versus the bare Qt Widgets window program, median of alternating runs (one warm-up
-// run of each first, so both start from a warm file cache).
-// Usage: startup_bench APP BARE_WINDOW [RUNS [STACK_FLOOR_WINDOW]]   (RUNS defaults to 10)
-// Prints the figure "startup_first_paint_ms" (see BenchFigure); exits 1 over the budget of 2x.
-// With STACK_FLOOR_WINDOW it also shows, without a budget, "startup_stack_floor_ms": the bare
-// window plus only what the app's stack must do before a first page, measured the same way.
+// backend versus the stack's floor (the bare window plus only what the app's stack must do
+// before a first page) and the bare Qt Widgets window, median of alternating runs (one warm-up
+// run of each first, so all start from a warm file cache).
+// Usage: startup_bench APP BARE_WINDOW RUNS STACK_FLOOR_WINDOW
+// Prints "startup_first_paint_ms" against the floor (see BenchFigure), exits 1 over its budget
+// of 1.5x; shows without a budget "startup_vs_bare_ms" (the same figure against the bare
+// window) and "startup_stack_floor_ms" (the floor against the bare window).
 //
 // startup_bench --session-bus APP BARE_WINDOW [RUNS], run inside a private session bus with an
 // unlocked key store (scripts/with-keyring), shows without a budget "startup_no_battery_ms":
@@ -24,7 +25,9 @@
 
 namespace {
 
-constexpr double kStartupBudget = 2.0;
+// What the program does beyond the floor (its own library, the start-up steps, the first page)
+// costs at most half the floor again.
+constexpr double kStartupBudget = 1.5;
 constexpr int kPaintTimeoutMs = 15000;
 
 std::optional<double> startupFirstPaint(const QString &program, const FakeBackend &backend,
@@ -73,14 +76,15 @@ int main(int argc, char **argv)
         --argc;
         ++argv;
     }
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_bench [--session-bus] APP BARE_WINDOW [RUNS]\n");
+    if (argc < 3 || (!sessionBus && argc < 5)) {
+        std::fprintf(stderr, "usage: startup_bench APP BARE_WINDOW RUNS STACK_FLOOR_WINDOW\n"
+                             "       startup_bench --session-bus APP BARE_WINDOW [RUNS]\n");
         return 2;
     }
     const QString appProgram = QString::fromLocal8Bit(argv[1]);
     const QString bareProgram = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
-    const QString floorProgram = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    const QString floorProgram = sessionBus ? QString() : QString::fromLocal8Bit(argv[4]);
 
     FakeBackend backend;
     if (!backend.start()) {
@@ -95,27 +99,25 @@ int main(int argc, char **argv)
     std::vector<double> floorTimes;
     startupFirstPaint(appProgram, backend);
     startupFirstPaint(bareProgram, backend);
+    startupFirstPaint(floorProgram, backend);
     for (int i = 0; i < runs; ++i) {
         if (auto t = startupFirstPaint(appProgram, backend))
             appTimes.push_back(*t);
         if (auto t = startupFirstPaint(bareProgram, backend))
             bareTimes.push_back(*t);
-        if (floorProgram.isEmpty())
-            continue;
         if (auto t = startupFirstPaint(floorProgram, backend))
             floorTimes.push_back(*t);
     }
-    if (appTimes.size() < size_t(runs) || bareTimes.size() < size_t(runs)) {
+    const size_t painted = appTimes.size() + bareTimes.size() + floorTimes.size();
+    if (painted < size_t(3 * runs)) {
         std::fprintf(stderr, "startup_bench: a program did not paint in %d of %d runs\n",
-                     int(2 * runs - appTimes.size() - bareTimes.size()), 2 * runs);
+                     int(size_t(3 * runs) - painted), 3 * runs);
         return 1;
     }
-    if (!floorTimes.empty()) {
-        BenchFigure::report("startup_stack_floor_ms", BenchFigure::median(floorTimes),
-                            BenchFigure::median(bareTimes), std::nullopt);
-    }
-    return BenchFigure::report("startup_first_paint_ms", BenchFigure::median(appTimes),
-                               BenchFigure::median(bareTimes), kStartupBudget)
-               ? 0
-               : 1;
+    const double appMs = BenchFigure::median(appTimes);
+    const double bareMs = BenchFigure::median(bareTimes);
+    const double floorMs = BenchFigure::median(floorTimes);
+    BenchFigure::report("startup_stack_floor_ms", floorMs, bareMs, std::nullopt);
+    BenchFigure::report("startup_vs_bare_ms", appMs, bareMs, std::nullopt);
+    return BenchFigure::report("startup_first_paint_ms", appMs, floorMs, kStartupBudget) ? 0 : 1;
 }

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // Tests talk to loopback only. The API host and the release base that a test does not set itself
@@ -66,5 +70,10 @@ int main(int argc, char **argv)
     // OpenSSL's global clean-up while worker threads of Qt's network stack may still be ending,
     // which now and then crashes a process whose tests all passed.
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit skips the leak checker's exit hook: the sanitizer build checks here, and a leak
+    // ends the run with a failure.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(result);
 }

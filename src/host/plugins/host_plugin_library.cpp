@@ -30,7 +30,8 @@ QObject *HostPluginLibrary::load(const QStringList &searchPath, const char *base
         tried << file;
         if (!QFileInfo::exists(file))
             continue;
-        auto *loader = new QPluginLoader(file);
+        // Kept for the life of the application, which owns it: the plug-in stays loaded.
+        auto *loader = new QPluginLoader(file, QCoreApplication::instance());
         loader->setLoadHints(QLibrary::PreventUnloadHint);
         QObject *root = loader->instance();
         if (root && accept(root))
