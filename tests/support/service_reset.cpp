@@ -1,6 +1,7 @@
 #include "support/service_reset.h"
 
 #include "services/api/api_service.h"
+#include "services/chat/chat_service.h"
 #include "services/core/device_key_service.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
@@ -9,6 +10,7 @@
 #include "services/diagnostics/startup_diagnostics.h"
 #include "services/net/http_request.h"
 #include "services/net/network_resilience.h"
+#include "services/platform/app_lifecycle.h"
 #include "services/platform/platform_factory.h"
 #include "services/session/heartbeat_service.h"
 #include "services/session/network_info_service.h"
@@ -24,6 +26,7 @@ void resetAllServices()
     // The logger first: the REST client hands it its push again when it is reset. Then those
     // that run timers or requests, then the ones they lean on.
     LoggerService::instance().resetForTests();
+    ChatService::resetForTests();
     HeartbeatService::resetForTests();
     TicketNotificationService::resetForTests();
     NtfyService::resetForTests();
@@ -34,6 +37,7 @@ void resetAllServices()
     UpdateService::resetForTests();
     WizardService::resetForTests();
     PlatformFactory::resetForTests();
+    AppLifecycle::resetForTests();
     ApiService::resetForTests();
     DeviceKeyService::resetForTests();
     NetworkResilience::resetForTests();

@@ -171,7 +171,8 @@ TEST_F(SeasonalBackgroundWidgetTest, TheDashboardCarriesTheSceneAndTheAppBarDeco
     for (const auto &c : cases) {
         Clock::setFixed(c.when);
         MitgliedDashboard dashboard(QStringLiteral("Erika Muster"), QStringLiteral("M12345"),
-                                    QString(), QStringLiteral("active"));
+                                    QString(), QStringLiteral("active"),
+                                    MitgliedDashboard::Session::Still);
         EXPECT_EQ(dashboard.season()->scene() != nullptr, c.season);
         EXPECT_EQ(dashboard.appBar()->hasBackgroundDecoration(), c.season);
     }
