@@ -9,9 +9,9 @@
 
 namespace {
 
-using Fee = MitgliedDashboard::Shown::Fee;
+using DashboardPageFee = MitgliedDashboard::Shown::Fee;
 
-MitgliedDashboard *galleryDashboard(GalleryScene &scene, const QString &status,
+MitgliedDashboard *dashboardPageShown(GalleryScene &scene, const QString &status,
                                     const MitgliedDashboard::Shown &shown)
 {
     auto *page = new MitgliedDashboard(QStringLiteral("Erika Mustermann"), QStringLiteral("M12345"),
@@ -22,95 +22,95 @@ MitgliedDashboard *galleryDashboard(GalleryScene &scene, const QString &status,
     return page;
 }
 
-void galleryTrial(GalleryScene &scene, int days)
+void dashboardPageTrial(GalleryScene &scene, int days)
 {
     MitgliedDashboard::Shown shown;
     shown.daysRemaining = days;
-    galleryDashboard(scene, QStringLiteral("neu"), shown);
+    dashboardPageShown(scene, QStringLiteral("neu"), shown);
 }
 
-void galleryFee(GalleryScene &scene, Fee fee)
+void dashboardPageFee(GalleryScene &scene, DashboardPageFee fee)
 {
     MitgliedDashboard::Shown shown;
     shown.fee = fee;
     shown.section = MitgliedDashboard::Membership;
-    galleryDashboard(scene, QStringLiteral("active"), shown);
+    dashboardPageShown(scene, QStringLiteral("active"), shown);
 }
 
 } // namespace
 
-GALLERY_ENTRY(dashboardOverview, "dashboard_overview")
+GALLERY_ENTRY(dashboardPageOverview, "dashboard_page_overview")
 {
-    galleryDashboard(scene, QStringLiteral("active"), {});
+    dashboardPageShown(scene, QStringLiteral("active"), {});
 }
 
-GALLERY_ENTRY(dashboardBadges, "dashboard_badges")
+GALLERY_ENTRY(dashboardPageBadges, "dashboard_page_badges")
 {
     MitgliedDashboard::Shown shown;
     shown.unreadMessages = 3;
     shown.pendingTerminCount = 12;
     shown.unreadTicketNotifications = 2;
-    galleryDashboard(scene, QStringLiteral("active"), shown);
+    dashboardPageShown(scene, QStringLiteral("active"), shown);
 }
 
-GALLERY_ENTRY(dashboardTrial30, "dashboard_trial_30_days")
+GALLERY_ENTRY(dashboardPageTrial30, "dashboard_page_trial_30_days")
 {
-    galleryTrial(scene, 30);
+    dashboardPageTrial(scene, 30);
 }
 
-GALLERY_ENTRY(dashboardTrial8, "dashboard_trial_8_days")
+GALLERY_ENTRY(dashboardPageTrial8, "dashboard_page_trial_8_days")
 {
-    galleryTrial(scene, 8);
+    dashboardPageTrial(scene, 8);
 }
 
-GALLERY_ENTRY(dashboardTrial7, "dashboard_trial_7_days")
+GALLERY_ENTRY(dashboardPageTrial7, "dashboard_page_trial_7_days")
 {
-    galleryTrial(scene, 7);
+    dashboardPageTrial(scene, 7);
 }
 
-GALLERY_ENTRY(dashboardTrial1, "dashboard_trial_1_day")
+GALLERY_ENTRY(dashboardPageTrial1, "dashboard_page_trial_1_day")
 {
-    galleryTrial(scene, 1);
+    dashboardPageTrial(scene, 1);
 }
 
-GALLERY_ENTRY(dashboardFeeLoading, "dashboard_membership_fee_loading")
+GALLERY_ENTRY(dashboardPageFeeLoading, "dashboard_page_membership_fee_loading")
 {
-    galleryFee(scene, Fee::Loading);
+    dashboardPageFee(scene, DashboardPageFee::Loading);
 }
 
-GALLERY_ENTRY(dashboardFeePaid, "dashboard_membership_fee_paid")
+GALLERY_ENTRY(dashboardPageFeePaid, "dashboard_page_membership_fee_paid")
 {
-    galleryFee(scene, Fee::Paid);
+    dashboardPageFee(scene, DashboardPageFee::Paid);
 }
 
-GALLERY_ENTRY(dashboardFeePending, "dashboard_membership_fee_pending")
+GALLERY_ENTRY(dashboardPageFeePending, "dashboard_page_membership_fee_pending")
 {
-    galleryFee(scene, Fee::Pending);
+    dashboardPageFee(scene, DashboardPageFee::Pending);
 }
 
-GALLERY_ENTRY(dashboardFeeFailed, "dashboard_membership_fee_failed")
+GALLERY_ENTRY(dashboardPageFeeFailed, "dashboard_page_membership_fee_failed")
 {
-    galleryFee(scene, Fee::Failed);
+    dashboardPageFee(scene, DashboardPageFee::Failed);
 }
 
-GALLERY_ENTRY(dashboardApril, "dashboard_april")
+GALLERY_ENTRY(dashboardPageApril, "dashboard_page_april")
 {
     const QDateTime before = Clock::now();
     Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
     MitgliedDashboard::Shown shown;
     shown.unreadMessages = 1;
-    galleryDashboard(scene, QStringLiteral("neu"), shown);
+    dashboardPageShown(scene, QStringLiteral("neu"), shown);
     Clock::setFixed(before);
 }
 
-GALLERY_ENTRY(dashboardNotifications, "dashboard_notifications_dialog")
+GALLERY_ENTRY(dashboardPageNotifications, "dashboard_page_notifications_dialog")
 {
-    galleryDashboard(scene, QStringLiteral("active"), {});
+    dashboardPageShown(scene, QStringLiteral("active"), {});
     scene.showDialog(new DashboardNotificationsDialog(true));
 }
 
-GALLERY_ENTRY(dashboardNotificationsPaid, "dashboard_notifications_dialog_fee_paid")
+GALLERY_ENTRY(dashboardPageNotificationsPaid, "dashboard_page_notifications_dialog_fee_paid")
 {
-    galleryDashboard(scene, QStringLiteral("active"), {});
+    dashboardPageShown(scene, QStringLiteral("active"), {});
     scene.showDialog(new DashboardNotificationsDialog(false));
 }
