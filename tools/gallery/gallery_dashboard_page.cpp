@@ -12,7 +12,7 @@ namespace {
 using DashboardPageFee = MitgliedDashboard::Shown::Fee;
 
 MitgliedDashboard *dashboardPageShown(GalleryScene &scene, const QString &status,
-                                    const MitgliedDashboard::Shown &shown)
+                                      const MitgliedDashboard::Shown &shown)
 {
     auto *page = new MitgliedDashboard(QStringLiteral("Erika Mustermann"), QStringLiteral("M12345"),
                                        QStringLiteral("erika@example.org"), status,

@@ -105,21 +105,23 @@ TEST(DashboardRemindersTest, TomorrowIsAnnouncedOnceADayAndAgainForTheNextDay)
 TEST(DashboardRemindersTest, TodayIsAnnouncedOnlyInTheHourFromSeven)
 {
     ScopedCatalogue catalogue;
-    const Json termine = Json::array({{{"termin_date", "2025-03-01 15:00"}, {"title", "Sprechstunde"}},
-                                      {{"termin_date", "2025-03-01"}, {"title", "Zweiter"}}});
+    const Json termine =
+        Json::array({{{"termin_date", "2025-03-01 15:00"}, {"title", "Sprechstunde"}},
+                     {{"termin_date", "2025-03-01"}, {"title", "Zweiter"}}});
     struct Case
     {
         int hour;
         int minute;
         bool announced;
     };
-    for (const Case c : {Case{6, 59, false}, Case{7, 0, true}, Case{7, 59, true}, Case{8, 0, false}}) {
+    for (const Case c :
+         {Case{6, 59, false}, Case{7, 0, true}, Case{7, 59, true}, Case{8, 0, false}}) {
         SCOPED_TRACE(c.hour * 100 + c.minute);
         DashboardReminders reminders;
         const auto notices =
             reminders.checkTermine(termine, catalogue.texts(), at(2025, 3, 1, c.hour, c.minute));
-        EXPECT_EQ(bodies(notices), c.announced ? QStringList{"10: Sie haben heute 2 Termine."}
-                                               : QStringList{});
+        EXPECT_EQ(bodies(notices),
+                  c.announced ? QStringList{"10: Sie haben heute 2 Termine."} : QStringList{});
     }
     DashboardReminders once;
     const Json one = Json::array({{{"termin_date", "2025-03-01T09:30:00"}, {"title", "Kurs"}}});

@@ -22,11 +22,15 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
+#include "widgets/dashboard/beitrag_card.h"
+#include "widgets/dashboard/mitglied_app_bar.h"
+#include "widgets/dashboard/trial_warning_banner.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/snackbar.h"
 #include "widgets/tickets/tickets_section.h"
 
 #include <QPushButton>
+#include <QToolButton>
 
 #include <QPointer>
 #include <QWidget>
@@ -151,6 +155,7 @@ TEST_F(MitgliedDashboardTest, OpeningStartsTheSessionAndJoinsTheSupportConversat
     open(QStringLiteral("neu"));
     EXPECT_EQ(dashboard->daysRemaining(), 30); // until the status answer
     EXPECT_TRUE(dashboard->showsTrialWarning());
+    EXPECT_EQ(dashboard->banner()->daysRemaining(), 30);
     ASSERT_TRUE(joined());
     ASSERT_TRUE(waitUntil([&] {
         return count(kProfile) == 1 && count(kTermine) == 1 && count(kHeartbeat) >= 1
@@ -158,6 +163,7 @@ TEST_F(MitgliedDashboardTest, OpeningStartsTheSessionAndJoinsTheSupportConversat
                && dashboard->daysRemaining() == 8;
     }));
     EXPECT_EQ(count(kAccountStatus), 1);
+    EXPECT_EQ(dashboard->banner()->daysRemaining(), 8);
     EXPECT_EQ(count(kChatStart), 1);
     EXPECT_EQ(dashboard->backgroundConversationId(), 77);
     // "auth" goes first; the join only after the answer of start.php.
@@ -203,10 +209,12 @@ TEST_F(MitgliedDashboardTest, TheChatBadgeCountsStaffMessagesAndOpeningTheChatCl
     ASSERT_TRUE(waitUntil([&] { return dashboard->unreadMessages() == 3; }));
     spinFor(30ms);
     EXPECT_EQ(dashboard->unreadMessages(), 3);
+    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat), "3");
 
     backend.chat().clearRecords();
-    dashboard->openLiveChat();
+    dashboard->appBar()->button(MitgliedAppBar::Action::Chat)->click();
     EXPECT_EQ(dashboard->unreadMessages(), 0);
+    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat), "");
     // The chat is open above the page; a message now counts again.
     backend.chat().send(connection, staffMessage(5, QStringLiteral("S0001")));
     ASSERT_TRUE(waitUntil([&] { return dashboard->unreadMessages() == 1; }));
@@ -223,11 +231,12 @@ TEST_F(MitgliedDashboardTest, TicketNoticesGrowTheBadgeAndTheTicketsActionClears
     const qsizetype listsBefore = count(kTicketList);
     timers.advance(TicketNotificationService::pollInterval);
     ASSERT_TRUE(waitUntil([&] { return dashboard->unreadTicketNotifications() == 2; }));
+    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Tickets), "2");
     // The notice reloads the list though the overview is shown.
     EXPECT_TRUE(waitUntil([&] { return count(kTicketList) > listsBefore; }));
     EXPECT_FALSE(dashboard->ticketsSection()->isPolling());
 
-    dashboard->showTickets();
+    dashboard->appBar()->button(MitgliedAppBar::Action::Tickets)->click();
     EXPECT_EQ(dashboard->unreadTicketNotifications(), 0);
     EXPECT_EQ(dashboard->selectedSection(), MitgliedDashboard::Tickets);
     EXPECT_TRUE(dashboard->ticketsSection()->isPolling());
@@ -254,12 +263,19 @@ TEST_F(MitgliedDashboardTest, RisingAppointmentCountsRaiseExactlyTwoNotices)
         if (notice.id == 8)
             said.append(notice.body);
     EXPECT_EQ(said, (QStringList{"Sie haben einen neuen Termin.", "Sie haben 2 neue Termine."}));
+    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar), "4");
+    for (const auto &[pending, badge] : {std::pair{9, "9"}, std::pair{12, "9+"}}) {
+        backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(pending)));
+        timers.advance(MitgliedDashboard::terminCountInterval);
+        ASSERT_TRUE(waitUntil([&] { return dashboard->pendingTerminCount() == pending; }));
+        EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar), badge);
+    }
 
     // A failure answer keeps the count and raises nothing.
     backend.setRoute("GET", kTermine, FakeResponse::json(R"({"success":false})"));
     timers.advance(MitgliedDashboard::terminCountInterval);
     spinFor(50ms);
-    EXPECT_EQ(dashboard->pendingTerminCount(), 4);
+    EXPECT_EQ(dashboard->pendingTerminCount(), 12);
 }
 
 TEST_F(MitgliedDashboardTest, APauseStopsTheCountsButNotTheHeartbeatOrTheTicketNotices)
@@ -301,6 +317,7 @@ TEST_F(MitgliedDashboardTest, AFailedFeeLoadIsNoPendingFee)
     ASSERT_TRUE(waitUntil([&] { return !dashboard->isLoadingBeitrag(); }));
     EXPECT_TRUE(dashboard->beitragFailed());
     EXPECT_FALSE(dashboard->beitragBezahlt());
+    EXPECT_EQ(dashboard->beitragCard()->state(), BeitragCard::State::Failed);
 }
 
 TEST_F(MitgliedDashboardTest, TheNotificationsDialogDropsTheFeeEntryOnceTheFeeIsPaid)
@@ -309,7 +326,7 @@ TEST_F(MitgliedDashboardTest, TheNotificationsDialogDropsTheFeeEntryOnceTheFeeIs
                      FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true})"));
     open();
     ASSERT_TRUE(waitUntil([&] { return dashboard->beitragBezahlt(); }));
-    dashboard->openNotifications();
+    dashboard->appBar()->button(MitgliedAppBar::Action::Notifications)->click();
     auto *dialog = qobject_cast<DashboardNotificationsDialog *>(navigator->top());
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->showsFeeDue());
@@ -337,13 +354,13 @@ TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
     storage.keyStore->items.insert(SecureKeys::approvalToken, QStringLiteral("ap-1"));
     open();
     ASSERT_TRUE(joined());
-    dashboard->logout();
+    dashboard->appBar()->button(MitgliedAppBar::Action::Logout)->click();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<WelcomeScreen *>(navigator->top()); }));
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_TRUE(waitUntil([&] { return backend.chat().openConnectionCount() == 0; }));
-    for (const QLatin1String key : {SecureKeys::accessToken, SecureKeys::refreshToken,
-                                    SecureKeys::approvalToken,
-                                    SecureKeys::approvalMitgliedernummer})
+    for (const QLatin1String key :
+         {SecureKeys::accessToken, SecureKeys::refreshToken, SecureKeys::approvalToken,
+          SecureKeys::approvalMitgliedernummer})
         EXPECT_FALSE(storage.keyStore->items.contains(QString(key))) << key.data();
     ASSERT_TRUE(waitUntil([&] { return dashboard.isNull(); }));
     EXPECT_FALSE(HeartbeatService::instance(ApiService::instance()).isRunning());

@@ -58,8 +58,8 @@ QWidget *DashboardNotificationsDialog::entry(const QString &icon, QLabel *&title
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *iconLabel = new QLabel(row);
-    iconLabel->setPixmap(MaterialIcons::pixmap(icon, QColor::fromRgb(Theme::accentBlue), 24,
-                                               devicePixelRatioF()));
+    iconLabel->setPixmap(
+        MaterialIcons::pixmap(icon, QColor::fromRgb(Theme::accentBlue), 24, devicePixelRatioF()));
     layout->addWidget(iconLabel, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     title = PlainText::label(QString(), row);

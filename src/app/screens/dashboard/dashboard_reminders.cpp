@@ -78,9 +78,9 @@ DashboardReminders::takePendingCount(int count, const AppLocalizations *texts)
                   QStringLiteral("termine")};
 }
 
-QList<DashboardReminders::Notice>
-DashboardReminders::checkTermine(const Map &termine, const AppLocalizations *texts,
-                                 const QDateTime &now)
+QList<DashboardReminders::Notice> DashboardReminders::checkTermine(const Map &termine,
+                                                                   const AppLocalizations *texts,
+                                                                   const QDateTime &now)
 {
     QList<Notice> notices;
     if (!texts || !termine.is_array())

@@ -32,7 +32,11 @@
 #include "utils/exception_text.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/appointments/member_calendar_view.h"
-#include "widgets/kit/app_bar.h"
+#include "widgets/dashboard/beitrag_card.h"
+#include "widgets/dashboard/mitglied_app_bar.h"
+#include "widgets/dashboard/personal_data_card.h"
+#include "widgets/dashboard/trial_warning_banner.h"
+#include "widgets/dashboard/welcome_card.h"
 #include "widgets/kit/legal_footer.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
@@ -42,7 +46,6 @@
 #include "widgets/kit/snackbar.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
-#include "widgets/seasonal/easter_app_bar_painter.h"
 #include "widgets/seasonal/seasonal_background.h"
 #include "widgets/tickets/tickets_section.h"
 #include "widgets/updates/update_dialog.h"
@@ -99,9 +102,10 @@ MitgliedDashboard::MitgliedDashboard(QString name, QString mitgliedernummer, QSt
     setObjectName(QStringLiteral("MitgliedDashboard"));
     buildPage();
     retranslate();
-    if (m_session == Session::Run)
+    if (m_session == Session::Run) {
         startSession();
-    handNotificationTexts();
+        handNotificationTexts();
+    }
 }
 
 MitgliedDashboard::~MitgliedDashboard()
@@ -724,33 +728,23 @@ void MitgliedDashboard::buildPage()
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    m_appBar = new AppBar(QStringLiteral("KALVORO e.V"), this);
-    m_appBar->setFixedHeight(70);
-    const struct
-    {
-        const char *icon;
-        void (MitgliedDashboard::*action)();
-    } actions[] = {
-        {"home", &MitgliedDashboard::showOverview},
-        {"calendar_month", &MitgliedDashboard::showAppointments},
-        {"confirmation_number", &MitgliedDashboard::showTickets},
-        {"chat", &MitgliedDashboard::openLiveChat},
-        {"notifications", &MitgliedDashboard::openNotifications},
-        {"account_circle", &MitgliedDashboard::openProfile},
-        {"logout", &MitgliedDashboard::logout},
-    };
-    for (const auto &entry : actions) {
-        QToolButton *button = m_appBar->addAction(QString::fromLatin1(entry.icon), QString());
-        connect(button, &QToolButton::clicked, this, entry.action);
-        m_barActions.append(button);
-    }
+    m_appBar = new MitgliedAppBar(this);
+    connect(m_appBar, &MitgliedAppBar::homeRequested, this, &MitgliedDashboard::showOverview);
+    connect(m_appBar, &MitgliedAppBar::calendarRequested, this,
+            &MitgliedDashboard::showAppointments);
+    connect(m_appBar, &MitgliedAppBar::ticketsRequested, this, &MitgliedDashboard::showTickets);
+    connect(m_appBar, &MitgliedAppBar::chatRequested, this, &MitgliedDashboard::openLiveChat);
+    connect(m_appBar, &MitgliedAppBar::notificationsRequested, this,
+            &MitgliedDashboard::openNotifications);
+    connect(m_appBar, &MitgliedAppBar::profileRequested, this, &MitgliedDashboard::openProfile);
+    connect(m_appBar, &MitgliedAppBar::logoutRequested, this, &MitgliedDashboard::logout);
     page->addWidget(m_appBar);
 
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_banner = PlainText::label(QString(), content);
+    m_banner = new TrialWarningBanner(content);
     m_banner->setVisible(showsTrialWarning());
     column->addWidget(m_banner);
 
@@ -777,14 +771,10 @@ QWidget *MitgliedDashboard::buildOverview()
     auto *overview = new QWidget(m_sections);
     auto *column = new QVBoxLayout(overview);
     column->setContentsMargins(16, 16, 16, 16);
-    m_greeting = PlainText::label(QString(), overview);
-    m_greeting->setFont(Theme::font(1.0, QFont::Normal));
-    m_welcomeName = PlainText::label(m_name, overview);
-    m_welcomeName->setFont(Theme::font(1.4, QFont::Bold));
-    column->addWidget(m_greeting);
-    column->addWidget(m_welcomeName);
+    m_welcomeCard = new WelcomeCard(m_name, overview);
+    column->addWidget(m_welcomeCard);
     m_membershipButton = new QPushButton(overview);
-    m_membershipButton->setFlat(true);
+    Theme::styleButton(m_membershipButton, Theme::ButtonRole::Text);
     connect(m_membershipButton, &QPushButton::clicked, this, &MitgliedDashboard::showMembership);
     column->addWidget(m_membershipButton, 0, Qt::AlignLeft);
     column->addStretch();
@@ -800,12 +790,14 @@ QWidget *MitgliedDashboard::buildMembership()
     m_membershipTitle->setFont(Theme::font(1.4, QFont::Bold));
     m_membershipText = PlainText::label(QString(), membership);
     m_membershipText->setWordWrap(true);
-    m_personalData = PlainText::label(QString(), membership);
-    m_fee = PlainText::label(QString(), membership);
+    m_personalDataCard = new PersonalDataCard(membership);
+    connect(m_personalDataCard, &PersonalDataCard::editRequested, this,
+            &MitgliedDashboard::openPersonalDataDialog);
+    m_beitragCard = new BeitragCard(membership);
     column->addWidget(m_membershipTitle);
     column->addWidget(m_membershipText);
-    column->addWidget(m_personalData);
-    column->addWidget(m_fee);
+    column->addWidget(m_personalDataCard);
+    column->addWidget(m_beitragCard);
     column->addStretch();
     return membership;
 }
@@ -815,13 +807,11 @@ void MitgliedDashboard::retranslate()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!texts)
         return;
-    const QString tooltips[] = {
-        texts->overview(), texts->appointments(),  texts->reportProblemTooltip(),
-        texts->liveChat(), texts->notifications(), texts->myProfile(),
-        texts->logout(),
-    };
-    for (int i = 0; i < m_barActions.size(); ++i)
-        MaterialIcons::setToolTip(m_barActions[i], tooltips[i]);
+    m_appBar->retranslate();
+    m_banner->retranslate();
+    m_welcomeCard->retranslate();
+    m_personalDataCard->retranslate();
+    m_beitragCard->retranslate();
     m_membershipButton->setText(texts->myMembership());
     m_membershipButton->setAccessibleName(texts->myMembership());
     m_membershipTitle->setText(texts->myMembership());
@@ -834,16 +824,17 @@ void MitgliedDashboard::retranslate()
 
 void MitgliedDashboard::refresh()
 {
-    const AppLocalizations *texts = AppLocalizations::of(this);
-    if (m_greeting)
-        m_greeting->setText(greeting());
+    m_appBar->setUnreadChatCount(m_unreadMessages);
+    m_appBar->setUnreadTicketCount(m_unreadTicketNotifications);
+    m_appBar->setPendingTerminCount(m_reminders.pendingCount());
     m_banner->setVisible(showsTrialWarning());
-    m_banner->setText(QString::number(m_daysRemaining));
-    m_personalData->setText(m_name + QStringLiteral(" · ") + m_mitgliedernummer);
-    if (texts)
-        m_fee->setText(m_isLoadingBeitrag ? texts->welcomeLoading()
-                       : m_beitragFailed  ? texts->errorLoading()
-                                          : QString::number(m_beitragJahr));
+    m_banner->setDaysRemaining(m_daysRemaining);
+    m_welcomeCard->refreshGreeting();
+    m_beitragCard->setYear(m_beitragJahr);
+    m_beitragCard->setState(m_isLoadingBeitrag ? BeitragCard::State::Loading
+                            : m_beitragFailed  ? BeitragCard::State::Failed
+                            : m_beitragBezahlt ? BeitragCard::State::Paid
+                                               : BeitragCard::State::Pending);
     Q_EMIT stateChanged();
 }
 
@@ -865,12 +856,7 @@ void MitgliedDashboard::showState(const Shown &shown)
 void MitgliedDashboard::refreshSeason()
 {
     m_season->refresh();
-    if (SeasonalBackground::isEasterSeason())
-        m_appBar->setBackgroundDecoration([](QPainter &painter, const QSizeF &size) {
-            EasterAppBarPainter().paint(painter, size);
-        });
-    else
-        m_appBar->setBackgroundDecoration({});
+    m_appBar->refreshSeason();
 }
 
 void MitgliedDashboard::showEvent(QShowEvent *event)

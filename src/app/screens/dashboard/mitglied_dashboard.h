@@ -14,7 +14,9 @@
 #include <functional>
 #include <optional>
 
-class AppBar;
+class BeitragCard;
+class MitgliedAppBar;
+class PersonalDataCard;
 class AppLocalizations;
 class AppTimer;
 struct CallOfferEvent;
@@ -23,9 +25,10 @@ class MemberCalendarView;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class SeasonalBackground;
 class TicketsSection;
+class TrialWarningBanner;
+class WelcomeCard;
 
 // The signed-in member's home, and the owner of the member's session while it is shown: it
 // starts the session services (heartbeat, ticket notices, push, log upload), connects the chat
@@ -93,7 +96,11 @@ public:
     bool isDeviceDataRunning() const;
     bool isPaymentCheckRunning() const;
 
-    AppBar *appBar() const { return m_appBar; }
+    MitgliedAppBar *appBar() const { return m_appBar; }
+    TrialWarningBanner *banner() const { return m_banner; }
+    WelcomeCard *welcomeCard() const { return m_welcomeCard; }
+    PersonalDataCard *personalDataCard() const { return m_personalDataCard; }
+    BeitragCard *beitragCard() const { return m_beitragCard; }
     SeasonalBackground *season() const { return m_season; }
     TicketsSection *ticketsSection() const { return m_tickets; }
     // Made when the appointments section is first shown.
@@ -214,18 +221,16 @@ private:
     // The chat, call-offer, ticket-notice, connection and lifecycle connections.
     QList<QMetaObject::Connection> m_subscriptions;
 
-    AppBar *m_appBar = nullptr;
-    QList<QToolButton *> m_barActions;
-    QLabel *m_banner = nullptr;
+    MitgliedAppBar *m_appBar = nullptr;
+    TrialWarningBanner *m_banner = nullptr;
     SeasonalBackground *m_season = nullptr;
     QStackedWidget *m_sections = nullptr;
-    QLabel *m_greeting = nullptr;
-    QLabel *m_welcomeName = nullptr;
+    WelcomeCard *m_welcomeCard = nullptr;
     QPushButton *m_membershipButton = nullptr;
     QLabel *m_membershipTitle = nullptr;
     QLabel *m_membershipText = nullptr;
-    QLabel *m_personalData = nullptr;
-    QLabel *m_fee = nullptr;
+    PersonalDataCard *m_personalDataCard = nullptr;
+    BeitragCard *m_beitragCard = nullptr;
     QWidget *m_calendarHolder = nullptr;
     MemberCalendarView *m_calendar = nullptr;
     TicketsSection *m_tickets = nullptr;
