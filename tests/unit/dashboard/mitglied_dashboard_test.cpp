@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -288,8 +289,15 @@ TEST_F(MitgliedDashboardTest, APauseStopsTheCountsButNotTheHeartbeatOrTheTicketN
     const qsizetype validates = count(kValidate);
     const qsizetype heartbeats = count(kHeartbeat);
     const qsizetype polls = count(kTicketPoll);
-    for (int second = 0; second < 130; ++second)
-        timers.advance(1s);
+    // 130 s in steps that let each request come back before its time limit.
+    for (int minute = 1; minute <= 2; ++minute) {
+        timers.advance(60s);
+        ASSERT_TRUE(waitUntil([&] {
+            return count(kHeartbeat) >= heartbeats + minute && count(kTicketPoll) >= polls + minute;
+        }));
+        spinFor(30ms);
+    }
+    timers.advance(10s);
     spinFor(30ms);
     EXPECT_EQ(count(kTermine), termine);
     EXPECT_EQ(count(kValidate), validates);
@@ -362,7 +370,10 @@ TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
          {SecureKeys::accessToken, SecureKeys::refreshToken, SecureKeys::approvalToken,
           SecureKeys::approvalMitgliedernummer})
         EXPECT_FALSE(storage.keyStore->items.contains(QString(key))) << key.data();
-    ASSERT_TRUE(waitUntil([&] { return dashboard.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dashboard.isNull();
+    }));
     EXPECT_FALSE(HeartbeatService::instance(ApiService::instance()).isRunning());
     EXPECT_FALSE(TicketNotificationService::instance().isRunning());
     const qsizetype heartbeats = count(kHeartbeat);
@@ -398,7 +409,7 @@ TEST_F(MitgliedDashboardTest, LogoutEndsOnTheWelcomePageEvenWhenTheApprovalEntri
 TEST_F(MitgliedDashboardTest, ALogoutThatCannotForgetTheTokensStaysOnTheDashboard)
 {
     open();
-    ASSERT_TRUE(waitUntil([&] { return count(kProfile) == 1; }));
+    ASSERT_TRUE(joined());
     storage.keyStore->removeFailure = KeyStoreError::Kind::Locked;
     dashboard->logout();
     ASSERT_TRUE(waitUntil([&] { return navigator->snackbar()->isShowing(); }));

@@ -3,6 +3,7 @@
 #include "services/core/app_settings.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
+#include "widgets/dashboard/mitglied_app_bar.h"
 #include "widgets/kit/app_bar.h"
 #include "widgets/seasonal/easter_app_bar_painter.h"
 #include "widgets/seasonal/easter_background_painter.h"
