@@ -23,8 +23,9 @@ QCoro::Task<> FakeSecureKeyStore::write(QString key, QString value, KeyStoreOpti
 QCoro::Task<> FakeSecureKeyStore::remove(QString key, KeyStoreOptions options)
 {
     calls.append({QStringLiteral("remove"), key, options});
-    if (removeFailure)
-        throw KeyStoreError(*removeFailure, QStringLiteral("fake remove failure"));
+    if (removeFailure || failingRemoveKeys.contains(key))
+        throw KeyStoreError(removeFailure.value_or(KeyStoreError::Kind::Other),
+                            QStringLiteral("fake remove failure"));
     items.remove(key);
     co_return;
 }

@@ -33,4 +33,6 @@ public:
     std::optional<KeyStoreError::Kind> removeFailure;
     // Writes of these keys alone throw (a store that fails half-way through a sign-in).
     QStringList failingWriteKeys;
+    // Keys whose removal fails (as removeFailure, else Other) while the others go.
+    QStringList failingRemoveKeys;
 };

@@ -12,6 +12,7 @@
 #include "services/diagnostics/startup_diagnostics.h"
 #include "services/net/http_request.h"
 #include "services/net/network_resilience.h"
+#include "services/platform/app_lifecycle.h"
 #include "services/platform/platform_factory.h"
 #include "services/records/records_service.h"
 #include "services/session/heartbeat_service.h"
@@ -44,6 +45,7 @@ void resetAllServices()
     TerminService::resetForTests();
     RecordsService::resetForTests();
     PlatformFactory::resetForTests();
+    AppLifecycle::resetForTests();
     ApiService::resetForTests();
     DeviceKeyService::resetForTests();
     NetworkResilience::resetForTests();

@@ -4,6 +4,7 @@
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", and every
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
 #include "demo_members.h"
+#include "demo_session.h"
 #include "demo_termine.h"
 #include "demo_tickets.h"
 #include "fake_backend.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true})"));
     // The members of the README's demo section, one for each road of the sign-in.
     DemoMembers::install(backend);
+    // What their dashboard asks for besides the records: account status, support chat, polls.
+    DemoSession::install(backend);
     // Their appointments around today: open, confirmed, to be moved, one for a child, past ones.
     DemoTermine::install(backend, QDateTime::currentDateTime());
     // Their support tickets, with replies and uploads kept while the backend runs.

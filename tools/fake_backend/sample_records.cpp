@@ -170,7 +170,7 @@ void addSampleRecords(FakeBackend &backend)
                                               {"role", "mitglied"},
                                               {"mitgliedsart", "ordentlich"},
                                               {"zahlungsmethode", "sepa_lastschrift"},
-                                              {"zahlungstag", 15},
+                                              {"zahlungstag", "15"},
                                               {"beitrag_bezahlt", true},
                                               {"beitrag_jahr", 2025},
                                               {"created_at", "2023-01-15 10:00:00"},

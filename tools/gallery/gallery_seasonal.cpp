@@ -68,7 +68,7 @@ GALLERY_ENTRY(seasonalDashboard, "seasonal_dashboard_april")
     const QDateTime before = Clock::now();
     Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
     scene.push(new MitgliedDashboard(QStringLiteral("Erika Mustermann"), QStringLiteral("M12345"),
-                                     QStringLiteral("erika@example.org"),
-                                     QStringLiteral("active")));
+                                     QStringLiteral("erika@example.org"), QStringLiteral("active"),
+                                     MitgliedDashboard::Session::Still));
     Clock::setFixed(before);
 }

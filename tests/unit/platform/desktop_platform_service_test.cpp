@@ -1,4 +1,5 @@
 #include "main.h"
+#include "services/platform/app_lifecycle.h"
 #include "services/platform/desktop_platform_service.h"
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_registry.h"
@@ -347,6 +348,30 @@ TEST_F(DesktopPlatformServiceTest, TheStartUpStepInitializesTheOnePlatformServic
     runTask(steps.back().run());
     EXPECT_TRUE(static_cast<DesktopPlatformService &>(first).isInitialized());
     EXPECT_TRUE(windows->preventClose);
+}
+
+TEST_F(DesktopPlatformServiceTest, HidingOrMinimisingPausesTheAppAndShowingResumesIt)
+{
+    startWithTray();
+    QList<AppLifecycle::State> said;
+    QObject::connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged,
+                     &AppLifecycle::instance(),
+                     [&](AppLifecycle::State state) { said.append(state); });
+    using S = AppLifecycle::State;
+    // Focus changes are no pause.
+    windows->raise(Event::Blur);
+    windows->raise(Event::Focus);
+    EXPECT_TRUE(said.isEmpty());
+
+    windows->raise(Event::Close); // hidden to the tray
+    EXPECT_TRUE(AppLifecycle::instance().isPaused());
+    tray->pressLeft(); // shown again
+    EXPECT_FALSE(AppLifecycle::instance().isPaused());
+    windows->raise(Event::Minimize);
+    windows->raise(Event::Minimize); // no second pause
+    windows->raise(Event::Restore);
+    EXPECT_EQ(said, (QList<S>{S::Paused, S::Resumed, S::Paused, S::Resumed}));
+    QObject::disconnect(&AppLifecycle::instance(), nullptr, &AppLifecycle::instance(), nullptr);
 }
 
 } // namespace desktop_platform_service_test

@@ -3,6 +3,7 @@
 #include "services/core/app_settings.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
+#include "widgets/dashboard/mitglied_app_bar.h"
 #include "widgets/kit/app_bar.h"
 #include "widgets/seasonal/easter_app_bar_painter.h"
 #include "widgets/seasonal/easter_background_painter.h"
@@ -171,7 +172,8 @@ TEST_F(SeasonalBackgroundWidgetTest, TheDashboardCarriesTheSceneAndTheAppBarDeco
     for (const auto &c : cases) {
         Clock::setFixed(c.when);
         MitgliedDashboard dashboard(QStringLiteral("Erika Muster"), QStringLiteral("M12345"),
-                                    QString(), QStringLiteral("active"));
+                                    QString(), QStringLiteral("active"),
+                                    MitgliedDashboard::Session::Still);
         EXPECT_EQ(dashboard.season()->scene() != nullptr, c.season);
         EXPECT_EQ(dashboard.appBar()->hasBackgroundDecoration(), c.season);
     }

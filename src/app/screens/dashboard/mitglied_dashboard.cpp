@@ -1,59 +1,867 @@
 #include "screens/dashboard/mitglied_dashboard.h"
 
-#include "widgets/kit/app_bar.h"
+#include "l10n/app_localizations.h"
+#include "screens/dashboard/dashboard_notifications_dialog.h"
+#include "screens/onboarding/welcome_screen.h"
+#include "services/api/api_service.h"
+#include "services/api/beitrag_status.h"
+#include "services/appointments/termin_service.h"
+#include "services/chat/call_offer_event.h"
+#include "services/chat/chat_message.h"
+#include "services/chat/chat_service.h"
+#include "services/core/device_key_service.h"
+#include "services/core/logger_service.h"
+#include "services/core/secure_storage.h"
+#include "services/core/storage_keys.h"
+#include "services/diagnostics/diagnostic_service.h"
+#include "services/diagnostics/security_event_reporter.h"
+#include "services/net/api_result.h"
+#include "services/platform/app_version.h"
+#include "services/platform/platform_registry.h"
+#include "services/platform/preferences_store.h"
+#include "services/session/background_service.h"
+#include "services/session/heartbeat_service.h"
+#include "services/session/notification_service.h"
+#include "services/session/ntfy_service.h"
+#include "services/session/ticket_notification_service.h"
+#include "utils/app_timer.h"
+#include "utils/clock.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
+#include "utils/coro/pause_for.h"
+#include "utils/exception_text.h"
+#include "utils/user_friendly_error.h"
+#include "widgets/appointments/member_calendar_view.h"
+#include "widgets/dashboard/beitrag_card.h"
+#include "widgets/dashboard/mitglied_app_bar.h"
+#include "widgets/dashboard/personal_data_card.h"
+#include "widgets/dashboard/trial_warning_banner.h"
+#include "widgets/dashboard/welcome_card.h"
+#include "widgets/kit/legal_footer.h"
+#include "widgets/kit/material_icons.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/placeholder_page.h"
 #include "widgets/kit/plain_text.h"
+#include "widgets/kit/route_closed.h"
+#include "widgets/kit/snackbar.h"
+#include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
-#include "widgets/seasonal/easter_app_bar_painter.h"
 #include "widgets/seasonal/seasonal_background.h"
+#include "widgets/tickets/tickets_section.h"
+#include "widgets/updates/update_dialog.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString dashboardTag = QStringLiteral("DASH");
+
+LoggerService &dashboardLog()
+{
+    return LoggerService::instance();
+}
+
+} // namespace
+
+MitgliedDashboard::Hooks &MitgliedDashboard::hooks()
+{
+    static Hooks current;
+    if (!current.updateCheck)
+        current.updateCheck = checkAndShowUpdateDialog;
+    return current;
+}
+
+void MitgliedDashboard::resetHooks()
+{
+    hooks() = Hooks{};
+}
 
 MitgliedDashboard::MitgliedDashboard(QString name, QString mitgliedernummer, QString email,
                                      QString status, QWidget *parent)
+    : MitgliedDashboard(std::move(name), std::move(mitgliedernummer), std::move(email),
+                        std::move(status), Session::Run, parent)
+{}
+
+MitgliedDashboard::MitgliedDashboard(QString name, QString mitgliedernummer, QString email,
+                                     QString status, Session session, QWidget *parent)
     : Page(parent)
     , m_name(std::move(name))
     , m_mitgliedernummer(std::move(mitgliedernummer))
     , m_email(std::move(email))
     , m_status(std::move(status))
+    , m_session(session)
+    , m_currentEmail(m_email)
+    , m_beitragJahr(Clock::today().year())
 {
     setObjectName(QStringLiteral("MitgliedDashboard"));
+    buildPage();
+    retranslate();
+    if (m_session == Session::Run) {
+        startSession();
+        handNotificationTexts();
+    }
+}
+
+MitgliedDashboard::~MitgliedDashboard()
+{
+    dispose();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing the session
+
+void MitgliedDashboard::startSession()
+{
+    m_sessionStarted = true;
+    m_subscriptions.append(connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
+                                   &MitgliedDashboard::onLifecycle));
+    dashboardLog().info(
+        QStringLiteral("Dashboard: Loaded for %1 (%2)").arg(m_mitgliedernummer, m_name),
+        dashboardTag);
+
+    detach(loadBeitragStatus(), "DASH");
+    detach(loadAccountStatus(), "DASH");
+    detach(checkForUpdates(), "DASH");
+    detach(connectWebSocket(), "DASH");
+
+    ChatService &chat = ChatService::instance();
+    m_subscriptions.append(
+        connect(&chat, &ChatService::messageStream, this, &MitgliedDashboard::onMessage));
+    m_subscriptions.append(
+        connect(&chat, &ChatService::callOfferStream, this, &MitgliedDashboard::onCallOffer));
+    m_subscriptions.append(
+        connect(&chat, &ChatService::connectionStream, this, &MitgliedDashboard::onConnection));
+    m_subscriptions.append(connect(&TicketNotificationService::instance(),
+                                   &TicketNotificationService::notificationStream, this,
+                                   &MitgliedDashboard::onTicketNotices));
+
+    DiagnosticService::instance().setUser(QStringLiteral("mitglied"));
+    HeartbeatService::instance(ApiService::instance()).start(m_mitgliedernummer);
+    detach(TicketNotificationService::instance().start(m_mitgliedernummer), "DASH");
+    NtfyService::instance().start(m_mitgliedernummer);
+    detach(startLogUpload(), "DASH");
+
+    updateDeviceData();
+    m_deviceDataTimer = startPeriodic(deviceDataInterval, &MitgliedDashboard::updateDeviceData);
+    countTermine();
+    m_terminCountTimer = startPeriodic(terminCountInterval, &MitgliedDashboard::countTermine);
+    // The first payment check follows the fee status.
+    m_paymentCheckTimer =
+        startPeriodic(paymentCheckInterval, &MitgliedDashboard::checkPaymentReminder);
+}
+
+void MitgliedDashboard::dispose()
+{
+    if (m_disposed || !m_sessionStarted)
+        return;
+    m_disposed = true;
+    for (const QMetaObject::Connection &subscription : std::as_const(m_subscriptions))
+        disconnect(subscription);
+    m_subscriptions.clear();
+    if (m_tickets)
+        m_tickets->stopPolling();
+    stopPeriodic(m_paymentCheckTimer);
+    stopPeriodic(m_terminCountTimer);
+    stopPeriodic(m_deviceDataTimer);
+    HeartbeatService::instance(ApiService::instance()).stop();
+    TicketNotificationService::instance().stop();
+    NtfyService::instance().stop();
+    LoggerService::instance().stopUpload();
+}
+
+void MitgliedDashboard::handNotificationTexts()
+{
+    if (m_notificationTextsHanded)
+        return;
+    m_notificationTextsHanded = true;
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
+    NotificationTexts handed;
+    handed.notifNewMessageFrom = texts->notifNewMessageFrom();
+    handed.notifUrgentPrefix = texts->notifUrgentPrefix();
+    handed.notifUrgentMessage = texts->notifUrgentMessage();
+    handed.notifIncomingCall = texts->notifIncomingCall();
+    handed.notifCallingYou = texts->notifCallingYou();
+    handed.notifUpdateAvailable = texts->notifUpdateAvailable();
+    handed.notifVersionAvailable = texts->notifVersionAvailable();
+    handed.notifConnected = texts->notifConnected();
+    handed.notifDisconnected = texts->notifDisconnected();
+    handed.notifConnectedBody = texts->notifConnectedBody();
+    handed.notifDisconnectedBody = texts->notifDisconnectedBody();
+    handed.notifError = texts->notifError();
+    handed.newLoginDetected = texts->newLoginDetected();
+    NotificationService::instance().updateTexts(handed);
+
+    // The background connection reads these where it runs (not on the desktop).
+    const std::shared_ptr<PreferencesStore> preferences =
+        PlatformRegistry::instance().find<PreferencesStore>();
+    if (!preferences)
+        return;
+    const QList<QPair<QString, QString>> strings = {
+        {QStringLiteral("l10n_notifNewMessageFrom"), texts->notifNewMessageFrom()},
+        {QStringLiteral("l10n_notifUrgentPrefix"), texts->notifUrgentPrefix()},
+        {QStringLiteral("l10n_notifIncomingCall"), texts->notifIncomingCall()},
+        {QStringLiteral("l10n_notifCallingYou"), texts->notifCallingYou()},
+        {QStringLiteral("l10n_notifConnected"), texts->notifConnected()},
+        {QStringLiteral("l10n_notifReconnecting"), texts->errorConnecting()},
+        {QStringLiteral("l10n_notifWaitingLogin"), texts->welcomeLoading()},
+        {QStringLiteral("l10n_unknown"), texts->unknown()},
+    };
+    for (const auto &[key, value] : strings)
+        detach(preferences->setString(key, value), "DASH");
+}
+
+QCoro::Task<> MitgliedDashboard::checkForUpdates()
+{
+    StillShown shown(this);
+    const QString number = m_mitgliedernummer;
+    co_await pauseFor(updateCheckDelay);
+    if (shown) {
+        const auto check = hooks().updateCheck;
+        if (check) {
+            QCoro::Task<> dialog = check(this);
+            co_await std::move(dialog);
+        }
+    }
+    // The log push goes out whether or not the page is still shown.
+    detach(LoggerService::instance().pushToServer(number), "DASH");
+}
+
+QCoro::Task<> MitgliedDashboard::connectWebSocket()
+{
+    StillShown shown(this);
+    const QString number = m_mitgliedernummer;
+    const bool connected = co_await ChatService::instance().connect(number);
+    dashboardLog().info(QStringLiteral("WebSocket connected at login: %1")
+                            .arg(connected ? QStringLiteral("true") : QStringLiteral("false")),
+                        dashboardTag);
+    if (!shown)
+        co_return;
+    if (!connected) {
+        // A late answer or a reconnection brings the connection; join then.
+        m_joinOnConnection = true;
+        co_return;
+    }
+    co_await joinBackgroundConversation();
+}
+
+void MitgliedDashboard::onConnection(bool connected)
+{
+    if (!connected || !m_joinOnConnection || m_joining)
+        return;
+    m_joinOnConnection = false;
+    detach(joinBackgroundConversation(), "DASH");
+}
+
+QCoro::Task<> MitgliedDashboard::joinBackgroundConversation()
+{
+    StillShown shown(this);
+    m_joining = true;
+    try {
+        const QString number = m_mitgliedernummer;
+        const ApiService::Map answer = co_await ApiService::instance().startChat(number);
+        if (!shown)
+            co_return;
+        m_joining = false;
+        if (!ApiResult::isSuccess(answer))
+            co_return;
+        const std::optional<qint64> id = ApiResult::integer(answer, "conversation_id");
+        if (!id)
+            co_return;
+        m_backgroundConversationId = id;
+        ChatService::instance().joinConversation(*id);
+        dashboardLog().info(QStringLiteral("Background joined conversation %1").arg(*id),
+                            dashboardTag);
+    } catch (...) {
+        if (shown)
+            m_joining = false;
+        dashboardLog().error(QStringLiteral("Failed to join background conversation: ")
+                                 + exceptionText(std::current_exception()),
+                             dashboardTag);
+    }
+}
+
+QCoro::Task<> MitgliedDashboard::startLogUpload()
+{
+    std::shared_ptr<AppVersion> source = PlatformRegistry::instance().find<AppVersion>();
+    if (!source)
+        co_return;
+    QPointer<MitgliedDashboard> self(this);
+    const QString number = m_mitgliedernummer;
+    const QString version = co_await source->version();
+    LoggerService &logger = LoggerService::instance();
+    // A page closed meanwhile has stopped the upload; it is not started again.
+    if (!self || self->m_disposed)
+        co_return;
+    logger.startUpload(number, version);
+    SecurityEventReporter::StartOptions options;
+    options.mitgliedernummer = number;
+    const QString deviceId = logger.deviceId().value_or(QStringLiteral("unknown"));
+    co_await SecurityEventReporter::instance().start(version, deviceId, options);
+}
+
+void MitgliedDashboard::onMessage(const ChatMessage &message)
+{
+    // The member's own messages (echoes of what they sent) are nothing new to them.
+    if (message.isOwn)
+        return;
+    ++m_unreadMessages;
+    refresh();
+    dashboardLog().info(
+        QStringLiteral("New message received, unread count: %1").arg(m_unreadMessages),
+        dashboardTag);
+}
+
+void MitgliedDashboard::onCallOffer(const CallOfferEvent &offer)
+{
+    // Incoming calls are answered by the call screens; until they are in the app the offer is
+    // only noted.
+    dashboardLog().info(QStringLiteral("Incoming call offer for conversation %1 not handled here")
+                            .arg(offer.conversationId),
+                        QStringLiteral("CALL"));
+}
+
+void MitgliedDashboard::onTicketNotices(int count)
+{
+    m_unreadTicketNotifications += count;
+    refresh();
+    dashboardLog().info(QStringLiteral("New ticket notifications: %1, total unread: %2")
+                            .arg(count)
+                            .arg(m_unreadTicketNotifications),
+                        dashboardTag);
+    loadTickets();
+}
+
+void MitgliedDashboard::onLifecycle(AppLifecycle::State state)
+{
+    if (state == AppLifecycle::State::Paused) {
+        stopPeriodic(m_terminCountTimer);
+        stopPeriodic(m_deviceDataTimer);
+        stopPeriodic(m_paymentCheckTimer);
+        if (m_tickets)
+            m_tickets->stopPolling();
+        Console::line(QStringLiteral(
+            "[Dashboard] App paused - UI timers stopped (notifications still active)"));
+        return;
+    }
+    // Only the appointment count runs at once; the device data and the payment day wait for
+    // their next period, so restoring the window sends neither.
+    countTermine();
+    m_terminCountTimer = startPeriodic(terminCountInterval, &MitgliedDashboard::countTermine);
+    m_deviceDataTimer = startPeriodic(deviceDataInterval, &MitgliedDashboard::updateDeviceData);
+    m_paymentCheckTimer =
+        startPeriodic(paymentCheckInterval, &MitgliedDashboard::checkPaymentReminder);
+    if (m_selectedSection == Tickets && m_tickets)
+        m_tickets->startPolling();
+    Console::line(QStringLiteral("[Dashboard] App resumed - UI timers restarted"));
+}
+
+AppTimer *MitgliedDashboard::startPeriodic(std::chrono::milliseconds interval,
+                                           void (MitgliedDashboard::*tick)())
+{
+    // Never two of one kind: a running timer of the same kind goes first.
+    QPointer<AppTimer> *slot = tick == &MitgliedDashboard::countTermine ? &m_terminCountTimer
+                               : tick == &MitgliedDashboard::updateDeviceData
+                                   ? &m_deviceDataTimer
+                                   : &m_paymentCheckTimer;
+    stopPeriodic(*slot);
+    AppTimer *timer = AppTimer::create(this);
+    connect(timer, &AppTimer::timeout, this, tick);
+    timer->start(interval);
+    return timer;
+}
+
+void MitgliedDashboard::stopPeriodic(QPointer<AppTimer> &timer)
+{
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    timer = nullptr;
+}
+
+bool MitgliedDashboard::isTerminCountRunning() const
+{
+    return m_terminCountTimer && m_terminCountTimer->isActive();
+}
+
+bool MitgliedDashboard::isDeviceDataRunning() const
+{
+    return m_deviceDataTimer && m_deviceDataTimer->isActive();
+}
+
+bool MitgliedDashboard::isPaymentCheckRunning() const
+{
+    return m_paymentCheckTimer && m_paymentCheckTimer->isActive();
+}
+
+void MitgliedDashboard::updateDeviceData()
+{
+    detach(DeviceKeyService::instance().updateExtendedData(), "DASH");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fee, account status and appointments
+
+QCoro::Task<> MitgliedDashboard::loadBeitragStatus()
+{
+    StillShown shown(this);
+    try {
+        const QString number = m_mitgliedernummer;
+        const ApiService::Map answer = co_await ApiService::instance().getProfile(number);
+        if (!shown)
+            co_return;
+        m_isLoadingBeitrag = false;
+        const std::optional<BeitragStatus> fee =
+            BeitragStatus::fromProfile(answer, Clock::today().year());
+        if (!fee) {
+            m_beitragFailed = true;
+            refresh();
+            co_return;
+        }
+        m_beitragBezahlt = fee->bezahlt;
+        m_beitragJahr = fee->jahr;
+        m_reminders.setPayment(fee->zahlungstag, fee->zahlungsmethode);
+        refresh();
+        checkPaymentReminder();
+    } catch (...) {
+        const QString error = exceptionText(std::current_exception());
+        if (!shown)
+            co_return;
+        m_isLoadingBeitrag = false;
+        m_beitragFailed = true;
+        refresh();
+        dashboardLog().error(QStringLiteral("Failed to load fee status: ") + error, dashboardTag);
+    }
+}
+
+void MitgliedDashboard::checkPaymentReminder()
+{
+    if (const auto notice = m_reminders.checkPayment(AppLocalizations::of(this), Clock::now()))
+        raise(*notice);
+}
+
+QCoro::Task<> MitgliedDashboard::loadAccountStatus()
+{
+    if (m_status != QLatin1String("neu"))
+        co_return;
+    StillShown shown(this);
+    try {
+        const QString number = m_mitgliedernummer;
+        const ApiService::Map answer = co_await ApiService::instance().getAccountStatus(number);
+        if (!shown || !ApiResult::isSuccess(answer))
+            co_return;
+        m_daysRemaining = int(ApiResult::integer(answer, "days_remaining").value_or(0));
+        refresh();
+    } catch (...) {
+        dashboardLog().error(QStringLiteral("Failed to load account status: ")
+                                 + exceptionText(std::current_exception()),
+                             dashboardTag);
+    }
+}
+
+void MitgliedDashboard::countTermine()
+{
+    // A tick is skipped while the previous count is still out.
+    if (m_countingTermine)
+        return;
+    detach(loadPendingTerminCount(), "DASH");
+}
+
+QCoro::Task<> MitgliedDashboard::loadPendingTerminCount()
+{
+    StillShown shown(this);
+    m_countingTermine = true;
+    try {
+        const TerminService::Map answer = co_await TerminService::instance().getMyTermine();
+        if (!shown)
+            co_return;
+        m_countingTermine = false;
+        // The client's failure answer keeps the count: a failure is no news about appointments.
+        if (!ApiResult::isSuccess(answer))
+            co_return;
+        const AppLocalizations *texts = AppLocalizations::of(this);
+        const int count = TerminService::pendingCount(answer);
+        const std::optional<DashboardReminders::Notice> rise =
+            m_reminders.takePendingCount(count, texts);
+        if (rise)
+            raise(*rise);
+        refresh();
+        const TerminService::Map *termine = ApiResult::list(answer, "termine");
+        if (termine) {
+            for (const DashboardReminders::Notice &notice :
+                 m_reminders.checkTermine(*termine, texts, Clock::now()))
+                raise(notice);
+        }
+    } catch (...) {
+        if (shown)
+            m_countingTermine = false;
+        dashboardLog().error(QStringLiteral("Failed to load pending termin count: ")
+                                 + exceptionText(std::current_exception()),
+                             dashboardTag);
+    }
+}
+
+void MitgliedDashboard::raise(const DashboardReminders::Notice &notice)
+{
+    detach(
+        NotificationService::instance().show(notice.title, notice.body, notice.id, notice.payload),
+        "DASH");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections and dialogs
+
+void MitgliedDashboard::selectSection(int section)
+{
+    m_selectedSection = section;
+    m_sections->setCurrentIndex(section);
+    refresh();
+}
+
+void MitgliedDashboard::showOverview()
+{
+    m_tickets->stopPolling();
+    selectSection(Overview);
+}
+
+void MitgliedDashboard::showAppointments()
+{
+    m_tickets->stopPolling();
+    if (!m_calendar) {
+        m_calendar = new MemberCalendarView(m_mitgliedernummer, m_calendarHolder);
+        m_calendarHolder->layout()->addWidget(m_calendar);
+    }
+    selectSection(Appointments);
+}
+
+void MitgliedDashboard::showTickets()
+{
+    m_unreadTicketNotifications = 0;
+    selectSection(Tickets);
+    // Loads now and polls every 30 s while the section is shown.
+    m_tickets->startPolling();
+}
+
+void MitgliedDashboard::showMembership()
+{
+    m_tickets->stopPolling();
+    selectSection(Membership);
+}
+
+void MitgliedDashboard::loadTickets()
+{
+    if (m_tickets)
+        m_tickets->reload();
+}
+
+void MitgliedDashboard::openLiveChat()
+{
+    detach(showLiveChat(), "DASH");
+}
+
+QCoro::Task<> MitgliedDashboard::showLiveChat()
+{
+    StillShown shown(this);
+    dashboardLog().info(
+        QStringLiteral("Dashboard: Opening Live Chat for %1").arg(m_mitgliedernummer),
+        dashboardTag);
+    m_unreadMessages = 0;
+    refresh();
+    co_await runLiveChatDialog();
+    if (!shown || !m_backgroundConversationId)
+        co_return;
+    // The live chat leaves the conversation when it closes; the badge keeps listening.
+    ChatService::instance().joinConversation(*m_backgroundConversationId);
+    dashboardLog().info(QStringLiteral("Re-joined conversation %1 after dialog close")
+                            .arg(*m_backgroundConversationId),
+                        dashboardTag);
+}
+
+void MitgliedDashboard::openNotifications()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    // The fee-due entry goes once the fee is known to be paid.
+    nav->showDialog(new DashboardNotificationsDialog(!m_beitragBezahlt));
+}
+
+void MitgliedDashboard::openProfile()
+{
+    detach(runProfileDialog(), "DASH");
+}
+
+void MitgliedDashboard::setCurrentEmail(const QString &email)
+{
+    m_currentEmail = email;
+    refresh();
+}
+
+// Stand-ins until the live chat, profile and personal-data dialogs are in the app.
+QCoro::Task<> MitgliedDashboard::runLiveChatDialog()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        co_return;
+    auto *page = new PlaceholderPage;
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    page->setTitle(texts ? texts->liveChat() : QStringLiteral("Live Chat"));
+    page->setLines({m_name, m_mitgliedernummer});
+    nav->push(page);
+    co_await RouteClosed::wait(page);
+}
+
+QCoro::Task<> MitgliedDashboard::runProfileDialog()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        co_return;
+    auto *page = new PlaceholderPage;
+    page->setTitle(m_name);
+    page->setLines({m_mitgliedernummer, m_currentEmail, m_status});
+    nav->push(page);
+    co_await RouteClosed::wait(page);
+}
+
+void MitgliedDashboard::openPersonalDataDialog()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    auto *page = new PlaceholderPage;
+    page->setTitle(m_name);
+    page->setLines({m_mitgliedernummer});
+    nav->push(page);
+}
+
+void MitgliedDashboard::logout()
+{
+    if (m_signingOut)
+        return;
+    detach(signOut(), "DASH");
+}
+
+QCoro::Task<> MitgliedDashboard::signOut()
+{
+    StillShown shown(this);
+    m_signingOut = true;
+    dashboardLog().info(
+        QStringLiteral("Dashboard: Logout initiated for %1").arg(m_mitgliedernummer), dashboardTag);
+    try {
+        co_await ApiService::instance().logout();
+    } catch (...) {
+        // The tokens are still on the device: the member stays signed in and is told so.
+        const QString text = getUserFriendlyError(AppLocalizations::of(this),
+                                                  std::current_exception(), dashboardTag);
+        if (shown) {
+            m_signingOut = false;
+            Snackbar::showError(this, text);
+        }
+        co_return;
+    }
+    ChatService::instance().disconnect();
+    co_await BackgroundService::stopService();
+    QString failure;
+    const QStringList approvalKeys = {QString(SecureKeys::approvalToken),
+                                      QString(SecureKeys::approvalMitgliedernummer)};
+    for (const QString &key : approvalKeys) {
+        try {
+            co_await secureStorage.remove(key);
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            Console::line(QStringLiteral("[Dashboard] SecureStorage delete failed: ")
+                          + exceptionText(error));
+            if (failure.isEmpty())
+                failure = getUserFriendlyError(AppLocalizations::of(this), error, dashboardTag);
+        }
+    }
+    dashboardLog().info(
+        QStringLiteral("Dashboard: Approval tokens cleared, redirecting to welcome"), dashboardTag);
+    if (!shown)
+        co_return;
+    Navigator *nav = navigator();
+    if (!nav)
+        co_return;
+    auto *welcome = new WelcomeScreen;
+    nav->replaceAll(welcome);
+    if (!failure.isEmpty())
+        Snackbar::showError(welcome, failure);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page
+
+QString MitgliedDashboard::greetingFor(const AppLocalizations *texts, int hour)
+{
+    if (!texts)
+        return {};
+    if (hour >= 6 && hour <= 10)
+        return texts->goodMorning();
+    if (hour >= 11 && hour <= 17)
+        return texts->goodDay();
+    if (hour >= 18 && hour <= 21)
+        return texts->goodEvening();
+    return texts->goodNight();
+}
+
+QString MitgliedDashboard::greeting() const
+{
+    return greetingFor(AppLocalizations::of(this), Clock::hour());
+}
+
+bool MitgliedDashboard::showsTrialWarning() const
+{
+    return m_status == QLatin1String("neu");
+}
+
+void MitgliedDashboard::buildPage()
+{
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    m_appBar = new AppBar(QStringLiteral("KALVORO e.V"), this);
-    m_appBar->setFixedHeight(70);
+
+    m_appBar = new MitgliedAppBar(this);
+    connect(m_appBar, &MitgliedAppBar::homeRequested, this, &MitgliedDashboard::showOverview);
+    connect(m_appBar, &MitgliedAppBar::calendarRequested, this,
+            &MitgliedDashboard::showAppointments);
+    connect(m_appBar, &MitgliedAppBar::ticketsRequested, this, &MitgliedDashboard::showTickets);
+    connect(m_appBar, &MitgliedAppBar::chatRequested, this, &MitgliedDashboard::openLiveChat);
+    connect(m_appBar, &MitgliedAppBar::notificationsRequested, this,
+            &MitgliedDashboard::openNotifications);
+    connect(m_appBar, &MitgliedAppBar::profileRequested, this, &MitgliedDashboard::openProfile);
+    connect(m_appBar, &MitgliedAppBar::logoutRequested, this, &MitgliedDashboard::logout);
     page->addWidget(m_appBar);
+
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
-    column->addStretch();
-    for (const QString &line : {m_name, m_mitgliedernummer, m_email}) {
-        QLabel *label = PlainText::label(line, content);
-        label->setAlignment(Qt::AlignCenter);
-        label->setFont(
-            Theme::font(line == m_name ? 1.4 : 1.0, line == m_name ? QFont::Bold : QFont::Normal));
-        column->addWidget(label);
-    }
-    column->addStretch();
-    // The column below the app bar carries the April meadow over it.
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_banner = new TrialWarningBanner(content);
+    m_banner->setVisible(showsTrialWarning());
+    column->addWidget(m_banner);
+
+    m_sections = new QStackedWidget(content);
+    m_sections->addWidget(buildOverview());
+    m_sections->addWidget(buildMembership());
+    m_calendarHolder = new QWidget(m_sections);
+    auto *holder = new QVBoxLayout(m_calendarHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    m_sections->addWidget(m_calendarHolder);
+    m_tickets = new TicketsSection(m_mitgliedernummer, m_sections);
+    m_sections->addWidget(m_tickets);
+    column->addWidget(m_sections, 1);
+
+    // The April meadow is drawn over the content, not behind it.
     m_season = new SeasonalBackground(content, false, this);
     page->addWidget(m_season, 1);
+    page->addWidget(new LegalFooter(this));
     refreshSeason();
+}
+
+QWidget *MitgliedDashboard::buildOverview()
+{
+    auto *overview = new QWidget(m_sections);
+    auto *column = new QVBoxLayout(overview);
+    column->setContentsMargins(16, 16, 16, 16);
+    m_welcomeCard = new WelcomeCard(m_name, overview);
+    column->addWidget(m_welcomeCard);
+    m_membershipButton = new QPushButton(overview);
+    Theme::styleButton(m_membershipButton, Theme::ButtonRole::Text);
+    connect(m_membershipButton, &QPushButton::clicked, this, &MitgliedDashboard::showMembership);
+    column->addWidget(m_membershipButton, 0, Qt::AlignLeft);
+    column->addStretch();
+    return overview;
+}
+
+QWidget *MitgliedDashboard::buildMembership()
+{
+    auto *membership = new QWidget(m_sections);
+    auto *column = new QVBoxLayout(membership);
+    column->setContentsMargins(16, 16, 16, 16);
+    m_membershipTitle = PlainText::label(QString(), membership);
+    m_membershipTitle->setFont(Theme::font(1.4, QFont::Bold));
+    m_membershipText = PlainText::label(QString(), membership);
+    m_membershipText->setWordWrap(true);
+    m_personalDataCard = new PersonalDataCard(membership);
+    connect(m_personalDataCard, &PersonalDataCard::editRequested, this,
+            &MitgliedDashboard::openPersonalDataDialog);
+    m_beitragCard = new BeitragCard(membership);
+    column->addWidget(m_membershipTitle);
+    column->addWidget(m_membershipText);
+    column->addWidget(m_personalDataCard);
+    column->addWidget(m_beitragCard);
+    column->addStretch();
+    return membership;
+}
+
+void MitgliedDashboard::retranslate()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
+    m_appBar->retranslate();
+    m_banner->retranslate();
+    m_welcomeCard->retranslate();
+    m_personalDataCard->retranslate();
+    m_beitragCard->retranslate();
+    m_membershipButton->setText(texts->myMembership());
+    m_membershipButton->setAccessibleName(texts->myMembership());
+    m_membershipTitle->setText(texts->myMembership());
+    m_membershipText->setText(texts->managePersonalDataAndFee());
+    m_tickets->retranslate();
+    if (m_calendar)
+        m_calendar->retranslate();
+    refresh();
+}
+
+void MitgliedDashboard::refresh()
+{
+    m_appBar->setUnreadChatCount(m_unreadMessages);
+    m_appBar->setUnreadTicketCount(m_unreadTicketNotifications);
+    m_appBar->setPendingTerminCount(m_reminders.pendingCount());
+    m_banner->setVisible(showsTrialWarning());
+    m_banner->setDaysRemaining(m_daysRemaining);
+    m_welcomeCard->refreshGreeting();
+    m_beitragCard->setYear(m_beitragJahr);
+    m_beitragCard->setState(m_isLoadingBeitrag ? BeitragCard::State::Loading
+                            : m_beitragFailed  ? BeitragCard::State::Failed
+                            : m_beitragBezahlt ? BeitragCard::State::Paid
+                                               : BeitragCard::State::Pending);
+    Q_EMIT stateChanged();
+}
+
+void MitgliedDashboard::showState(const Shown &shown)
+{
+    m_daysRemaining = shown.daysRemaining;
+    m_unreadMessages = shown.unreadMessages;
+    m_unreadTicketNotifications = shown.unreadTicketNotifications;
+    m_reminders.takePendingCount(shown.pendingTerminCount, nullptr);
+    m_isLoadingBeitrag = shown.fee == Shown::Fee::Loading;
+    m_beitragBezahlt = shown.fee == Shown::Fee::Paid;
+    m_beitragFailed = shown.fee == Shown::Fee::Failed;
+    if (shown.section == Appointments)
+        showAppointments();
+    else
+        selectSection(shown.section);
 }
 
 void MitgliedDashboard::refreshSeason()
 {
     m_season->refresh();
-    if (SeasonalBackground::isEasterSeason())
-        m_appBar->setBackgroundDecoration([](QPainter &painter, const QSizeF &size) {
-            EasterAppBarPainter().paint(painter, size);
-        });
-    else
-        m_appBar->setBackgroundDecoration({});
+    m_appBar->refreshSeason();
 }
 
 void MitgliedDashboard::showEvent(QShowEvent *event)
 {
     Page::showEvent(event);
     refreshSeason();
+    refresh();
 }

@@ -1,6 +1,7 @@
 #include "services/platform/desktop_platform_service.h"
 
 #include "services/core/platform_identity.h"
+#include "services/platform/app_lifecycle.h"
 #include "services/platform/platform_registry.h"
 #include "services/session/notification_service.h"
 #include "utils/console.h"
@@ -160,9 +161,21 @@ QCoro::Task<> DesktopPlatformService::initializeTray()
 
 void DesktopPlatformService::onWindowEvent(WindowManager::Event event)
 {
-    // Focus, size, position and state changes need nothing from us.
-    if (event == WindowManager::Event::Close)
+    // Focus, size and position changes need nothing from us; minimising pauses the app like
+    // hiding it to the tray, and bringing the window back resumes it.
+    switch (event) {
+    case WindowManager::Event::Close:
         runDetached(&DesktopPlatformService::onWindowClose, "window close");
+        break;
+    case WindowManager::Event::Minimize:
+        AppLifecycle::instance().setState(AppLifecycle::State::Paused);
+        break;
+    case WindowManager::Event::Restore:
+        AppLifecycle::instance().setState(AppLifecycle::State::Resumed);
+        break;
+    default:
+        break;
+    }
 }
 
 QCoro::Task<> DesktopPlatformService::onWindowClose()
@@ -181,6 +194,7 @@ QCoro::Task<> DesktopPlatformService::minimizeToTray()
 {
     PlatformRegistry::instance().get<WindowManager>()->hide();
     Console::line(QStringLiteral("[DesktopPlatformService] Minimized to tray"));
+    AppLifecycle::instance().setState(AppLifecycle::State::Paused);
     co_return;
 }
 
@@ -192,6 +206,7 @@ QCoro::Task<> DesktopPlatformService::restoreFromTray()
     windowManager->show();
     windowManager->focus();
     Console::line(QStringLiteral("[DesktopPlatformService] Restored from tray"));
+    AppLifecycle::instance().setState(AppLifecycle::State::Resumed);
     co_return;
 }
 

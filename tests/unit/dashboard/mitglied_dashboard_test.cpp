@@ -1,0 +1,433 @@
+#include "fake_backend.h"
+#include "fake_chat_server.h"
+#include "l10n/app_localizations.h"
+#include "screens/dashboard/dashboard_notifications_dialog.h"
+#include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/onboarding/welcome_screen.h"
+#include "services/api/api_service.h"
+#include "services/appointments/termin_service.h"
+#include "services/chat/chat_service.h"
+#include "services/core/logger_service.h"
+#include "services/core/storage_keys.h"
+#include "services/diagnostics/security_event_reporter.h"
+#include "services/platform/app_lifecycle.h"
+#include "services/platform/platform_registry.h"
+#include "services/session/heartbeat_service.h"
+#include "services/session/ticket_notification_service.h"
+#include "services/tickets/ticket_service.h"
+#include "support/fake_app_version.h"
+#include "support/fake_desktop_notifications.h"
+#include "support/manual_timers.h"
+#include "support/member_session_fixture.h"
+#include "support/navigator_window.h"
+#include "support/run_task.h"
+#include "support/scoped_catalogue.h"
+#include "widgets/dashboard/beitrag_card.h"
+#include "widgets/dashboard/mitglied_app_bar.h"
+#include "widgets/dashboard/trial_warning_banner.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/snackbar.h"
+#include "widgets/tickets/tickets_section.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace mitglied_dashboard_test {
+
+const QString kProfile = QStringLiteral("/api/auth/get_profile.php");
+const QString kAccountStatus = QStringLiteral("/api/auth/account_status.php");
+const QString kChatStart = QStringLiteral("/api/chat/start.php");
+const QString kTermine = QStringLiteral("/api/termine/my_termine.php");
+const QString kHeartbeat = QStringLiteral("/api/auth/heartbeat.php");
+const QString kTicketPoll = QStringLiteral("/api/tickets/poll_notifications_member.php");
+const QString kPushToken = QStringLiteral("/api/auth/ntfy_token.php");
+const QString kValidate = QStringLiteral("/api/device/validate.php");
+const QString kTicketList = QStringLiteral("/api/tickets/list.php");
+
+QByteArray termineAnswer(int pending)
+{
+    return QByteArrayLiteral(R"({"success":true,"termine":[],"pending_count":)")
+           + QByteArray::number(pending) + '}';
+}
+
+QString staffMessage(int id, const QString &sender)
+{
+    return QStringLiteral(R"({"type":"new_message","message_id":%1,"conversation_id":77,)"
+                          R"("sender_id":9,"sender_mitgliedernummer":"%2","sender_name":"Eva",)"
+                          R"("message":"Hallo"})")
+        .arg(id)
+        .arg(sender);
+}
+
+} // namespace mitglied_dashboard_test
+
+using namespace mitglied_dashboard_test;
+
+class MitgliedDashboardTest : public MemberSessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        MemberSessionFixture::SetUp();
+        ChatService::resetForTests();
+        TerminService::resetForTests();
+        TicketService::resetForTests();
+        auto &registry = PlatformRegistry::instance();
+        registry.set<DesktopNotifications>(notifier);
+        registry.set<AppVersion>(appVersion);
+        backend.setRoute("POST", kProfile,
+                         FakeResponse::json(R"({"success":true,"beitrag_bezahlt":false,)"
+                                            R"("beitrag_jahr":2025,"zahlungstag":"1",)"
+                                            R"("zahlungsmethode":"sepa_lastschrift"})"));
+        backend.setRoute("POST", kAccountStatus,
+                         FakeResponse::json(R"({"success":true,"days_remaining":8})"));
+        backend.setRoute("POST", kChatStart,
+                         FakeResponse::json(R"({"success":true,"conversation_id":"77"})"));
+        backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(0)));
+        backend.setRoute("POST", kHeartbeat, FakeResponse::json(R"({"success":true})"));
+        backend.setRoute("POST", kTicketPoll, FakeResponse::json(R"({"success":true,"count":0})"));
+        backend.setRoute("GET", kPushToken, FakeResponse::json(R"({"success":false})"));
+        backend.setRoute("POST", kValidate, FakeResponse::json(R"({"success":true})"));
+        backend.setRoute("POST", kTicketList,
+                         FakeResponse::json(R"({"success":true,"tickets":[]})"));
+        backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
+        MitgliedDashboard::hooks().updateCheck = [this](QWidget *) -> QCoro::Task<> {
+            updateChecksAt.append(timers.now());
+            co_return;
+        };
+        timers.pinClock(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        spinFor(20ms);
+        MitgliedDashboard::resetHooks();
+        ChatService::instance().disconnect();
+        ChatService::resetForTests();
+        MemberSessionFixture::TearDown();
+        auto &registry = PlatformRegistry::instance();
+        registry.remove<DesktopNotifications>();
+        registry.remove<AppVersion>();
+    }
+
+    MitgliedDashboard *open(const QString &status = QStringLiteral("active"))
+    {
+        window = std::make_unique<QWidget>();
+        dashboard = new MitgliedDashboard(QStringLiteral("Erika Muster"), memberNumber,
+                                          QStringLiteral("erika@example.org"), status);
+        navigator = showNavigator(*window, QSize(420, 800), dashboard);
+        return dashboard;
+    }
+
+    bool joined()
+    {
+        return waitUntil([&] {
+            return backend.chat().allFrames().contains(
+                QStringLiteral(R"({"type":"join","conversation_id":77})"));
+        });
+    }
+
+    qsizetype count(const QString &path) const { return backend.requestsTo(path).size(); }
+
+    ScopedCatalogue catalogue;
+    ManualTimers timers;
+    std::shared_ptr<FakeDesktopNotifications> notifier =
+        std::make_shared<FakeDesktopNotifications>();
+    std::shared_ptr<FakeAppVersion> appVersion = std::make_shared<FakeAppVersion>();
+    std::unique_ptr<QWidget> window;
+    QPointer<MitgliedDashboard> dashboard;
+    Navigator *navigator = nullptr;
+    QList<std::chrono::milliseconds> updateChecksAt;
+};
+
+TEST_F(MitgliedDashboardTest, OpeningStartsTheSessionAndJoinsTheSupportConversation)
+{
+    open(QStringLiteral("neu"));
+    EXPECT_EQ(dashboard->daysRemaining(), 30); // until the status answer
+    EXPECT_TRUE(dashboard->showsTrialWarning());
+    EXPECT_EQ(dashboard->banner()->daysRemaining(), 30);
+    ASSERT_TRUE(joined());
+    ASSERT_TRUE(waitUntil([&] {
+        return count(kProfile) == 1 && count(kTermine) == 1 && count(kHeartbeat) >= 1
+               && count(kTicketPoll) >= 1 && count(kPushToken) >= 1
+               && dashboard->daysRemaining() == 8;
+    }));
+    EXPECT_EQ(count(kAccountStatus), 1);
+    EXPECT_EQ(dashboard->banner()->daysRemaining(), 8);
+    EXPECT_EQ(count(kChatStart), 1);
+    EXPECT_EQ(dashboard->backgroundConversationId(), 77);
+    // "auth" goes first; the join only after the answer of start.php.
+    const QStringList frames = backend.chat().allFrames();
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(FakeChatServer::typeOf(frames.first()), "auth");
+    EXPECT_FALSE(dashboard->isLoadingBeitrag());
+    EXPECT_FALSE(dashboard->beitragBezahlt());
+    // Once the version is known: the member's log upload and the security-event reporter.
+    EXPECT_TRUE(waitUntil([&] {
+        return LoggerService::instance().isUploadScheduled()
+               && SecurityEventReporter::instance().isStarted();
+    }));
+    EXPECT_EQ(LoggerService::instance().mitgliedernummer(), memberNumber);
+    EXPECT_EQ(LoggerService::instance().appVersion(), QStringLiteral("1.4.2"));
+
+    // The update check waits until half a second after the page opened.
+    EXPECT_TRUE(updateChecksAt.isEmpty());
+    timers.advance(499ms);
+    EXPECT_TRUE(updateChecksAt.isEmpty());
+    timers.advance(1ms);
+    EXPECT_EQ(updateChecksAt, (QList<std::chrono::milliseconds>{500ms}));
+}
+
+TEST_F(MitgliedDashboardTest, OnlyANewAccountAsksForItsStatusAndShowsTheBanner)
+{
+    open(QStringLiteral("active"));
+    ASSERT_TRUE(joined());
+    ASSERT_TRUE(waitUntil([&] { return !dashboard->isLoadingBeitrag(); }));
+    spinFor(50ms);
+    EXPECT_EQ(count(kAccountStatus), 0);
+    EXPECT_FALSE(dashboard->showsTrialWarning());
+}
+
+TEST_F(MitgliedDashboardTest, TheChatBadgeCountsStaffMessagesAndOpeningTheChatClearsIt)
+{
+    open();
+    ASSERT_TRUE(joined());
+    const int connection = backend.chat().openConnections().value(0);
+    for (int id = 1; id <= 3; ++id)
+        backend.chat().send(connection, staffMessage(id, QStringLiteral("S0001")));
+    backend.chat().send(connection, staffMessage(4, memberNumber)); // the member's own
+    ASSERT_TRUE(waitUntil([&] { return dashboard->unreadMessages() == 3; }));
+    spinFor(30ms);
+    EXPECT_EQ(dashboard->unreadMessages(), 3);
+    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat), "3");
+
+    backend.chat().clearRecords();
+    dashboard->appBar()->button(MitgliedAppBar::Action::Chat)->click();
+    EXPECT_EQ(dashboard->unreadMessages(), 0);
+    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat), "");
+    // The chat is open above the page; a message now counts again.
+    backend.chat().send(connection, staffMessage(5, QStringLiteral("S0001")));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->unreadMessages() == 1; }));
+    // After it closes the dashboard joins its conversation again.
+    ASSERT_TRUE(navigator->pop());
+    EXPECT_TRUE(joined());
+}
+
+TEST_F(MitgliedDashboardTest, TicketNoticesGrowTheBadgeAndTheTicketsActionClearsIt)
+{
+    open();
+    ASSERT_TRUE(waitUntil([&] { return count(kTicketPoll) >= 1; }));
+    backend.setRoute("POST", kTicketPoll, FakeResponse::json(R"({"success":true,"count":2})"));
+    const qsizetype listsBefore = count(kTicketList);
+    timers.advance(TicketNotificationService::pollInterval);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->unreadTicketNotifications() == 2; }));
+    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Tickets), "2");
+    // The notice reloads the list though the overview is shown.
+    EXPECT_TRUE(waitUntil([&] { return count(kTicketList) > listsBefore; }));
+    EXPECT_FALSE(dashboard->ticketsSection()->isPolling());
+
+    dashboard->appBar()->button(MitgliedAppBar::Action::Tickets)->click();
+    EXPECT_EQ(dashboard->unreadTicketNotifications(), 0);
+    EXPECT_EQ(dashboard->selectedSection(), MitgliedDashboard::Tickets);
+    EXPECT_TRUE(dashboard->ticketsSection()->isPolling());
+    dashboard->showOverview();
+    EXPECT_FALSE(dashboard->ticketsSection()->isPolling());
+    dashboard->showMembership();
+    EXPECT_EQ(dashboard->selectedSection(), MitgliedDashboard::Membership);
+}
+
+TEST_F(MitgliedDashboardTest, RisingAppointmentCountsRaiseExactlyTwoNotices)
+{
+    open();
+    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == 1; }));
+    for (int pending : {2, 3, 5, 4}) {
+        backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(pending)));
+        const qsizetype before = count(kTermine);
+        timers.advance(MitgliedDashboard::terminCountInterval);
+        ASSERT_TRUE(waitUntil([&] { return dashboard->pendingTerminCount() == pending; }));
+        EXPECT_EQ(count(kTermine), before + 1);
+    }
+    spinFor(30ms);
+    QStringList said;
+    for (const auto &notice : notifier->posted)
+        if (notice.id == 8)
+            said.append(notice.body);
+    EXPECT_EQ(said, (QStringList{"Sie haben einen neuen Termin.", "Sie haben 2 neue Termine."}));
+    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar), "4");
+    for (const auto &[pending, badge] : {std::pair{9, "9"}, std::pair{12, "9+"}}) {
+        backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(pending)));
+        timers.advance(MitgliedDashboard::terminCountInterval);
+        ASSERT_TRUE(waitUntil([&] { return dashboard->pendingTerminCount() == pending; }));
+        EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar), badge);
+    }
+
+    // A failure answer keeps the count and raises nothing.
+    backend.setRoute("GET", kTermine, FakeResponse::json(R"({"success":false})"));
+    timers.advance(MitgliedDashboard::terminCountInterval);
+    spinFor(50ms);
+    EXPECT_EQ(dashboard->pendingTerminCount(), 12);
+}
+
+TEST_F(MitgliedDashboardTest, APauseStopsTheCountsButNotTheHeartbeatOrTheTicketNotices)
+{
+    open();
+    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == 1 && count(kHeartbeat) >= 1; }));
+    spinFor(30ms);
+    AppLifecycle::instance().setState(AppLifecycle::State::Paused);
+    const qsizetype termine = count(kTermine);
+    const qsizetype validates = count(kValidate);
+    const qsizetype heartbeats = count(kHeartbeat);
+    const qsizetype polls = count(kTicketPoll);
+    // 130 s in steps that let each request come back before its time limit.
+    for (int minute = 1; minute <= 2; ++minute) {
+        timers.advance(60s);
+        ASSERT_TRUE(waitUntil([&] {
+            return count(kHeartbeat) >= heartbeats + minute && count(kTicketPoll) >= polls + minute;
+        }));
+        spinFor(30ms);
+    }
+    timers.advance(10s);
+    spinFor(30ms);
+    EXPECT_EQ(count(kTermine), termine);
+    EXPECT_EQ(count(kValidate), validates);
+    EXPECT_GE(count(kHeartbeat), heartbeats + 2);
+    EXPECT_GE(count(kTicketPoll), polls + 2);
+    EXPECT_FALSE(dashboard->isTerminCountRunning());
+
+    AppLifecycle::instance().setState(AppLifecycle::State::Resumed);
+    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == termine + 1; }));
+    spinFor(30ms);
+    EXPECT_EQ(count(kValidate), validates); // no device validation at the restore
+    timers.advance(59s);
+    spinFor(20ms);
+    EXPECT_EQ(count(kTermine), termine + 1);
+    timers.advance(1s);
+    EXPECT_TRUE(waitUntil([&] { return count(kTermine) == termine + 2; }));
+    EXPECT_TRUE(dashboard->isDeviceDataRunning());
+    EXPECT_TRUE(dashboard->isPaymentCheckRunning());
+}
+
+TEST_F(MitgliedDashboardTest, AFailedFeeLoadIsNoPendingFee)
+{
+    backend.setRoute("POST", kProfile, FakeResponse::json(R"({"success":false})"));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return !dashboard->isLoadingBeitrag(); }));
+    EXPECT_TRUE(dashboard->beitragFailed());
+    EXPECT_FALSE(dashboard->beitragBezahlt());
+    EXPECT_EQ(dashboard->beitragCard()->state(), BeitragCard::State::Failed);
+}
+
+TEST_F(MitgliedDashboardTest, TheNotificationsDialogDropsTheFeeEntryOnceTheFeeIsPaid)
+{
+    backend.setRoute("POST", kProfile,
+                     FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true})"));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return dashboard->beitragBezahlt(); }));
+    dashboard->appBar()->button(MitgliedAppBar::Action::Notifications)->click();
+    auto *dialog = qobject_cast<DashboardNotificationsDialog *>(navigator->top());
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->showsFeeDue());
+    EXPECT_EQ(dialog->closeButton()->text(), "Schließen");
+}
+
+TEST_F(MitgliedDashboardTest, OpeningHandsTheNoticeTextsAndWritesThePreferenceStrings)
+{
+    open();
+    const QMap<QString, QVariant> &values = storage.preferences->values;
+    ASSERT_TRUE(waitUntil([&] { return values.size() >= 8; }));
+    EXPECT_EQ(values.value("l10n_notifNewMessageFrom").toString(), "Neue Nachricht von");
+    EXPECT_EQ(values.value("l10n_notifReconnecting").toString(), "Fehler beim Verbinden");
+    EXPECT_EQ(values.value("l10n_notifWaitingLogin").toString(), "Wird geladen...");
+    EXPECT_EQ(values.value("l10n_unknown").toString(), "Unbekannt");
+    for (const char *key : {"l10n_notifUrgentPrefix", "l10n_notifIncomingCall",
+                            "l10n_notifCallingYou", "l10n_notifConnected"})
+        EXPECT_TRUE(values.contains(QString::fromLatin1(key))) << key;
+}
+
+TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
+{
+    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
+    WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
+    storage.keyStore->items.insert(SecureKeys::approvalToken, QStringLiteral("ap-1"));
+    open();
+    ASSERT_TRUE(joined());
+    dashboard->appBar()->button(MitgliedAppBar::Action::Logout)->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<WelcomeScreen *>(navigator->top()); }));
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_TRUE(waitUntil([&] { return backend.chat().openConnectionCount() == 0; }));
+    for (const QLatin1String key :
+         {SecureKeys::accessToken, SecureKeys::refreshToken, SecureKeys::approvalToken,
+          SecureKeys::approvalMitgliedernummer})
+        EXPECT_FALSE(storage.keyStore->items.contains(QString(key))) << key.data();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dashboard.isNull();
+    }));
+    EXPECT_FALSE(HeartbeatService::instance(ApiService::instance()).isRunning());
+    EXPECT_FALSE(TicketNotificationService::instance().isRunning());
+    const qsizetype heartbeats = count(kHeartbeat);
+    const qsizetype polls = count(kTicketPoll);
+    timers.advance(5min);
+    spinFor(30ms);
+    EXPECT_EQ(count(kHeartbeat), heartbeats);
+    EXPECT_EQ(count(kTicketPoll), polls);
+    WelcomeScreen::resetStartHooks();
+}
+
+TEST_F(MitgliedDashboardTest, LogoutEndsOnTheWelcomePageEvenWhenTheApprovalEntriesStay)
+{
+    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
+    WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
+    open();
+    ASSERT_TRUE(waitUntil([&] { return count(kProfile) == 1; }));
+    // The tokens go, but the store refuses the approval entries.
+    storage.keyStore->failingRemoveKeys = {QString(SecureKeys::approvalToken),
+                                           QString(SecureKeys::approvalMitgliedernummer)};
+    testing::internal::CaptureStdout();
+    dashboard->logout();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<WelcomeScreen *>(navigator->top()); }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[Dashboard] SecureStorage delete failed: "), std::string::npos);
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_FALSE(storage.keyStore->items.contains(QString(SecureKeys::accessToken)));
+    EXPECT_TRUE(navigator->snackbar()->isShowing());
+    EXPECT_EQ(navigator->snackbar()->kind(), Snackbar::Kind::Error);
+    WelcomeScreen::resetStartHooks();
+}
+
+TEST_F(MitgliedDashboardTest, ALogoutThatCannotForgetTheTokensStaysOnTheDashboard)
+{
+    open();
+    ASSERT_TRUE(joined());
+    storage.keyStore->removeFailure = KeyStoreError::Kind::Locked;
+    dashboard->logout();
+    ASSERT_TRUE(waitUntil([&] { return navigator->snackbar()->isShowing(); }));
+    EXPECT_EQ(navigator->top(), dashboard.data());
+    EXPECT_EQ(navigator->snackbar()->kind(), Snackbar::Kind::Error);
+    EXPECT_TRUE(ChatService::instance().isConnected());
+}
+
+TEST(MitgliedDashboardGreetingTest, TheGreetingFollowsTheLocalHour)
+{
+    ScopedCatalogue catalogue;
+    const struct
+    {
+        int hour;
+        const char *greeting;
+    } cases[] = {{5, "Gute Nacht"},   {6, "Guten Morgen"}, {10, "Guten Morgen"},
+                 {11, "Guten Tag"},   {17, "Guten Tag"},   {18, "Guten Abend"},
+                 {21, "Guten Abend"}, {22, "Gute Nacht"},  {0, "Gute Nacht"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(MitgliedDashboard::greetingFor(catalogue.texts(), c.hour), c.greeting) << c.hour;
+}
