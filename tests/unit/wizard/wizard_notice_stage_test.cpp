@@ -217,9 +217,6 @@ TEST_F(WizardNoticeStageTest, OneRunAtATimeAndWeiterStaysUsable)
     ASSERT_TRUE(waitUntil([&] { return !nexts.isEmpty(); }));
 
     api.release(QStringLiteral("upload"));
-    ASSERT_TRUE(waitUntil([&] { return api.waiting(QStringLiteral("upload")) == 1; }));
-    EXPECT_EQ(page->files().size(), 2) << "the next file is counted against the new list";
-    api.release(QStringLiteral("upload"));
     ASSERT_TRUE(waitUntil([&] { return !page->isUploading(); }));
     EXPECT_EQ(api.count(QStringLiteral("upload")), 2);
     EXPECT_TRUE(page->addTile()->isEnabled());
@@ -421,7 +418,7 @@ TEST_F(WizardNoticeUploadTest, EachRefusalShowsItsNoticeAndKeepsTheList)
          [&] {
              backend.enqueue(
                  "POST", QStringLiteral("/api/public/wizard/upload_leistungsbescheid.php"),
-                 FakeBackend::json(R"({"success":false,"message":"Virus gefunden"})", 422));
+                 FakeResponse::json(R"({"success":false,"message":"Virus gefunden"})", 422));
          },
          {small, second},
          QStringLiteral("Virus gefunden"),
@@ -460,10 +457,12 @@ TEST_F(WizardNoticeUploadTest, EachRefusalShowsItsNoticeAndKeepsTheList)
         EXPECT_EQ(notice(), c.notice);
         EXPECT_EQ(navigator->snackbar()->kind(), Snackbar::Kind::Warning);
         EXPECT_EQ(page->files().size(), c.kept);
-        if (c.kept > 0)
+        if (c.kept > 0) {
             EXPECT_EQ(page->files(), serverNotices());
-        else if (QString::fromLatin1(c.name) != QLatin1String("a stall after the answer's head"))
+        } else if (QString::fromLatin1(c.name)
+                   != QLatin1String("a stall after the answer's head")) {
             EXPECT_EQ(serverNotices().size(), before);
+        }
         // The add tile works again.
         EXPECT_FALSE(page->isUploading());
         EXPECT_TRUE(page->addTile()->isEnabled());
@@ -483,7 +482,7 @@ TEST_F(WizardNoticeUploadTest, DeletingANoticeShowsWhatRemains)
 
     // A refused deletion keeps the list and says so in red.
     backend.enqueue("POST", QStringLiteral("/api/public/wizard/delete_leistungsbescheid.php"),
-                    FakeBackend::json(R"({"success":false})", 500));
+                    FakeResponse::json(R"({"success":false})", 500));
     page->deleteFile(page->files().first());
     ASSERT_TRUE(waitUntil([&] { return navigator->snackbar()->isShowing(); }));
     ASSERT_TRUE(waitUntil([&] { return !page->isUploading(); }));

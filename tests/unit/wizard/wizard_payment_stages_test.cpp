@@ -134,7 +134,7 @@ TEST_F(WizardPaymentStagesTest, StageFourSavesMethodAndDayAsAWholeNumber)
     EXPECT_TRUE(api.saves.isEmpty());
 
     page->dayBox()->setCurrentIndex(30);
-    emit page->dayBox()->activated(30);
+    Q_EMIT page->dayBox()->activated(30);
     EXPECT_TRUE(page->reminderRow()->isVisible());
     EXPECT_EQ(page->reminderLabel()->text(),
               QStringLiteral("Der Beitrag wird am 31. jedes Monats abgebucht."));
