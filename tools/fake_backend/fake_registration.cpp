@@ -32,6 +32,7 @@ struct RegistrationPart
 {
     QString name;
     QString fileName;
+    QString contentType;
     QByteArray content;
 };
 
@@ -65,6 +66,11 @@ QList<RegistrationPart> registrationParts(const RecordedRequest &request)
             part.name = match.captured(1);
         if (const auto match = file.match(head); match.hasMatch())
             part.fileName = match.captured(1);
+        static const QRegularExpression partType(
+            QStringLiteral("(?:^|\r\n)Content-Type:\\s*([^\r\n]*)"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const auto match = partType.match(head); match.hasMatch())
+            part.contentType = match.captured(1).trimmed();
         // The content ends before the CRLF that precedes the next delimiter.
         part.content = body.mid(headEnd + 4, next - (headEnd + 4) - 2);
         parts.append(part);
@@ -285,7 +291,12 @@ FakeResponse FakeRegistration::upload(const RecordedRequest &request)
     QString id;
     QString category;
     std::optional<RegistrationPart> file;
-    for (const RegistrationPart &part : registrationParts(request)) {
+    const QList<RegistrationPart> parts = registrationParts(request);
+    QList<UploadPart> recorded;
+    for (const RegistrationPart &part : parts)
+        recorded.append(UploadPart{part.name, part.fileName, part.contentType, part.content});
+    m_uploads.append(recorded);
+    for (const RegistrationPart &part : parts) {
         if (part.name == QLatin1String("anonymous_id"))
             id = QString::fromUtf8(part.content);
         else if (part.name == QLatin1String("category"))
@@ -306,8 +317,11 @@ FakeResponse FakeRegistration::upload(const RecordedRequest &request)
     Notice notice{m_nextFileId++, file->fileName, category, file->content.size()};
     person.notices.append(notice);
     const Json list = files(person);
-    return registrationAnswer(
+    FakeResponse answer = registrationAnswer(
         Json{{"success", true}, {"files", list}, {"file", list.back()}, {"total_bytes", total}});
+    if (m_stallUploads)
+        answer.stallAfter = 0;
+    return answer;
 }
 
 FakeResponse FakeRegistration::remove(const QString &id, const Json &body)

@@ -38,6 +38,15 @@ public:
         qint64 size = 0;
     };
 
+    // One part of an upload's multipart body as it arrived.
+    struct UploadPart
+    {
+        QString name;
+        QString fileName;
+        QString contentType;
+        QByteArray bytes;
+    };
+
     struct Applicant
     {
         Json data = Json::object();
@@ -74,6 +83,11 @@ public:
     void setKeepCheckedBirthDate(bool keep) { m_keepCheckedBirthDate = keep; }
     // A failure code finalize answers (200, "success": false) instead of submitting.
     void setFinalizeFailureCode(const QString &code) { m_finalizeFailure = code; }
+    // Uploads keep the notice but stall after the answer's head: a line that dies mid-answer.
+    void setStallUploads(bool stall) { m_stallUploads = stall; }
+
+    // The parts of every upload request, in the order they arrived (refused ones too).
+    const QList<QList<UploadPart>> &uploads() const { return m_uploads; }
 
 private:
     FakeResponse route(const QString &operation, const RecordedRequest &request);
@@ -94,6 +108,8 @@ private:
     QString m_duplicateAction;
     QString m_finalizeFailure;
     bool m_keepCheckedBirthDate = false;
+    bool m_stallUploads = false;
+    QList<QList<UploadPart>> m_uploads;
     int m_nextNumber = 10001;
     qint64 m_nextUserId = 501;
     qint64 m_nextFileId = 9001;

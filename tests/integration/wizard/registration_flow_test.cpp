@@ -177,7 +177,7 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
 {
     Animations::setEnabled(false);
     ScopedCatalogue catalogue;
-    // What earlier visits saved; the stand-in stages save it again.
+    // What earlier visits saved; each stage accepts it as it is and saves it again.
     const QString id = runTask(WizardService::instance().ensureId());
     FakeRegistration::Applicant &applicant = registration.applicant(id);
     applicant.data = RegistrationJson{{"vorname", "Erika"},
@@ -186,10 +186,13 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
                                       {"geburtsort", "Köln"},
                                       {"geschlecht", "weiblich"},
                                       {"familienstand", "ledig"},
+                                      {"mitgliedsart", "ordentlich"},
                                       {"finanzielle_situation", "alg1"},
+                                      {"mitgliedschaftsbeginn_option", "ab_verifizierung"},
                                       {"satzung_read", 1},
                                       {"datenschutz_read", 1},
                                       {"widerrufsbelehrung_read", 1}};
+    applicant.notices.append({9001, QStringLiteral("bescheid.pdf"), QStringLiteral("alg1"), 10});
 
     window = std::make_unique<QWidget>();
     auto *navigator = new Navigator(window.get());

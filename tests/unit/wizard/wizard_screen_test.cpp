@@ -317,7 +317,13 @@ TEST_F(WizardScreenTest, ForwardMovesReReadTheAnswersAndBackMovesSendNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.situation);
         api.calls.clear();
-        resumeAt("3", WizardScreenJson{{"finanzielle_situation", c.situation}});
+        // Answers each stage on the way accepts as they are: a notice, a method and a day, a
+        // start.
+        resumeAt("3", WizardScreenJson{{"finanzielle_situation", c.situation},
+                                       {"zahlungsmethode", "ueberweisung"},
+                                       {"zahlungstag", 1},
+                                       {"mitgliedschaftsbeginn_option", "ab_verifizierung"}});
+        api.state->leistungsbescheidFiles = {WizardBescheidFile{9001, QStringLiteral("a.pdf")}};
         open();
         ASSERT_TRUE(settled());
         for (size_t i = 1; i < c.forward.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -72,7 +73,13 @@ public:
     static constexpr int minimumAge = 16;
     static constexpr int adultAge = 18;
     static constexpr qint64 maxUploadBytes = 10LL * 1024 * 1024;
-    static constexpr int foundingYear = 2024;
+    // The association's founding day: the earliest start of a membership and of a retroactive
+    // fee.
+    static QDate foundingDate() { return QDate(2025, 8, 1); }
+    // Benefits notices of one application: how many, and how large each file may be (the
+    // server alone checks the 100 MB of all notices together).
+    static constexpr int maxLeistungsbescheidFiles = 20;
+    static constexpr qint64 maxLeistungsbescheidBytes = 10LL * 1024 * 1024;
 
 private:
     AppSettings();

@@ -1,5 +1,7 @@
 #include "services/wizard/wizard_data.h"
 
+#include "services/wizard/wizard_financial_situation.h"
+
 #include <QDateTime>
 
 WizardData WizardData::fromState(const WizardState &state)
@@ -55,7 +57,6 @@ std::optional<QDate> WizardData::date(const char *key) const
 
 bool WizardData::isBeitragsfrei() const
 {
-    const QString situation = text("finanzielle_situation").value_or(QString());
-    return situation == QLatin1String("buergergeld") || situation == QLatin1String("sozialamt")
-           || situation == QLatin1String("alg1") || situation == QLatin1String("krankengeld");
+    return WizardFinancialSituation::isFeeExempt(
+        text(WizardFinancialSituation::key).value_or(QString()));
 }

@@ -34,7 +34,7 @@ struct WizardData
     // "2009-03-05T00:00:00"); nothing otherwise.
     std::optional<QDate> date(const char *key) const;
 
-    // The financial situation is one of the four benefits that exempt from the fee
-    // ("buergergeld", "sozialamt", "alg1", "krankengeld").
+    // The financial situation is one of the benefits that exempt from the fee
+    // (WizardFinancialSituation::feeExemptCodes).
     bool isBeitragsfrei() const;
 };
