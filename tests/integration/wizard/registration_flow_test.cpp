@@ -177,7 +177,7 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
 {
     Animations::setEnabled(false);
     ScopedCatalogue catalogue;
-    // What earlier visits saved; the stand-in stages save it again.
+    // What earlier visits saved; each stage opens on it and saves it again.
     const QString id = runTask(WizardService::instance().ensureId());
     FakeRegistration::Applicant &applicant = registration.applicant(id);
     applicant.data = RegistrationJson{{"vorname", "Erika"},
@@ -186,6 +186,11 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
                                       {"geburtsort", "Köln"},
                                       {"geschlecht", "weiblich"},
                                       {"familienstand", "ledig"},
+                                      {"strasse", "Hauptstraße"},
+                                      {"hausnummer", "12a"},
+                                      {"plz", "50667"},
+                                      {"ort", "Köln"},
+                                      {"telefon_mobil", "+49 151 2345678"},
                                       {"finanzielle_situation", "alg1"},
                                       {"satzung_read", 1},
                                       {"datenschutz_read", 1},
@@ -202,7 +207,8 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
     ASSERT_TRUE(waitUntil([&] { return wizard->phase() == WizardScreen::Phase::active; }, 20s));
     auto *intro = qobject_cast<WizardIntroScreen *>(wizard->currentPage());
     ASSERT_NE(intro, nullptr);
-    QTest::mouseClick(intro->startButton(), Qt::LeftButton);
+    // The start button enters 24 s into the intro; pressing it is what counts here.
+    intro->start();
 
     QList<WizardStep> visited;
     bool numberShown = false;
