@@ -45,18 +45,20 @@ protected:
         Animations::setEnabled(true);
     }
 
-    // Opens the wizard on stage 1b with a birth date and place, and presses "Weiter".
-    void submitBirthDate(const char *date)
+    // Opens the wizard on stage 1b, picks a birth date and presses "Weiter". (A saved birth
+    // date of a 13-year-old would show the gate at once.)
+    void submitBirthDate(QDate date)
     {
         api.startResult = WizardStartResult{WizardStep::stufe1b};
         WizardState state;
-        state.data = AgeFlowJson{{"geburtsdatum", date}, {"geburtsort", "Köln"}};
+        state.data = AgeFlowJson{{"geburtsort", "Köln"}};
         api.state = state;
         wizard = new WizardScreen();
         navigator->push(wizard);
         ASSERT_TRUE(waitUntil([&] { return wizard->phase() != WizardScreen::Phase::loading; }));
         auto *stage = qobject_cast<WizardStufe1bScreen *>(wizard->currentPage());
         ASSERT_NE(stage, nullptr);
+        stage->setBirthDate(date);
         QTest::mouseClick(stage->shell()->nextButton(), Qt::LeftButton);
     }
 
@@ -77,7 +79,7 @@ TEST_F(WizardAgeCheckFlowTest, TooYoungShowsTheGateWithTheAgeAndSavesNothing)
         api.ageResult = WizardCheckAgeResult{
             WizardAgeStatus::tooYoung,
             withDuplicate ? std::optional(WizardDuplicateAction::login) : std::nullopt};
-        ASSERT_NO_FATAL_FAILURE(submitBirthDate("2012-05-17"));
+        ASSERT_NO_FATAL_FAILURE(submitBirthDate(QDate(2012, 5, 17)));
         ASSERT_TRUE(waitUntil([&] { return wizard->phase() == WizardScreen::Phase::ageGate; }));
         EXPECT_TRUE(api.saves.isEmpty());
         auto *gate = qobject_cast<WizardAgeGateScreen *>(wizard->currentPage());
@@ -99,7 +101,7 @@ TEST_F(WizardAgeCheckFlowTest, ADuplicateIsSavedFirstAndThenShown)
         api.saves.clear();
         api.calls.clear();
         api.ageResult = WizardCheckAgeResult{WizardAgeStatus::ok, action};
-        ASSERT_NO_FATAL_FAILURE(submitBirthDate("1990-04-02"));
+        ASSERT_NO_FATAL_FAILURE(submitBirthDate(QDate(1990, 4, 2)));
         ASSERT_TRUE(
             waitUntil([&] { return wizard->phase() == WizardScreen::Phase::duplicateFound; }));
         ASSERT_EQ(api.saves.size(), 1);
@@ -117,7 +119,7 @@ TEST_F(WizardAgeCheckFlowTest, ADuplicateIsSavedFirstAndThenShown)
 TEST_F(WizardAgeCheckFlowTest, AnAdultSkipsTheParentsStage)
 {
     api.ageResult = WizardCheckAgeResult{WizardAgeStatus::ok, std::nullopt};
-    ASSERT_NO_FATAL_FAILURE(submitBirthDate("1990-04-02"));
+    ASSERT_NO_FATAL_FAILURE(submitBirthDate(QDate(1990, 4, 2)));
     ASSERT_TRUE(waitUntil([&] { return wizard->step() == WizardStep::stufe1c; }));
     EXPECT_EQ(api.saves.size(), 1);
 }

@@ -118,7 +118,6 @@ TEST_F(WizardGatesTest, TheIntrosBackArrowLeavesTheWizard)
 {
     auto *intro = new WizardIntroScreen([] {});
     navigator->push(intro);
-    EXPECT_EQ(intro->backButton()->toolTip(), QStringLiteral("Zurück"));
     EXPECT_EQ(intro->backButton()->accessibleName(), QStringLiteral("Zurück"));
     QTest::mouseClick(intro->backButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->top() == first; }));

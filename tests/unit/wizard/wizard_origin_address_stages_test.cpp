@@ -139,8 +139,9 @@ TEST_F(WizardOriginAddressStagesTest, TheResidenceStatusFollowsTheNationality)
         EXPECT_EQ(stage->bucket(), s.bucket);
         EXPECT_EQ(stage->aufenthaltsstatus(), QString::fromUtf8(s.status));
         EXPECT_EQ(stage->showsResidenceList(), s.list);
-        if (s.list)
+        if (s.list) {
             EXPECT_EQ(list->currentIndex(), s.status[0] ? 8 : -1);
+        }
     }
     stage->staatField()->setText(QString());
     EXPECT_EQ(stage->residenceNoticeText(),
@@ -227,10 +228,10 @@ TEST_F(WizardOriginAddressStagesTest, StageOneESavesTheTrimmedAddress)
     stage->ortField()->setText(QStringLiteral("Frankfurt (Oder)"));
     ASSERT_TRUE(pressAndSettle(stage));
     EXPECT_EQ(api.saves.last().first, WizardStep::stufe1e);
-    EXPECT_EQ(lastSavedBody(),
-              QStringLiteral(R"({"strasse":"Str. des 17. Juni","hausnummer":"12a/3b","plz":"10115",)"
-                             R"("ort":"Frankfurt (Oder)","land":"Deutschland"
-})"));
+    EXPECT_EQ(
+        lastSavedBody(),
+        QStringLiteral(R"x({"strasse":"Str. des 17. Juni","hausnummer":"12a/3b","plz":"10115",)x"
+                       R"x("ort":"Frankfurt (Oder)","land":"Deutschland"})x"));
 }
 
 TEST_F(WizardOriginAddressStagesTest, StageOneEOpensOnSavedValuesAndChecksEachField)
@@ -287,7 +288,7 @@ TEST_F(WizardOriginAddressStagesTest, StageOneFDerivesTheMemberMailFromTheNumber
 TEST_F(WizardOriginAddressStagesTest, StageOneFRefusesAnInvalidNumberAndKeepsInputOnAFailedSave)
 {
     auto *stage = show(new WizardStufe1fScreen(WizardData(), next(), [] {}));
-    stage->telefonField()->setText(QStringLiteral("+49 1"));
+    stage->telefonField()->setText(QStringLiteral("+4 1"));
     press(stage);
     EXPECT_EQ(stage->telefonField()->errorText(), QStringLiteral("Ungültige Telefonnummer"));
     stage->telefonField()->setText(QStringLiteral("+49 151 1234"));

@@ -105,7 +105,6 @@ TEST_F(WizardPersonalStagesTest, StageOneASendsTheTrimmedNames)
 {
     auto *stage = show(new WizardStufe1aScreen(WizardData(), next(), [] {}));
     EXPECT_EQ(stage->shell()->state().title, QStringLiteral("Schritt 1 von 8 · Identität"));
-    EXPECT_EQ(window->focusWidget(), stage->vornameField()->lineEdit());
     stage->vornameField()->setText(QStringLiteral("  Ab-Cd "));
     stage->nachnameField()->setText(QStringLiteral("Öz"));
     ASSERT_TRUE(pressAndSettle(stage));

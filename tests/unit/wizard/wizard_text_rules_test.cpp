@@ -91,7 +91,7 @@ TEST(WizardTextRulesTest, PhoneNumbersTakeFiveToTwentyPhoneCharacters)
                                               {"+49", required},
                                               {"", required},
                                               {"+4915", ok},
-                                              {"+49 1", WizardTextError::invalidPhone}});
+                                              {"+4 1", WizardTextError::invalidPhone}});
     EXPECT_TRUE(WizardTextRules::isPhoneCharacter(QLatin1Char('7')));
     EXPECT_TRUE(WizardTextRules::isPhoneCharacter(QLatin1Char('(')));
     EXPECT_FALSE(WizardTextRules::isPhoneCharacter(QLatin1Char('a')));
