@@ -6,10 +6,14 @@
 //                            constant as often; budget 0 allocations
 //   text_fixed_read_ns       ns per read against copying a QString constant; shown only
 //   text_language_switch_ms  slowest switch over all 28 languages against one 16 ms frame
+//   text_language_switch_stage_1d_ms  the same with the wizard's stage 1d open (its fields and
+//                            its eleven-entry residence list)
 // and exits non-zero when a budget is exceeded.
 #include "bench_figure.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "screens/wizard/wizard_stufe_1d_screen.h"
+#include "widgets/kit/language_switch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -314,6 +318,35 @@ int main(int argc, char **argv)
     constexpr double kFrameMs = 16.0;
     withinBudget =
         BenchFigure::report("text_language_switch_ms", slowest, kFrameMs, 1.0) && withinBudget;
+
+    // Stage 1d open, a third-country nationality showing the residence list.
+    scope.install(u"de");
+    QWidget stageWindow;
+    auto *stageLayout = new QGridLayout(&stageWindow);
+    WizardData answers;
+    answers.answers = nlohmann::ordered_json{{"staatsangehoerigkeit", "syrisch"},
+                                             {"aufenthaltsstatus", "duldung"},
+                                             {"muttersprache", "arabisch"}};
+    auto *stage = new WizardStufe1dScreen(answers, {}, [] {});
+    stageLayout->addWidget(stage);
+    stageWindow.resize(480, 900);
+    stageWindow.show();
+    QApplication::processEvents();
+    double slowestStage = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &code : AppLocalizations::supportedLanguageCodes()) {
+            QElapsedTimer timer;
+            timer.start();
+            scope.install(code);
+            LanguageSwitch::instance().apply(code);
+            stageWindow.repaint();
+            slowestStage = std::max(slowestStage, timer.nsecsElapsed() / 1e6);
+            QApplication::processEvents();
+        }
+    }
+    withinBudget =
+        BenchFigure::report("text_language_switch_stage_1d_ms", slowestStage, kFrameMs, 1.0)
+        && withinBudget;
 
     std::fflush(stdout);
     return withinBudget ? 0 : 1;

@@ -187,6 +187,11 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
                                       {"geschlecht", "weiblich"},
                                       {"familienstand", "ledig"},
                                       {"mitgliedsart", "ordentlich"},
+                                      {"strasse", "Hauptstraße"},
+                                      {"hausnummer", "12a"},
+                                      {"plz", "50667"},
+                                      {"ort", "Köln"},
+                                      {"telefon_mobil", "+49 151 2345678"},
                                       {"finanzielle_situation", "alg1"},
                                       {"mitgliedschaftsbeginn_option", "ab_verifizierung"},
                                       {"satzung_read", 1},
@@ -205,7 +210,8 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
     ASSERT_TRUE(waitUntil([&] { return wizard->phase() == WizardScreen::Phase::active; }, 20s));
     auto *intro = qobject_cast<WizardIntroScreen *>(wizard->currentPage());
     ASSERT_NE(intro, nullptr);
-    QTest::mouseClick(intro->startButton(), Qt::LeftButton);
+    // The start button enters 24 s into the intro; pressing it is what counts here.
+    intro->start();
 
     QList<WizardStep> visited;
     bool numberShown = false;

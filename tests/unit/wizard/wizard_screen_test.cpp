@@ -345,7 +345,12 @@ TEST_F(WizardScreenTest, ForwardMovesReReadTheAnswersAndBackMovesSendNothing)
 
 TEST_F(WizardScreenTest, TheMinorBranchRunsThroughTheParentsStage)
 {
-    resumeAt("1b", WizardScreenJson{{"geburtsdatum", "2009-03-05"}, {"geburtsort", "Köln"}});
+    resumeAt("1b", WizardScreenJson{{"geburtsdatum", "2009-03-05"},
+                                    {"geburtsort", "Köln"},
+                                    {"parent_hint_vorname", "Maria"},
+                                    {"parent_hint_nachname", "Muster"},
+                                    {"parent_hint_telefon", "+49 151 2345678"},
+                                    {"parent_hint_relation", "mutter"}});
     api.ageResult = WizardCheckAgeResult{WizardAgeStatus::minor, std::nullopt};
     open();
     ASSERT_TRUE(settled());
@@ -465,7 +470,7 @@ TEST_F(WizardScreenTest, WhatAStageSavedCountsWhenTheReReadFails)
 
 TEST_F(WizardScreenTest, AMoveWhoseStepIsNoLongerCurrentIsDropped)
 {
-    resumeAt("1c");
+    resumeAt("1c", WizardScreenJson{{"geschlecht", "weiblich"}, {"familienstand", "ledig"}});
     open();
     ASSERT_TRUE(settled());
     api.hold(QStringLiteral("getState"));

@@ -1,7 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/chat/anonymous_chat_screen.h"
 #include "screens/wizard/wizard_stage_page.h"
-#include "screens/wizard/wizard_stufe_1a_screen.h"
+#include "screens/wizard/wizard_stage_placeholder.h"
 #include "support/fake_wizard_api.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
@@ -271,7 +271,9 @@ TEST_F(WizardStagePageTest, APlaceholderStageSavesItsOwnKeysAsLoaded)
 {
     WizardData data;
     data.answers = StagePageJson{{"nachname", "Muster"}, {"vorname", "Erika"}, {"plz", "10115"}};
-    auto *stage = new WizardStufe1aScreen(
+    auto *stage = new WizardStagePlaceholder(
+        WizardStep::stufe1a,
+        {QStringLiteral("vorname"), QStringLiteral("nachname"), QStringLiteral("geburtsname")},
         data, [this](StagePageJson saved) { nexts.append(saved); }, [] {});
     navigator->push(stage);
     stage->submit();

@@ -6,11 +6,12 @@
 
 class WizardBubble;
 class WizardChatCard;
+class QLabel;
 class QPushButton;
 
 // Shown instead of any stage to an applicant younger than 16: the statutes admit members from
-// 16 on. Its only ways are back to the start page and into the anonymous chat. A stand-in for
-// the animated page.
+// 16 on. Its only ways are back to the start page and into the anonymous chat. Its badge and
+// bubbles enter one after another once it is shown (delays on AppTimer).
 class WizardAgeGateScreen : public Page
 {
     Q_OBJECT
@@ -26,9 +27,17 @@ public:
     QString bodyText() const;
     QPushButton *homeButton() const { return m_home; }
     WizardChatCard *chatCard() const { return m_chat; }
+    QLabel *badge() const { return m_badge; }
+    WizardBubble *firstBubble() const { return m_first; }
+    WizardBubble *secondBubble() const { return m_second; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     int m_age;
+    QLabel *m_badge = nullptr;
+    bool m_entered = false;
     std::function<void()> m_onBackHome;
     WizardBubble *m_first = nullptr;
     WizardBubble *m_second = nullptr;

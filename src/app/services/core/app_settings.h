@@ -31,6 +31,9 @@ public:
     QString chatSocketUrl() const;
     QString releaseBase() const { return m_releaseBase; }
     QString webDomain() const { return m_webDomain; }
+    // The domain of the members' own e-mail addresses (number@domain). Not a development
+    // override: a test server must not change the address an applicant is promised.
+    QString memberMailDomain() const { return QStringLiteral("kalvoro-ev.de"); }
     // The association's documents that an applicant accepts at the application's last stages,
     // on its web domain: the statutes, the privacy policy and the revocation notice.
     QString statutesUrl() const;

@@ -39,6 +39,18 @@ std::optional<QString> WizardData::text(const char *key) const
     return QString::fromStdString(found->get<std::string>());
 }
 
+std::optional<QString> WizardData::fieldText(const char *key) const
+{
+    const Json *found = value(key);
+    if (!found)
+        return std::nullopt;
+    if (found->is_string())
+        return QString::fromStdString(found->get<std::string>());
+    if (found->is_number())
+        return QString::fromStdString(found->dump());
+    return std::nullopt;
+}
+
 std::optional<QDate> WizardData::date(const char *key) const
 {
     const std::optional<QString> raw = text(key);

@@ -30,6 +30,9 @@ struct WizardData
     const Json *value(const char *key) const;
     // A text value; nothing for any other type.
     std::optional<QString> text(const char *key) const;
+    // What a text field shows of a saved value: a text as it is, a number written out (a
+    // postcode saved as 10115); nothing for any other type.
+    std::optional<QString> fieldText(const char *key) const;
     // A non-empty text that reads as an ISO-8601 date or date and time ("2009-03-05",
     // "2009-03-05T00:00:00"); nothing otherwise.
     std::optional<QDate> date(const char *key) const;

@@ -15,6 +15,15 @@ public:
 
     explicit BrandBackground(QWidget *parent = nullptr);
 
+    // Other colours from top to bottom (a notice page in its case's colour); translucent ones
+    // are laid over white.
+    void setColors(const QColor &topColor, const QColor &middleColor, const QColor &bottomColor);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_top = QColor::fromRgb(top);
+    QColor m_middle = QColor::fromRgb(middle);
+    QColor m_bottom = QColor::fromRgb(bottom);
 };

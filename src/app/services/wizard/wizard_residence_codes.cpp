@@ -1,0 +1,57 @@
+#include "services/wizard/wizard_residence_codes.h"
+
+#include "l10n/app_localizations.h"
+
+const QStringList &WizardResidenceCodes::codes()
+{
+    static const QStringList list{
+        QStringLiteral("aufenthaltserlaubnis"),
+        QStringLiteral("niederlassungserlaubnis"),
+        QStringLiteral("daueraufenthalt_eu"),
+        QStringLiteral("blaue_karte_eu"),
+        QStringLiteral("asylberechtigt"),
+        QStringLiteral("fluechtling_gfk"),
+        QStringLiteral("subsidiaerer_schutz"),
+        QStringLiteral("aufenthaltsgestattung"),
+        QStringLiteral("duldung"),
+        QStringLiteral("humanitaer"),
+        QStringLiteral("sonstige"),
+    };
+    return list;
+}
+
+bool WizardResidenceCodes::isCode(const QString &code)
+{
+    return codes().contains(code);
+}
+
+QString WizardResidenceCodes::_residenceTitleLabel(const QString &code,
+                                                   const AppLocalizations &texts)
+{
+    const auto hinted = [](const char *name, const QString &hint) {
+        return QString::fromUtf8(name) + QStringLiteral(" (") + hint + QLatin1Char(')');
+    };
+    if (code == QLatin1String("aufenthaltserlaubnis"))
+        return hinted("Aufenthaltserlaubnis", texts.wizardStufe1dAufenthaltTempHint());
+    if (code == QLatin1String("niederlassungserlaubnis"))
+        return hinted("Niederlassungserlaubnis", texts.wizardStufe1dAufenthaltPermHint());
+    if (code == QLatin1String("daueraufenthalt_eu"))
+        return QStringLiteral("Daueraufenthalt-EU");
+    if (code == QLatin1String("blaue_karte_eu"))
+        return QStringLiteral("Blaue Karte EU");
+    if (code == QLatin1String("asylberechtigt"))
+        return QStringLiteral("Asylberechtigt (Art. 16a GG)");
+    if (code == QLatin1String("fluechtling_gfk"))
+        return QStringLiteral("Anerkannter Flüchtling (GFK § 25 Abs. 2)");
+    if (code == QLatin1String("subsidiaerer_schutz"))
+        return QStringLiteral("Subsidiärer Schutz (§ 25 Abs. 2 Satz 1 Alt. 2)");
+    if (code == QLatin1String("aufenthaltsgestattung"))
+        return hinted("Aufenthaltsgestattung", texts.wizardStufe1dAufenthaltAsylumProcessHint());
+    if (code == QLatin1String("duldung"))
+        return QStringLiteral("Duldung (§ 60a)");
+    if (code == QLatin1String("humanitaer"))
+        return QStringLiteral("Humanitärer Aufenthalt (§ 25 Abs. 4/5)");
+    if (code == QLatin1String("sonstige"))
+        return texts.wizardStufe1dAufenthaltOther();
+    return code;
+}
