@@ -1,6 +1,7 @@
 #include "support/service_reset.h"
 
 #include "services/api/api_service.h"
+#include "services/chat/anonymous_chat_service.h"
 #include "services/core/device_key_service.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
@@ -33,6 +34,7 @@ void resetAllServices()
     NotificationService::resetForTests();
     UpdateService::resetForTests();
     WizardService::resetForTests();
+    AnonymousChatService::resetForTests();
     PlatformFactory::resetForTests();
     ApiService::resetForTests();
     DeviceKeyService::resetForTests();
