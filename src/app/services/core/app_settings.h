@@ -73,6 +73,8 @@ public:
     static constexpr int adultAge = 18;
     static constexpr qint64 maxUploadBytes = 10LL * 1024 * 1024;
     static constexpr int foundingYear = 2024;
+    // The shortest problem report, in UTF-16 code units of the trimmed text.
+    static constexpr int problemReportMinimumLength = 20;
 
 private:
     AppSettings();
