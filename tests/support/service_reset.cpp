@@ -3,6 +3,7 @@
 #include "services/api/api_service.h"
 #include "services/appointments/termin_service.h"
 #include "services/calls/voice_call_service.h"
+#include "services/chat/anonymous_chat_service.h"
 #include "services/chat/chat_service.h"
 #include "services/core/device_key_service.h"
 #include "services/core/language_service.h"
@@ -44,6 +45,7 @@ void resetAllServices()
     TicketService::resetForTests();
     TerminService::resetForTests();
     RecordsService::resetForTests();
+    AnonymousChatService::resetForTests();
     PlatformFactory::resetForTests();
     AppLifecycle::resetForTests();
     ApiService::resetForTests();

@@ -7,6 +7,7 @@
 #include "demo_session.h"
 #include "demo_termine.h"
 #include "demo_tickets.h"
+#include "fake_anonymous_chat.h"
 #include "fake_backend.h"
 #include "fake_registration.h"
 #include "sample_records.h"
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
 
     // The registration API, so the membership application can be walked through by hand.
     FakeRegistration registration(backend);
+    // The anonymous support chat, with one conversation for every visitor.
+    FakeAnonymousChat anonymousChat(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -1,10 +1,18 @@
 #pragma once
 
-#include "widgets/kit/placeholder_page.h"
+#include "widgets/kit/page.h"
 
-// The problem help: a problem report, an anonymous chat and a call to `phone` (the
-// association's number in international digit form). A stand-in until it is built.
-class ProblemHelpScreen : public PlaceholderPage
+class AppBar;
+class ProblemCallCard;
+class ProblemHelpChoiceCard;
+class ProblemTovikIntro;
+class QLabel;
+class QToolButton;
+
+// The problem help, reached from the assistant on the welcome page before any sign-in: write a
+// problem report, talk now in the anonymous chat, or call `phone` (the association's number in
+// international digit form).
+class ProblemHelpScreen : public Page
 {
     Q_OBJECT
 public:
@@ -14,6 +22,18 @@ public:
 
     void retranslate() override;
 
+    ProblemHelpChoiceCard *writeCard() const { return m_write; }
+    ProblemHelpChoiceCard *chatCard() const { return m_chat; }
+    ProblemCallCard *callCard() const { return m_call; }
+    ProblemTovikIntro *intro() const { return m_intro; }
+
 private:
     QString m_phone;
+    AppBar *m_bar = nullptr;
+    QToolButton *m_back = nullptr;
+    ProblemTovikIntro *m_intro = nullptr;
+    ProblemHelpChoiceCard *m_write = nullptr;
+    ProblemHelpChoiceCard *m_chat = nullptr;
+    QLabel *m_alt = nullptr;
+    ProblemCallCard *m_call = nullptr;
 };

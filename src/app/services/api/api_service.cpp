@@ -130,8 +130,15 @@ ApiJson apiPersonalDataBody(const PersonalDataUpdate &fields)
 
 // The problem report's exchange: only the two basic headers, no device key, no token.
 QCoro::Task<ApiJson> apiBugReportExchange(std::shared_ptr<ResilientHttpClient> client, QUrl url,
-                                          ApiJson body)
+                                          QString description)
 {
+    ApiJson body = ApiJson::object();
+    body["description"] = apiUtf8(description);
+    // Read inside the report's time limit: a locked keyring can leave this read hanging.
+    const std::optional<QString> mitgliedernummer =
+        co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
+    if (mitgliedernummer && !mitgliedernummer->isEmpty())
+        body["mitgliedernummer"] = apiUtf8(*mitgliedernummer);
     const JsonExchange::Answer answer =
         co_await JsonExchange::post(*client, std::move(url), apiBaseHeaders(), std::move(body));
     co_return ApiService::resultMap(answer);
@@ -628,16 +635,9 @@ QCoro::Task<ApiJson> ApiService::pushLogs(QString deviceId, ApiJson logs, QStrin
 
 QCoro::Task<ApiJson> ApiService::sendBugReport(QString description)
 {
-    ApiJson body = ApiJson::object();
-    body["description"] = apiUtf8(description);
-    const std::optional<QString> mitgliedernummer =
-        co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
-    if (mitgliedernummer && !mitgliedernummer->isEmpty())
-        body["mitgliedernummer"] = apiUtf8(*mitgliedernummer);
-
     const QUrl url = JsonExchange::endpoint(PlatformIdentity::Endpoint::bugReport);
-    std::function<QCoro::Task<ApiJson>()> exchange = [client = m_client, url, body] {
-        return apiBugReportExchange(client, url, body);
+    std::function<QCoro::Task<ApiJson>()> exchange = [client = m_client, url, description] {
+        return apiBugReportExchange(client, url, description);
     };
     const WaitOutcome<ApiJson> outcome =
         co_await waitAtMost<ApiJson>(std::move(exchange), m_bugReportLimit, apiIgnoreLateFailure);

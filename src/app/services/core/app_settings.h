@@ -83,6 +83,8 @@ public:
     // server alone checks the 100 MB of all notices together).
     static constexpr int maxLeistungsbescheidFiles = 20;
     static constexpr qint64 maxLeistungsbescheidBytes = 10LL * 1024 * 1024;
+    // The shortest problem report, in UTF-16 code units of the trimmed text.
+    static constexpr int problemReportMinimumLength = 20;
 
 private:
     AppSettings();

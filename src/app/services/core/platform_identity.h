@@ -101,6 +101,8 @@ inline constexpr const char *chatUpload = "/api/chat/upload.php";
 inline constexpr const char *chatDownload = "/api/chat/download.php";
 
 inline constexpr const char *bugReport = "/api/public/bug_report.php";
+// The anonymous support chat; each operation appends its file name ("init.php").
+inline constexpr const char *anonymousChat = "/api/public/anonymous_chat/";
 // The registration API; each operation appends its file name ("check_status.php").
 inline constexpr const char *wizard = "/api/public/wizard/";
 inline constexpr const char *changelog = "/api/changelog_mitglieder.php";

@@ -21,6 +21,20 @@ void TovikMascot::setScale(qreal scale)
     update();
 }
 
+void TovikMascot::setIconName(const QString &name)
+{
+    m_iconName = name;
+    update();
+}
+
+void TovikMascot::setColors(const QColor &fill, const QColor &outline, const QColor &icon)
+{
+    m_fill = fill;
+    m_outline = outline;
+    m_icon = icon;
+    update();
+}
+
 QSize TovikMascot::sizeHint() const
 {
     const int side = int(std::ceil(diameter()));
@@ -33,12 +47,12 @@ void TovikMascot::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal d = diameter();
     const QRectF circle((width() - d) / 2.0, (height() - d) / 2.0, d, d);
-    painter.setPen(QPen(QColor(255, 255, 255, 110), 2.0 * m_scale));
-    painter.setBrush(QColor(255, 255, 255, 48));
+    painter.setPen(QPen(m_outline, 2.0 * m_scale));
+    painter.setBrush(m_fill);
     painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
     const qreal icon = d * 0.58;
     // The pictogram faces the reading direction: forward is to the right in German.
     MaterialIcons::paint(
         painter, QRectF(circle.center().x() - icon / 2, circle.center().y() - icon / 2, icon, icon),
-        QStringLiteral("accessible_forward"), Qt::white, layoutDirection() == Qt::RightToLeft);
+        m_iconName, m_icon, layoutDirection() == Qt::RightToLeft);
 }

@@ -1,0 +1,302 @@
+#include "screens/help/problem_report_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "services/api/api_service.h"
+#include "services/core/app_settings.h"
+#include "services/core/phone_dialer.h"
+#include "utils/coro/detach.h"
+#include "widgets/help/problem_call_card.h"
+#include "widgets/help/problem_report_sent_dialog.h"
+#include "widgets/help/problem_tovik_intro.h"
+#include "widgets/kit/app_bar.h"
+#include "widgets/kit/brand_background.h"
+#include "widgets/kit/brand_scroll_area.h"
+#include "widgets/kit/kalvoro_header.h"
+#include "widgets/kit/material_icons.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/progress_ring.h"
+#include "widgets/kit/snackbar.h"
+#include "widgets/kit/still_shown.h"
+#include "widgets/kit/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int reportFieldLines = 7;
+constexpr QRgb reportCounterDim = 0x99FFFFFF;
+constexpr QRgb reportCounterDone = 0xFF69F0AE;
+constexpr QRgb reportNoteAmber = 0xFFFFCA28;
+
+QLabel *reportLabel(const QString &style)
+{
+    auto *label = new QLabel();
+    label->setWordWrap(true);
+    label->setStyleSheet(style);
+    return label;
+}
+
+} // namespace
+
+ProblemReportScreen::ProblemReportScreen(QString phone, QWidget *parent)
+    : Page(parent)
+    , m_phone(std::move(phone))
+{
+    setObjectName(QStringLiteral("ProblemReportScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *background = new BrandBackground();
+    auto *page = new QVBoxLayout(background);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_bar = new AppBar();
+    m_bar->setColors(Qt::transparent, Qt::white);
+    m_back = m_bar->showBackButton(QString());
+    page->addWidget(m_bar);
+    auto *scroll = new BrandScrollArea();
+    auto *sheet = new QWidget();
+    sheet->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(20, 4, 20, 24);
+    column->setSpacing(16);
+    column->addWidget(new KalvoroHeader());
+    m_intro = new ProblemTovikIntro(QStringLiteral("bug_report"));
+    column->addWidget(m_intro);
+
+    auto *box = new QWidget();
+    box->setObjectName(QStringLiteral("problemChecklist"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#problemChecklist { background: rgba(255, 255, 255, 30);"
+                                      " border: 1px solid rgba(255, 255, 255, 80);"
+                                      " border-radius: 14px; }"));
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(16, 12, 16, 12);
+    boxColumn->setSpacing(6);
+    m_checklistHeader = reportLabel(QStringLiteral("color: white;"));
+    m_checklistHeader->setFont(Theme::font(1.0, QFont::Bold));
+    boxColumn->addWidget(m_checklistHeader);
+    for (int i = 0; i < 5; ++i) {
+        QLabel *item = reportLabel(QStringLiteral("color: rgba(255, 255, 255, 225);"));
+        boxColumn->addWidget(item);
+        m_checklist.append(item);
+    }
+    column->addWidget(box);
+
+    m_fieldLabel = reportLabel(QStringLiteral("color: white;"));
+    m_fieldLabel->setFont(Theme::font(1.0, QFont::Bold));
+    column->addWidget(m_fieldLabel);
+    m_field = new QPlainTextEdit();
+    m_field->setTabChangesFocus(true);
+    m_field->setFont(Theme::font(1.0));
+    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: #263238;"
+                                          " border: none; border-radius: 12px; padding: 8px; }"));
+    const int frame = 2 * (int(m_field->document()->documentMargin()) + 8 + m_field->frameWidth());
+    m_field->setFixedHeight(reportFieldLines * m_field->fontMetrics().lineSpacing() + frame);
+    connect(m_field, &QPlainTextEdit::textChanged, this, &ProblemReportScreen::render);
+    column->addWidget(m_field);
+    auto *underField = new QHBoxLayout();
+    m_note = reportLabel(QStringLiteral("color: %1;").arg(QColor(reportNoteAmber).name()));
+    m_note->setFont(Theme::font(0.85));
+    underField->addWidget(m_note, 1);
+    m_counter = new QLabel();
+    m_counter->setFont(Theme::font(0.85, QFont::DemiBold));
+    underField->addWidget(m_counter, 0, Qt::AlignTop | Qt::AlignTrailing);
+    column->addLayout(underField);
+
+    m_send = new QPushButton();
+    Theme::styleButton(m_send, Theme::ButtonRole::Filled);
+    m_send->setMinimumHeight(48);
+    m_send->setCursor(Qt::PointingHandCursor);
+    auto *sendRow = new QHBoxLayout(m_send);
+    sendRow->setContentsMargins(16, 0, 16, 0);
+    sendRow->setSpacing(10);
+    sendRow->addStretch(1);
+    m_sendIcon = new QLabel();
+    m_sendIcon->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("send"), Qt::white, 20, devicePixelRatioF()));
+    m_spinner = new ProgressRing(18);
+    m_spinner->setColor(Qt::white);
+    m_sendText = new QLabel();
+    m_sendText->setFont(Theme::font(1.0, QFont::DemiBold));
+    m_sendText->setStyleSheet(QStringLiteral("color: white;"));
+    for (QWidget *part : {static_cast<QWidget *>(m_sendIcon), static_cast<QWidget *>(m_spinner),
+                          static_cast<QWidget *>(m_sendText)}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        sendRow->addWidget(part);
+    }
+    sendRow->addStretch(1);
+    connect(m_send, &QPushButton::clicked, this, &ProblemReportScreen::submit);
+    column->addWidget(m_send);
+
+    m_alt = reportLabel(QStringLiteral("color: rgba(255, 255, 255, 220);"));
+    column->addWidget(m_alt);
+    m_call = new ProblemCallCard();
+    m_call->setNumber(AppSettings::instance().phoneNumberDisplay());
+    connect(m_call, &QAbstractButton::clicked, this,
+            [this] { detach(PhoneDialer::call(m_phone), "HELP"); });
+    column->addWidget(m_call);
+    column->addStretch(1);
+    scroll->setWidget(sheet);
+    page->addWidget(scroll, 1);
+    layout->addWidget(background);
+
+    m_intro->playEntrance();
+    retranslate();
+}
+
+QString ProblemReportScreen::trimmedDescription() const
+{
+    return m_field->toPlainText().trimmed();
+}
+
+int ProblemReportScreen::descriptionLength() const
+{
+    return int(trimmedDescription().size());
+}
+
+bool ProblemReportScreen::canSubmit() const
+{
+    return !m_sending && descriptionLength() >= AppSettings::problemReportMinimumLength;
+}
+
+QString ProblemReportScreen::counterText() const
+{
+    return m_counter->text();
+}
+
+bool ProblemReportScreen::isTooShortNoteShown() const
+{
+    return m_note->isVisibleTo(this) && !m_note->text().isEmpty();
+}
+
+QString ProblemReportScreen::tooShortNoteText() const
+{
+    return m_note->text();
+}
+
+QStringList ProblemReportScreen::checklist() const
+{
+    QStringList lines{m_checklistHeader->text()};
+    for (const QLabel *item : m_checklist)
+        lines << item->text();
+    return lines;
+}
+
+int ProblemReportScreen::visibleLines() const
+{
+    const int frame = 2 * (int(m_field->document()->documentMargin()) + 8 + m_field->frameWidth());
+    return (m_field->height() - frame) / m_field->fontMetrics().lineSpacing();
+}
+
+void ProblemReportScreen::retranslate()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
+    m_bar->setTitle(texts->tovikProblemReportTitle());
+    MaterialIcons::setToolTip(m_back, texts->goBack());
+    m_intro->setTexts(texts->tovikProblemReportGreeting(), texts->tovikProblemReportAsk());
+    m_checklistHeader->setText(QStringLiteral("📋 ") + texts->tovikProblemReportIncludeHeader());
+    const QString items[] = {
+        texts->tovikProblemReportIncludeBullets1(), texts->tovikProblemReportIncludeBullets2(),
+        texts->tovikProblemReportIncludeBullets3(), texts->tovikProblemReportIncludeBullets4(),
+        texts->tovikProblemReportIncludeBullets5()};
+    for (int i = 0; i < m_checklist.size(); ++i)
+        m_checklist.at(i)->setText(QStringLiteral("• ") + items[i]);
+    m_fieldLabel->setText(QStringLiteral("✍️ ") + texts->tovikProblemReportDescriptionLabel());
+    m_field->setPlaceholderText(texts->tovikProblemReportDescriptionHint());
+    m_field->setAccessibleName(texts->tovikProblemReportDescriptionLabel());
+    m_alt->setText(QStringLiteral("⬇️ ") + texts->tovikProblemReportAlt());
+    m_call->setLabel(texts->tovikProblemReportCall());
+    render();
+}
+
+void ProblemReportScreen::render()
+{
+    const int minimum = AppSettings::problemReportMinimumLength;
+    const int length = descriptionLength();
+    const bool longEnough = length >= minimum;
+    m_counterColor = longEnough ? QColor(reportCounterDone) : QColor::fromRgba(reportCounterDim);
+    m_counter->setText(QString::number(length) + QStringLiteral(" / ") + QString::number(minimum));
+    m_counter->setStyleSheet(
+        QStringLiteral("color: %1;").arg(m_counterColor.name(QColor::HexArgb)));
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    m_note->setText(!longEnough && texts ? texts->tovikProblemReportTooShort(minimum) : QString());
+    m_field->setReadOnly(m_sending);
+    m_send->setEnabled(canSubmit());
+    m_sendIcon->setVisible(!m_sending);
+    m_spinner->setVisible(m_sending);
+    if (texts) {
+        m_sendText->setText(m_sending ? texts->tovikProblemReportSubmitting()
+                                      : texts->tovikProblemReportSubmit());
+        m_send->setAccessibleName(m_sendText->text());
+    }
+}
+
+void ProblemReportScreen::submit()
+{
+    if (!canSubmit())
+        return;
+    m_sending = true;
+    render();
+    detach(send(trimmedDescription()), "HELP");
+}
+
+void ProblemReportScreen::showSendingPreview()
+{
+    m_sending = true;
+    render();
+}
+
+QCoro::Task<> ProblemReportScreen::send(QString description)
+{
+    StillShown shown(this);
+    bool sent = false;
+    try {
+        const ApiService::Map answer = co_await ApiService::instance().submitBugReport(description);
+        const auto success = answer.is_object() ? answer.find("success") : answer.end();
+        sent = answer.is_object() && success != answer.end() && success->is_boolean()
+               && success->get<bool>();
+    } catch (...) {
+        // A thrown error counts as a refusal.
+        sent = false;
+    }
+    if (!shown)
+        co_return;
+    m_sending = false;
+    render();
+    if (sent) {
+        showSentDialog();
+        co_return;
+    }
+    if (const AppLocalizations *texts = AppLocalizations::of(this))
+        Snackbar::showError(this, texts->tovikProblemReportSendFailed(), failureShownFor);
+}
+
+void ProblemReportScreen::showSentDialog()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    auto *dialog = new ProblemReportSentDialog();
+    nav->showDialog(dialog, DialogOptions{true, DialogPlacement::Center});
+    QPointer<ProblemReportScreen> page(this);
+    QPointer<Navigator> navigatorGuard(nav);
+    // However the dialog closes, the report page goes with it, once.
+    // The page is the context: the navigator drops the dialog's connections to itself first.
+    connect(dialog, &QDialog::finished, this, [page, navigatorGuard] {
+        QTimer::singleShot(0, navigatorGuard, [page, navigatorGuard] {
+            if (!page || !navigatorGuard || StillShown::isClosed(page))
+                return;
+            if (navigatorGuard->top() == page)
+                navigatorGuard->pop();
+        });
+    });
+}
