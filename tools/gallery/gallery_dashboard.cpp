@@ -57,9 +57,8 @@ void galleryPushFeeCard(GalleryScene &scene, BeitragCard::State state)
 GALLERY_ENTRY(dashboardAppBarBadges, "dashboard_app_bar_badges")
 {
     // Nothing unread (online dot), small counts, nine, and counts above nine.
-    scene.push(galleryDashboardColumn(
-        {galleryAppBar(0, 0, 0), galleryAppBar(3, 2, 1), galleryAppBar(9, 9, 9),
-         galleryAppBar(12, 10, 40)}));
+    scene.push(galleryDashboardColumn({galleryAppBar(0, 0, 0), galleryAppBar(3, 2, 1),
+                                       galleryAppBar(9, 9, 9), galleryAppBar(12, 10, 40)}));
 }
 
 GALLERY_ENTRY(dashboardAppBarApril, "dashboard_app_bar_april")

@@ -63,7 +63,7 @@ TEST_F(DashboardWidgetsTest, GreetingFollowsTheLocalHourAtItsEdges)
         const char *line;
     };
     const Case cases[] = {
-        {QTime(5, 59), "Gute Nacht,"},   {QTime(6, 0), "Guten Morgen,"},
+        {QTime(5, 59), "Gute Nacht,"},    {QTime(6, 0), "Guten Morgen,"},
         {QTime(10, 59), "Guten Morgen,"}, {QTime(11, 0), "Guten Tag,"},
         {QTime(17, 59), "Guten Tag,"},    {QTime(18, 0), "Guten Abend,"},
         {QTime(21, 59), "Guten Abend,"},  {QTime(22, 0), "Gute Nacht,"},
@@ -140,7 +140,8 @@ TEST_F(DashboardWidgetsTest, TrialBannerScalesSpacingAndFontsByWindowWidth)
         auto *banner = new TrialWarningBanner();
         DashboardPartWindow host(banner, c.width);
         EXPECT_EQ(banner->layout()->contentsMargins().left(), c.margin) << c.width;
-        EXPECT_NEAR(QFontInfo(banner->titleLabel()->font()).pixelSize(), c.titlePixels, 1.0) << c.width;
+        EXPECT_NEAR(QFontInfo(banner->titleLabel()->font()).pixelSize(), c.titlePixels, 1.0)
+            << c.width;
     }
 }
 

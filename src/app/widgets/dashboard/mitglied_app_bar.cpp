@@ -24,8 +24,8 @@ constexpr QRgb kAppBarOnlineGreen = 0xFF4CAF50;
 constexpr int kAppBarButtonPadding = 8;
 
 constexpr const char *kAppBarIcons[MitgliedAppBar::actionCount] = {
-    "home", "calendar_month", "local_activity", "forum", "notifications_none", "person_outline",
-    "logout"};
+    "home",           "calendar_month", "local_activity", "forum", "notifications_none",
+    "person_outline", "logout"};
 
 // A round mark on a button: filled, optionally with a white ring. Never takes clicks.
 class AppBarDot : public QWidget
@@ -94,8 +94,7 @@ MitgliedAppBar::MitgliedAppBar(QWidget *parent)
             &MitgliedAppBar::notificationsRequested);
     connect(button(Action::Profile), &QToolButton::clicked, this,
             &MitgliedAppBar::profileRequested);
-    connect(button(Action::Logout), &QToolButton::clicked, this,
-            &MitgliedAppBar::logoutRequested);
+    connect(button(Action::Logout), &QToolButton::clicked, this, &MitgliedAppBar::logoutRequested);
 
     const auto makeBadge = [](QToolButton *anchor) {
         auto *badge = new CountBadge(anchor);
@@ -188,8 +187,8 @@ void MitgliedAppBar::retranslate()
     if (!l10n)
         return;
     const QString tips[actionCount] = {
-        l10n->overview(),      l10n->appointments(), l10n->reportProblemTooltip(),
-        l10n->liveChat(),      l10n->notifications(), l10n->myProfile(),
+        l10n->overview(), l10n->appointments(),  l10n->reportProblemTooltip(),
+        l10n->liveChat(), l10n->notifications(), l10n->myProfile(),
         l10n->logout()};
     for (int i = 0; i < actionCount; ++i)
         MaterialIcons::setToolTip(m_buttons[i], tips[i]);
@@ -234,8 +233,8 @@ void MitgliedAppBar::applyBand(WidthBand band)
     m_spacing = spacingFor(band);
     const int side = m_iconSize + 2 * kAppBarButtonPadding;
     for (int i = 0; i < actionCount; ++i) {
-        m_buttons[i]->setIcon(MaterialIcons::icon(QString::fromLatin1(kAppBarIcons[i]), Qt::white,
-                                                  m_iconSize));
+        m_buttons[i]->setIcon(
+            MaterialIcons::icon(QString::fromLatin1(kAppBarIcons[i]), Qt::white, m_iconSize));
         m_buttons[i]->setIconSize(QSize(m_iconSize, m_iconSize));
         m_buttons[i]->setFixedSize(side, side);
     }

@@ -122,8 +122,8 @@ void TrialWarningBanner::retranslate()
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (!l10n)
         return;
-    PlainText::set(m_title, isUrgent() ? l10n->trialWarningUrgentTitle(m_days)
-                                       : l10n->trialWarningTitle());
+    PlainText::set(m_title,
+                   isUrgent() ? l10n->trialWarningUrgentTitle(m_days) : l10n->trialWarningTitle());
     m_description->setText(l10n->trialWarningDescription());
     m_pill->setText(l10n->trialDaysRemaining(m_days));
 }
