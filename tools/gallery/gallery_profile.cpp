@@ -96,8 +96,9 @@ GALLERY_ENTRY(profileAccountLoading, "profile_account_loading")
 
 GALLERY_ENTRY(profileAccountFull, "profile_account_full")
 {
-    galleryProfileDialog(scene, galleryCalls(galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
-                                             ProfileJson::parse(kGalleryDevices)));
+    galleryProfileDialog(scene,
+                         galleryCalls(galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
+                                      ProfileJson::parse(kGalleryDevices)));
 }
 
 GALLERY_ENTRY(profileAccountDeactivated, "profile_account_deactivated")
@@ -111,10 +112,10 @@ GALLERY_ENTRY(profileAccountDeactivated, "profile_account_deactivated")
 
 GALLERY_ENTRY(profileAccountDeactivatedNoReason, "profile_account_deactivated_no_reason")
 {
-    galleryProfileDialog(
-        scene, galleryCalls(galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00"})"),
-                            ProfileJson::parse(kGallerySessions),
-                            ProfileJson::parse(kGalleryDevices)));
+    galleryProfileDialog(scene,
+                         galleryCalls(galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00"})"),
+                                      ProfileJson::parse(kGallerySessions),
+                                      ProfileJson::parse(kGalleryDevices)));
 }
 
 GALLERY_ENTRY(profileDevicesLoading, "profile_devices_loading")
@@ -177,7 +178,8 @@ GALLERY_ENTRY(personalDataLoading, "personal_data_loading")
 
 GALLERY_ENTRY(personalDataFilled, "personal_data_filled")
 {
-    galleryPersonalData(scene, galleryCalls(ProfileJson::parse(kGalleryPersonal), nullptr, nullptr));
+    galleryPersonalData(scene,
+                        galleryCalls(ProfileJson::parse(kGalleryPersonal), nullptr, nullptr));
 }
 
 GALLERY_ENTRY(personalDataSaving, "personal_data_saving")
@@ -185,8 +187,8 @@ GALLERY_ENTRY(personalDataSaving, "personal_data_saving")
     auto *dialog = galleryPersonalData(
         scene, galleryCalls(ProfileJson::parse(kGalleryPersonal), nullptr, nullptr));
     // The canned profile answers at once; save as soon as the form shows.
-    QObject::connect(dialog->field(PersonalDataDialog::FirstName), &QLineEdit::textChanged,
-                     dialog, [dialog] { QTimer::singleShot(0, dialog, [dialog] { dialog->save(); }); });
+    QObject::connect(dialog->field(PersonalDataDialog::FirstName), &QLineEdit::textChanged, dialog,
+                     [dialog] { QTimer::singleShot(0, dialog, [dialog] { dialog->save(); }); });
 }
 
 GALLERY_ENTRY(personalDataFailed, "personal_data_failed")

@@ -171,12 +171,12 @@ TEST_F(MitgliedProfileDialogTest, EmailChangeChecksTheAddressSendsItAsTypedAndRe
     ASSERT_TRUE(waitUntil([&] { return changed.count() == 1; }));
     const auto requests = backend.requestsTo(QString::fromLatin1(kChangeEmail));
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests.at(0).body,
-              QByteArray(R"({"mitgliedernummer":"M12345","password":"geheim",)"
-                         R"("new_email":" neu@example.org"})"));
+    EXPECT_EQ(requests.at(0).body, QByteArray(R"({"mitgliedernummer":"M12345","password":"geheim",)"
+                                              R"("new_email":" neu@example.org"})"));
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral(" neu@example.org"));
     EXPECT_EQ(dialog->accountTab()->emailText(), QStringLiteral(" neu@example.org"));
-    EXPECT_TRUE(waitUntil([this] { return snackbar()->text() == l10n->emailChangedSuccessfully(); }));
+    EXPECT_TRUE(
+        waitUntil([this] { return snackbar()->text() == l10n->emailChangedSuccessfully(); }));
 }
 
 TEST_F(MitgliedProfileDialogTest, EmailChangeRefusedOrFailedShowsTheReasonWithoutRawErrors)
@@ -233,6 +233,6 @@ TEST_F(MitgliedProfileDialogTest, EndingASessionAsksFirstThenReloadsWithoutASpin
     answer("POST", kRevoke, R"({"success":false})");
     dialog->confirmRevokeSession(23);
     topDialog<DeviceLogoutConfirmDialog>()->confirmButton()->click();
-    EXPECT_TRUE(waitUntil(
-        [this] { return snackbar()->text() == l10n->error(l10n->unknownValue()); }));
+    EXPECT_TRUE(
+        waitUntil([this] { return snackbar()->text() == l10n->error(l10n->unknownValue()); }));
 }

@@ -92,9 +92,8 @@ TEST_F(PersonalDataDialogTest, NamesAndPostalCodeDropWhatTheyDoNotTake)
     {
         const char *text;
         bool valid;
-    } names[] = {{"Anne-Marie", true}, {"   ", true},   {"Ñúñez", true},
-                 {"O'Brien", false},   {"Jo3", false}, {"", false},
-                 {"Łukasz", false},    {"\u3000Ana", true}};
+    } names[] = {{"Anne-Marie", true}, {"   ", true}, {"Ñúñez", true},   {"O'Brien", false},
+                 {"Jo3", false},       {"", false},   {"Łukasz", false}, {"\u3000Ana", true}};
     for (const auto &c : names)
         EXPECT_EQ(PersonalDataDialog::isValidName(QString::fromUtf8(c.text)), c.valid) << c.text;
 }

@@ -37,7 +37,7 @@ TEST(MemberDeviceAnswer, FlagsCountOnlyTheNumberOneOrTrue)
     {
         const char *value;
         bool set;
-    } cases[] = {{"1", true}, {"true", true}, {"\"1\"", false}, {"\"true\"", false},
+    } cases[] = {{"1", true},  {"true", true}, {"\"1\"", false}, {"\"true\"", false},
                  {"0", false}, {"2", false},   {"false", false}, {"null", false}};
     for (const auto &c : cases) {
         const auto device = MemberDevice::fromJson(
@@ -57,8 +57,7 @@ TEST(MemberDeviceAnswer, RowsShowWhatTheServerSentAndHideWhatIsMissing)
         << "the system row stays, empty";
     EXPECT_EQ(rowValue(bare, QStringLiteral("Akku")), QStringLiteral("<none>"));
     EXPECT_EQ(rowValue(bare, QStringLiteral("Zuletzt aktiv")), QStringLiteral("<none>"));
-    EXPECT_EQ(rowValue(bare, QStringLiteral("System-Update")),
-              QStringLiteral("Updates verfügbar"));
+    EXPECT_EQ(rowValue(bare, QStringLiteral("System-Update")), QStringLiteral("Updates verfügbar"));
     EXPECT_EQ(MitgliederDeviceWidget::deviceTypeLabel(bare.deviceType),
               QStringLiteral("Unbekannt"));
 
@@ -69,8 +68,7 @@ TEST(MemberDeviceAnswer, RowsShowWhatTheServerSentAndHideWhatIsMissing)
     EXPECT_EQ(rowValue(full, QStringLiteral("Betriebssystem")), QStringLiteral("android"));
     EXPECT_EQ(rowValue(full, QStringLiteral("Akku")), QStringLiteral("76% ()"))
         << "a level without a state";
-    EXPECT_EQ(rowValue(full, QStringLiteral("Speicher")),
-              QStringLiteral("12.5 GB frei / 64.0 GB"));
+    EXPECT_EQ(rowValue(full, QStringLiteral("Speicher")), QStringLiteral("12.5 GB frei / 64.0 GB"));
     EXPECT_EQ(rowValue(full, QStringLiteral("Client-Version")), QStringLiteral("KALVORO v1.4.0"));
     EXPECT_EQ(rowValue(full, QStringLiteral("Zuletzt aktiv")), QStringLiteral("20.02.2025 18:00"));
     const auto badges = MitgliederDeviceWidget::securityBadges(full);
@@ -87,7 +85,7 @@ TEST(MemberSessionAnswer, IdIsAWholeNumberOrZero)
     {
         const char *value;
         qint64 id;
-    } cases[] = {{"17", 17},     {"\"17\"", 17}, {"1.5", 0},    {"17.0", 0},
+    } cases[] = {{"17", 17},     {"\"17\"", 17}, {"1.5", 0},  {"17.0", 0},
                  {"\"abc\"", 0}, {"null", 0},    {"\"\"", 0}, {"true", 0}};
     for (const auto &c : cases) {
         const auto session = MemberSession::fromJson(
@@ -123,15 +121,20 @@ TEST(MitgliederDeviceWidgetRules, RecentlyActiveUpToTwentyNineMinutesFiftyNineSe
 {
     ScopedTimeZone zone("Europe/Berlin");
     const QDateTime now(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime);
-    EXPECT_TRUE(MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("2025-03-01 11:30:01"), now));
-    EXPECT_FALSE(MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("2025-03-01 11:30:00"), now));
-    EXPECT_TRUE(MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("2025-03-01T10:45:00Z"), now))
+    EXPECT_TRUE(
+        MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("2025-03-01 11:30:01"), now));
+    EXPECT_FALSE(
+        MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("2025-03-01 11:30:00"), now));
+    EXPECT_TRUE(
+        MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("2025-03-01T10:45:00Z"), now))
         << "a zoned stamp is a moment: 11:45 in Berlin";
-    EXPECT_TRUE(MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("2025-03-01 13:00:00"), now))
+    EXPECT_TRUE(
+        MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("2025-03-01 13:00:00"), now))
         << "the future counts as active";
     EXPECT_FALSE(MitgliederDeviceWidget::isRecentlyActive(QString(), now));
     EXPECT_FALSE(MitgliederDeviceWidget::isRecentlyActive(QStringLiteral("gestern"), now));
-    EXPECT_EQ(MitgliederDeviceWidget::formatDateTime(QStringLiteral("null")), QStringLiteral("null"));
+    EXPECT_EQ(MitgliederDeviceWidget::formatDateTime(QStringLiteral("null")),
+              QStringLiteral("null"));
 }
 
 TEST(MitgliederDeviceWidgetRules, PillsCountAndLogoutAsksForTheSessionId)

@@ -11,10 +11,10 @@
 // server wrote them (shown without rounding); a flag counts only as the number 1 or true.
 struct MemberDevice
 {
-    QString deviceName;   // "device_name", else "Unbekannt"
-    QString deviceType;   // "device_type", else "unknown"
-    QString appVersion;   // "app_version", else ""
-    QString osText;       // "os_version", else "platform", else ""
+    QString deviceName; // "device_name", else "Unbekannt"
+    QString deviceType; // "device_type", else "unknown"
+    QString appVersion; // "app_version", else ""
+    QString osText;     // "os_version", else "platform", else ""
     std::optional<QString> batteryLevel;
     QString batteryState; // "battery_state", else ""
     QString connectionType;

@@ -35,9 +35,9 @@ QString sessionQueryPart(QString part)
 MemberSession MemberSession::fromJson(const nlohmann::ordered_json &object)
 {
     MemberSession session;
-    session.deviceText = ApiResult::textOr(
-        object, "device_info",
-        ApiResult::textOr(object, "device_name", QStringLiteral("Unbekannt")));
+    session.deviceText =
+        ApiResult::textOr(object, "device_info",
+                          ApiResult::textOr(object, "device_name", QStringLiteral("Unbekannt")));
     session.ipAddress = ApiResult::textOr(object, "ip_address");
     session.createdAt = ApiResult::textOr(object, "created_at");
     session.expiresAt = ApiResult::textOr(object, "expires_at");

@@ -21,8 +21,8 @@ DeviceLogoutConfirmDialog::DeviceLogoutConfirmDialog(QWidget *parent)
     auto *icon = new QLabel(this);
     icon->setFixedSize(24, 24);
     icon->setScaledContents(true);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("warning"), QColor::fromRgb(0xFFFF9800),
-                                          24, 2.0));
+    icon->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("warning"), QColor::fromRgb(0xFFFF9800), 24, 2.0));
     titleRow->addWidget(icon);
     m_title = new QLabel(this);
     m_title->setFont(Theme::font(20.0 / 14.0, QFont::Medium));

@@ -56,8 +56,8 @@ EmailChangeDialog::EmailChangeDialog(const QString &currentEmail, QWidget *paren
     auto *passwordRow = new QHBoxLayout();
     passwordRow->setSpacing(4);
     m_password = new QLineEdit(this);
-    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
-                                    Qt::ImhNoPredictiveText);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData
+                                    | Qt::ImhNoPredictiveText);
     m_password->setStyleSheet(kEmailFieldStyle);
     m_passwordLabel->setBuddy(m_password);
     passwordRow->addWidget(m_password, 1);
@@ -103,8 +103,7 @@ void EmailChangeDialog::setPasswordHidden(bool hidden)
 {
     m_password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     // The eye while hidden, the crossed-out eye while shown.
-    const QString icon =
-        hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off");
+    const QString icon = hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off");
     m_eye->setIcon(MaterialIcons::icon(icon, QColor::fromRgb(0xFF616161), 24));
     retranslate();
 }

@@ -114,9 +114,9 @@ MitgliedProfileDialog::MitgliedProfileDialog(QString name, QString mitgliedernum
         button->setCheckable(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setFixedHeight(48);
-        button->setStyleSheet(QStringLiteral(
-            "QToolButton { border: none; border-bottom: 3px solid transparent; }"
-            "QToolButton:checked { border-bottom: 3px solid white; }"));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; border-bottom: 3px solid transparent; }"
+                           "QToolButton:checked { border-bottom: 3px solid white; }"));
         group->addButton(button, tab);
         strip->addWidget(button);
         m_tabButtons[tab] = button;
@@ -237,14 +237,13 @@ void MitgliedProfileDialog::retranslate()
     else
         m_statusPill->setText(MemberStatus::label(*l10n, m_status));
     m_statusPill->setColors(statusPillColor(), Qt::white);
-    const QString tips[TabCount] = {
-        l10n->account(),
-        l10n->myDevices() + QStringLiteral(" (") + QString::number(m_sessionTotal) +
-            QStringLiteral("/3)"),
-        l10n->tabVerification(),
-        l10n->tabWarnings(),
-        l10n->tabDocuments(),
-        l10n->tabMembership()};
+    const QString tips[TabCount] = {l10n->account(),
+                                    l10n->myDevices() + QStringLiteral(" (")
+                                        + QString::number(m_sessionTotal) + QStringLiteral("/3)"),
+                                    l10n->tabVerification(),
+                                    l10n->tabWarnings(),
+                                    l10n->tabDocuments(),
+                                    l10n->tabMembership()};
     for (int tab = 0; tab < TabCount; ++tab)
         MaterialIcons::setToolTip(m_tabButtons[tab], tips[tab]);
     if (auto *placeholder = qobject_cast<QLabel *>(m_pages[VerificationTab]))
@@ -363,9 +362,8 @@ QCoro::Task<> MitgliedProfileDialog::runChangeEmail(QString newEmail, QString pa
         co_return;
     l10n = AppLocalizations::of(this);
     if (failure) {
-        Snackbar::showError(this, l10n ? l10n->error(getUserFriendlyError(l10n, failure,
-                                                                          QString::fromLatin1(
-                                                                              kProfileTag)))
+        Snackbar::showError(this, l10n ? l10n->error(getUserFriendlyError(
+                                      l10n, failure, QString::fromLatin1(kProfileTag)))
                                        : QString());
         co_return;
     }

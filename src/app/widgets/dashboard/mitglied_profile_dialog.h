@@ -27,8 +27,15 @@ class MitgliedProfileDialog : public AppDialog
 {
     Q_OBJECT
 public:
-    enum Tab { AccountTab, DevicesTab, VerificationTab, WarningsTab, DocumentsTab,
-               MembershipTab, TabCount };
+    enum Tab {
+        AccountTab,
+        DevicesTab,
+        VerificationTab,
+        WarningsTab,
+        DocumentsTab,
+        MembershipTab,
+        TabCount
+    };
 
     MitgliedProfileDialog(QString name, QString mitgliedernummer, QString currentEmail,
                           QString status, ProfileCalls calls = ProfileCalls::api(),
@@ -36,9 +43,8 @@ public:
 
     // Opens the dialog on the navigator (550 × 720, smaller in a smaller window). The page
     // connects emailChanged to keep the address for the next opening.
-    static MitgliedProfileDialog *show(Navigator &navigator, QString name,
-                                       QString mitgliedernummer, QString currentEmail,
-                                       QString status,
+    static MitgliedProfileDialog *show(Navigator &navigator, QString name, QString mitgliedernummer,
+                                       QString currentEmail, QString status,
                                        ProfileCalls calls = ProfileCalls::api());
 
     void showTab(int tab);

@@ -180,12 +180,12 @@ QList<MitgliederDeviceWidget::InfoRow> MitgliederDeviceWidget::infoRows(const Me
                  device.isVpn ? QStringLiteral("Aktiv") : QStringLiteral("Nicht aktiv")});
     if (device.batteryLevel)
         rows.append({QStringLiteral("🔋"), QStringLiteral("Akku"),
-                     *device.batteryLevel + QStringLiteral("% (") + device.batteryState +
-                         QStringLiteral(")")});
+                     *device.batteryLevel + QStringLiteral("% (") + device.batteryState
+                         + QStringLiteral(")")});
     if (device.diskFreeGb && device.diskTotalGb)
         rows.append({QStringLiteral("💾"), QStringLiteral("Speicher"),
-                     *device.diskFreeGb + QStringLiteral(" GB frei / ") + *device.diskTotalGb +
-                         QStringLiteral(" GB")});
+                     *device.diskFreeGb + QStringLiteral(" GB frei / ") + *device.diskTotalGb
+                         + QStringLiteral(" GB")});
     if (!device.smartStatus.isEmpty())
         rows.append({QStringLiteral("💿"), QStringLiteral("Festplatte"), device.smartStatus});
     rows.append({QStringLiteral("🔄"), QStringLiteral("System-Update"),
@@ -217,8 +217,7 @@ bool MitgliederDeviceWidget::isRecentlyActive(const QString &lastActivity, const
     // With a zone the stamp is a moment; without one it is local wall time.
     const QDateTime moment =
         stamp->hasZone()
-            ? QDateTime(stamp->date(), stamp->time(),
-                        QTimeZone(stamp->offsetSeconds()))
+            ? QDateTime(stamp->date(), stamp->time(), QTimeZone(stamp->offsetSeconds()))
             : QDateTime(stamp->date(), stamp->time(), Qt::LocalTime);
     if (!moment.isValid())
         return false;
@@ -238,9 +237,9 @@ void MitgliederDeviceWidget::rebuild()
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    column->addWidget(
-        sectionHeader(QStringLiteral("devices"), QStringLiteral("Registrierte Geräte"),
-                      devicePillText(), m_content));
+    column->addWidget(sectionHeader(QStringLiteral("devices"),
+                                    QStringLiteral("Registrierte Geräte"), devicePillText(),
+                                    m_content));
     if (m_devices.isEmpty())
         column->addWidget(emptyCard(QStringLiteral("Keine registrierten Geräte"), m_content));
     for (const MemberDevice &device : std::as_const(m_devices))
@@ -353,8 +352,8 @@ QWidget *MitgliederDeviceWidget::sessionCard(const MemberSession &session, QWidg
     auto *logout = new QPushButton(QStringLiteral("Logout"), card);
     logout->setObjectName(QStringLiteral("logoutButton"));
     Theme::styleButton(logout, Theme::ButtonRole::Text);
-    logout->setIcon(MaterialIcons::icon(QStringLiteral("logout"),
-                                        QColor::fromRgb(kDeviceLogoutRed), 18));
+    logout->setIcon(
+        MaterialIcons::icon(QStringLiteral("logout"), QColor::fromRgb(kDeviceLogoutRed), 18));
     QPalette red = logout->palette();
     red.setColor(QPalette::ButtonText, QColor::fromRgb(kDeviceLogoutRed));
     logout->setPalette(red);

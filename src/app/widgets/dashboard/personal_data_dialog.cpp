@@ -31,8 +31,8 @@ constexpr const char *kPersonalTag = "PERSONAL";
 constexpr const char *kPersonalKeys[PersonalDataDialog::FieldCount] = {
     "vorname", "nachname", "strasse", "hausnummer", "plz", "ort", "telefon_mobil", "telefon_fix"};
 constexpr const char *kPersonalIcons[PersonalDataDialog::FieldCount] = {
-    "person", "person_outline", "home", "numbers", "location_on", "location_city",
-    "smartphone", "phone"};
+    "person",      "person_outline", "home",       "numbers",
+    "location_on", "location_city",  "smartphone", "phone"};
 
 // The accented letters the name fields take besides ASCII letters.
 const QString kPersonalNameLetters =
@@ -42,9 +42,9 @@ const QString kPersonalNameLetters =
 bool personalIsSpace(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == 0x09 || u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x20 ||
-           u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 ||
-           u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 || u == 0xFEFF;
+    return u == 0x09 || u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x20 || u == 0xA0
+           || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029
+           || u == 0x202F || u == 0x205F || u == 0x3000 || u == 0xFEFF;
 }
 
 QString personalFilter(const QString &text, int *cursor, bool (*keep)(QChar), int limit)
@@ -75,8 +75,8 @@ const QString kPersonalFieldStyle =
 
 } // namespace
 
-PersonalDataDialog::PersonalDataDialog(QString name, QString mitgliedernummer,
-                                       ProfileCalls calls, QWidget *parent)
+PersonalDataDialog::PersonalDataDialog(QString name, QString mitgliedernummer, ProfileCalls calls,
+                                       QWidget *parent)
     : AppDialog(parent)
     , m_calls(std::move(calls))
     , m_name(std::move(name))
@@ -155,8 +155,8 @@ PersonalDataDialog::PersonalDataDialog(QString name, QString mitgliedernummer,
     failedLayout->addWidget(m_failedText);
     m_retry = new QPushButton(failed);
     Theme::styleButton(m_retry, Theme::ButtonRole::Tonal);
-    m_retry->setIcon(MaterialIcons::icon(QStringLiteral("refresh"),
-                                         QColor::fromRgb(Theme::accentBlue), 18));
+    m_retry->setIcon(
+        MaterialIcons::icon(QStringLiteral("refresh"), QColor::fromRgb(Theme::accentBlue), 18));
     connect(m_retry, &QPushButton::clicked, this, &PersonalDataDialog::load);
     failedLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
     failedLayout->addStretch(1);
@@ -265,8 +265,8 @@ PersonalDataDialog::PersonalDataDialog(QString name, QString mitgliedernummer,
 PersonalDataDialog *PersonalDataDialog::show(Navigator &navigator, QString name,
                                              QString mitgliedernummer, ProfileCalls calls)
 {
-    auto *dialog = new PersonalDataDialog(std::move(name), std::move(mitgliedernummer),
-                                          std::move(calls));
+    auto *dialog =
+        new PersonalDataDialog(std::move(name), std::move(mitgliedernummer), std::move(calls));
     navigator.showDialog(dialog, DialogOptions{true, DialogPlacement::Center});
     return dialog;
 }
@@ -334,8 +334,7 @@ QCoro::Task<> PersonalDataDialog::runLoad()
     // Loaded text is shown as stored, unfiltered; a number (a numeric "plz") as its digits.
     for (int i = 0; i < FieldCount; ++i) {
         const ProfileCalls::Map *value = ApiResult::payload(answer, kPersonalKeys[i]);
-        m_fields[i]->setText(value ? ApiResult::textValue(*value).value_or(QString())
-                                   : QString());
+        m_fields[i]->setText(value ? ApiResult::textValue(*value).value_or(QString()) : QString());
     }
     setView(View::Form);
 }
@@ -407,8 +406,8 @@ QCoro::Task<> PersonalDataDialog::runSave(ProfileUpdate update)
     }
     const QString message = ApiResult::textOr(answer, "message");
     Snackbar::showError(this, !message.isEmpty() ? message
-                              : l10n            ? l10n->errorSaving()
-                                                : QString());
+                              : l10n             ? l10n->errorSaving()
+                                                 : QString());
 }
 
 void PersonalDataDialog::setView(View view)
@@ -438,10 +437,10 @@ void PersonalDataDialog::retranslate()
     m_loadingText->setText(l10n->dataLoadingText());
     m_failedText->setText(l10n->errorLoading());
     m_retry->setText(l10n->retry());
-    const QString labels[FieldCount] = {
-        l10n->firstNameLabel(),  l10n->lastNameLabel(),    l10n->streetLabel(),
-        l10n->houseNumberLabel(), l10n->postalCodeLabel(), l10n->cityLabel(),
-        l10n->phoneMobileLabel(), l10n->phoneLandlineLabel()};
+    const QString labels[FieldCount] = {l10n->firstNameLabel(),   l10n->lastNameLabel(),
+                                        l10n->streetLabel(),      l10n->houseNumberLabel(),
+                                        l10n->postalCodeLabel(),  l10n->cityLabel(),
+                                        l10n->phoneMobileLabel(), l10n->phoneLandlineLabel()};
     for (int i = 0; i < FieldCount; ++i) {
         m_labels[i]->setText(labels[i]);
         m_fields[i]->setAccessibleName(labels[i]);

@@ -24,8 +24,17 @@ class PersonalDataDialog : public AppDialog
 {
     Q_OBJECT
 public:
-    enum Field { FirstName, LastName, Street, HouseNumber, PostalCode, City, PhoneMobile,
-                 PhoneLandline, FieldCount };
+    enum Field {
+        FirstName,
+        LastName,
+        Street,
+        HouseNumber,
+        PostalCode,
+        City,
+        PhoneMobile,
+        PhoneLandline,
+        FieldCount
+    };
     enum class View { Loading, Failed, Form };
 
     PersonalDataDialog(QString name, QString mitgliedernummer,

@@ -69,8 +69,8 @@ QLabel *accountIcon(const char *name, QRgb color, int size, QWidget *parent)
     auto *icon = new QLabel(parent);
     icon->setFixedSize(size, size);
     icon->setScaledContents(true);
-    icon->setPixmap(MaterialIcons::pixmap(QString::fromLatin1(name), QColor::fromRgb(color), size,
-                                          2.0));
+    icon->setPixmap(
+        MaterialIcons::pixmap(QString::fromLatin1(name), QColor::fromRgb(color), size, 2.0));
     return icon;
 }
 
@@ -169,8 +169,8 @@ ProfileAccountTab::ProfileAccountTab(QString mitgliedernummer, QWidget *parent)
                PlainText::label(QStringLiteral("Mitgliedernummer"), facts), m_numberValue, facts);
     factRows->addWidget(accountDivider(facts));
     m_nameValue = accountValue(facts);
-    accountRow(factRows, "person", Theme::accentBlue, PlainText::label(QStringLiteral("Name"), facts),
-               m_nameValue, facts);
+    accountRow(factRows, "person", Theme::accentBlue,
+               PlainText::label(QStringLiteral("Name"), facts), m_nameValue, facts);
     factRows->addWidget(accountDivider(facts));
     m_emailCaption = PlainText::label(QString(), facts);
     m_emailValue = accountValue(facts);
