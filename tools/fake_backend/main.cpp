@@ -4,6 +4,7 @@
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", and every
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
 #include "demo_members.h"
+#include "demo_profile.h"
 #include "demo_session.h"
 #include "demo_termine.h"
 #include "demo_tickets.h"
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
     DemoTickets::install(backend);
     // The profile dialog's records, for trying its tabs by hand.
     addSampleRecords(backend);
+    // Its account routes: sessions, devices, e-mail change, session end, profile update.
+    DemoProfile::install(backend);
 
     // The registration API, so the membership application can be walked through by hand.
     FakeRegistration registration(backend);

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/clock.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/pill.h"
 #include "widgets/kit/plain_text.h"
@@ -78,10 +79,13 @@ BeitragCard::BeitragCard(QWidget *parent)
 
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    m_title = PlainText::label(QString(), this);
+    // In a narrow window the title gives way (cut with "…"), the status keeps its whole text.
+    m_title = new ElidedLabel(QString(), this);
+    m_title->setMaxLines(1);
     m_title->setFont(Theme::font(16.0 / 14.0, QFont::Bold));
     texts->addWidget(m_title);
-    m_yearLabel = PlainText::label(QString(), this);
+    m_yearLabel = new ElidedLabel(QString(), this);
+    m_yearLabel->setMaxLines(1);
     feeTextColor(m_yearLabel, kFeeGrey);
     texts->addWidget(m_yearLabel);
     top->addLayout(texts, 1);
@@ -155,8 +159,8 @@ void BeitragCard::retranslate()
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (!l10n)
         return;
-    PlainText::set(m_title, l10n->membershipFee());
-    PlainText::set(m_yearLabel, l10n->annualFeeYear(QString::number(m_year)));
+    m_title->setText(l10n->membershipFee());
+    m_yearLabel->setText(l10n->annualFeeYear(QString::number(m_year)));
     PlainText::set(m_amountLabel, l10n->amount());
     PlainText::set(m_dueLabel, l10n->dueBy());
     switch (m_state) {

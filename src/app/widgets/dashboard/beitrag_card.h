@@ -3,6 +3,7 @@
 #include "widgets/kit/retranslatable.h"
 #include "widgets/kit/rounded_panel.h"
 
+class ElidedLabel;
 class Pill;
 class ProgressRing;
 class QLabel;
@@ -45,8 +46,8 @@ private:
     State m_state = State::Loading;
     int m_year = 0;
     QLabel *m_icon = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_yearLabel = nullptr;
+    ElidedLabel *m_title = nullptr;
+    ElidedLabel *m_yearLabel = nullptr;
     ProgressRing *m_spinner = nullptr;
     Pill *m_status = nullptr;
     QLabel *m_amountLabel = nullptr;
