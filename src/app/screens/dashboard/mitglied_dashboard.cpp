@@ -34,6 +34,8 @@
 #include "widgets/appointments/member_calendar_view.h"
 #include "widgets/dashboard/beitrag_card.h"
 #include "widgets/dashboard/mitglied_app_bar.h"
+#include "widgets/dashboard/mitglied_profile_dialog.h"
+#include "widgets/dashboard/personal_data_dialog.h"
 #include "widgets/dashboard/personal_data_card.h"
 #include "widgets/dashboard/trial_warning_banner.h"
 #include "widgets/dashboard/welcome_card.h"
@@ -605,7 +607,7 @@ void MitgliedDashboard::setCurrentEmail(const QString &email)
     refresh();
 }
 
-// Stand-ins until the live chat, profile and personal-data dialogs are in the app.
+// A stand-in until the live chat dialog is in the app.
 QCoro::Task<> MitgliedDashboard::runLiveChatDialog()
 {
     Navigator *nav = navigator();
@@ -624,11 +626,12 @@ QCoro::Task<> MitgliedDashboard::runProfileDialog()
     Navigator *nav = navigator();
     if (!nav)
         co_return;
-    auto *page = new PlaceholderPage;
-    page->setTitle(m_name);
-    page->setLines({m_mitgliedernummer, m_currentEmail, m_status});
-    nav->push(page);
-    co_await RouteClosed::wait(page);
+    MitgliedProfileDialog *dialog =
+        MitgliedProfileDialog::show(*nav, m_name, m_mitgliedernummer, m_currentEmail, m_status);
+    // The next opening shows the address the member changed to.
+    connect(dialog, &MitgliedProfileDialog::emailChanged, this,
+            &MitgliedDashboard::setCurrentEmail);
+    co_await RouteClosed::wait(dialog);
 }
 
 void MitgliedDashboard::openPersonalDataDialog()
@@ -636,10 +639,7 @@ void MitgliedDashboard::openPersonalDataDialog()
     Navigator *nav = navigator();
     if (!nav)
         return;
-    auto *page = new PlaceholderPage;
-    page->setTitle(m_name);
-    page->setLines({m_mitgliedernummer});
-    nav->push(page);
+    PersonalDataDialog::show(*nav, m_name, m_mitgliedernummer);
 }
 
 void MitgliedDashboard::logout()
