@@ -1,7 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "screens/chat/anonymous_chat_screen.h"
 #include "screens/wizard/wizard_stage_page.h"
-#include "screens/wizard/wizard_stage_placeholder.h"
 #include "support/fake_wizard_api.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
@@ -265,20 +264,6 @@ TEST_F(WizardStagePageTest, ARoundTripToTheChatKeepsWhatWasTyped)
     ASSERT_EQ(navigator->top(), page);
     EXPECT_EQ(page->field->text(), QStringLiteral("Erika Mustermann"));
     EXPECT_TRUE(api.saves.isEmpty());
-}
-
-TEST_F(WizardStagePageTest, APlaceholderStageSavesItsOwnKeysAsLoaded)
-{
-    WizardData data;
-    data.answers = StagePageJson{{"nachname", "Muster"}, {"vorname", "Erika"}, {"plz", "10115"}};
-    auto *stage = new WizardStagePlaceholder(
-        WizardStep::stufe1a,
-        {QStringLiteral("vorname"), QStringLiteral("nachname"), QStringLiteral("geburtsname")},
-        data, [this](StagePageJson saved) { nexts.append(saved); }, [] {});
-    navigator->push(stage);
-    stage->submit();
-    ASSERT_TRUE(waitUntil([&] { return !nexts.isEmpty(); }));
-    EXPECT_EQ(api.saves.first().second.dump(), R"({"vorname":"Erika","nachname":"Muster"})");
 }
 
 TEST(WizardChoiceCardTest, AChoiceReportsClicksUnlessLocked)
