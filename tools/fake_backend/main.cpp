@@ -3,6 +3,7 @@
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", and every
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
+#include "demo_chat.h"
 #include "demo_members.h"
 #include "demo_termine.h"
 #include "demo_tickets.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
                      FakeResponse::json(R"({"success":true})"));
     // The members of the README's demo section, one for each road of the sign-in.
     DemoMembers::install(backend);
+    // The live support chat, with a team that is online.
+    DemoChat::install(backend);
     // Their appointments around today: open, confirmed, to be moved, one for a child, past ones.
     DemoTermine::install(backend, QDateTime::currentDateTime());
     // Their support tickets, with replies and uploads kept while the backend runs.
