@@ -159,6 +159,9 @@ GALLERY_ENTRY(chatEmotionPicker, "chat_emotion_picker")
     auto *picker = new EmotionPicker(MessageEmotion::thanks, dialog);
     picker->setWindowFlags(Qt::Widget);
     picker->move(80, 120);
+    picker->adjustSize();
+    picker->resize(picker->sizeHint().expandedTo(QSize(330, 50)));
+    picker->raise();
     picker->show();
 }
 

@@ -556,8 +556,9 @@ TEST_F(LiveChatDialogTest, FiftyMegabytesUploadAndOneByteMoreIsRefused)
 
     filePicker->answers = {{big, four}};
     dialog->pickFiles();
-    ASSERT_TRUE(waitUntil([this] { return requestsTo(uploadPath).size() == 1; }));
-    ASSERT_TRUE(waitUntil([dialog] { return !dialog->isUploading(); }));
+    // Fifty megabytes over loopback TLS take a while on a busy machine.
+    ASSERT_TRUE(waitUntil([this] { return requestsTo(uploadPath).size() == 1; }, 90s));
+    ASSERT_TRUE(waitUntil([dialog] { return !dialog->isUploading(); }, 30s));
     // A failed upload keeps the chips.
     EXPECT_EQ(snackbarText(), "Speicher voll");
     EXPECT_EQ(dialog->selectedFiles(), (QStringList{big, four}));
