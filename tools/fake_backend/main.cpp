@@ -3,6 +3,7 @@
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
 // every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", and every
 // frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
+#include "demo_chat.h"
 #include "demo_members.h"
 #include "demo_profile.h"
 #include "demo_session.h"
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
     DemoMembers::install(backend);
     // What their dashboard asks for besides the records: account status, support chat, polls.
     DemoSession::install(backend);
+    // The live support chat, with a team that is online.
+    DemoChat::install(backend);
     // Their appointments around today: open, confirmed, to be moved, one for a child, past ones.
     DemoTermine::install(backend, QDateTime::currentDateTime());
     // Their support tickets, with replies and uploads kept while the backend runs.

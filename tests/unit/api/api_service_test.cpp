@@ -748,7 +748,7 @@ TEST_F(ApiUploadTest, ChatAttachmentsGoAsOnePartPerFileWithEscapedNames)
     EXPECT_TRUE(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
     EXPECT_EQ(request.header("User-Agent"), "KALVORO-Mitglied/1.0");
     EXPECT_EQ(request.header("X-Device-Key"), "dk-4711");
-    EXPECT_FALSE(request.hasHeader("Authorization"));
+    EXPECT_EQ(request.header("Authorization"), "Bearer at-1");
     EXPECT_FALSE(request.hasHeader("X-Evil"));
 
     const QList<ApiTestPart> parts = apiTestParts(request);

@@ -591,6 +591,10 @@ QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringL
     request.headers = {{"User-Agent", PlatformIdentity::userAgent}};
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
         request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
+    // The server must know whose conversation the files are for: a member number in the form
+    // alone would let anyone holding the device key post into another member's chat.
+    if (m_accessToken)
+        request.headers.append({"Authorization", "Bearer " + m_accessToken->toUtf8()});
     request.multipart = form.take();
     // No overall limit (the file's size is the user's), but a transfer that stops moving ends.
     request.stallTimeout = HttpRequest::stallLimit();

@@ -1,0 +1,438 @@
+#include "widgets/chat/chat_bubble_delegate.h"
+
+#include "services/chat/message_emotion.h"
+#include "utils/clock.h"
+#include "widgets/chat/add_reaction_button.h"
+#include "widgets/chat/chat_entries.h"
+#include "widgets/chat/chat_message_model.h"
+#include "widgets/chat/emotion_badge.h"
+#include "widgets/chat/live_chat_format.h"
+#include "widgets/kit/material_icons.h"
+
+#include <QAbstractItemView>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using Map = ChatBubbleDelegate::Map;
+
+namespace {
+
+constexpr int chatRowPadH = 12;
+constexpr int chatRowPadV = 4;
+constexpr int chatPadH = 12;
+constexpr int chatPadV = 8;
+constexpr int chatAttachmentWidth = 220;
+
+const QColor chatOwnStart(0x66, 0x7E, 0xEA);
+const QColor chatOwnEnd(0x76, 0x4B, 0xA2);
+const QColor chatOtherText(0x21, 0x21, 0x21);
+const QColor chatOtherLink(0x3F, 0x51, 0xB5);
+const QColor chatLabel(0x7B, 0x1F, 0xA2);
+const QColor chatReadTick(0x81, 0xD4, 0xFA);
+
+QFont chatLabelFont(const QFont &base)
+{
+    QFont font = base;
+    font.setBold(true);
+    font.setPixelSize(12);
+    return font;
+}
+
+QFont chatSmallFont(const QFont &base, int pixels)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QFont chatTextFont(const QFont &base)
+{
+    QFont font = base;
+    font.setPixelSize(14);
+    return font;
+}
+
+std::optional<MessageEmotion> chatEntryEmotion(const Map &entry)
+{
+    return emotionFromKey(ChatEntries::text(entry, "reaction"));
+}
+
+const Map *chatAttachments(const Map &entry)
+{
+    if (!entry.is_object())
+        return nullptr;
+    const auto found = entry.find("attachments");
+    if (found == entry.end() || !found->is_array() || found->empty())
+        return nullptr;
+    return &*found;
+}
+
+QPainterPath chatBubblePath(const QRectF &rect, bool own)
+{
+    const qreal r = 16;
+    const qreal small = 4;
+    const qreal tl = r, tr = r;
+    const qreal br = own ? small : r;
+    const qreal bl = own ? r : small;
+    QPainterPath path;
+    path.moveTo(rect.left() + tl, rect.top());
+    path.lineTo(rect.right() - tr, rect.top());
+    path.quadTo(rect.right(), rect.top(), rect.right(), rect.top() + tr);
+    path.lineTo(rect.right(), rect.bottom() - br);
+    path.quadTo(rect.right(), rect.bottom(), rect.right() - br, rect.bottom());
+    path.lineTo(rect.left() + bl, rect.bottom());
+    path.quadTo(rect.left(), rect.bottom(), rect.left(), rect.bottom() - bl);
+    path.lineTo(rect.left(), rect.top() + tl);
+    path.quadTo(rect.left(), rect.top(), rect.left() + tl, rect.top());
+    path.closeSubpath();
+    return path;
+}
+
+QString chatAttachmentIcon(const Map &attachment)
+{
+    const QString extension =
+        ChatEntries::text(attachment, "extension").value_or(QString()).toLower();
+    if (extension == QLatin1String("pdf"))
+        return QStringLiteral("picture_as_pdf");
+    if (extension == QLatin1String("png") || extension == QLatin1String("jpg")
+        || extension == QLatin1String("jpeg"))
+        return QStringLiteral("image");
+    return QStringLiteral("attach_file");
+}
+
+} // namespace
+
+ChatBubbleDelegate::ChatBubbleDelegate(QWidget *view, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_view(view)
+{}
+
+const Map &ChatBubbleDelegate::entryOf(const QModelIndex &index)
+{
+    static const Map empty = Map::object();
+    const auto *entry =
+        static_cast<const Map *>(index.data(ChatMessageModel::EntryRole).value<const void *>());
+    return entry ? *entry : empty;
+}
+
+ChatBubbleDelegate::Geometry ChatBubbleDelegate::geometry(const Map &entry, int rowWidth,
+                                                          const QFont &font) const
+{
+    Geometry g;
+    if (!ChatEntries::isShown(entry))
+        return g;
+    const bool own = ChatEntries::isOwn(entry);
+    const auto emotion = chatEntryEmotion(entry);
+    const bool corner = !own || emotion.has_value();
+    const int windowWidth = m_view && m_view->window() ? m_view->window()->width() : rowWidth;
+    const int available = rowWidth - 2 * chatRowPadH - (own ? 0 : avatarSize + 8);
+    const int maxBubble = std::max(80, std::min(int(windowWidth * 0.65), available));
+    const int padRight = chatPadH + (corner ? cornerSize - 4 : 0);
+    const int innerMax = std::max(40, maxBubble - chatPadH - padRight);
+
+    int contentWidth = 40;
+    int y = chatPadV;
+
+    const auto label = ChatEntries::senderLabel(entry);
+    if (label) {
+        const QFontMetrics metrics(chatLabelFont(font));
+        const int width = std::min(innerMax, metrics.horizontalAdvance(*label));
+        g.label = QRect(chatPadH, y, width, metrics.height());
+        contentWidth = std::max(contentWidth, width);
+        y += metrics.height() + 2;
+    }
+
+    const QString text = ChatEntries::text(entry, "message").value_or(QString());
+    if (!text.isEmpty()) {
+        g.text = std::make_shared<QTextLayout>(text, chatTextFont(font));
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        g.text->setTextOption(textOption);
+        QList<QTextLayout::FormatRange> formats;
+        for (const auto &span : ChatEntries::links(text)) {
+            QTextLayout::FormatRange range;
+            range.start = span.start;
+            range.length = span.length;
+            range.format.setFontUnderline(true);
+            range.format.setForeground(own ? QColor(Qt::white) : chatOtherLink);
+            formats.append(range);
+        }
+        g.text->setFormats(formats);
+        g.text->beginLayout();
+        qreal height = 0;
+        qreal natural = 0;
+        for (QTextLine line = g.text->createLine(); line.isValid(); line = g.text->createLine()) {
+            line.setLineWidth(innerMax);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            natural = std::max(natural, line.naturalTextWidth());
+        }
+        g.text->endLayout();
+        g.textOrigin = QPoint(chatPadH, y);
+        contentWidth = std::max(contentWidth, int(std::ceil(natural)));
+        y += int(std::ceil(height));
+    }
+
+    if (const Map *attachments = chatAttachments(entry)) {
+        if (!text.isEmpty())
+            y += 8;
+        const int width = std::min(innerMax, chatAttachmentWidth);
+        contentWidth = std::max(contentWidth, width);
+        for (std::size_t i = 0; i < attachments->size(); ++i) {
+            g.attachments.append(QRect(chatPadH, y, width, attachmentHeight));
+            y += attachmentHeight + 4;
+        }
+        y -= 4;
+    }
+
+    if (ChatEntries::expiryProgress(entry, Clock::now())) {
+        y += 6;
+        g.bar = QRect(chatPadH, y, 0, 3);
+        y += 3;
+    }
+
+    const QFontMetrics timeMetrics(chatSmallFont(font, 11));
+    const QString time =
+        ChatEntries::formatTime(ChatEntries::text(entry, "created_at"), Clock::today());
+    y += 4;
+    const int timeWidth = timeMetrics.horizontalAdvance(time);
+    const int footerWidth = timeWidth + (own ? 4 + 14 : 0);
+    contentWidth = std::max(contentWidth, footerWidth);
+    contentWidth = std::min(contentWidth, innerMax);
+    const int footerRight = chatPadH + contentWidth;
+    g.time = QRect(footerRight - footerWidth, y, timeWidth, timeMetrics.height());
+    if (own)
+        g.tick = QRect(footerRight - 14, y + (timeMetrics.height() - 14) / 2, 14, 14);
+    y += timeMetrics.height() + chatPadV;
+
+    if (!g.bar.isNull())
+        g.bar.setWidth(contentWidth);
+
+    const int bubbleWidth = chatPadH + contentWidth + padRight;
+    const int bubbleX = own ? rowWidth - chatRowPadH - bubbleWidth : chatRowPadH + avatarSize + 8;
+    const QPoint offset(bubbleX, chatRowPadV);
+    g.bubble = QRect(offset, QSize(bubbleWidth, y));
+    g.label.translate(offset);
+    g.textOrigin += offset;
+    for (QRect &rect : g.attachments)
+        rect.translate(offset);
+    g.bar.translate(offset);
+    g.time.translate(offset);
+    g.tick.translate(offset);
+    if (!own)
+        g.avatar = QRect(chatRowPadH, g.bubble.bottom() - avatarSize + 1, avatarSize, avatarSize);
+    if (corner) {
+        g.corner = QRect(g.bubble.right() - 2 - cornerSize + 1, g.bubble.top() + 2, cornerSize,
+                         cornerSize);
+        g.cornerPressable = !own;
+    }
+    g.height = y + 2 * chatRowPadV;
+    return g;
+}
+
+QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    const int width = m_view ? m_view->width() : option.rect.width();
+    const Geometry g = geometry(entryOf(index), width, option.font);
+    return {width, g.height};
+}
+
+void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    const Map &entry = entryOf(index);
+    const Geometry g = geometry(entry, option.rect.width(), option.font);
+    if (g.height == 0)
+        return;
+    const bool own = ChatEntries::isOwn(entry);
+    painter->save();
+    painter->translate(option.rect.topLeft());
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    if (!g.avatar.isNull()) {
+        QLinearGradient violet(g.avatar.topLeft(), g.avatar.bottomRight());
+        violet.setColorAt(0, QColor(0x95, 0x75, 0xCD));
+        violet.setColorAt(1, QColor(0x5E, 0x35, 0xB1));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(violet);
+        painter->drawEllipse(g.avatar);
+        MaterialIcons::paint(*painter, QRectF(g.avatar).adjusted(7, 7, -7, -7),
+                             QStringLiteral("support_agent"), Qt::white);
+    }
+
+    const QPainterPath bubble = chatBubblePath(QRectF(g.bubble), own);
+    if (own) {
+        QLinearGradient fill(g.bubble.topLeft(), g.bubble.bottomRight());
+        fill.setColorAt(0, chatOwnStart);
+        fill.setColorAt(1, chatOwnEnd);
+        painter->fillPath(bubble, fill);
+    } else {
+        painter->fillPath(bubble.translated(0, 1), QColor(0, 0, 0, 22));
+        painter->fillPath(bubble, Qt::white);
+    }
+
+    const QColor textColor = own ? QColor(Qt::white) : chatOtherText;
+    if (!g.label.isNull()) {
+        painter->setFont(chatLabelFont(option.font));
+        painter->setPen(chatLabel);
+        const QFontMetrics metrics(painter->font());
+        painter->drawText(
+            g.label, Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(*ChatEntries::senderLabel(entry), Qt::ElideRight, g.label.width()));
+    }
+    if (g.text) {
+        painter->setPen(textColor);
+        g.text->draw(painter, g.textOrigin);
+    }
+
+    if (const Map *attachments = chatAttachments(entry)) {
+        const QColor ink = own ? QColor(Qt::white) : QColor(0x42, 0x42, 0x42);
+        for (int i = 0; i < g.attachments.size() && i < int(attachments->size()); ++i) {
+            const Map &attachment = (*attachments)[std::size_t(i)];
+            const QRect rect = g.attachments.at(i);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(own ? QColor(255, 255, 255, 40) : QColor(0xF1, 0xF1, 0xF6));
+            painter->drawRoundedRect(rect, 8, 8);
+            MaterialIcons::paint(*painter, QRectF(rect.left() + 8, rect.top() + 8, 24, 24),
+                                 chatAttachmentIcon(attachment), ink);
+            const QRect nameRect(rect.left() + 40, rect.top() + 3, rect.width() - 48, 18);
+            const QFont nameFont = chatSmallFont(option.font, 13);
+            painter->setFont(nameFont);
+            painter->setPen(ink);
+            const QString name =
+                ChatEntries::text(attachment, "filename").value_or(QStringLiteral("Datei"));
+            painter->drawText(
+                nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, nameRect.width()));
+            const auto sizeIt = attachment.find("size");
+            const std::optional<qint64> size =
+                sizeIt != attachment.end() ? ChatEntries::wholeNumber(*sizeIt) : std::nullopt;
+            painter->setFont(chatSmallFont(option.font, 11));
+            QColor faint = ink;
+            faint.setAlpha(180);
+            painter->setPen(faint);
+            painter->drawText(QRect(rect.left() + 40, rect.top() + 21, rect.width() - 48, 16),
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              LiveChatFormat::formatFileSize(size));
+        }
+    }
+
+    if (const auto progress = ChatEntries::expiryProgress(entry, Clock::now());
+        progress && !g.bar.isNull()) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(own ? QColor(255, 255, 255, 60) : QColor(0, 0, 0, 25));
+        painter->drawRoundedRect(g.bar, 1.5, 1.5);
+        QRectF filled(g.bar);
+        filled.setWidth(filled.width() * *progress);
+        painter->setBrush(own ? QColor(Qt::white) : QColor(0x64, 0xB5, 0xF6));
+        if (filled.width() > 0)
+            painter->drawRoundedRect(filled, 1.5, 1.5);
+    }
+
+    QColor faintText = own ? QColor(255, 255, 255, 178) : QColor(0x75, 0x75, 0x75);
+    painter->setFont(chatSmallFont(option.font, 11));
+    painter->setPen(faintText);
+    painter->drawText(
+        g.time, Qt::AlignLeft | Qt::AlignVCenter,
+        ChatEntries::formatTime(ChatEntries::text(entry, "created_at"), Clock::today()));
+    if (!g.tick.isNull()) {
+        const ChatEntries::Tick tick = ChatEntries::tick(entry);
+        const QColor color =
+            tick == ChatEntries::Tick::Read ? chatReadTick : QColor(255, 255, 255, 178);
+        MaterialIcons::paint(*painter, g.tick,
+                             tick == ChatEntries::Tick::Sent ? QStringLiteral("done")
+                                                             : QStringLiteral("done_all"),
+                             color);
+    }
+
+    if (!g.corner.isNull()) {
+        if (const auto emotion = chatEntryEmotion(entry))
+            EmotionBadge::paint(*painter, QRectF(g.corner), *emotion);
+        else
+            AddReactionButton::paint(*painter, QRectF(g.corner));
+    }
+    painter->restore();
+}
+
+QString ChatBubbleDelegate::linkAt(const Geometry &g, const Map &entry, QPoint point) const
+{
+    if (!g.text)
+        return {};
+    const QPointF local = QPointF(point) - QPointF(g.textOrigin);
+    for (int i = 0; i < g.text->lineCount(); ++i) {
+        const QTextLine line = g.text->lineAt(i);
+        if (local.y() < line.y() || local.y() >= line.y() + line.height())
+            continue;
+        if (local.x() < 0 || local.x() > line.naturalTextWidth())
+            return {};
+        const int position = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
+        const QString text = ChatEntries::text(entry, "message").value_or(QString());
+        for (const auto &span : ChatEntries::links(text)) {
+            if (position >= span.start && position < span.start + span.length)
+                return text.mid(span.start, span.length);
+        }
+        return {};
+    }
+    return {};
+}
+
+bool ChatBubbleDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
+                                     const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::MouseMove)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const Map &entry = entryOf(index);
+    const Geometry g = geometry(entry, option.rect.width(), option.font);
+    const QPoint point = mouse->position().toPoint() - option.rect.topLeft();
+    const bool onCorner = g.cornerPressable && g.corner.contains(point);
+    int attachment = -1;
+    for (int i = 0; i < g.attachments.size(); ++i) {
+        if (g.attachments.at(i).contains(point))
+            attachment = i;
+    }
+    const QString link = linkAt(g, entry, point);
+
+    if (type == QEvent::MouseMove) {
+        auto *itemView = qobject_cast<QAbstractItemView *>(m_view);
+        QWidget *surface = itemView ? itemView->viewport() : m_view;
+        if (surface) {
+            if (onCorner || attachment >= 0 || !link.isEmpty())
+                surface->setCursor(Qt::PointingHandCursor);
+            else
+                surface->unsetCursor();
+        }
+        return false;
+    }
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    if (type == QEvent::MouseButtonPress) {
+        m_pressedCornerRow = onCorner ? index.row() : -1;
+        m_pressPosition = mouse->globalPosition().toPoint();
+        return onCorner;
+    }
+    const bool cornerClick = onCorner && m_pressedCornerRow == index.row();
+    m_pressedCornerRow = -1;
+    if (cornerClick) {
+        Q_EMIT reactionCornerActivated(index.row(), m_pressPosition);
+        return true;
+    }
+    if (attachment >= 0) {
+        Q_EMIT attachmentActivated(index.row(), attachment);
+        return true;
+    }
+    if (!link.isEmpty()) {
+        Q_EMIT linkActivated(link);
+        return true;
+    }
+    return false;
+}

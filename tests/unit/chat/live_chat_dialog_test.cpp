@@ -1,0 +1,607 @@
+#include "services/api/api_service.h"
+#include "services/chat/chat_service.h"
+#include "services/platform/platform_registry.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_file_picker.h"
+#include "support/fake_launcher.h"
+#include "support/manual_timers.h"
+#include "support/member_session_fixture.h"
+#include "support/navigator_window.h"
+#include "support/run_task.h"
+#include "support/scoped_catalogue.h"
+#include "support/scoped_user_dirs.h"
+#include "utils/download_files.h"
+#include "widgets/chat/chat_attachment_sheet.h"
+#include "widgets/chat/chat_bubble_delegate.h"
+#include "widgets/chat/chat_message_model.h"
+#include "widgets/chat/emotion_picker.h"
+#include "widgets/chat/live_chat_dialog.h"
+#include "widgets/kit/animations.h"
+#include "widgets/kit/file_viewing.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/page.h"
+#include "widgets/kit/snackbar.h"
+#include "widgets/kit/still_shown.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+using Map = nlohmann::ordered_json;
+
+namespace live_chat_dialog_test {
+
+const char *startPath = "/api/chat/start.php";
+const char *messagesPath = "/api/chat/messages.php";
+const char *sendPath = "/api/chat/send.php";
+const char *markPath = "/api/chat/mark_read.php";
+const char *reactPath = "/api/chat/react.php";
+const char *uploadPath = "/api/chat/upload.php";
+const char *downloadPath = "/api/chat/download.php";
+const char *supportPath = "/api/chat/support_status.php";
+
+QStringList openedFiles;
+
+QCoro::Task<> recordOpened(QWidget *, QString file, QString filename)
+{
+    openedFiles << file + QStringLiteral(" as ") + filename;
+    co_return;
+}
+
+Map bodyOf(const RecordedRequest &request)
+{
+    return Map::parse(request.body.toStdString());
+}
+
+} // namespace live_chat_dialog_test
+
+using namespace live_chat_dialog_test;
+
+class LiveChatDialogTest : public MemberSessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        MemberSessionFixture::SetUp();
+        ChatService::resetForTests();
+        ChatService::instance().setJitterForTests([] { return 1.0; });
+        catalogue.emplace();
+        dirs.emplace();
+        Animations::setEnabled(false);
+        PlatformRegistry::instance().set<Connectivity>(connectivity);
+        PlatformRegistry::instance().set<Launcher>(launcher);
+        PlatformRegistry::instance().set<FilePicker>(filePicker);
+        launcher->launchableSchemes = {QStringLiteral("https"), QStringLiteral("http")};
+        openedFiles.clear();
+        FileViewing::setOpener(&recordOpened);
+        answer(startPath, R"({"success":true,"conversation_id":"42"})");
+        answer(messagesPath, R"({"success":true,"messages":[
+            {"id":"7","message":"Willkommen","sender_name":"Eva Support","sender_role":"admin",
+             "is_own":false,"created_at":"2025-03-01 09:00:00","status":"delivered"},
+            {"id":8,"message":"Danke","sender_name":"Max Muster","sender_role":"mitglied",
+             "is_own":true,"created_at":"2025-03-01 09:01:00"}]})");
+        answer(supportPath, R"({"success":true,"any_online":false})");
+        answer(markPath, R"({"success":true,"messages":[{"id":7,"expires_at":null}]})");
+        navigator = showNavigator(window, {1000, 800}, new Page());
+    }
+
+    void TearDown() override
+    {
+        delete navigator;
+        ChatService::resetForTests();
+        spinFor(30ms);
+        FileViewing::setOpener({});
+        PlatformRegistry::instance().remove<Connectivity>();
+        PlatformRegistry::instance().remove<Launcher>();
+        PlatformRegistry::instance().remove<FilePicker>();
+        Animations::setEnabled(true);
+        dirs.reset();
+        catalogue.reset();
+        MemberSessionFixture::TearDown();
+    }
+
+    void answer(const char *path, const QByteArray &body, int status = 200)
+    {
+        backend.setRoute("POST", QString::fromLatin1(path), FakeResponse::json(body, status));
+    }
+
+    QList<RecordedRequest> requestsTo(const char *path) const
+    {
+        return backend.requestsTo(QString::fromLatin1(path));
+    }
+
+    FakeChatServer &chat() { return backend.chat(); }
+
+    // Opens the dialog as the dashboard does and waits until it has started.
+    LiveChatDialog *open(bool waitForJoin = true)
+    {
+        LiveChatDialog *dialog =
+            LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"));
+        EXPECT_TRUE(waitUntil([dialog] { return !dialog->isLoading(); }));
+        if (waitForJoin) {
+            EXPECT_TRUE(waitUntil([dialog] { return dialog->isConnected(); }));
+        }
+        return dialog;
+    }
+
+    QStringList framesOfType(const QString &type) const
+    {
+        QStringList found;
+        for (const QString &frame : backend.chat().allFrames()) {
+            if (FakeChatServer::typeOf(frame) == type)
+                found << frame;
+        }
+        return found;
+    }
+
+    // Shown rows' ids, as text.
+    static QStringList ids(const LiveChatDialog *dialog)
+    {
+        QStringList list;
+        for (const Map &entry : dialog->entries()) {
+            if (entry.contains("deleted_at"))
+                continue;
+            list << QString::fromStdString(entry.value("id", Map()).dump());
+        }
+        return list;
+    }
+
+    static void type(LiveChatDialog *dialog, const QString &text)
+    {
+        QTest::keyClicks(dialog->input(), text);
+    }
+
+    QString snackbarText() const
+    {
+        Snackbar *snackbar = navigator->snackbar();
+        return snackbar && snackbar->isShowing() ? snackbar->text() : QString();
+    }
+
+    QString writeFile(const QString &name, qint64 size)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.resize(size);
+        return path;
+    }
+
+    ManualTimers timers;
+    std::optional<ScopedCatalogue> catalogue;
+    std::optional<ScopedUserDirs> dirs;
+    QTemporaryDir files;
+    QWidget window;
+    Navigator *navigator = nullptr;
+    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
+    std::shared_ptr<FakeFilePicker> filePicker = std::make_shared<FakeFilePicker>();
+};
+
+// ---- opening
+
+TEST_F(LiveChatDialogTest, OpeningLoadsTheHistoryAndJoinsAfterAuthSuccess)
+{
+    LiveChatDialog *dialog = open();
+
+    EXPECT_EQ(dialog->conversationId(), 42);
+    EXPECT_EQ(ids(dialog), (QStringList{"\"7\"", "8"}));
+    EXPECT_EQ(dialog->messageArea()->currentIndex(), 2);
+    EXPECT_TRUE(dialog->callButton()->isEnabled());
+    const Map start = bodyOf(requestsTo(startPath).value(0));
+    EXPECT_EQ(start, Map::parse(R"({"mitgliedernummer":"M-1001","subject":"Support"})"));
+    const Map load = bodyOf(requestsTo(messagesPath).value(0));
+    EXPECT_EQ(load["conversation_id"], 42);
+    const QStringList types = chat().frameTypes(1);
+    ASSERT_EQ(types.value(0), "auth");
+    ASSERT_TRUE(waitUntil([this] { return !framesOfType("join").isEmpty(); }));
+    EXPECT_EQ(framesOfType("join"), QStringList{R"({"type":"join","conversation_id":42})"});
+}
+
+TEST_F(LiveChatDialogTest, AnAuthSuccessAfterTheConnectGaveUpStillJoins)
+{
+    chat().setAuthReply(FakeChatServer::AuthReply::Success, QString(), 600);
+    LiveChatDialog *dialog =
+        LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"));
+    ASSERT_TRUE(waitUntil([this] { return chat().frameTypes(1).contains("auth"); }));
+    // The connect's own limit passes before the server's verdict.
+    timers.advance(ChatService::authLimit);
+    ASSERT_TRUE(waitUntil([dialog] { return !dialog->isLoading(); }));
+    EXPECT_FALSE(dialog->isConnected());
+    EXPECT_TRUE(framesOfType("join").isEmpty());
+
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->isConnected(); }));
+    ASSERT_TRUE(waitUntil([this] { return !framesOfType("join").isEmpty(); }));
+    spinFor(50ms);
+    EXPECT_EQ(framesOfType("join"), QStringList{R"({"type":"join","conversation_id":42})"});
+}
+
+TEST_F(LiveChatDialogTest, AFailedStartKeepsTheDialogWithItsNoticeAndSendsNothing)
+{
+    answer(startPath, R"({"success":false,"message":"Chat gesperrt"})");
+    LiveChatDialog *dialog = open(false);
+
+    EXPECT_EQ(snackbarText(), "Chat gesperrt");
+    EXPECT_FALSE(dialog->isLoading());
+    EXPECT_FALSE(dialog->conversationId());
+    EXPECT_TRUE(dialog->input()->isEnabled());
+    EXPECT_EQ(navigator->top(), dialog);
+
+    type(dialog, QStringLiteral("Hallo"));
+    dialog->sendMessage();
+    timers.advance(1s);
+    spinFor(50ms);
+    EXPECT_TRUE(requestsTo(sendPath).isEmpty());
+    EXPECT_TRUE(requestsTo(markPath).isEmpty());
+    EXPECT_TRUE(requestsTo(messagesPath).isEmpty());
+
+    answer(startPath, R"({"success":false})");
+    LiveChatDialog *second = open(false);
+    EXPECT_EQ(snackbarText(), "Fehler beim Starten des Chats");
+    EXPECT_FALSE(second->isLoading());
+}
+
+TEST_F(LiveChatDialogTest, AFailedHistoryLoadShowsTheNoticeAndKeepsTheList)
+{
+    answer(messagesPath, R"({"success":false,"message":"Datenbankfehler"})");
+    LiveChatDialog *dialog = open();
+    EXPECT_EQ(snackbarText(), "Datenbankfehler");
+    EXPECT_TRUE(dialog->entries().isEmpty());
+}
+
+TEST_F(LiveChatDialogTest, ClosingNeitherLeavesNorDisconnects)
+{
+    LiveChatDialog *dialog = open();
+    bool closed = false;
+    QObject::connect(dialog, &LiveChatDialog::closed, [&closed] { closed = true; });
+
+    dialog->closeButton()->click();
+    spinFor(50ms);
+
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(framesOfType("leave").isEmpty());
+    EXPECT_TRUE(ChatService::instance().isConnected());
+    EXPECT_EQ(chat().openConnectionCount(), 1);
+}
+
+TEST_F(LiveChatDialogTest, ClosingDuringASendLeavesNoNoticeAndChangesNothing)
+{
+    backend.setRoute("POST", sendPath, [] {
+        FakeResponse response = FakeResponse::json(R"({"success":false})");
+        response.delayMs = 300;
+        return response;
+    }());
+    LiveChatDialog *dialog = open();
+    type(dialog, QStringLiteral("Hallo"));
+    dialog->sendMessage();
+    QPointer<LiveChatDialog> guard(dialog);
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([this] { return requestsTo(sendPath).size() == 1; }));
+    spinFor(500ms);
+    EXPECT_EQ(snackbarText(), QString());
+}
+
+// ---- socket messages
+
+TEST_F(LiveChatDialogTest, SocketMessagesAreShownOnceAndExpiriesHideThemAtOnce)
+{
+    LiveChatDialog *dialog = open();
+    // The history's "7" and the socket's 7 are one message.
+    chat().sendToAll(R"({"type":"new_message","conversation_id":42,"message_id":7,)"
+                     R"("sender_name":"Eva","sender_role":"admin","message":"Willkommen"})");
+    // Staff who share the member's name are still staff.
+    chat().sendToAll(R"({"type":"new_message","conversation_id":42,"message_id":9,)"
+                     R"("sender_id":3,"sender_name":"Max Muster","sender_role":"admin",)"
+                     R"("message":"Hallo Namensvetter"})");
+    // The member's own echo (by member number) and another conversation's message are not.
+    chat().sendToAll(R"({"type":"new_message","conversation_id":42,"message_id":10,)"
+                     R"("sender_mitgliedernummer":"M-1001","sender_name":"Max","message":"x"})");
+    chat().sendToAll(R"({"type":"new_message","conversation_id":41,"message_id":11,)"
+                     R"("sender_name":"Eva","message":"woanders"})");
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().size() >= 3; }));
+    spinFor(50ms);
+    EXPECT_EQ(ids(dialog), (QStringList{"\"7\"", "8", "9"}));
+
+    chat().sendToAll(R"({"type":"message_expired","conversation_id":42,"message_ids":[7]})");
+    ASSERT_TRUE(waitUntil([dialog] { return ids(dialog).size() == 2; }));
+    const Map &expired = dialog->entries().at(0);
+    EXPECT_TRUE(expired["message"].is_null());
+    EXPECT_EQ(expired["attachments"], Map::array());
+    EXPECT_EQ(dialog->delegate()->sizeHint({}, dialog->model()->index(0)).height(), 0);
+}
+
+TEST_F(LiveChatDialogTest, ReceiptsSetReadAtOnceAndCopyOnlyGivenExpiries)
+{
+    answer(messagesPath, R"({"success":true,"messages":[
+        {"id":1,"message":"a","is_own":true,"status":"sent","read_at":"2025-03-01T09:00:00"},
+        {"id":2,"message":"b","is_own":true,"status":"sent","expires_at":"2025-03-01T11:00:00"},
+        {"id":3,"message":"c","is_own":true,"status":"sent"}]})");
+    LiveChatDialog *dialog = open();
+    chat().sendToAll(R"({"type":"read_receipt","conversation_id":42,"message_ids":[3],)"
+                     R"("status":"delivered"})");
+    chat().sendToAll(R"({"type":"read_receipt","conversation_id":42,"message_ids":[1,2],)"
+                     R"("status":"read","expires":{"1":"2025-03-01T10:05:00","2":null}})");
+    ASSERT_TRUE(
+        waitUntil([dialog] { return dialog->entries().at(1).value("status", "") == "read"; }));
+    const QList<Map> &list = dialog->entries();
+    EXPECT_EQ(list[0]["read_at"], "2025-03-01T09:00:00");
+    EXPECT_EQ(list[0]["expires_at"], "2025-03-01T10:05:00");
+    EXPECT_EQ(list[0]["is_read"], true);
+    EXPECT_EQ(list[1]["expires_at"], "2025-03-01T11:00:00");
+    EXPECT_TRUE(list[1]["read_at"].is_string());
+    EXPECT_EQ(list[2]["status"], "delivered");
+    EXPECT_FALSE(list[2].contains("is_read"));
+}
+
+TEST_F(LiveChatDialogTest, TypingNoticesShowForThreeSecondsAfterTheLast)
+{
+    LiveChatDialog *dialog = open();
+    chat().sendToAll(R"({"type":"typing","user_name":"Eva"})");
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->typingName().has_value(); }));
+    EXPECT_EQ(dialog->typingLabel()->text(), "Eva tippt...");
+    timers.advance(2s);
+    chat().sendToAll(R"({"type":"typing","user_name":"Eva"})");
+    spinFor(100ms);
+    timers.advance(2s);
+    EXPECT_TRUE(dialog->typingName().has_value());
+    timers.advance(1s);
+    EXPECT_FALSE(dialog->typingName().has_value());
+    EXPECT_TRUE(dialog->typingRow()->isHidden());
+}
+
+// ---- typing, marking read, sending
+
+TEST_F(LiveChatDialogTest, TypingSendsNoticesAndMarksReadOnlyFromTheSecondCharacter)
+{
+    LiveChatDialog *dialog = open();
+    type(dialog, QStringLiteral("a"));
+    ASSERT_TRUE(waitUntil([this] { return framesOfType("typing").size() == 1; }));
+    timers.advance(1s);
+    spinFor(50ms);
+    EXPECT_TRUE(requestsTo(markPath).isEmpty());
+
+    type(dialog, QStringLiteral("b"));
+    ASSERT_TRUE(waitUntil([this] { return framesOfType("typing").size() == 2; }));
+    timers.advance(400ms);
+    spinFor(30ms);
+    EXPECT_TRUE(requestsTo(markPath).isEmpty());
+    timers.advance(100ms);
+    ASSERT_TRUE(waitUntil([this] { return requestsTo(markPath).size() == 1; }));
+    const Map mark = bodyOf(requestsTo(markPath).value(0));
+    EXPECT_EQ(mark, Map::parse(R"({"conversation_id":42,"mitgliedernummer":"M-1001",)"
+                               R"("status":"read","message_ids":[7]})"));
+    ASSERT_TRUE(waitUntil([this] { return framesOfType("read_receipt").size() == 1; }));
+    EXPECT_EQ(dialog->entries().at(0)["status"], "read");
+    EXPECT_EQ(dialog->entries().at(0)["is_read"], true);
+}
+
+TEST_F(LiveChatDialogTest, ATextGoesToSendOnlyAndShowsOnce)
+{
+    answer(sendPath, R"({"success":true})");
+    LiveChatDialog *dialog = open();
+    type(dialog, QStringLiteral("  Hallo "));
+    QTest::keyClick(dialog->input(), Qt::Key_Return);
+    // A second press while the first is on its way does nothing.
+    dialog->sendMessage();
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().size() == 3; }));
+    EXPECT_EQ(requestsTo(sendPath).size(), 1);
+    EXPECT_EQ(bodyOf(requestsTo(sendPath).value(0)),
+              Map::parse(R"({"conversation_id":42,"mitgliedernummer":"M-1001",)"
+                         R"("message":"Hallo"})"));
+    const Map &own = dialog->entries().last();
+    EXPECT_EQ(own["message"], "Hallo");
+    EXPECT_EQ(own["is_own"], true);
+    EXPECT_EQ(own["sender_name"], "Max Muster");
+    EXPECT_FALSE(own.contains("id"));
+    EXPECT_TRUE(dialog->input()->text().isEmpty());
+    // The server's broadcast of it comes back as the member's own and is dropped.
+    chat().sendToAll(R"({"type":"new_message","conversation_id":42,"message_id":12,)"
+                     R"("sender_mitgliedernummer":"M-1001","sender_name":"Max Muster",)"
+                     R"("message":"Hallo"})");
+    spinFor(100ms);
+    EXPECT_EQ(dialog->entries().size(), 3);
+    EXPECT_TRUE(framesOfType("message").isEmpty());
+}
+
+TEST_F(LiveChatDialogTest, ARefusedSendShowsTheNoticeAndPutsTheTextBack)
+{
+    answer(sendPath, R"({"success":false,"message":"Zu lang"})");
+    LiveChatDialog *dialog = open();
+    type(dialog, QStringLiteral("Hallo"));
+    dialog->sendMessage();
+    ASSERT_TRUE(waitUntil([dialog] { return !dialog->isSending(); }));
+    EXPECT_EQ(snackbarText(), "Zu lang");
+    EXPECT_EQ(dialog->input()->text(), "Hallo");
+    EXPECT_EQ(dialog->entries().size(), 2);
+}
+
+// ---- reactions
+
+class LiveChatReactionTest : public LiveChatDialogTest
+{
+protected:
+    // Opens the picker on the first message and picks with `choose`.
+    void pick(LiveChatDialog *dialog, const std::function<void(EmotionPicker *)> &choose)
+    {
+        dialog->openReactionPicker(0, QPoint(100, 100));
+        EmotionPicker *popup = nullptr;
+        ASSERT_TRUE(waitUntil([&popup] {
+            popup = qobject_cast<EmotionPicker *>(QApplication::activePopupWidget());
+            return popup != nullptr;
+        }));
+        choose(popup);
+    }
+};
+
+TEST_F(LiveChatReactionTest, AReactionShowsAtOnceIsStoredAndAnnounced)
+{
+    answer(reactPath, R"({"success":true})");
+    LiveChatDialog *dialog = open();
+    pick(dialog, [](EmotionPicker *popup) {
+        EXPECT_EQ(popup->removeButton(), nullptr);
+        popup->emotionButtons().at(3)->click();
+    });
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().at(0).contains("reaction"); }));
+    EXPECT_EQ(dialog->entries().at(0)["reaction"], "thanks");
+    ASSERT_TRUE(waitUntil([this] { return framesOfType("reaction_update").size() == 1; }));
+    EXPECT_EQ(bodyOf(requestsTo(reactPath).value(0)),
+              Map::parse(R"({"conversation_id":42,"message_id":7,"mitgliedernummer":"M-1001",)"
+                         R"("reaction":"thanks"})"));
+
+    // Removing sends the empty text both ways.
+    pick(dialog, [](EmotionPicker *popup) {
+        ASSERT_NE(popup->removeButton(), nullptr);
+        popup->removeButton()->click();
+    });
+    ASSERT_TRUE(waitUntil([this] { return framesOfType("reaction_update").size() == 2; }));
+    EXPECT_FALSE(dialog->entries().at(0).contains("reaction"));
+    EXPECT_EQ(bodyOf(requestsTo(reactPath).value(1))["reaction"], "");
+}
+
+TEST_F(LiveChatReactionTest, ARefusedReactionRestoresTheBadgeAndSendsNoFrame)
+{
+    answer(messagesPath, R"({"success":true,"messages":[{"id":7,"message":"Hi",)"
+                         R"("sender_role":"admin","reaction":"love"}]})");
+    answer(reactPath, R"({"success":false})");
+    LiveChatDialog *dialog = open();
+    pick(dialog, [](EmotionPicker *popup) { popup->emotionButtons().at(5)->click(); });
+    ASSERT_TRUE(waitUntil([this] { return requestsTo(reactPath).size() == 1; }));
+    spinFor(100ms);
+    EXPECT_EQ(dialog->entries().at(0)["reaction"], "love");
+    EXPECT_TRUE(framesOfType("reaction_update").isEmpty());
+}
+
+TEST_F(LiveChatReactionTest, SocketUpdatesApplyAndTheLastOneWins)
+{
+    LiveChatDialog *dialog = open();
+    chat().sendToAll(R"({"type":"reaction_update","conversation_id":42,"message_id":8,)"
+                     R"("reaction":"love"})");
+    chat().sendToAll(R"({"type":"reaction_update","conversation_id":42,"message_id":8,)"
+                     R"("reaction":"sad"})");
+    chat().sendToAll(R"({"type":"reaction_update","conversation_id":41,"message_id":8,)"
+                     R"("reaction":"angry"})");
+    chat().sendToAll(R"({"type":"reaction_update","conversation_id":42,"message_id":7,)"
+                     R"("reaction":"LOVE"})");
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().at(0).contains("reaction"); }));
+    spinFor(50ms);
+    EXPECT_EQ(dialog->entries().at(1)["reaction"], "sad");
+    // An unknown key is kept but shows as no reaction.
+    EXPECT_EQ(dialog->entries().at(0)["reaction"], "LOVE");
+    EXPECT_FALSE(emotionFromKey(QStringLiteral("LOVE")));
+}
+
+// ---- attachments
+
+TEST_F(LiveChatDialogTest, APickUploadsTheFirstFiveWithTheBearerTokenAndAppendsTheEntry)
+{
+    answer(uploadPath,
+           R"({"success":true,"data":{"message_id":55,"created_at":"2025-03-01 10:00:00",)"
+           R"("attachments":[{"id":1,"filename":"a.pdf","size":10,"extension":"pdf"}]}})");
+    LiveChatDialog *dialog = open();
+    QStringList seven;
+    for (int i = 1; i <= 7; ++i)
+        seven << writeFile(QStringLiteral("f%1.pdf").arg(i), 10);
+    filePicker->answers = {seven};
+
+    dialog->attachButton()->click();
+    auto *sheet = qobject_cast<ChatAttachmentSheet *>(navigator->top());
+    ASSERT_NE(sheet, nullptr);
+    sheet->documentsEntry()->click();
+
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().size() == 3; }));
+    ASSERT_EQ(filePicker->requests.size(), 1);
+    EXPECT_TRUE(filePicker->requests[0].multiple);
+    EXPECT_EQ(filePicker->requests[0].extensions, LiveChatDialog::attachmentExtensions());
+    const RecordedRequest upload = requestsTo(uploadPath).value(0);
+    EXPECT_EQ(upload.header("Authorization"), "Bearer at-1");
+    EXPECT_EQ(upload.body.count("name=\"files[]\""), 5);
+    EXPECT_FALSE(upload.body.contains("name=\"message\""));
+    const Map &own = dialog->entries().last();
+    EXPECT_EQ(own["id"], 55);
+    EXPECT_EQ(own["message"], "");
+    EXPECT_EQ(own["status"], "sent");
+    EXPECT_EQ(own["attachments"].size(), 1u);
+    EXPECT_TRUE(dialog->selectedFiles().isEmpty());
+    ASSERT_TRUE(waitUntil([this] { return framesOfType("message").size() == 1; }));
+    EXPECT_TRUE(framesOfType("message").value(0).contains("[Dateien]"));
+}
+
+TEST_F(LiveChatDialogTest, FiftyMegabytesUploadAndOneByteMoreIsRefused)
+{
+    answer(uploadPath, R"({"success":false,"message":"Speicher voll"})");
+    LiveChatDialog *dialog = open();
+    const QString big = writeFile(QStringLiteral("big.pdf"), 52428800 - 4);
+    const QString four = writeFile(QStringLiteral("four.txt"), 4);
+    const QString five = writeFile(QStringLiteral("five.txt"), 5);
+
+    filePicker->answers = {{big, five}};
+    dialog->pickFiles();
+    ASSERT_TRUE(waitUntil([this] { return !snackbarText().isEmpty(); }));
+    EXPECT_EQ(snackbarText(), "Max: 50 MB");
+    EXPECT_TRUE(requestsTo(uploadPath).isEmpty());
+    EXPECT_TRUE(dialog->selectedFiles().isEmpty());
+
+    filePicker->answers = {{big, four}};
+    dialog->pickFiles();
+    // Fifty megabytes over loopback TLS take a while on a busy machine.
+    ASSERT_TRUE(waitUntil([this] { return requestsTo(uploadPath).size() == 1; }, 90s));
+    ASSERT_TRUE(waitUntil([dialog] { return !dialog->isUploading(); }, 30s));
+    // A failed upload keeps the chips.
+    EXPECT_EQ(snackbarText(), "Speicher voll");
+    EXPECT_EQ(dialog->selectedFiles(), (QStringList{big, four}));
+    EXPECT_TRUE(dialog->chipsRow()->isVisibleTo(dialog));
+}
+
+TEST_F(LiveChatDialogTest, DownloadsGetSafeNamesInThePrivateFolderOnly)
+{
+    LiveChatDialog *dialog = open();
+    const QString folder = DownloadFiles::privateFolder();
+    struct Case
+    {
+        QByteArray filename;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"../x;touch y;.desktop", QStringLiteral("x;touch y;.desktop")},
+        {"..", QStringLiteral("download")},
+        {"", QStringLiteral("download (1)")},
+        {"../../bescheid.pdf", QStringLiteral("bescheid.pdf")},
+        {"a..b.pdf", QStringLiteral("ab.pdf")},
+        {"bescheid.pdf", QStringLiteral("bescheid (1).pdf")},
+    };
+    for (const Case &c : cases) {
+        answer(downloadPath,
+               R"({"success":true,"content":"SGFsbG8=","filename":")" + c.filename + R"("})");
+        openedFiles.clear();
+        Map attachment = {{"id", "12"}, {"filename", "x"}};
+        dialog->model()->append(Map{{"id", 99},
+                                    {"is_own", false},
+                                    {"message", "m"},
+                                    {"attachments", Map::array({attachment})}});
+        dialog->downloadAttachment(dialog->model()->rowCount() - 1, 0);
+        ASSERT_TRUE(waitUntil([] { return !openedFiles.isEmpty(); })) << c.filename.constData();
+        const QString path = openedFiles.value(0).section(QStringLiteral(" as "), 0, 0);
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder).absolutePath());
+        EXPECT_EQ(QFileInfo(path).fileName(), c.expected) << c.filename.constData();
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(bodyOf(requestsTo(downloadPath).value(0))["attachment_id"], 12);
+    EXPECT_FALSE(QFileInfo::exists(dirs->home() + QStringLiteral("/y")));
+}
