@@ -9,7 +9,9 @@
 #include <QSslCertificate>
 
 RawPost::RawPost(QUrl url, QByteArray body, QByteArray expected, const QString &caPemPath)
-    : m_url(std::move(url)), m_body(std::move(body)), m_expected(std::move(expected))
+    : m_url(std::move(url))
+    , m_body(std::move(body))
+    , m_expected(std::move(expected))
 {
     m_ssl = QSslConfiguration::defaultConfiguration();
     m_ssl.setCaCertificates(QSslCertificate::fromPath(caPemPath));

@@ -47,6 +47,6 @@ public:
 
     // `client` must be a plain function (or a lambda without captures) returning whether its
     // request succeeded; `requests` is the number timed per side.
-    static QCoro::Task<RequestTimes> measure(std::function<QCoro::Task<bool>()> client, RawPost *raw,
-                                             int requests);
+    static QCoro::Task<RequestTimes> measure(std::function<QCoro::Task<bool>()> client,
+                                             RawPost *raw, int requests);
 };

@@ -32,17 +32,17 @@
 #include "utils/exception_text.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/appointments/member_calendar_view.h"
+#include "widgets/chat/live_chat_dialog.h"
 #include "widgets/dashboard/beitrag_card.h"
 #include "widgets/dashboard/mitglied_app_bar.h"
 #include "widgets/dashboard/mitglied_profile_dialog.h"
-#include "widgets/dashboard/personal_data_dialog.h"
 #include "widgets/dashboard/personal_data_card.h"
+#include "widgets/dashboard/personal_data_dialog.h"
 #include "widgets/dashboard/trial_warning_banner.h"
 #include "widgets/dashboard/welcome_card.h"
 #include "widgets/kit/legal_footer.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
-#include "widgets/kit/placeholder_page.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/route_closed.h"
 #include "widgets/kit/snackbar.h"
@@ -580,7 +580,7 @@ QCoro::Task<> MitgliedDashboard::showLiveChat()
     co_await runLiveChatDialog();
     if (!shown || !m_backgroundConversationId)
         co_return;
-    // The live chat leaves the conversation when it closes; the badge keeps listening.
+    // The dialog joined a conversation of its own; the badge listens on the dashboard's again.
     ChatService::instance().joinConversation(*m_backgroundConversationId);
     dashboardLog().info(QStringLiteral("Re-joined conversation %1 after dialog close")
                             .arg(*m_backgroundConversationId),
@@ -607,18 +607,13 @@ void MitgliedDashboard::setCurrentEmail(const QString &email)
     refresh();
 }
 
-// A stand-in until the live chat dialog is in the app.
 QCoro::Task<> MitgliedDashboard::runLiveChatDialog()
 {
     Navigator *nav = navigator();
     if (!nav)
         co_return;
-    auto *page = new PlaceholderPage;
-    const AppLocalizations *texts = AppLocalizations::of(this);
-    page->setTitle(texts ? texts->liveChat() : QStringLiteral("Live Chat"));
-    page->setLines({m_name, m_mitgliedernummer});
-    nav->push(page);
-    co_await RouteClosed::wait(page);
+    LiveChatDialog *dialog = LiveChatDialog::openOn(*nav, m_mitgliedernummer, m_name);
+    co_await RouteClosed::wait(dialog);
 }
 
 QCoro::Task<> MitgliedDashboard::runProfileDialog()
