@@ -6,6 +6,7 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 
+#include "l10n/app_localizations.h"
 #include "screens/wizard/wizard_age_gate_screen.h"
 #include "screens/wizard/wizard_duplicate_screen.h"
 #include "screens/wizard/wizard_intro_screen.h"
@@ -296,8 +297,9 @@ TEST_F(StagePagesFlowTest, TheAgeChecksAnswersLeadWhereTheyShould)
             EXPECT_TRUE(pathsInOrder().indexOf(QStringLiteral("save_step.php"))
                         > pathsInOrder().indexOf(QStringLiteral("check_age.php")));
         }
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(navigator->snackbar()->text(), catalogue.texts()->wizardErrSaveFailed());
+        }
         window.reset();
     }
 }

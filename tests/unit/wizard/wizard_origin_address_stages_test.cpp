@@ -1,3 +1,5 @@
+#include "wizard_stage_fixture.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/wizard/wizard_stufe_1d_screen.h"
 #include "screens/wizard/wizard_stufe_1e_screen.h"
@@ -23,72 +25,12 @@
 
 #include <memory>
 
-using OriginStagesJson = nlohmann::ordered_json;
+using OriginStagesJson = WizardStageFixture::StageJson;
 
 // Stages 1d to 1f over scripted registration answers: the residence status that follows the
 // nationality, the address rules, and the member e-mail derived from the member number.
-class WizardOriginAddressStagesTest : public ::testing::Test
+class WizardOriginAddressStagesTest : public WizardStageFixture
 {
-protected:
-    void SetUp() override
-    {
-        Animations::setEnabled(false);
-        window = std::make_unique<QWidget>();
-        navigator = showNavigator(*window, {480, 900}, new Page());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        Animations::setEnabled(true);
-    }
-
-    WizardData dataOf(OriginStagesJson answers)
-    {
-        WizardData data;
-        data.answers = std::move(answers);
-        return data;
-    }
-
-    WizardStagePage::Next next()
-    {
-        return [this](OriginStagesJson saved) { nexts.append(saved); };
-    }
-
-    template <typename Stage> Stage *show(Stage *stage)
-    {
-        navigator->push(stage);
-        QCoreApplication::processEvents();
-        return stage;
-    }
-
-    void press(WizardStagePage *stage)
-    {
-        QTest::mouseClick(stage->shell()->nextButton(), Qt::LeftButton);
-    }
-
-    bool pressAndSettle(WizardStagePage *stage)
-    {
-        const int before = int(api.calls.size());
-        press(stage);
-        return waitUntil([&] { return int(api.calls.size()) > before && !stage->isBusy(); });
-    }
-
-    QString lastSavedBody() const
-    {
-        return api.saves.isEmpty() ? QString()
-                                   : QString::fromStdString(api.saves.last().second.dump());
-    }
-
-    QString snackbarText() const
-    {
-        return navigator->snackbar()->isShowing() ? navigator->snackbar()->text() : QString();
-    }
-
-    ScopedCatalogue catalogue;
-    FakeWizardApi api;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
-    QList<OriginStagesJson> nexts;
 };
 
 TEST_F(WizardOriginAddressStagesTest, StageOneDUntouchedSavesTheGermanDefaults)

@@ -1,3 +1,5 @@
+#include "wizard_stage_fixture.h"
+
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "screens/wizard/wizard_stufe_1a_screen.h"
@@ -30,75 +32,18 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using PersonalStagesJson = nlohmann::ordered_json;
+using PersonalStagesJson = WizardStageFixture::StageJson;
 
 // Stages 1a to 1c over scripted registration answers: what each sends, byte for byte, what it
 // refuses, and what it keeps when a save fails.
-class WizardPersonalStagesTest : public ::testing::Test
+class WizardPersonalStagesTest : public WizardStageFixture
 {
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
+        WizardStageFixture::SetUp();
         Clock::setFixed(QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
-        window = std::make_unique<QWidget>();
-        navigator = showNavigator(*window, {480, 900}, new Page());
     }
-    void TearDown() override
-    {
-        window.reset();
-        Clock::reset();
-        Animations::setEnabled(true);
-    }
-
-    WizardData dataOf(PersonalStagesJson answers)
-    {
-        WizardData data;
-        data.answers = std::move(answers);
-        return data;
-    }
-
-    WizardStagePage::Next next()
-    {
-        return [this](PersonalStagesJson saved) { nexts.append(saved); };
-    }
-
-    template <typename Stage> Stage *show(Stage *stage)
-    {
-        navigator->push(stage);
-        QCoreApplication::processEvents();
-        return stage;
-    }
-
-    void press(WizardStagePage *stage)
-    {
-        QTest::mouseClick(stage->shell()->nextButton(), Qt::LeftButton);
-    }
-
-    // Presses "Weiter" and waits until the stage is done with its save.
-    bool pressAndSettle(WizardStagePage *stage)
-    {
-        const int before = int(api.calls.size());
-        press(stage);
-        return waitUntil([&] { return int(api.calls.size()) > before && !stage->isBusy(); });
-    }
-
-    QString lastSavedBody() const
-    {
-        return api.saves.isEmpty() ? QString()
-                                   : QString::fromStdString(api.saves.last().second.dump());
-    }
-
-    QString snackbarText() const
-    {
-        return navigator->snackbar()->isShowing() ? navigator->snackbar()->text() : QString();
-    }
-
-    ScopedCatalogue catalogue;
-    FakeWizardApi api;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
-    QList<PersonalStagesJson> nexts;
 };
 
 TEST_F(WizardPersonalStagesTest, StageOneASendsTheTrimmedNames)
