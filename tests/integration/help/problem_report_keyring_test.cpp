@@ -59,8 +59,9 @@ TEST_F(ProblemReportKeyringTest, TheRememberedNumberComesFromTheSecretService)
 {
     runTask(secureStorage.write(SecureKeys::approvalMitgliedernummer, QStringLiteral("M10001")),
             20s);
-    EXPECT_EQ(sentBody(),
-              QByteArray(R"({"description":"  Die App\nstürzt ab  ","mitgliedernummer":"M10001"})"));
+    EXPECT_EQ(
+        sentBody(),
+        QByteArray(R"({"description":"  Die App\nstürzt ab  ","mitgliedernummer":"M10001"})"));
 }
 
 TEST_F(ProblemReportKeyringTest, WithoutARememberedNumberTheReportIsAnonymous)
