@@ -1,5 +1,6 @@
 #include "request_comparison.h"
 
+#include "bench_figure.h"
 #include "services/core/platform_identity.h"
 
 #include <QCoroNetworkReply>
@@ -7,6 +8,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
+
+#include <cstdio>
 
 RawPost::RawPost(QUrl url, QByteArray body, QByteArray expected, const QString &caPemPath)
     : m_url(std::move(url))
@@ -61,4 +64,24 @@ QCoro::Task<RequestTimes> RequestComparison::measure(std::function<QCoro::Task<b
         }
     }
     co_return times;
+}
+
+int RequestComparison::verdict(const char *program, const char *figure, const RequestTimes &times,
+                               int connections, double budget)
+{
+    if (!times.failure.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(times.failure));
+        return 1;
+    }
+    if (connections != 2) {
+        std::fprintf(stderr,
+                     "%s: %d connections carried the measured requests, expected one per "
+                     "client\n",
+                     program, connections);
+        return 1;
+    }
+    return BenchFigure::report(figure, BenchFigure::median(times.client),
+                               BenchFigure::median(times.raw), budget)
+               ? 0
+               : 1;
 }

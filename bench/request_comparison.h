@@ -49,4 +49,10 @@ public:
     // request succeeded; `requests` is the number timed per side.
     static QCoro::Task<RequestTimes> measure(std::function<QCoro::Task<bool>()> client,
                                              RawPost *raw, int requests);
+
+    // The benchmark's exit code: 1 when a request failed, when the measured requests did not
+    // stay on one warm connection per client, or when the median is over the budget; 0 with
+    // the figure printed otherwise. `program` prefixes the error lines.
+    static int verdict(const char *program, const char *figure, const RequestTimes &times,
+                       int connections, double budget);
 };

@@ -7,7 +7,6 @@
 // Usage: wizard_request_bench [REQUESTS]   (requests per client, defaults to 300)
 // Prints "request_wizard_call_us" (median per request); exits 1 over the budget of 1.5x.
 #include "backend_thread.h"
-#include "bench_figure.h"
 #include "fake_backend.h"
 #include "request_comparison.h"
 #include "services/platform/platform_registry.h"
@@ -84,19 +83,6 @@ int main(int argc, char **argv)
     const int connections = server.connectionsFrom(2 * RequestComparison::warmUpRequests);
     server.stop();
 
-    if (!times.failure.isEmpty()) {
-        std::fprintf(stderr, "wizard_request_bench: %s\n", qPrintable(times.failure));
-        return 1;
-    }
-    if (connections != 2) {
-        std::fprintf(stderr,
-                     "wizard_request_bench: %d connections carried the measured requests, "
-                     "expected one per client\n",
-                     connections);
-        return 1;
-    }
-    return BenchFigure::report("request_wizard_call_us", BenchFigure::median(times.client),
-                               BenchFigure::median(times.raw), kRequestBudget)
-               ? 0
-               : 1;
+    return RequestComparison::verdict("wizard_request_bench", "request_wizard_call_us", times,
+                                      connections, kRequestBudget);
 }
