@@ -2,6 +2,7 @@
 
 #include "services/api/api_service.h"
 #include "services/appointments/termin_service.h"
+#include "services/calls/call_event_router.h"
 #include "services/calls/voice_call_service.h"
 #include "services/chat/anonymous_chat_service.h"
 #include "services/chat/chat_service.h"
@@ -32,6 +33,7 @@ void resetAllServices()
     // that run timers or requests, then the ones they lean on.
     LoggerService::instance().resetForTests();
     VoiceCallService::resetForTests();
+    CallEventRouter::resetForTests();
     ChatService::resetForTests();
     HeartbeatService::resetForTests();
     TicketNotificationService::resetForTests();
