@@ -2,7 +2,7 @@
 // escaping is a fault.
 #include "fuzz_input.h"
 
-#include "services/calls/relay_servers.h"
+#include "services/calls/relay_servers_answer.h"
 
 #include <stdexcept>
 
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!answer)
         return 0;
     try {
-        RelayServers::cacheLifetimeSeconds(RelayServers::readAnswer(*answer).ttl);
+        RelayServersAnswer::cacheLifetimeSeconds(RelayServersAnswer::read(*answer).ttl);
     } catch (const std::runtime_error &) {
     }
     return 0;

@@ -2,7 +2,7 @@
 // std::runtime_error; anything else escaping is a fault.
 #include "fuzz_input.h"
 
-#include "services/appointments/termin_service.h"
+#include "services/appointments/termine_answer.h"
 
 #include <stdexcept>
 
@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto answer = fuzzJson(data, size);
     if (!answer)
         return 0;
-    TerminService::pendingCount(*answer);
+    TermineAnswer::pendingCount(*answer);
     try {
-        TerminService::termine(*answer);
+        TermineAnswer::termine(*answer);
     } catch (const std::runtime_error &) {
     }
     return 0;

@@ -2,7 +2,7 @@
 // escaping is a fault.
 #include "fuzz_input.h"
 
-#include "services/wizard/wizard_service.h"
+#include "services/wizard/wizard_answers.h"
 
 #include <stdexcept>
 
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!answer)
         return 0;
     try {
-        WizardService::parseStatusProbe(*answer);
+        WizardAnswers::statusProbe(*answer);
     } catch (const std::runtime_error &) {
     }
     return 0;

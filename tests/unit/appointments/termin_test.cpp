@@ -2,7 +2,7 @@
 #include "services/appointments/termin.h"
 #include "services/appointments/termin_category.h"
 #include "services/appointments/termin_response.h"
-#include "services/appointments/termin_service.h"
+#include "services/appointments/termine_answer.h"
 #include "support/scoped_catalogue.h"
 #include "support/scoped_time_zone.h"
 #include "utils/clock.h"
@@ -245,11 +245,11 @@ TEST_F(TerminTest, TheListAnswerIsReadAsAWhole)
     for (const auto &row : cases) {
         SCOPED_TRACE(row.answer);
         const TerminJson answer = TerminJson::parse(row.answer);
-        EXPECT_EQ(TerminService::pendingCount(answer), row.pending);
+        EXPECT_EQ(TermineAnswer::pendingCount(answer), row.pending);
         if (row.count < 0) {
-            EXPECT_THROW(TerminService::termine(answer), std::runtime_error);
+            EXPECT_THROW(TermineAnswer::termine(answer), std::runtime_error);
         } else {
-            EXPECT_EQ(TerminService::termine(answer).size(), row.count);
+            EXPECT_EQ(TermineAnswer::termine(answer).size(), row.count);
         }
     }
 }

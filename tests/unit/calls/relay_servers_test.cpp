@@ -1,6 +1,7 @@
 #include "fake_backend.h"
 #include "services/api/api_service.h"
 #include "services/calls/relay_servers.h"
+#include "services/calls/relay_servers_answer.h"
 #include "support/backend_environment.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
@@ -26,7 +27,7 @@ TEST(RelayServersTest, CacheLifetimeIsNinetyPercentAboveOneMinute)
     const std::pair<qint64, qint64> cases[] = {{61, 54},       {60, 60}, {100, 90},
                                                {86400, 77760}, {0, 0},   {1, 1}};
     for (const auto &[ttl, lifetime] : cases)
-        EXPECT_EQ(RelayServers::cacheLifetimeSeconds(ttl), lifetime) << ttl;
+        EXPECT_EQ(RelayServersAnswer::cacheLifetimeSeconds(ttl), lifetime) << ttl;
 }
 
 TEST(RelayServersTest, AnswerGivesStunThenRelayEntries)
@@ -70,13 +71,13 @@ TEST(RelayServersTest, AnswerGivesStunThenRelayEntries)
          86400},
     };
     for (const auto &c : cases) {
-        const RelayServers::Answer read = RelayServers::readAnswer(Json::parse(c.answer));
+        const RelayServersAnswer read = RelayServersAnswer::read(Json::parse(c.answer));
         EXPECT_EQ(read.servers, c.servers) << c.name;
         EXPECT_EQ(read.ttl, c.ttl) << c.name;
     }
     for (const char *bad : {R"([1,2])", R"({"uris":"turn:a:1","username":"u","password":"p"})",
                             R"({"uris":["turn:a:1"],"username":"u","password":"p","ttl":"600"})"}) {
-        EXPECT_THROW(RelayServers::readAnswer(Json::parse(bad)), std::runtime_error) << bad;
+        EXPECT_THROW(RelayServersAnswer::read(Json::parse(bad)), std::runtime_error) << bad;
     }
 }
 

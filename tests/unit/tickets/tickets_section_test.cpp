@@ -3,6 +3,7 @@
 #include "support/manual_timers.h"
 #include "support/navigator_window.h"
 #include "support/scoped_catalogue.h"
+#include "support/scoped_time_zone.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/tickets/member_ticket_details_dialog.h"
@@ -38,31 +39,6 @@ QByteArray ticketWith(int id, const char *status)
            + QByteArray::number(id) + R"(","status":")" + status
            + R"(","created_at":"2025-03-07T23:30:00Z"})";
 }
-
-// Sets TZ for the life of the object.
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char *zone)
-        : m_previous(qgetenv("TZ"))
-        , m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-    bool m_had;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "services/core/logger_service.h"
 #include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
+#include "services/wizard/wizard_answers.h"
 #include "services/wizard/wizard_service.h"
 #include "support/backend_environment.h"
 #include "support/fake_storage.h"
@@ -206,7 +207,7 @@ TEST_F(WizardServiceTest, AnUnreachableServerGivesNothingAndOneLogLine)
 
 TEST(WizardStatusProbeStages, StageRecordsAndTheirApprovals)
 {
-    const auto probe = WizardService::parseStatusProbe(WizardJson::parse(R"({
+    const auto probe = WizardAnswers::statusProbe(WizardJson::parse(R"({
         "success": true,
         "stufen": [
             {"stufe": 1, "status": "geprueft", "ausgefuellt_am": "2025-08-03 14:05:00",

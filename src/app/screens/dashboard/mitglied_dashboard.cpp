@@ -6,6 +6,7 @@
 #include "services/api/api_service.h"
 #include "services/api/beitrag_status.h"
 #include "services/appointments/termin_service.h"
+#include "services/appointments/termine_answer.h"
 #include "services/chat/call_offer_event.h"
 #include "services/chat/chat_message.h"
 #include "services/chat/chat_service.h"
@@ -490,7 +491,7 @@ QCoro::Task<> MitgliedDashboard::loadPendingTerminCount()
         if (!ApiResult::isSuccess(answer))
             co_return;
         const AppLocalizations *texts = AppLocalizations::of(this);
-        const int count = TerminService::pendingCount(answer);
+        const int count = TermineAnswer::pendingCount(answer);
         const std::optional<DashboardReminders::Notice> rise =
             m_reminders.takePendingCount(count, texts);
         if (rise)

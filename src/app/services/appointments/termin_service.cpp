@@ -3,14 +3,10 @@
 #include "services/api/api_service.h"
 #include "services/core/device_key_service.h"
 #include "services/core/platform_identity.h"
-#include "services/net/api_result.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
 
 #include <QUrlQuery>
-
-#include <climits>
-#include <stdexcept>
 
 TerminService &TerminService::instance()
 {
@@ -104,28 +100,4 @@ QCoro::Task<TerminService::Map> TerminService::withAuthRetry(QByteArray method, 
     if (!answer.json.is_object())
         co_return invalidServerResponse();
     co_return std::move(answer.json);
-}
-
-int TerminService::pendingCount(const Map &answer)
-{
-    const auto count = ApiResult::integer(answer, "pending_count");
-    if (!count || *count < INT_MIN || *count > INT_MAX)
-        return 0;
-    return int(*count);
-}
-
-QList<Termin> TerminService::termine(const Map &answer)
-{
-    QList<Termin> termine;
-    if (!answer.is_object())
-        return termine;
-    const auto it = answer.find("termine");
-    if (it == answer.end() || it->is_null())
-        return termine;
-    if (!it->is_array())
-        throw std::runtime_error("\"termine\" is not a list");
-    termine.reserve(qsizetype(it->size()));
-    for (const Map &element : *it)
-        termine.append(Termin::fromJson(element));
-    return termine;
 }

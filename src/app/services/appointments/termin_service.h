@@ -17,8 +17,8 @@
 class HttpClient;
 
 // The member's client of the appointment endpoints: lists the member's appointments by filter
-// and sends the member's answer to one. Answers are handed back as the decoded JSON object
-// whatever the status; a body that is not a JSON object becomes
+// (TermineAnswer reads the list) and sends the member's answer to one. Answers are handed back
+// as the decoded JSON object whatever the status; a body that is not a JSON object becomes
 // {"success": false, "message": "Invalid server response"}. A 401 is answered by one token
 // refresh and one more send. Transport failures and time-outs reach the caller as NetworkError.
 //
@@ -49,13 +49,6 @@ public:
     // answer is done when its "success" is the JSON boolean true.
     QCoro::Task<Map> respondToTermin(qint64 terminId, QString response,
                                      std::optional<QString> reason = std::nullopt);
-
-    // Reads of a getMyTermine answer, for the page and the dashboard.
-    // "pending_count" as a whole number or a text holding one; anything else is 0.
-    static int pendingCount(const Map &answer);
-    // "termine" in the server's order (absent or null: none). Throws std::runtime_error when it
-    // is not a list or one element is unreadable (Termin::fromJson).
-    static QList<Termin> termine(const Map &answer);
 
     // "Content-Type", "User-Agent", then "Authorization" when an access token is held and
     // "X-Device-Key" when the device key is known; read anew for every send.

@@ -1,6 +1,7 @@
 #include "services/calls/relay_servers.h"
 
 #include "services/api/api_service.h"
+#include "services/calls/relay_servers_answer.h"
 #include "services/core/platform_identity.h"
 #include "services/net/http_client.h"
 #include "services/net/http_client_factory.h"
@@ -11,7 +12,7 @@
 
 #include <QDateTime>
 
-#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 // Named, not anonymous: the coroutine's frame holds references to it.
@@ -39,30 +40,9 @@ using relay_servers_detail::relayCache;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 void relayConsole(const QString &text)
 {
     Console::line("VoiceCall", text);
-}
-
-// A value of the answer as text: text as it is, anything else as JSON writes it; null counts
-// as absent.
-std::optional<QString> relayText(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
-std::optional<QString> relayField(const Json &answer, const char *key)
-{
-    const auto it = answer.find(key);
-    if (it == answer.end())
-        return std::nullopt;
-    return relayText(*it);
 }
 
 // Runs once, on the first fetch: before it there is nothing to forget.
@@ -76,52 +56,6 @@ void forgetWithTheMember()
 }
 
 } // namespace
-
-RelayServers::Answer RelayServers::readAnswer(const nlohmann::ordered_json &answer)
-{
-    if (!answer.is_object())
-        throw std::runtime_error("FormatException: the answer is not a JSON object");
-    QStringList uris;
-    if (const auto it = answer.find("uris"); it != answer.end() && !it->is_null()) {
-        if (!it->is_array())
-            throw std::runtime_error("TypeError: \"uris\" is not a list");
-        for (const Json &uri : *it)
-            uris << relayText(uri).value_or(QStringLiteral("null"));
-    }
-    Answer read;
-    if (const auto it = answer.find("ttl"); it != answer.end() && !it->is_null()) {
-        if (!it->is_number())
-            throw std::runtime_error("TypeError: \"ttl\" is not a number");
-        read.ttl =
-            it->is_number_float() ? qint64(std::trunc(it->get<double>())) : it->get<qint64>();
-    }
-    const std::optional<QString> username = relayField(answer, "username");
-    const std::optional<QString> password = relayField(answer, "password");
-    if (uris.isEmpty() || !username || !password)
-        return read;
-
-    IceServer stun;
-    IceServer relay;
-    for (const QString &uri : std::as_const(uris)) {
-        if (uri.startsWith(QLatin1String("stun:")))
-            stun.urls << uri;
-        else if (uri.startsWith(QLatin1String("turn:")) || uri.startsWith(QLatin1String("turns:")))
-            relay.urls << uri;
-    }
-    if (!stun.urls.isEmpty())
-        read.servers << stun;
-    if (!relay.urls.isEmpty()) {
-        relay.username = *username;
-        relay.credential = *password;
-        read.servers << relay;
-    }
-    return read;
-}
-
-qint64 RelayServers::cacheLifetimeSeconds(qint64 ttl)
-{
-    return ttl > 60 ? ttl * 9 / 10 : ttl;
-}
 
 void RelayServers::clearCache()
 {
@@ -175,12 +109,12 @@ QCoro::Task<QList<IceServer>> RelayServers::getIceServers()
                      + QStringLiteral(") — call will fail (no ICE servers)"));
         co_return {};
     }
-    Answer read;
+    RelayServersAnswer read;
     if (!failure) {
         try {
             if (answer.json.is_null())
                 throw std::runtime_error("FormatException: the answer is not JSON");
-            read = readAnswer(answer.json);
+            read = RelayServersAnswer::read(answer.json);
         } catch (...) {
             failure = exceptionText(std::current_exception());
         }
@@ -195,7 +129,7 @@ QCoro::Task<QList<IceServer>> RelayServers::getIceServers()
             "turn_credentials response missing uris/username/password — call will fail"));
         co_return {};
     }
-    const qint64 lifetime = cacheLifetimeSeconds(read.ttl);
+    const qint64 lifetime = RelayServersAnswer::cacheLifetimeSeconds(read.ttl);
     RelayCache &cache = relayCache();
     if (cache.epoch == epoch) {
         cache.servers = read.servers;

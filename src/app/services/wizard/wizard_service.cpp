@@ -13,6 +13,7 @@
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
 #include "services/wizard/wizard_age.h"
+#include "services/wizard/wizard_answers.h"
 #include "utils/clock.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
@@ -67,147 +68,6 @@ QUrl wizardEndpoint(const QString &file)
     return JsonExchange::endpoint(QLatin1String(PlatformIdentity::Endpoint::wizard) + file);
 }
 
-[[noreturn]] void wizardWrongType(const char *key)
-{
-    throw std::runtime_error(std::string("unexpected type of \"") + key + "\"");
-}
-
-[[noreturn]] void wizardMissing(const char *key)
-{
-    throw std::runtime_error(std::string("missing \"") + key + "\"");
-}
-
-// The value under `key`, or nullptr when it is absent or null.
-const nlohmann::ordered_json *wizardMember(const nlohmann::ordered_json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-std::optional<QString> wizardOptionalText(const nlohmann::ordered_json &object, const char *key)
-{
-    const auto *value = wizardMember(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        wizardWrongType(key);
-    return QString::fromStdString(value->get<std::string>());
-}
-
-QString wizardRequiredText(const nlohmann::ordered_json &object, const char *key)
-{
-    std::optional<QString> text = wizardOptionalText(object, key);
-    if (!text)
-        wizardMissing(key);
-    return *text;
-}
-
-void wizardOptionalNumber(const nlohmann::ordered_json &object, const char *key)
-{
-    const auto *value = wizardMember(object, key);
-    if (value && !value->is_number())
-        wizardWrongType(key);
-}
-
-const nlohmann::ordered_json *wizardOptionalList(const nlohmann::ordered_json &object,
-                                                 const char *key)
-{
-    const auto *value = wizardMember(object, key);
-    if (value && !value->is_array())
-        wizardWrongType(key);
-    return value;
-}
-
-bool wizardIsTrue(const nlohmann::ordered_json &object, const char *key)
-{
-    const auto *value = wizardMember(object, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-// A stage-record date: "YYYY-MM-DD HH:MM:SS" as local time; anything else gives nothing.
-std::optional<QDateTime> wizardParseDt(const nlohmann::ordered_json &object, const char *key)
-{
-    const auto *value = wizardMember(object, key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    QString text = QString::fromStdString(value->get<std::string>());
-    if (text.isEmpty())
-        return std::nullopt;
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    if (blank >= 0)
-        text[blank] = QLatin1Char('T');
-    const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
-    if (!moment.isValid())
-        return std::nullopt;
-    return moment;
-}
-
-WizardStufeApproval wizardParseApproval(const nlohmann::ordered_json &object)
-{
-    WizardStufeApproval approval;
-    if (auto decision = wizardOptionalText(object, "decision"))
-        approval.decision = *decision;
-    if (auto name = wizardOptionalText(object, "approver_name"))
-        approval.approverName = *name;
-    approval.approvedAt = wizardParseDt(object, "approved_at");
-    return approval;
-}
-
-WizardStufeStatus wizardParseStufe(const nlohmann::ordered_json &object)
-{
-    WizardStufeStatus stufe;
-    const auto *number = wizardMember(object, "stufe");
-    if (!number || !number->is_number())
-        throw std::runtime_error("stage record without \"stufe\"");
-    stufe.stufe = int(std::trunc(number->get<double>()));
-    if (auto status = wizardOptionalText(object, "status"))
-        stufe.status = *status;
-    stufe.ausgefuelltAm = wizardParseDt(object, "ausgefuellt_am");
-    stufe.geprueftAm = wizardParseDt(object, "geprueft_am");
-    if (const auto *note = wizardMember(object, "notiz");
-        note && note->is_string() && !note->get<std::string>().empty())
-        stufe.notiz = QString::fromStdString(note->get<std::string>());
-    if (const auto *approvals = wizardOptionalList(object, "approvals")) {
-        for (const auto &item : *approvals) {
-            if (item.is_object())
-                stufe.approvals.append(wizardParseApproval(item));
-        }
-    }
-    return stufe;
-}
-
-// A file record: "id" is required; the other keys are not kept but must have their types.
-WizardBescheidFile wizardParseFile(const nlohmann::ordered_json &object)
-{
-    const auto *id = wizardMember(object, "id");
-    if (!id)
-        wizardMissing("id");
-    if (!id->is_number())
-        wizardWrongType("id");
-    WizardBescheidFile file;
-    file.id = qint64(std::trunc(id->get<double>()));
-    file.fileName = wizardOptionalText(object, "file_name").value_or(QString());
-    wizardOptionalText(object, "file_path");
-    wizardOptionalNumber(object, "file_size");
-    wizardOptionalText(object, "mime_type");
-    return file;
-}
-
-// The object items of an optional list of file records; other items are skipped.
-QList<WizardBescheidFile> wizardParseFiles(const nlohmann::ordered_json &object, const char *key)
-{
-    QList<WizardBescheidFile> files;
-    if (const auto *list = wizardOptionalList(object, key)) {
-        for (const auto &item : *list) {
-            if (item.is_object())
-                files.append(wizardParseFile(item));
-        }
-    }
-    return files;
-}
-
 // The text form of an answer's value: a text as it is, anything else as JSON.
 QString wizardTextForm(const nlohmann::ordered_json &value)
 {
@@ -222,7 +82,7 @@ std::optional<QString> wizardFailureCode(const nlohmann::ordered_json &answer)
 {
     if (!answer.is_object())
         return std::nullopt;
-    const auto *code = wizardMember(answer, "code");
+    const auto *code = WizardAnswers::member(answer, "code");
     if (!code || !code->is_string())
         return std::nullopt;
     return QString::fromStdString(code->get<std::string>());
@@ -322,7 +182,7 @@ bool WizardService::accepted(const JsonExchange::Answer &answer, const char *sta
 
 void WizardService::keepMitgliedernummer(const Json &answer)
 {
-    const std::optional<QString> number = wizardOptionalText(answer, "mitgliedernummer");
+    const std::optional<QString> number = WizardAnswers::optionalText(answer, "mitgliedernummer");
     if (number && !number->isEmpty())
         m_mitgliedernummer = *number;
 }
@@ -391,8 +251,8 @@ QCoro::Task<std::optional<WizardStartResult>> WizardService::start()
         const JsonExchange::Answer answer = co_await post("start.php", noFields, m_limits.json);
         if (!accepted(answer, "wizard.start HTTP "))
             co_return std::nullopt;
-        wizardRequiredText(answer.json, "anonymous_id");
-        const QString step = wizardRequiredText(answer.json, "current_step");
+        WizardAnswers::requiredText(answer.json, "anonymous_id");
+        const QString step = WizardAnswers::requiredText(answer.json, "current_step");
         co_return WizardStartResult{wizardStepFromName(step)};
     } catch (...) {
         logException("wizard.start: ", std::current_exception());
@@ -408,15 +268,15 @@ QCoro::Task<std::optional<WizardState>> WizardService::getState()
         if (!accepted(answer, nullptr))
             co_return std::nullopt;
         WizardState state;
-        state.mitgliedernummer = wizardOptionalText(answer.json, "mitgliedernummer");
+        state.mitgliedernummer = WizardAnswers::optionalText(answer.json, "mitgliedernummer");
         if (const auto step = answer.json.find("current_step"); step != answer.json.end())
             state.currentStep = *step;
-        if (const auto *data = wizardMember(answer.json, "data")) {
+        if (const auto *data = WizardAnswers::member(answer.json, "data")) {
             if (!data->is_object())
-                wizardWrongType("data");
+                WizardAnswers::wrongType("data");
             state.data = *data;
         }
-        state.leistungsbescheidFiles = wizardParseFiles(answer.json, "leistungsbescheid_files");
+        state.leistungsbescheidFiles = WizardAnswers::files(answer.json, "leistungsbescheid_files");
         keepMitgliedernummer(answer.json);
         co_return state;
     } catch (...) {
@@ -452,7 +312,8 @@ QCoro::Task<std::optional<WizardCheckAgeResult>> WizardService::checkAge(QDate b
         const JsonExchange::Answer answer = co_await post("check_age.php", fields, m_limits.checks);
         if (!accepted(answer, nullptr))
             co_return std::nullopt;
-        const std::optional<QString> statusName = wizardOptionalText(answer.json, "status");
+        const std::optional<QString> statusName =
+            WizardAnswers::optionalText(answer.json, "status");
         const std::optional<WizardAgeStatus> status =
             statusName ? wizardAgeStatusFromName(*statusName) : std::nullopt;
         if (!status)
@@ -462,11 +323,11 @@ QCoro::Task<std::optional<WizardCheckAgeResult>> WizardService::checkAge(QDate b
             co_await markDeviceBlocked(birthDate);
         WizardCheckAgeResult result;
         result.status = *status;
-        if (const auto *duplicate = wizardMember(answer.json, "duplicate")) {
+        if (const auto *duplicate = WizardAnswers::member(answer.json, "duplicate")) {
             if (!duplicate->is_object())
-                wizardWrongType("duplicate");
-            if (wizardIsTrue(*duplicate, "found")) {
-                if (const auto action = wizardOptionalText(*duplicate, "action"))
+                WizardAnswers::wrongType("duplicate");
+            if (WizardAnswers::isTrue(*duplicate, "found")) {
+                if (const auto action = WizardAnswers::optionalText(*duplicate, "action"))
                     result.duplicateAction = wizardDuplicateActionFromName(*action);
             }
         }
@@ -477,33 +338,6 @@ QCoro::Task<std::optional<WizardCheckAgeResult>> WizardService::checkAge(QDate b
     co_return std::nullopt;
 }
 
-std::optional<WizardStatusProbe> WizardService::parseStatusProbe(const Json &answer)
-{
-    if (!answer.is_object())
-        throw std::runtime_error("answer is no JSON object");
-    // Only the boolean true counts; "true" or 1 do not.
-    const auto success = answer.find("success");
-    if (success == answer.end() || !success->is_boolean() || !success->get<bool>())
-        return std::nullopt;
-    WizardStatusProbe probe;
-    if (const auto *stufen = wizardOptionalList(answer, "stufen")) {
-        for (const auto &item : *stufen) {
-            if (item.is_object())
-                probe.stufen.append(wizardParseStufe(item));
-        }
-    }
-    probe.mitgliedernummer = wizardOptionalText(answer, "mitgliedernummer");
-    if (const auto *userId = wizardMember(answer, "user_id")) {
-        if (!userId->is_number())
-            wizardWrongType("user_id");
-        probe.userId = qint64(std::trunc(userId->get<double>()));
-    }
-    probe.status = wizardOptionalText(answer, "status");
-    probe.isActive = wizardIsTrue(answer, "is_active");
-    probe.isMinor = wizardIsTrue(answer, "is_minor");
-    return probe;
-}
-
 QCoro::Task<std::optional<WizardStatusProbe>> WizardService::checkUserStatus()
 {
     try {
@@ -512,7 +346,7 @@ QCoro::Task<std::optional<WizardStatusProbe>> WizardService::checkUserStatus()
             co_await post("check_status.php", noFields, m_limits.checks);
         if (!accepted(answer, nullptr))
             co_return std::nullopt;
-        co_return parseStatusProbe(answer.json);
+        co_return WizardAnswers::statusProbe(answer.json);
     } catch (...) {
         logException("wizard.checkUserStatus: ", std::current_exception());
     }
@@ -537,15 +371,15 @@ QCoro::Task<WizardFinalizeOutcome> WizardService::finalize()
             co_return WizardFinalizeOutcome::failure(wizardFailureCode(answer.json));
         }
         WizardFinalizeResult result;
-        result.mitgliedernummer = wizardRequiredText(answer.json, "mitgliedernummer");
-        const auto *userId = wizardMember(answer.json, "user_id");
+        result.mitgliedernummer = WizardAnswers::requiredText(answer.json, "mitgliedernummer");
+        const auto *userId = WizardAnswers::member(answer.json, "user_id");
         if (!userId)
-            wizardMissing("user_id");
+            WizardAnswers::missing("user_id");
         if (!userId->is_number())
-            wizardWrongType("user_id");
-        wizardRequiredText(answer.json, "status");
-        result.isMinor = wizardIsTrue(answer.json, "is_minor");
-        result.message = wizardOptionalText(answer.json, "message").value_or(QString());
+            WizardAnswers::wrongType("user_id");
+        WizardAnswers::requiredText(answer.json, "status");
+        result.isMinor = WizardAnswers::isTrue(answer.json, "is_minor");
+        result.message = WizardAnswers::optionalText(answer.json, "message").value_or(QString());
         co_return WizardFinalizeOutcome::success(std::move(result));
     } catch (...) {
         logException("wizard.finalize: ", std::current_exception());
@@ -590,18 +424,18 @@ WizardService::uploadLeistungsbescheid(QString path, QString category)
             *client, std::move(request), JsonExchange::Decode::Lenient);
         client->close();
         if (judge(answer) == Verdict::accepted) {
-            QList<WizardBescheidFile> files = wizardParseFiles(answer.json, "files");
-            if (const auto *file = wizardMember(answer.json, "file")) {
+            QList<WizardBescheidFile> files = WizardAnswers::files(answer.json, "files");
+            if (const auto *file = WizardAnswers::member(answer.json, "file")) {
                 if (file->is_object())
-                    wizardParseFile(*file);
+                    WizardAnswers::file(*file);
             }
-            wizardOptionalNumber(answer.json, "total_bytes");
+            WizardAnswers::optionalNumber(answer.json, "total_bytes");
             co_return WizardLeistungsbescheidUploadResult::success(std::move(files));
         }
         logStatus("wizard.upload HTTP ", answer);
         std::optional<QString> message;
         if (answer.json.is_object()) {
-            if (const auto *value = wizardMember(answer.json, "message"))
+            if (const auto *value = WizardAnswers::member(answer.json, "message"))
                 message = wizardTextForm(*value);
         }
         co_return WizardLeistungsbescheidUploadResult::error(answer.status, std::move(message));
@@ -621,7 +455,7 @@ WizardService::deleteLeistungsbescheid(qint64 fileId)
             co_await post("delete_leistungsbescheid.php", fields, m_limits.json);
         if (!accepted(answer, "wizard.delete HTTP "))
             co_return std::nullopt;
-        co_return wizardParseFiles(answer.json, "files");
+        co_return WizardAnswers::files(answer.json, "files");
     } catch (...) {
         logException("wizard.delete: ", std::current_exception());
     }

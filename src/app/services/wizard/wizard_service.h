@@ -101,10 +101,6 @@ public:
     // The member number from the last check_age or get_state answer that carried one.
     std::optional<QString> mitgliedernummer() const { return m_mitgliedernummer; }
 
-    // Reads a check_status answer; throws std::runtime_error when a key has the wrong type or
-    // a stage record lacks its number. Nothing when "success" is not the boolean true.
-    static std::optional<WizardStatusProbe> parseStatusProbe(const Json &answer);
-
     // "Content-Type" (with `includeJson`), "User-Agent" and "X-Device-Key" when the device key
     // is known; never an authorization.
     static HttpHeaders headers(bool includeJson = true);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "services/appointments/termin_response.h"
 #include "services/appointments/termin_service.h"
+#include "services/appointments/termine_answer.h"
 #include "services/net/api_result.h"
 #include "utils/app_timer.h"
 #include "utils/console.h"
@@ -311,8 +312,8 @@ MemberCalendarView::Outcome MemberCalendarView::readAnswer(const std::optional<J
         return outcome;
     }
     try {
-        outcome.termine = TerminService::termine(*answer);
-        outcome.pendingCount = TerminService::pendingCount(*answer);
+        outcome.termine = TermineAnswer::termine(*answer);
+        outcome.pendingCount = TermineAnswer::pendingCount(*answer);
         outcome.ok = true;
     } catch (...) {
         outcome.error = std::current_exception();

@@ -1,0 +1,30 @@
+#include "services/appointments/termine_answer.h"
+
+#include "services/net/api_result.h"
+
+#include <climits>
+#include <stdexcept>
+
+int TermineAnswer::pendingCount(const Json &answer)
+{
+    const auto count = ApiResult::integer(answer, "pending_count");
+    if (!count || *count < INT_MIN || *count > INT_MAX)
+        return 0;
+    return int(*count);
+}
+
+QList<Termin> TermineAnswer::termine(const Json &answer)
+{
+    QList<Termin> termine;
+    if (!answer.is_object())
+        return termine;
+    const auto it = answer.find("termine");
+    if (it == answer.end() || it->is_null())
+        return termine;
+    if (!it->is_array())
+        throw std::runtime_error("\"termine\" is not a list");
+    termine.reserve(qsizetype(it->size()));
+    for (const Json &element : *it)
+        termine.append(Termin::fromJson(element));
+    return termine;
+}

@@ -1,0 +1,175 @@
+#include "services/wizard/wizard_answers.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+void WizardAnswers::wrongType(const char *key)
+{
+    throw std::runtime_error(std::string("unexpected type of \"") + key + "\"");
+}
+
+void WizardAnswers::missing(const char *key)
+{
+    throw std::runtime_error(std::string("missing \"") + key + "\"");
+}
+
+const WizardAnswers::Json *WizardAnswers::member(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+std::optional<QString> WizardAnswers::optionalText(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        wrongType(key);
+    return QString::fromStdString(value->get<std::string>());
+}
+
+QString WizardAnswers::requiredText(const Json &object, const char *key)
+{
+    std::optional<QString> text = optionalText(object, key);
+    if (!text)
+        missing(key);
+    return *text;
+}
+
+void WizardAnswers::optionalNumber(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (value && !value->is_number())
+        wrongType(key);
+}
+
+const WizardAnswers::Json *WizardAnswers::optionalList(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (value && !value->is_array())
+        wrongType(key);
+    return value;
+}
+
+bool WizardAnswers::isTrue(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+namespace {
+
+using Json = WizardAnswers::Json;
+
+// A stage-record date: "YYYY-MM-DD HH:MM:SS" as local time; anything else gives nothing.
+std::optional<QDateTime> wizardParseDt(const Json &object, const char *key)
+{
+    const auto *value = WizardAnswers::member(object, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    QString text = QString::fromStdString(value->get<std::string>());
+    if (text.isEmpty())
+        return std::nullopt;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        text[blank] = QLatin1Char('T');
+    const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
+}
+
+WizardStufeApproval wizardParseApproval(const Json &object)
+{
+    WizardStufeApproval approval;
+    if (auto decision = WizardAnswers::optionalText(object, "decision"))
+        approval.decision = *decision;
+    if (auto name = WizardAnswers::optionalText(object, "approver_name"))
+        approval.approverName = *name;
+    approval.approvedAt = wizardParseDt(object, "approved_at");
+    return approval;
+}
+
+WizardStufeStatus wizardParseStufe(const Json &object)
+{
+    WizardStufeStatus stufe;
+    const auto *number = WizardAnswers::member(object, "stufe");
+    if (!number || !number->is_number())
+        throw std::runtime_error("stage record without \"stufe\"");
+    stufe.stufe = int(std::trunc(number->get<double>()));
+    if (auto status = WizardAnswers::optionalText(object, "status"))
+        stufe.status = *status;
+    stufe.ausgefuelltAm = wizardParseDt(object, "ausgefuellt_am");
+    stufe.geprueftAm = wizardParseDt(object, "geprueft_am");
+    if (const auto *note = WizardAnswers::member(object, "notiz");
+        note && note->is_string() && !note->get<std::string>().empty())
+        stufe.notiz = QString::fromStdString(note->get<std::string>());
+    if (const auto *approvals = WizardAnswers::optionalList(object, "approvals")) {
+        for (const auto &item : *approvals) {
+            if (item.is_object())
+                stufe.approvals.append(wizardParseApproval(item));
+        }
+    }
+    return stufe;
+}
+
+} // namespace
+
+WizardBescheidFile WizardAnswers::file(const Json &object)
+{
+    const auto *id = member(object, "id");
+    if (!id)
+        missing("id");
+    if (!id->is_number())
+        wrongType("id");
+    WizardBescheidFile read;
+    read.id = qint64(std::trunc(id->get<double>()));
+    read.fileName = optionalText(object, "file_name").value_or(QString());
+    optionalText(object, "file_path");
+    optionalNumber(object, "file_size");
+    optionalText(object, "mime_type");
+    return read;
+}
+
+QList<WizardBescheidFile> WizardAnswers::files(const Json &object, const char *key)
+{
+    QList<WizardBescheidFile> read;
+    if (const auto *list = optionalList(object, key)) {
+        for (const auto &item : *list) {
+            if (item.is_object())
+                read.append(file(item));
+        }
+    }
+    return read;
+}
+
+std::optional<WizardStatusProbe> WizardAnswers::statusProbe(const Json &answer)
+{
+    if (!answer.is_object())
+        throw std::runtime_error("answer is no JSON object");
+    // Only the boolean true counts; "true" or 1 do not.
+    const auto success = answer.find("success");
+    if (success == answer.end() || !success->is_boolean() || !success->get<bool>())
+        return std::nullopt;
+    WizardStatusProbe probe;
+    if (const auto *stufen = optionalList(answer, "stufen")) {
+        for (const auto &item : *stufen) {
+            if (item.is_object())
+                probe.stufen.append(wizardParseStufe(item));
+        }
+    }
+    probe.mitgliedernummer = optionalText(answer, "mitgliedernummer");
+    if (const auto *userId = member(answer, "user_id")) {
+        if (!userId->is_number())
+            wrongType("user_id");
+        probe.userId = qint64(std::trunc(userId->get<double>()));
+    }
+    probe.status = optionalText(answer, "status");
+    probe.isActive = isTrue(answer, "is_active");
+    probe.isMinor = isTrue(answer, "is_minor");
+    return probe;
+}
