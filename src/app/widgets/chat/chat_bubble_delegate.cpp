@@ -9,6 +9,7 @@
 #include "widgets/chat/live_chat_format.h"
 #include "widgets/kit/material_icons.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -112,6 +113,68 @@ ChatBubbleDelegate::ChatBubbleDelegate(QWidget *view, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_view(view)
 {}
+
+void ChatBubbleDelegate::watch(QAbstractItemModel *model)
+{
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                forgetRows(topLeft.row(), bottomRight.row());
+            });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                if (first <= m_heights.size())
+                    m_heights.insert(first, last - first + 1, -1);
+                // The painted geometries are kept by row: rows after `first` moved.
+                m_geometries.clear();
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                if (first < m_heights.size())
+                    m_heights.remove(
+                        first, std::min<qsizetype>(last - first + 1, m_heights.size() - first));
+                m_geometries.clear();
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, &ChatBubbleDelegate::forgetAll);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &ChatBubbleDelegate::forgetAll);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &ChatBubbleDelegate::forgetAll);
+}
+
+void ChatBubbleDelegate::forgetRows(int first, int last)
+{
+    for (int row = std::max(0, first); row <= last && row < m_heights.size(); ++row) {
+        m_heights[row] = -1;
+        m_geometries.remove(row);
+    }
+}
+
+void ChatBubbleDelegate::forgetAll()
+{
+    m_heights.clear();
+    m_geometries.clear();
+}
+
+ChatBubbleDelegate::CacheKey ChatBubbleDelegate::cacheKey(int rowWidth, const QFont &font) const
+{
+    const int windowWidth = m_view && m_view->window() ? m_view->window()->width() : rowWidth;
+    // The day changes the time labels ("today" or a date), and with them the bubble's width.
+    return {rowWidth, windowWidth, font, Clock::today()};
+}
+
+ChatBubbleDelegate::Geometry
+ChatBubbleDelegate::cachedGeometry(const QModelIndex &index, int rowWidth, const QFont &font) const
+{
+    if (const CacheKey key = cacheKey(rowWidth, font); !(key == m_geometriesKey)) {
+        m_geometries.clear();
+        m_geometriesKey = key;
+    }
+    const int row = index.row();
+    if (const Geometry *kept = m_geometries.object(row))
+        return *kept;
+    auto *computed = new Geometry(geometry(entryOf(index), rowWidth, font));
+    const Geometry kept = *computed;
+    m_geometries.insert(row, computed);
+    return kept;
+}
 
 const Map &ChatBubbleDelegate::entryOf(const QModelIndex &index)
 {
@@ -240,15 +303,28 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
     const int width = m_view ? m_view->width() : option.rect.width();
-    const Geometry g = geometry(entryOf(index), width, option.font);
-    return {width, g.height};
+    if (const CacheKey key = cacheKey(width, option.font); !(key == m_heightsKey)) {
+        m_heights.clear();
+        m_heightsKey = key;
+    }
+    const int row = index.row();
+    if (row >= 0 && row < m_heights.size() && m_heights.at(row) >= 0)
+        return {width, m_heights.at(row)};
+    // Only the height is kept: a layout of every row keeps no text layouts.
+    const int height = geometry(entryOf(index), width, option.font).height;
+    if (row >= 0) {
+        if (row >= m_heights.size())
+            m_heights.resize(row + 1, -1);
+        m_heights[row] = height;
+    }
+    return {width, height};
 }
 
 void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
     const Map &entry = entryOf(index);
-    const Geometry g = geometry(entry, option.rect.width(), option.font);
+    const Geometry g = cachedGeometry(index, option.rect.width(), option.font);
     if (g.height == 0)
         return;
     const bool own = ChatEntries::isOwn(entry);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCache>
+#include <QDate>
+#include <QFont>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -15,6 +18,12 @@ class QTextLayout;
 // attachment rows, the expiry bar, the time with the delivery tick and the reaction corner.
 // Only rows on screen are painted; a row without a bubble takes no room. Clicks on a link, an
 // attachment row or a support message's reaction corner come out as signals.
+//
+// A list of thousands of messages asks for every row's size on each layout, and for the size of
+// each row on screen again on every paint: the heights are kept per row and the geometry (with
+// its text layout) of the recently painted rows, so a row's text is laid out once until its
+// entry, the list's width, the font or the day changes. The delegate learns of entry changes
+// from the model (watch()), before the view does.
 class ChatBubbleDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -45,6 +54,9 @@ public:
     // `view` is the list whose width bounds the bubbles (65 % of it at most).
     explicit ChatBubbleDelegate(QWidget *view, QObject *parent = nullptr);
 
+    // Follows the model's changes; call it before the view gets the model.
+    void watch(QAbstractItemModel *model);
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -65,8 +77,29 @@ protected:
 
 private:
     static const Map &entryOf(const QModelIndex &index);
+    // What every row's geometry depends on besides its entry. The view asks for sizes at its
+    // own width and paints at its viewport's, so the heights and the painted geometries each
+    // keep their own.
+    struct CacheKey
+    {
+        int rowWidth = -1;
+        int windowWidth = -1;
+        QFont font;
+        QDate day;
+        bool operator==(const CacheKey &) const = default;
+    };
+    CacheKey cacheKey(int rowWidth, const QFont &font) const;
+    // The geometry of a row as painted.
+    Geometry cachedGeometry(const QModelIndex &index, int rowWidth, const QFont &font) const;
+    void forgetRows(int first, int last);
+    void forgetAll();
 
     QWidget *m_view;
+    // Per row; -1 while not known.
+    mutable QList<int> m_heights;
+    mutable CacheKey m_heightsKey;
+    mutable QCache<int, Geometry> m_geometries{256};
+    mutable CacheKey m_geometriesKey;
     int m_pressedCornerRow = -1;
     QPoint m_pressPosition;
 };

@@ -254,8 +254,10 @@ void LiveChatDialog::buildUi()
 
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("liveChatList"));
-    m_list->setModel(m_model);
     m_delegate = new ChatBubbleDelegate(m_list, m_list);
+    // The delegate's kept sizes follow a change before the view lays the rows out again.
+    m_delegate->watch(m_model);
+    m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
