@@ -46,6 +46,16 @@ void BenchProcess::useSessionBus()
                          qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
 }
 
+void BenchProcess::useSystemBus(const QString &address)
+{
+    m_environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
+}
+
+void BenchProcess::setEnvironment(const QString &name, const QString &value)
+{
+    m_environment.insert(name, value);
+}
+
 BenchProcess::~BenchProcess()
 {
     if (m_process.state() != QProcess::NotRunning) {

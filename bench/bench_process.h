@@ -22,6 +22,12 @@ public:
     // Keeps the session bus this process runs in (a private one with an unlocked key store,
     // scripts/with-keyring), still without a system bus: a desktop without a battery service.
     void useSessionBus();
+    // The system bus at `address` (a private one whose services the benchmark provides).
+    void useSystemBus(const QString &address);
+    // Sets a variable of the program's environment.
+    void setEnvironment(const QString &name, const QString &value);
+    // The program's fresh HOME, for files it should find there at its start.
+    QString home() const { return m_home.path(); }
     ~BenchProcess();
 
     void start();

@@ -3,12 +3,14 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 
-FakeDBusProperties::FakeDBusProperties(const QString &serviceName)
+FakeDBusProperties::FakeDBusProperties(const QString &serviceName, const QString &busAddress)
     : m_connectionName(QStringLiteral("fake-service-") + serviceName)
     , m_serviceName(serviceName)
 {
     QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
+        busAddress.isEmpty()
+            ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)
+            : QDBusConnection::connectToBus(busAddress, m_connectionName);
     m_ok = bus.isConnected() && bus.registerService(serviceName)
            && bus.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath);
 }

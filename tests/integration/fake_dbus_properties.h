@@ -13,8 +13,9 @@
 class FakeDBusProperties : public QDBusVirtualObject
 {
 public:
-    // Connects, takes the service name and serves; `ok()` tells whether that worked.
-    explicit FakeDBusProperties(const QString &serviceName);
+    // Connects (to the session bus, or to the bus at `busAddress`), takes the service name and
+    // serves; `ok()` tells whether that worked.
+    explicit FakeDBusProperties(const QString &serviceName, const QString &busAddress = {});
     ~FakeDBusProperties() override;
 
     bool ok() const { return m_ok; }

@@ -1,4 +1,5 @@
 #include "utils/first_paint_probe.h"
+
 #include "utils/console.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,9 @@ FirstPaintProbe::FirstPaintProbe(QWidget *page)
 void FirstPaintProbe::watch(QWidget *page)
 {
     if (!page || !qEnvironmentVariableIsSet("KALVORO_BENCH_T0_NS"))
+        return;
+    const QByteArray only = qgetenv("KALVORO_BENCH_PAINT_OF");
+    if (!only.isEmpty() && only != page->metaObject()->className())
         return;
     // Application-wide, for the page's children too; removed with the first report.
     qApp->installEventFilter(new FirstPaintProbe(page));

@@ -19,6 +19,7 @@
 #include "utils/console.h"
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
+#include "utils/first_paint_probe.h"
 #include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/brand_scroll_area.h"
@@ -388,6 +389,7 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
         const LoginMember &member = *answer.user;
         auto *dashboard = new MitgliedDashboard(member.name, member.mitgliedernummer, member.email,
                                                 member.status);
+        FirstPaintProbe::watch(dashboard);
         if (navigator->top() == this)
             navigator->replaceTop(dashboard);
         else
