@@ -6,6 +6,7 @@
 #include "app/mitglied_application.h"
 #include "plugins/linux_facilities.h"
 #include "plugins/linux_system_tray.h"
+#include "services/platform/app_lifecycle.h"
 #include "services/platform/desktop_platform_service.h"
 #include "services/platform/host_window.h"
 #include "services/platform/platform_factory.h"
@@ -37,8 +38,8 @@ void probeSay(const char *format, int value)
 
 void probeReportWindow(const char *when, QMainWindow &window)
 {
-    std::printf("probe: %s visible=%d minimized=%d\n", when, window.isVisible() ? 1 : 0,
-                window.isMinimized() ? 1 : 0);
+    std::printf("probe: %s visible=%d minimized=%d paused=%d\n", when, window.isVisible() ? 1 : 0,
+                window.isMinimized() ? 1 : 0, AppLifecycle::instance().isPaused() ? 1 : 0);
     std::fflush(stdout);
 }
 

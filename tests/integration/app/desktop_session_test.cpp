@@ -91,11 +91,11 @@ TEST_F(DesktopSessionTest, WithATrayClosingHidesAndTheTrayBringsBackOrQuits)
         "probe: tray ready=1",
         "probe: window 1280x800 minimum 800x600 title=KALVORO e.V - Mitgliederportal",
         "[DesktopPlatformService] Minimized to tray",
-        "probe: after close visible=0 minimized=0", // the process lives on
-        "probe: after open visible=1 minimized=0",
-        "probe: after minimize visible=1 minimized=1",
-        "probe: after minimize and open visible=1 minimized=0",
-        "probe: after close and click visible=1 minimized=0",
+        "probe: after close visible=0 minimized=0 paused=1", // the process lives on
+        "probe: after open visible=1 minimized=0 paused=0",
+        "probe: after minimize visible=1 minimized=1 paused=1",
+        "probe: after minimize and open visible=1 minimized=0 paused=0",
+        "probe: after close and click visible=1 minimized=0 paused=0",
         "probe: quit entry",
         "probe: event loop ended with 0", // the quit entry ended the program
     };
