@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class AppLocalizations;
 class Pill;
 class QLabel;
 class VerificationNoticeBox;
@@ -44,7 +45,7 @@ public:
     // The status's label key, colour and icon; any status outside the four reads as "offen".
     static QRgb statusColor(const QString &status);
     static QString statusIcon(const QString &status);
-    static QString stageTitle(int stufe, const class AppLocalizations &texts);
+    static QString stageTitle(int stufe, const AppLocalizations &texts);
 
     void retranslate();
 

@@ -173,22 +173,22 @@ WizardCitizenshipBucket VerificationStufe1Form::bucket() const
     return wizardCitizenshipBucket(field(Staatsangehoerigkeit)->text());
 }
 
-void VerificationStufe1Form::fill(const VerifizierungPersonalData &data)
+void VerificationStufe1Form::fill(const VerifizierungPersonalData &stored)
 {
     const QString texts[FieldCount] = {
-        data.vorname,      data.nachname,    data.strasse,    data.hausnummer,
-        data.plz,          data.ort,         data.land,       data.telefonMobil,
-        data.email,        data.geburtsname, data.geburtsort, data.staatsangehoerigkeit,
-        data.muttersprache};
+        stored.vorname,      stored.nachname,    stored.strasse,    stored.hausnummer,
+        stored.plz,          stored.ort,         stored.land,       stored.telefonMobil,
+        stored.email,        stored.geburtsname, stored.geburtsort, stored.staatsangehoerigkeit,
+        stored.muttersprache};
     for (int i = 0; i < FieldCount; ++i) {
         // The listener stays away while the record is filled in: the stored status holds.
         const QSignalBlocker block(m_fields[size_t(i)]);
         m_fields[size_t(i)]->setText(texts[i]);
     }
-    m_birthDate->setDate(data.geburtsdatum);
-    m_geschlecht = data.geschlecht;
-    m_familienstand = data.familienstand;
-    m_aufenthaltsstatus = data.aufenthaltsstatus;
+    m_birthDate->setDate(stored.geburtsdatum);
+    m_geschlecht = stored.geschlecht;
+    m_familienstand = stored.familienstand;
+    m_aufenthaltsstatus = stored.aufenthaltsstatus;
     stufe1ShowCode(m_gender, m_geschlecht);
     stufe1ShowCode(m_marital, m_familienstand);
     showResidenceInput();

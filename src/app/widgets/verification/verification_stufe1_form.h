@@ -47,7 +47,7 @@ public:
 
     // Fills every field from the record; the citizenship listener does not run, so the stored
     // residence status stays as loaded.
-    void fill(const VerifizierungPersonalData &data);
+    void fill(const VerifizierungPersonalData &stored);
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }
     void setSaving(bool saving);

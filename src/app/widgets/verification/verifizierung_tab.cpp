@@ -153,21 +153,21 @@ void VerifizierungTab::refresh()
 
 void VerifizierungTab::fillForms(int refill)
 {
-    const VerifizierungPersonalData &data = m_record.personalData;
+    const VerifizierungPersonalData &stored = m_record.personalData;
     const bool all = refill == 0 || !m_filled;
     if (all || refill == 1)
-        m_stufe1->fill(data);
+        m_stufe1->fill(stored);
     if (all || refill == 2)
-        m_stufe2->setMitgliedsart(data.mitgliedsart);
+        m_stufe2->setMitgliedsart(stored.mitgliedsart);
     if (all || refill == 3)
-        m_stufe3->setFinanzielleSituation(data.finanzielleSituation);
+        m_stufe3->setFinanzielleSituation(stored.finanzielleSituation);
     if (all || refill == 4) {
-        m_stufe4->setZahlungsmethode(data.zahlungsmethode);
-        m_stufe4->setZahlungstag(data.zahlungstag);
+        m_stufe4->setZahlungsmethode(stored.zahlungsmethode);
+        m_stufe4->setZahlungstag(stored.zahlungstag);
     }
     if (all || refill == 5) {
-        m_stufe5->setOption(data.mitgliedschaftsbeginnOption);
-        m_stufe5->setDatum(data.mitgliedschaftsbeginnDatum);
+        m_stufe5->setOption(stored.mitgliedschaftsbeginnOption);
+        m_stufe5->setDatum(stored.mitgliedschaftsbeginnDatum);
     }
     m_filled = true;
 }
@@ -478,9 +478,9 @@ QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
         co_return;
     }
     Navigator *navigator = Navigator::of(this);
-    QPointer<VerificationUploadCard> card = new VerificationUploadCard();
+    QPointer<VerificationUploadCard> uploadCard = new VerificationUploadCard();
     if (navigator)
-        navigator->showDialog(card, DialogOptions{false, DialogPlacement::Center});
+        navigator->showDialog(uploadCard, DialogOptions{false, DialogPlacement::Center});
     m_isUploading = true;
     setSaving(m_isSaving);
 
@@ -493,10 +493,10 @@ QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (card)
-        card->done(QDialog::Accepted);
-    if (!navigator && card)
-        delete card;
+    if (uploadCard)
+        uploadCard->done(QDialog::Accepted);
+    if (!navigator && uploadCard)
+        delete uploadCard;
     if (!shown)
         co_return;
     m_isUploading = false;
