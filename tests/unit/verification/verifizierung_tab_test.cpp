@@ -207,7 +207,7 @@ TEST_F(VerifizierungTabTest, CardsUnlockAndCountByTheRecord)
         }
     }
     EXPECT_EQ(tab->card(2)->pill()->text(), QStringLiteral("Offen"));
-    EXPECT_EQ(tab->card(4)->pill()->text(), QStringLiteral("Entfällt"));
+    EXPECT_EQ(tab->card(3)->pill()->text(), QStringLiteral("Gesperrt"));
     EXPECT_EQ(tab->card(4)->titleText(), QStringLiteral("④ Zahlungsmethode"));
 }
 
@@ -461,6 +461,7 @@ TEST_F(VerifizierungTabTest, ABenefitsChoiceSkipsThePaymentAtOnceWithoutTouching
 
     tap(boxFor(tab->stufe3Form()->boxes(), "buergergeld"));
     EXPECT_EQ(tab->card(4)->kind(), Kind::Skipped);
+    EXPECT_EQ(tab->card(4)->pill()->text(), QStringLiteral("Entfällt"));
     EXPECT_EQ(tab->progressCard()->total(), 4);
     EXPECT_EQ(tab->progressCard()->stepsText(), QStringLiteral("1/4 Stufen erledigt"));
     EXPECT_EQ(tab->card(5)->lineText(), QStringLiteral("Bitte schließen Sie zuerst Stufe 3 ab."));
