@@ -84,31 +84,29 @@ void DemoVerification::serveProfile(FakeBackend &backend, const QString &landlin
 
 void DemoVerification::serveUpload(FakeBackend &backend, Upload kind)
 {
-    const QString path = verificationPath(uploadPath);
-    switch (kind) {
-    case Upload::Accept:
-        backend.setHandler("POST", path, [](const RecordedRequest &request) {
-            if (!request.body.contains("name=\"file\""))
-                return FakeResponse::json(R"({"success":false,"message":"Keine Datei erhalten"})");
-            return FakeResponse::json(R"({"success":true,"message":"Hochgeladen"})");
+    // A handler every time: a handler set before would otherwise win over a standing answer.
+    backend.setHandler(
+        "POST", verificationPath(uploadPath), [kind](const RecordedRequest &request) {
+            switch (kind) {
+            case Upload::Accept:
+                if (!request.body.contains("name=\"file\""))
+                    return FakeResponse::json(
+                        R"({"success":false,"message":"Keine Datei erhalten"})");
+                return FakeResponse::json(R"({"success":true,"message":"Hochgeladen"})");
+            case Upload::Refuse:
+                return FakeResponse::json(
+                    R"({"success":false,"message":"Dateityp nicht erlaubt"})");
+            case Upload::Slow: {
+                FakeResponse slow =
+                    FakeResponse::json(R"({"success":true,"message":"Hochgeladen"})");
+                slow.delayMs = 2000;
+                return slow;
+            }
+            case Upload::Hang:
+                break;
+            }
+            FakeResponse never = FakeResponse::json(R"({"success":true})");
+            never.delayMs = 24 * 3600 * 1000;
+            return never;
         });
-        break;
-    case Upload::Refuse:
-        backend.setRoute(
-            "POST", path,
-            FakeResponse::json(R"({"success":false,"message":"Dateityp nicht erlaubt"})"));
-        break;
-    case Upload::Slow: {
-        FakeResponse slow = FakeResponse::json(R"({"success":true,"message":"Hochgeladen"})");
-        slow.delayMs = 2000;
-        backend.setRoute("POST", path, slow);
-        break;
-    }
-    case Upload::Hang: {
-        FakeResponse never = FakeResponse::json(R"({"success":true})");
-        never.delayMs = 24 * 3600 * 1000;
-        backend.setRoute("POST", path, never);
-        break;
-    }
-    }
 }
