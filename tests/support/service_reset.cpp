@@ -24,6 +24,7 @@
 #include "services/session/ticket_notification_service.h"
 #include "services/tickets/ticket_service.h"
 #include "services/updates/update_service.h"
+#include "services/verification/verification_service.h"
 #include "services/wizard/wizard_service.h"
 #include "utils/clock.h"
 
@@ -47,6 +48,7 @@ void resetAllServices()
     TicketService::resetForTests();
     TerminService::resetForTests();
     RecordsService::resetForTests();
+    VerificationService::resetForTests();
     AnonymousChatService::resetForTests();
     PlatformFactory::resetForTests();
     AppLifecycle::resetForTests();

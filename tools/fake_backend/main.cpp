@@ -9,6 +9,7 @@
 #include "demo_session.h"
 #include "demo_termine.h"
 #include "demo_tickets.h"
+#include "demo_verification.h"
 #include "fake_anonymous_chat.h"
 #include "fake_backend.h"
 #include "fake_registration.h"
@@ -55,6 +56,8 @@ int main(int argc, char **argv)
     addSampleRecords(backend);
     // Its account routes: sessions, devices, e-mail change, session end, profile update.
     DemoProfile::install(backend);
+    // The verification record: half way through, with its saves and the notice upload.
+    DemoVerification::install(backend);
 
     // The registration API, so the membership application can be walked through by hand.
     FakeRegistration registration(backend);

@@ -7,6 +7,7 @@
 #include "widgets/dashboard/profile_account_tab.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/records/mitgliedschaft_tab.h"
+#include "widgets/verification/verifizierung_tab.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -116,6 +117,11 @@ TEST_F(MitgliedProfileDialogTest, LoadsAccountAndSessionsThenDevicesAndCountsThe
     dialog->showTab(MitgliedProfileDialog::AccountTab);
     dialog->showTab(MitgliedProfileDialog::MembershipTab);
     EXPECT_EQ(dialog->tabPage(MitgliedProfileDialog::MembershipTab), membership);
+    // The third tab is the verification record.
+    dialog->tabButton(MitgliedProfileDialog::VerificationTab)->click();
+    EXPECT_NE(
+        qobject_cast<VerifizierungTab *>(dialog->tabPage(MitgliedProfileDialog::VerificationTab)),
+        nullptr);
 }
 
 TEST_F(MitgliedProfileDialogTest, FailedReadsShowTheDialogsOwnFactsAndEmptyLists)

@@ -25,6 +25,29 @@ bool WizardResidenceCodes::isCode(const QString &code)
     return codes().contains(code);
 }
 
+std::optional<QString> WizardResidenceCodes::fromStoredText(const QString &stored)
+{
+    const QString s = stored.trimmed().toLower();
+    if (s == QLatin1String(german) || s == QLatin1String(euEea) || isCode(s))
+        return s;
+    const auto has = [&s](const char *word) { return s.contains(QString::fromUtf8(word)); };
+    if (has("befristet") && !has("unbefristet"))
+        return QStringLiteral("aufenthaltserlaubnis");
+    if (has("unbefristet") || has("niederlassung"))
+        return QStringLiteral("niederlassungserlaubnis");
+    if (has("eu-bürger") || has("eu burger") || has("freizug"))
+        return QString::fromLatin1(euEea);
+    if (has("asyl"))
+        return QStringLiteral("asylberechtigt");
+    if (has("flücht") || has("fluecht"))
+        return QStringLiteral("fluechtling_gfk");
+    if (has("subsid"))
+        return QStringLiteral("subsidiaerer_schutz");
+    if (has("duldung"))
+        return QStringLiteral("duldung");
+    return std::nullopt;
+}
+
 QString WizardResidenceCodes::_residenceTitleLabel(const QString &code,
                                                    const AppLocalizations &texts)
 {

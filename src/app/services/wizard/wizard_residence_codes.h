@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class AppLocalizations;
 
 // The eleven residence status codes an applicant of a third country picks from, in the order
@@ -19,6 +21,10 @@ public:
 
     static const QStringList &codes();
     static bool isCode(const QString &code);
+    // The code of a stored residence status: a code as it is (also "deutsch" and
+    // "eu_eea_freizuegigkeit"), older free text ("Aufenthaltserlaubnis befristet") by the first
+    // matching word, none for anything else or the empty text.
+    static std::optional<QString> fromStoredText(const QString &stored);
     // The label of a code; any other value ("deutsch" too) is its own label.
     static QString _residenceTitleLabel(const QString &code, const AppLocalizations &texts);
 };

@@ -21,6 +21,7 @@
 #include "widgets/records/dokumente_tab.h"
 #include "widgets/records/mitgliedschaft_tab.h"
 #include "widgets/records/verwarnungen_tab.h"
+#include "widgets/verification/verifizierung_tab.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -191,15 +192,12 @@ QWidget *MitgliedProfileDialog::makePage(int tab)
         return new DokumenteTab();
     case MembershipTab:
         return new MitgliedschaftTab(m_mitgliedernummer);
+    case VerificationTab:
+        return new VerifizierungTab(m_mitgliedernummer);
     default:
         break;
     }
-    // The verification record comes with its own view later.
-    QLabel *placeholder = PlainText::label(QString());
-    placeholder->setAlignment(Qt::AlignCenter);
-    if (const AppLocalizations *l10n = AppLocalizations::of(this))
-        placeholder->setText(l10n->tabVerification());
-    return placeholder;
+    return new QWidget();
 }
 
 QString MitgliedProfileDialog::statusPillText() const
@@ -246,8 +244,6 @@ void MitgliedProfileDialog::retranslate()
                                     l10n->tabMembership()};
     for (int tab = 0; tab < TabCount; ++tab)
         MaterialIcons::setToolTip(m_tabButtons[tab], tips[tab]);
-    if (auto *placeholder = qobject_cast<QLabel *>(m_pages[VerificationTab]))
-        placeholder->setText(l10n->tabVerification());
 }
 
 QSize MitgliedProfileDialog::sizeHint() const

@@ -22,6 +22,8 @@ DatePickerDialog::DatePickerDialog(DatePickerOptions options, QWidget *parent)
     , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("DatePickerDialog"));
+    if (!m_options.language.isEmpty())
+        m_language = m_options.language;
     if (!m_options.first.isValid())
         m_options.first = QDate(1900, 1, 1);
     if (!m_options.last.isValid() || m_options.last < m_options.first)
@@ -120,7 +122,7 @@ void DatePickerDialog::retranslate()
 {
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (texts) {
-        m_language = texts->localeName();
+        m_language = m_options.language.isEmpty() ? texts->localeName() : m_options.language;
         m_cancel->setText(texts->cancel());
         m_confirm->setText(texts->confirm());
     }

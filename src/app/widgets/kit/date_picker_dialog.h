@@ -21,6 +21,9 @@ struct DatePickerOptions
     QDate first;
     QDate last;
     QString helpText;
+    // The calendar's language when it must not follow the app's ("de" for the verification
+    // forms); empty follows the app.
+    QString language;
 };
 
 // The app's date picker: a dialog over the page, never a blocking one. A month and a year list

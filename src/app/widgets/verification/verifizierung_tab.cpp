@@ -1,0 +1,514 @@
+#include "widgets/verification/verifizierung_tab.h"
+
+#include "l10n/app_localizations.h"
+#include "services/core/app_settings.h"
+#include "services/platform/file_picker.h"
+#include "services/platform/platform_registry.h"
+#include "services/verification/verification_rules.h"
+#include "services/verification/verification_service.h"
+#include "services/wizard/wizard_citizenship_bucket.h"
+#include "services/wizard/wizard_membership_start.h"
+#include "utils/console.h"
+#include "utils/coro/detach.h"
+#include "utils/user_friendly_error.h"
+#include "widgets/kit/load_state_view.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/snackbar.h"
+#include "widgets/kit/still_shown.h"
+#include "widgets/verification/verification_acceptance_section.h"
+#include "widgets/verification/verification_progress_card.h"
+#include "widgets/verification/verification_stage_card.h"
+#include "widgets/verification/verification_stufe1_form.h"
+#include "widgets/verification/verification_stufe2_form.h"
+#include "widgets/verification/verification_stufe3_form.h"
+#include "widgets/verification/verification_stufe4_form.h"
+#include "widgets/verification/verification_stufe5_form.h"
+#include "widgets/verification/verification_upload_card.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char *kVerifyTag = "VERIFY";
+
+// The trimmed form text, or the stored value when the field was emptied.
+QString verificationKept(const QString &typed, const QString &stored)
+{
+    return typed.isEmpty() ? stored : typed;
+}
+
+} // namespace
+
+VerifizierungTab::VerifizierungTab(QString mitgliedernummer, QWidget *parent)
+    : QWidget(parent)
+    , m_mitgliedernummer(std::move(mitgliedernummer))
+{
+    setObjectName(QStringLiteral("VerifizierungTab"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_scroll = new QScrollArea();
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    m_progress = new VerificationProgressCard(content);
+    column->addWidget(m_progress);
+    m_stufe1 = new VerificationStufe1Form();
+    m_stufe2 = new VerificationStufe2Form();
+    m_stufe3 = new VerificationStufe3Form();
+    m_stufe4 = new VerificationStufe4Form();
+    m_stufe5 = new VerificationStufe5Form();
+    QWidget *forms[] = {m_stufe1, m_stufe2, m_stufe3, m_stufe4, m_stufe5};
+    for (int n = 1; n <= VerificationRules::stageCount; ++n) {
+        m_cards[size_t(n - 1)] = new VerificationStageCard(n, forms[n - 1], content);
+        column->addWidget(m_cards[size_t(n - 1)]);
+    }
+    m_acceptances = new VerificationAcceptanceSection(content);
+    column->addWidget(m_acceptances);
+    column->addStretch();
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+
+    m_body = new LoadStateView(m_scroll, this);
+    outer->addWidget(m_body);
+    connect(m_body, &LoadStateView::retryRequested, this, &VerifizierungTab::reload);
+
+    connect(m_stufe1, &VerificationStufe1Form::saveRequested, this,
+            [this] { detach(saveStufe1(), kVerifyTag); });
+    connect(m_stufe2, &VerificationStufe2Form::saveRequested, this,
+            [this] { detach(saveStufe2(), kVerifyTag); });
+    connect(m_stufe3, &VerificationStufe3Form::saveRequested, this, &VerifizierungTab::saveStufe3);
+    connect(m_stufe3, &VerificationStufe3Form::uploadRequested, this,
+            [this] { detach(pickLeistungsbescheid(), kVerifyTag); });
+    connect(m_stufe3, &VerificationStufe3Form::choiceChanged, this, &VerifizierungTab::refresh);
+    connect(m_stufe4, &VerificationStufe4Form::saveRequested, this, &VerifizierungTab::saveStufe4);
+    connect(m_stufe5, &VerificationStufe5Form::saveRequested, this, &VerifizierungTab::saveStufe5);
+
+    retranslate();
+    refresh();
+    detach(loadVerifizierung(0), kVerifyTag);
+}
+
+bool VerifizierungTab::isStufe4Skipped() const
+{
+    return VerificationRules::isStufe4Skipped(m_stufe3->finanzielleSituation());
+}
+
+void VerifizierungTab::reload()
+{
+    detach(loadVerifizierung(0), kVerifyTag);
+}
+
+void VerifizierungTab::retranslate()
+{
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (!l10n)
+        return;
+    m_body->setRetryText(l10n->retry());
+    m_progress->retranslate();
+    for (VerificationStageCard *card : m_cards)
+        card->retranslate();
+    m_stufe1->retranslate();
+    m_stufe2->retranslate();
+    m_stufe3->retranslate();
+    m_stufe4->retranslate();
+    m_stufe5->retranslate();
+    m_acceptances->retranslate();
+}
+
+void VerifizierungTab::refresh()
+{
+    const bool skipped = isStufe4Skipped();
+    const VerificationRules::Statuses statuses = VerificationRules::statuses(m_record.stufen);
+    const VerificationRules::Progress progress = VerificationRules::progress(statuses, skipped);
+    if (progress.count != m_progress->count() || progress.total != m_progress->total())
+        m_progress->setProgress(progress.count, progress.total);
+    for (int n = 1; n <= VerificationRules::stageCount; ++n) {
+        VerificationStageCard::Kind kind = VerificationStageCard::Kind::Locked;
+        if (n == VerificationRules::paymentStage && skipped)
+            kind = VerificationStageCard::Kind::Skipped;
+        else if (VerificationRules::isUnlocked(n, statuses, skipped))
+            kind = VerificationStageCard::Kind::Open;
+        card(n)->setState(kind, statuses[size_t(n - 1)],
+                          VerificationRules::notizFor(m_record.stufen, n),
+                          VerificationRules::previousStage(n, skipped));
+    }
+    m_stufe1->setEditable(VerificationRules::canEdit(statuses[0]));
+    m_stufe2->setEditable(VerificationRules::canEdit(statuses[1]));
+    m_stufe3->setEditable(VerificationRules::canEdit(statuses[2]));
+    m_stufe4->setEditable(VerificationRules::canEdit(statuses[3]));
+    m_stufe5->setEditable(VerificationRules::canEdit(statuses[4]));
+    m_stufe5->setFeeExempt(skipped);
+}
+
+void VerifizierungTab::fillForms(int refill)
+{
+    const VerifizierungPersonalData &stored = m_record.personalData;
+    const bool all = refill == 0 || !m_filled;
+    if (all || refill == 1)
+        m_stufe1->fill(stored);
+    if (all || refill == 2)
+        m_stufe2->setMitgliedsart(stored.mitgliedsart);
+    if (all || refill == 3)
+        m_stufe3->setFinanzielleSituation(stored.finanzielleSituation);
+    if (all || refill == 4) {
+        m_stufe4->setZahlungsmethode(stored.zahlungsmethode);
+        m_stufe4->setZahlungstag(stored.zahlungstag);
+    }
+    if (all || refill == 5) {
+        m_stufe5->setOption(stored.mitgliedschaftsbeginnOption);
+        m_stufe5->setDatum(stored.mitgliedschaftsbeginnDatum);
+    }
+    m_filled = true;
+}
+
+QCoro::Task<> VerifizierungTab::loadVerifizierung(int refill)
+{
+    StillShown shown(this);
+    const int generation = ++m_loadGeneration;
+    m_isLoading = true;
+    m_error.reset();
+    m_body->showLoading();
+
+    std::optional<RecordAnswer<VerifizierungRecord>> answer;
+    std::exception_ptr failure;
+    try {
+        RecordAnswer<VerifizierungRecord> loaded = co_await VerificationService::instance().load();
+        answer = std::move(loaded);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A newer load has started meanwhile: its answer is the one to show.
+    if (!shown || generation != m_loadGeneration)
+        co_return;
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    m_isLoading = false;
+    if (failure) {
+        m_error = getUserFriendlyError(l10n, failure, QString::fromLatin1(kVerifyTag));
+    } else if (answer->refused()) {
+        m_error = answer->message.value_or(l10n ? l10n->errorLoading()
+                                                : QStringLiteral("Fehler beim Laden"));
+    }
+    if (m_error) {
+        m_body->showError(*m_error);
+        co_return;
+    }
+    m_record = std::move(*answer->record);
+    fillForms(refill);
+    for (VerificationStageCard *stageCard : m_cards)
+        stageCard->setExpanded(false);
+    m_acceptances->setAcceptances(m_record.documentAcceptances);
+    refresh();
+    m_body->showContent();
+}
+
+void VerifizierungTab::setSaving(bool saving)
+{
+    m_isSaving = saving;
+    m_stufe1->setSaving(saving);
+    m_stufe2->setSaving(saving);
+    m_stufe3->setSaving(saving || m_isUploading);
+    m_stufe4->setSaving(saving);
+    m_stufe5->setSaving(saving);
+}
+
+void VerifizierungTab::showError(const QString &text)
+{
+    Snackbar::showError(this, text);
+}
+
+void VerifizierungTab::showSuccess(const QString &text)
+{
+    Snackbar::showSuccess(this, text);
+}
+
+QCoro::Task<std::optional<QString>> VerifizierungTab::landline()
+{
+    if (m_record.personalData.telefonFix)
+        co_return m_record.personalData.telefonFix;
+    StillShown shown(this);
+    std::optional<RecordAnswer<QString>> answer;
+    std::exception_ptr failure;
+    try {
+        RecordAnswer<QString> loaded =
+            co_await VerificationService::instance().loadLandline(m_mitgliedernummer);
+        answer = std::move(loaded);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown)
+        co_return std::nullopt;
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (failure) {
+        showError(getUserFriendlyError(l10n, failure, QString::fromLatin1(kVerifyTag)));
+        co_return std::nullopt;
+    }
+    if (answer->refused()) {
+        showError(answer->message.value_or(l10n ? l10n->notifError() : QStringLiteral("Fehler")));
+        co_return std::nullopt;
+    }
+    co_return answer->record;
+}
+
+QCoro::Task<> VerifizierungTab::saveStufe1()
+{
+    if (m_isSaving || m_isUploading || !m_stufe1->isEditable())
+        co_return;
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (!l10n)
+        co_return;
+    using F = VerificationStufe1Form;
+    const F::Field required[] = {
+        F::Vorname,      F::Nachname, F::Strasse,      F::Hausnummer,
+        F::Plz,          F::Ort,      F::TelefonMobil, F::Staatsangehoerigkeit,
+        F::Muttersprache};
+    bool complete = m_stufe1->geburtsdatum().has_value();
+    for (F::Field field : required)
+        complete = complete && !m_stufe1->trimmed(field).isEmpty();
+    if (!complete) {
+        showError(l10n->fillRequiredFields());
+        co_return;
+    }
+    const std::optional<QString> residence = m_stufe1->aufenthaltsstatus();
+    if (m_stufe1->bucket() == WizardCitizenshipBucket::thirdCountry
+        && (!residence || residence->isEmpty())) {
+        showError(l10n->wizardStufe1dAufenthaltRequired());
+        co_return;
+    }
+
+    StillShown shown(this);
+    setSaving(true);
+    const std::optional<QString> fix = co_await landline();
+    if (!shown)
+        co_return;
+    if (!fix) {
+        setSaving(false);
+        co_return;
+    }
+    const VerifizierungPersonalData &stored = m_record.personalData;
+    PersonalDataUpdate fields;
+    fields.vorname = m_stufe1->trimmed(F::Vorname);
+    fields.nachname = m_stufe1->trimmed(F::Nachname);
+    fields.strasse = m_stufe1->trimmed(F::Strasse);
+    fields.hausnummer = m_stufe1->trimmed(F::Hausnummer);
+    fields.plz = m_stufe1->trimmed(F::Plz);
+    fields.ort = m_stufe1->trimmed(F::Ort);
+    fields.vorname2 = stored.vorname2;
+    fields.bundesland = stored.bundesland;
+    fields.land = m_stufe1->trimmed(F::Land);
+    fields.telefonMobil = m_stufe1->trimmed(F::TelefonMobil);
+    fields.telefonFix = fix;
+    fields.geburtsname = m_stufe1->trimmed(F::Geburtsname);
+    fields.email = m_stufe1->trimmed(F::Email);
+    fields.geburtsdatum = m_stufe1->geburtsdatum()->toString(QStringLiteral("yyyy-MM-dd"));
+    fields.geburtsort = m_stufe1->trimmed(F::Geburtsort);
+    fields.geschlecht = m_stufe1->geschlecht();
+    fields.familienstand = m_stufe1->familienstand();
+    fields.staatsangehoerigkeit = m_stufe1->trimmed(F::Staatsangehoerigkeit);
+    fields.aufenthaltsstatus = residence;
+    fields.muttersprache = m_stufe1->trimmed(F::Muttersprache);
+    QCoro::Task<VerificationSaveAnswer> request =
+        VerificationService::instance().savePersonalData(std::move(fields));
+    co_await finishSave(1, l10n->personalDataSaved(), std::move(request));
+}
+
+QCoro::Task<> VerifizierungTab::saveStufe2()
+{
+    if (m_isSaving || m_isUploading || !m_stufe2->isEditable())
+        co_return;
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (!l10n)
+        co_return;
+    if (!m_stufe2->mitgliedsart()) {
+        showError(l10n->selectMemberType());
+        co_return;
+    }
+    StillShown shown(this);
+    setSaving(true);
+    const std::optional<QString> fix = co_await landline();
+    if (!shown)
+        co_return;
+    if (!fix) {
+        setSaving(false);
+        co_return;
+    }
+    // Stage 2 edits only the member type: everything else goes back as typed, or as stored
+    // where the field was emptied, never as a blank that would erase it.
+    using F = VerificationStufe1Form;
+    const VerifizierungPersonalData &stored = m_record.personalData;
+    PersonalDataUpdate fields;
+    fields.vorname = verificationKept(m_stufe1->trimmed(F::Vorname), stored.vorname);
+    fields.nachname = verificationKept(m_stufe1->trimmed(F::Nachname), stored.nachname);
+    fields.strasse = verificationKept(m_stufe1->trimmed(F::Strasse), stored.strasse);
+    fields.hausnummer = verificationKept(m_stufe1->trimmed(F::Hausnummer), stored.hausnummer);
+    fields.plz = verificationKept(m_stufe1->trimmed(F::Plz), stored.plz);
+    fields.ort = verificationKept(m_stufe1->trimmed(F::Ort), stored.ort);
+    fields.vorname2 = stored.vorname2;
+    fields.bundesland = stored.bundesland;
+    fields.land = verificationKept(m_stufe1->trimmed(F::Land), stored.land);
+    fields.telefonMobil = verificationKept(m_stufe1->trimmed(F::TelefonMobil), stored.telefonMobil);
+    fields.telefonFix = fix;
+    fields.mitgliedsart = m_stufe2->mitgliedsart();
+    QCoro::Task<VerificationSaveAnswer> request =
+        VerificationService::instance().savePersonalData(std::move(fields));
+    co_await finishSave(2, l10n->memberTypeSaved(), std::move(request));
+}
+
+void VerifizierungTab::saveStufe3()
+{
+    if (m_isSaving || m_isUploading || !m_stufe3->isEditable())
+        return;
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (!l10n)
+        return;
+    const std::optional<QString> code = m_stufe3->finanzielleSituation();
+    if (!code) {
+        showError(l10n->selectOption());
+        return;
+    }
+    setSaving(true);
+    QCoro::Task<VerificationSaveAnswer> request =
+        VerificationService::instance().saveFinanzielleSituation(*code);
+    detach(finishSave(3, l10n->financialSaved(), std::move(request)), kVerifyTag);
+}
+
+void VerifizierungTab::saveStufe4()
+{
+    if (m_isSaving || m_isUploading || !m_stufe4->isEditable())
+        return;
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (!l10n)
+        return;
+    const std::optional<QString> methode = m_stufe4->zahlungsmethode();
+    if (!methode) {
+        showError(l10n->selectPaymentMethod());
+        return;
+    }
+    setSaving(true);
+    QCoro::Task<VerificationSaveAnswer> request =
+        VerificationService::instance().saveZahlungsdaten(*methode, m_stufe4->zahlungstag());
+    detach(finishSave(4, l10n->paymentDataSaved(), std::move(request)), kVerifyTag);
+}
+
+void VerifizierungTab::saveStufe5()
+{
+    if (m_isSaving || m_isUploading || !m_stufe5->isEditable())
+        return;
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (!l10n)
+        return;
+    const std::optional<QString> option = m_stufe5->option();
+    if (!option) {
+        showError(l10n->selectOption());
+        return;
+    }
+    if (*option == WizardMembershipStart::anderesDatum && !m_stufe5->datum()) {
+        showError(l10n->selectDate());
+        return;
+    }
+    std::optional<QString> datum;
+    if (*option == WizardMembershipStart::gruendungsdatum)
+        datum = AppSettings::foundingDate().toString(QStringLiteral("yyyy-MM-dd"));
+    else if (*option == WizardMembershipStart::anderesDatum)
+        datum = m_stufe5->datum()->toString(QStringLiteral("yyyy-MM-dd"));
+    setSaving(true);
+    QCoro::Task<VerificationSaveAnswer> request =
+        VerificationService::instance().saveMitgliedschaftsbeginn(*option, datum);
+    detach(finishSave(5, l10n->membershipStartSaved(), std::move(request)), kVerifyTag);
+}
+
+QCoro::Task<> VerifizierungTab::finishSave(int stufe, QString confirmation,
+                                           QCoro::Task<VerificationSaveAnswer> request)
+{
+    StillShown shown(this);
+    std::optional<VerificationSaveAnswer> answer;
+    std::exception_ptr failure;
+    try {
+        VerificationSaveAnswer received = co_await std::move(request);
+        answer = received;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown)
+        co_return;
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (failure) {
+        showError(getUserFriendlyError(l10n, failure, QString::fromLatin1(kVerifyTag)));
+    } else if (answer->success) {
+        showSuccess(confirmation);
+        detach(loadVerifizierung(stufe), kVerifyTag);
+    } else {
+        showError(answer->message.value_or(l10n ? l10n->notifError() : QStringLiteral("Fehler")));
+    }
+    setSaving(false);
+}
+
+QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
+{
+    if (m_isSaving || m_isUploading)
+        co_return;
+    StillShown shown(this);
+    std::shared_ptr<FilePicker> picker = PlatformRegistry::instance().find<FilePicker>();
+    if (!picker) {
+        Console::line("Verification", QStringLiteral("No file picker on this platform"));
+        co_return;
+    }
+    FilePicker::Request request;
+    request.parent = this;
+    request.extensions = {QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                          QStringLiteral("png")};
+    const QStringList picked = co_await picker->pickFiles(request);
+    if (!shown || picked.isEmpty())
+        co_return;
+    const QString path = picked.first();
+    // The size is checked before anything is sent.
+    if (QFileInfo(path).size() > AppSettings::maxUploadBytes) {
+        if (const AppLocalizations *l10n = AppLocalizations::of(this))
+            showError(l10n->fileTooLarge());
+        co_return;
+    }
+    Navigator *navigator = Navigator::of(this);
+    QPointer<VerificationUploadCard> uploadCard = new VerificationUploadCard();
+    if (navigator)
+        navigator->showDialog(uploadCard, DialogOptions{false, DialogPlacement::Center});
+    m_isUploading = true;
+    setSaving(m_isSaving);
+
+    std::optional<VerificationSaveAnswer> answer;
+    std::exception_ptr failure;
+    try {
+        VerificationSaveAnswer received =
+            co_await VerificationService::instance().uploadLeistungsbescheid(path);
+        answer = received;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (uploadCard)
+        uploadCard->done(QDialog::Accepted);
+    if (!navigator && uploadCard)
+        delete uploadCard;
+    if (!shown)
+        co_return;
+    m_isUploading = false;
+    setSaving(m_isSaving);
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (failure) {
+        showError(getUserFriendlyError(l10n, failure, QString::fromLatin1(kVerifyTag)));
+    } else if (answer->success) {
+        if (l10n)
+            showSuccess(l10n->leistungsbescheidUploaded());
+        detach(loadVerifizierung(3), kVerifyTag);
+    } else {
+        showError(answer->message.value_or(l10n ? l10n->uploadFailed() : QString()));
+    }
+}
