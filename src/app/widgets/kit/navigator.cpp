@@ -86,6 +86,21 @@ bool Navigator::pop()
     return true;
 }
 
+bool Navigator::remove(QWidget *route)
+{
+    const int index = indexOf(route);
+    if (index < 0)
+        return false;
+    ++m_batch;
+    if (m_routes.at(index).overlay)
+        closeDialog(static_cast<QDialog *>(route));
+    else
+        removeRoute(index);
+    --m_batch;
+    changed();
+    return true;
+}
+
 bool Navigator::maybePop()
 {
     if (m_routes.isEmpty())
