@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
