@@ -3,6 +3,7 @@
 #include "fake_backend.h"
 #include "fake_chat_server.h"
 #include "screens/calls/native_call_screen.h"
+#include "screens/calls/video_call_screen.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/calls/call_event_router.h"
@@ -444,4 +445,20 @@ TEST_F(DashboardCallsTest, TheForwarderPassesExactlyTheFrameKeys)
         ASSERT_TRUE(waitUntil([&] { return !backend.chat().allFrames().isEmpty(); }));
         EXPECT_EQ(backend.chat().allFrames(), QStringList{QString::fromUtf8(row.frame)});
     }
+}
+
+TEST_F(DashboardCallsTest, AnAcceptedVideoOfferOpensTheVideoPage)
+{
+    open();
+    offer(77, kVideoOffer);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    EXPECT_TRUE(dashboard->ringingPage()->settings().isVideo);
+    dashboard->ringingPage()->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<VideoCallScreen *>(navigator->top()); }));
+    auto *video = qobject_cast<VideoCallScreen *>(navigator->top());
+    EXPECT_EQ(video->peerName(), QStringLiteral("Eva"));
+    EXPECT_EQ(dashboard->ringingPage(), nullptr);
+    EXPECT_EQ(dashboard->activeCallPage(), nullptr);
+    EXPECT_TRUE(service().isVideoCall());
+    EXPECT_EQ(sent(QStringLiteral("call_answer")).size(), 1);
 }

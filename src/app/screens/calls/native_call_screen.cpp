@@ -118,7 +118,7 @@ NativeCallScreen::Quality NativeCallScreen::quality(const AppLocalizations *text
         return {QStringLiteral("signal_cellular_4_bar"), QColor(acceptGreen),
                 text(&AppLocalizations::connectionExcellent)};
     if (*word == QLatin1String("poor"))
-        return {QStringLiteral("signal_cellular_1_bar"), QColor(0xFFFB8C00),
+        return {QStringLiteral("signal_cellular_null"), QColor(0xFFFB8C00),
                 text(&AppLocalizations::connectionWeak)};
     if (*word == QLatin1String("disconnected"))
         return {QStringLiteral("signal_cellular_off"), QColor(hangUpRed),

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/calls/native_call_screen.h"
+#include "screens/calls/video_call_screen.h"
 #include "screens/dashboard/dashboard_notifications_dialog.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/api/api_service.h"
@@ -470,8 +471,9 @@ QCoro::Task<> MitgliedDashboard::acceptCall(CallOfferEvent offer, QPointer<Nativ
         Navigator *nav = navigator();
         if (!nav)
             co_return;
-        // A video page joins later; until then a video call shows the voice page too.
-        NativeCallScreen *active = buildActiveCallScreen(offer.callerName);
+        QWidget *active = engine.isVideoCall()
+                              ? static_cast<QWidget *>(new VideoCallScreen(offer.callerName))
+                              : buildActiveCallScreen(offer.callerName);
         if (page)
             closeCallPage(page);
         nav->push(active);
