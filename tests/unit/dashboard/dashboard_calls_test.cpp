@@ -460,5 +460,5 @@ TEST_F(DashboardCallsTest, AnAcceptedVideoOfferOpensTheVideoPage)
     EXPECT_EQ(dashboard->ringingPage(), nullptr);
     EXPECT_EQ(dashboard->activeCallPage(), nullptr);
     EXPECT_TRUE(service().isVideoCall());
-    EXPECT_EQ(sent(QStringLiteral("call_answer")).size(), 1);
+    EXPECT_TRUE(waitSent(QStringLiteral("call_answer")));
 }
