@@ -1,11 +1,14 @@
 #include "app/app_wiring.h"
 
+#include "screens/calls/video_call_screen.h"
 #include "screens/onboarding/webview_screen.h"
 #include "screens/records/file_viewer.h"
 #include "services/updates/update_service.h"
+#include "widgets/calls/video_call_opening.h"
 #include "widgets/kit/app_updates.h"
 #include "widgets/kit/file_viewing.h"
 #include "widgets/kit/in_app_browser.h"
+#include "widgets/kit/navigator.h"
 #include "widgets/updates/changelog_dialog.h"
 #include "widgets/updates/update_dialog.h"
 
@@ -51,4 +54,8 @@ void AppWiring::install()
         WebViewScreen::openUrl(context, title, url.toString());
     });
     FileViewing::setOpener(FileViewer::open);
+    VideoCallOpening::setOpener([](QWidget *context, const QString &peerName) {
+        if (Navigator *navigator = Navigator::of(context))
+            navigator->push(new VideoCallScreen(peerName));
+    });
 }

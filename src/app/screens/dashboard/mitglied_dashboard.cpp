@@ -1,12 +1,17 @@
 #include "screens/dashboard/mitglied_dashboard.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/calls/native_call_screen.h"
+#include "screens/calls/video_call_screen.h"
 #include "screens/dashboard/dashboard_notifications_dialog.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/api/api_service.h"
 #include "services/api/beitrag_status.h"
 #include "services/appointments/termin_service.h"
 #include "services/appointments/termine_answer.h"
+#include "services/calls/call_event_router.h"
+#include "services/calls/call_signaling_forwarder.h"
+#include "services/calls/voice_call_service.h"
 #include "services/chat/call_offer_event.h"
 #include "services/chat/chat_message.h"
 #include "services/chat/chat_service.h"
@@ -33,6 +38,7 @@
 #include "utils/exception_text.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/appointments/member_calendar_view.h"
+#include "widgets/calls/call_start_failure_text.h"
 #include "widgets/chat/live_chat_dialog.h"
 #include "widgets/dashboard/beitrag_card.h"
 #include "widgets/dashboard/mitglied_app_bar.h"
@@ -56,6 +62,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,6 +71,7 @@
 namespace {
 
 const QString dashboardTag = QStringLiteral("DASH");
+const QString callTag = QStringLiteral("CALL");
 
 LoggerService &dashboardLog()
 {
@@ -138,6 +146,13 @@ void MitgliedDashboard::startSession()
         connect(&chat, &ChatService::messageStream, this, &MitgliedDashboard::onMessage));
     m_subscriptions.append(
         connect(&chat, &ChatService::callOfferStream, this, &MitgliedDashboard::onCallOffer));
+    // The engine's signalling goes out through the chat socket; the call events come back
+    // through the router, which must exist before any call starts.
+    VoiceCallService &engine = VoiceCallService::instance();
+    engine.setOnSignalingMessage(&CallSignalingForwarder::forward);
+    CallEventRouter::instance();
+    m_subscriptions.append(connect(&engine, &VoiceCallService::callStateChanged, this,
+                                   &MitgliedDashboard::onCallState));
     m_subscriptions.append(
         connect(&chat, &ChatService::connectionStream, this, &MitgliedDashboard::onConnection));
     m_subscriptions.append(connect(&TicketNotificationService::instance(),
@@ -167,6 +182,9 @@ void MitgliedDashboard::dispose()
     for (const QMetaObject::Connection &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
+    // No call keeps the microphone once no page can show it.
+    VoiceCallService::instance().endCall();
+    stopCallClock();
     if (m_tickets)
         m_tickets->stopPolling();
     stopPeriodic(m_paymentCheckTimer);
@@ -324,11 +342,312 @@ void MitgliedDashboard::onMessage(const ChatMessage &message)
 
 void MitgliedDashboard::onCallOffer(const CallOfferEvent &offer)
 {
-    // Incoming calls are answered by the call screens; until they are in the app the offer is
-    // only noted.
-    dashboardLog().info(QStringLiteral("Incoming call offer for conversation %1 not handled here")
-                            .arg(offer.conversationId),
-                        QStringLiteral("CALL"));
+    handleIncomingCall(offer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Incoming calls
+
+void MitgliedDashboard::handleIncomingCall(const CallOfferEvent &offer)
+{
+    LoggerService &log = dashboardLog();
+    log.info(QStringLiteral("MitgliedDash: Incoming call from %1 (conv: %2)")
+                 .arg(offer.callerName)
+                 .arg(offer.conversationId),
+             callTag);
+    VoiceCallService &engine = VoiceCallService::instance();
+    const bool wasIdle = engine.callState() == CallState::idle;
+    // Only the member's own support conversation may ring; any other offer is declined
+    // without touching the engine. A busy engine answers every offer "busy" itself.
+    if (wasIdle
+        && (!m_backgroundConversationId || *m_backgroundConversationId != offer.conversationId)) {
+        log.warning(QStringLiteral("MitgliedDash: Call offer for conversation %1 declined - not "
+                                   "the member's support conversation")
+                        .arg(offer.conversationId),
+                    callTag);
+        ChatService::instance().sendCallReject(offer.conversationId, QStringLiteral("rejected"));
+        return;
+    }
+    engine.handleIncomingCall(offer.conversationId, offer.callerName);
+    log.info(QStringLiteral("MitgliedDash: VoiceCallService.handleIncomingCall() called - state "
+                            "should be RINGING now"),
+             callTag);
+    if (!wasIdle || engine.callState() != CallState::ringing
+        || engine.conversationId() != offer.conversationId)
+        return;
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    detach(NotificationService::instance().showIncomingCall(offer.callerName, offer.conversationId),
+           "CALL");
+
+    NativeCallScreen::Settings settings;
+    settings.callerName = offer.callerName;
+    settings.isIncoming = true;
+    settings.isSpeakerOn = true;
+    settings.isVideo = VoiceCallService::offerSendsVideo(offer.sdp);
+    // Made in its ringing face, so its countdown runs; the actions join once it exists.
+    auto *page = new NativeCallScreen(settings, nullptr);
+    QPointer<NativeCallScreen> guard(page);
+    // The page may outlive the dashboard (both go at a sign-out): its actions check both.
+    QPointer<MitgliedDashboard> self(this);
+    settings.onAccept = [self, offer, guard] {
+        if (self && guard)
+            self->acceptIncomingCall(offer, guard);
+    };
+    settings.onReject = [self, offer, guard] {
+        if (self && guard)
+            self->rejectIncomingCall(offer, guard);
+    };
+    settings.onEndCall = [self, guard] {
+        if (self && guard)
+            self->closeCallPage(guard);
+    };
+    page->setSettings(std::move(settings));
+    if (m_ringingPage)
+        closeCallPage(m_ringingPage);
+    m_ringingPage = page;
+    nav->push(page);
+}
+
+void MitgliedDashboard::rejectIncomingCall(const CallOfferEvent &offer, NativeCallScreen *page)
+{
+    dashboardLog().info(QStringLiteral("MitgliedDash: Call rejected"), callTag);
+    page->stopCountdown();
+    closeCallPage(page);
+    // Only the call that still rings is refused: a newer call is never ended from here.
+    VoiceCallService &engine = VoiceCallService::instance();
+    if (engine.callState() != CallState::ringing || engine.conversationId() != offer.conversationId)
+        return;
+    ChatService::instance().sendCallReject(offer.conversationId, QStringLiteral("rejected"));
+    engine.handleCallEnded();
+}
+
+void MitgliedDashboard::acceptIncomingCall(const CallOfferEvent &offer, NativeCallScreen *page)
+{
+    if (page->property("accepting").toBool())
+        return;
+    page->setProperty("accepting", true);
+    page->stopCountdown();
+    dashboardLog().info(QStringLiteral("MitgliedDash: Accepting call from %1 (conv: %2, sdpType: "
+                                       "%3, sdp length: %4)")
+                            .arg(offer.callerName)
+                            .arg(offer.conversationId)
+                            .arg(offer.sdpType)
+                            .arg(offer.sdp.size()),
+                        callTag);
+    detach(acceptCall(offer, QPointer<NativeCallScreen>(page)), "CALL");
+}
+
+QCoro::Task<> MitgliedDashboard::acceptCall(CallOfferEvent offer, QPointer<NativeCallScreen> page)
+{
+    StillShown shown(this);
+    try {
+        VoiceCallService &engine = VoiceCallService::instance();
+        const bool accepted = co_await engine.acceptCall(offer.sdp, offer.sdpType);
+        if (!accepted) {
+            dashboardLog().error(
+                QStringLiteral("MitgliedDash: acceptCall() refused by VoiceCallService for %1 "
+                               "(conv: %2)")
+                    .arg(offer.callerName)
+                    .arg(offer.conversationId),
+                callTag);
+            // The engine has ended the call on its side; the page goes now, so its countdown
+            // refuses nothing later.
+            if (page)
+                closeCallPage(page);
+            if (shown)
+                showAcceptFailure();
+            co_return;
+        }
+        if (!shown) {
+            dashboardLog().warning(
+                QStringLiteral("MitgliedDash: acceptCall() - dashboard closed, call runs on"),
+                callTag);
+            if (page)
+                closeCallPage(page);
+            co_return;
+        }
+        startCallClock();
+        Navigator *nav = navigator();
+        if (!nav)
+            co_return;
+        QWidget *active = engine.isVideoCall()
+                              ? static_cast<QWidget *>(new VideoCallScreen(offer.callerName))
+                              : buildActiveCallScreen(offer.callerName);
+        if (page)
+            closeCallPage(page);
+        nav->push(active);
+    } catch (...) {
+        dashboardLog().error(QStringLiteral("MitgliedDash: acceptCall() error for %1 (conv: %2): ")
+                                     .arg(offer.callerName)
+                                     .arg(offer.conversationId)
+                                 + exceptionText(std::current_exception()),
+                             callTag);
+    }
+}
+
+void MitgliedDashboard::showAcceptFailure()
+{
+    const std::optional<CallStartFailure> failure = VoiceCallService::instance().lastStartFailure();
+    const QString text = callStartFailureText(AppLocalizations::of(this), failure);
+    Snackbar *snackbar = Snackbar::of(this);
+    if (!snackbar || text.isEmpty())
+        return;
+    const bool microphone = failure == CallStartFailure::micNotFound
+                            || failure == CallStartFailure::micPermissionDenied;
+    if (!microphone) {
+        snackbar->showMessage(text, Snackbar::Kind::Error);
+        return;
+    }
+    snackbar->showMessage(text, Snackbar::Kind::Error, std::chrono::seconds(15),
+                          SnackbarAction{QStringLiteral("OK"), [] {}}, QStringLiteral("mic_off"));
+}
+
+NativeCallScreen *MitgliedDashboard::buildActiveCallScreen(const QString &callerName)
+{
+    VoiceCallService &engine = VoiceCallService::instance();
+    m_iceState.reset();
+    NativeCallScreen::Settings settings;
+    settings.callerName = callerName;
+    settings.isAccepted = true;
+    auto *page = new NativeCallScreen(std::move(settings), nullptr);
+    page->setProperty("callerName", callerName);
+    QPointer<NativeCallScreen> guard(page);
+    m_activeCallPage = page;
+    // The page closes itself once the engine is idle, after the current frame.
+    QPointer<MitgliedDashboard> self(this);
+    const auto closeWhenIdle = [guard](CallState state) {
+        if (state != CallState::idle || !guard)
+            return;
+        QTimer::singleShot(0, guard, [guard] {
+            if (guard)
+                closeCallPage(guard);
+        });
+    };
+    connect(&engine, &VoiceCallService::callStateChanged, page, closeWhenIdle);
+    connect(&engine, &VoiceCallService::iceConnectionStateChanged, page,
+            [self](std::optional<IceConnectionState> state) {
+                if (!self)
+                    return;
+                self->m_iceState = state;
+                self->refreshActiveCall();
+            });
+    refreshActiveCall();
+    closeWhenIdle(engine.callState());
+    return page;
+}
+
+void MitgliedDashboard::refreshActiveCall()
+{
+    NativeCallScreen *page = activeCallPage();
+    if (!page)
+        return;
+    VoiceCallService &engine = VoiceCallService::instance();
+    QPointer<NativeCallScreen> guard(page);
+    NativeCallScreen::Settings settings;
+    settings.callerName = page->property("callerName").toString();
+    settings.isAccepted = true;
+    settings.callDuration = m_callDuration;
+    settings.isMuted = engine.isMuted();
+    settings.isSpeakerOn = engine.isSpeakerOn();
+    settings.isVideo = engine.isVideoCall();
+    settings.networkQuality = mapIceQuality(m_iceState);
+    QPointer<MitgliedDashboard> self(this);
+    settings.onToggleMute = [self] {
+        VoiceCallService::instance().toggleMute();
+        if (self)
+            self->refreshActiveCall();
+    };
+    settings.onToggleSpeaker = [self] {
+        VoiceCallService::instance().toggleSpeaker();
+        if (self)
+            self->refreshActiveCall();
+    };
+    settings.onEndCall = [guard] {
+        VoiceCallService::instance().endCall();
+        if (guard)
+            closeCallPage(guard);
+    };
+    page->setSettings(std::move(settings));
+}
+
+QString MitgliedDashboard::mapIceQuality(std::optional<IceConnectionState> state)
+{
+    if (!state)
+        return QStringLiteral("good");
+    switch (*state) {
+    case IceConnectionState::connected:
+    case IceConnectionState::completed:
+        return QStringLiteral("good");
+    case IceConnectionState::checking:
+    case IceConnectionState::new_:
+        return QStringLiteral("poor");
+    case IceConnectionState::disconnected:
+    case IceConnectionState::failed:
+    case IceConnectionState::closed:
+        return QStringLiteral("disconnected");
+    default:
+        return QStringLiteral("good");
+    }
+}
+
+void MitgliedDashboard::onCallState(CallState state)
+{
+    if (state != CallState::idle)
+        return;
+    stopCallClock();
+    // The caller gave up before the member answered: nothing is left to accept or refuse.
+    if (NativeCallScreen *page = ringingPage(); page && !page->property("accepting").toBool())
+        closeCallPage(page);
+}
+
+void MitgliedDashboard::startCallClock()
+{
+    m_callDuration = std::chrono::seconds(0);
+    if (m_callTimer) {
+        m_callTimer->stop();
+        m_callTimer->deleteLater();
+    }
+    m_callTimer = AppTimer::create(this);
+    connect(m_callTimer, &AppTimer::timeout, this, [this] {
+        m_callDuration += std::chrono::seconds(1);
+        refreshActiveCall();
+    });
+    m_callTimer->start(callClockStep);
+}
+
+void MitgliedDashboard::stopCallClock()
+{
+    if (m_callTimer) {
+        m_callTimer->stop();
+        m_callTimer->deleteLater();
+    }
+    m_callTimer = nullptr;
+}
+
+NativeCallScreen *MitgliedDashboard::ringingPage() const
+{
+    return m_ringingPage && !StillShown::isClosed(m_ringingPage) ? m_ringingPage.data() : nullptr;
+}
+
+NativeCallScreen *MitgliedDashboard::activeCallPage() const
+{
+    return m_activeCallPage && !StillShown::isClosed(m_activeCallPage) ? m_activeCallPage.data()
+                                                                       : nullptr;
+}
+
+bool MitgliedDashboard::isCallClockRunning() const
+{
+    return m_callTimer && m_callTimer->isActive();
+}
+
+void MitgliedDashboard::closeCallPage(QWidget *page)
+{
+    if (Navigator *nav = Navigator::of(page))
+        nav->remove(page);
+    else if (page && !page->parentWidget())
+        page->deleteLater();
 }
 
 void MitgliedDashboard::onTicketNotices(int count)
@@ -663,6 +982,8 @@ QCoro::Task<> MitgliedDashboard::signOut()
         }
         co_return;
     }
+    // The call's end goes out while the socket is still open.
+    VoiceCallService::instance().endCall();
     ChatService::instance().disconnect();
     co_await BackgroundService::stopService();
     QString failure;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "screens/dashboard/dashboard_reminders.h"
+#include "services/calls/call_state.h"
+#include "services/chat/call_offer_event.h"
 #include "services/platform/app_lifecycle.h"
+#include "services/platform/peer_connection_states.h"
 #include "widgets/kit/page.h"
 
 #include <QCoroTask>
@@ -19,9 +22,9 @@ class MitgliedAppBar;
 class PersonalDataCard;
 class AppLocalizations;
 class AppTimer;
-struct CallOfferEvent;
 struct ChatMessage;
 class MemberCalendarView;
+class NativeCallScreen;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -59,6 +62,7 @@ public:
     static constexpr std::chrono::milliseconds deviceDataInterval{300'000};
     static constexpr std::chrono::milliseconds paymentCheckInterval{3'600'000};
     static constexpr int initialDaysRemaining = 30;
+    static constexpr std::chrono::milliseconds callClockStep{1000};
 
     MitgliedDashboard(QString name, QString mitgliedernummer, QString email, QString status,
                       QWidget *parent = nullptr);
@@ -95,6 +99,15 @@ public:
     bool isTerminCountRunning() const;
     bool isDeviceDataRunning() const;
     bool isPaymentCheckRunning() const;
+
+    // Calls: the ringing page of the offer shown now, the active voice-call page, and the call
+    // clock of the accepted call.
+    NativeCallScreen *ringingPage() const;
+    NativeCallScreen *activeCallPage() const;
+    std::chrono::seconds callDuration() const { return m_callDuration; }
+    bool isCallClockRunning() const;
+    // The quality word the active call page shows for an ICE connection state.
+    static QString mapIceQuality(std::optional<IceConnectionState> state);
 
     MitgliedAppBar *appBar() const { return m_appBar; }
     TrialWarningBanner *banner() const { return m_banner; }
@@ -156,6 +169,19 @@ private:
     QCoro::Task<> startLogUpload();
     void onMessage(const ChatMessage &message);
     void onCallOffer(const CallOfferEvent &offer);
+    void onCallState(CallState state);
+
+    // Incoming calls.
+    void handleIncomingCall(const CallOfferEvent &offer);
+    void rejectIncomingCall(const CallOfferEvent &offer, NativeCallScreen *page);
+    void acceptIncomingCall(const CallOfferEvent &offer, NativeCallScreen *page);
+    QCoro::Task<> acceptCall(CallOfferEvent offer, QPointer<NativeCallScreen> page);
+    void showAcceptFailure();
+    NativeCallScreen *buildActiveCallScreen(const QString &callerName);
+    void refreshActiveCall();
+    void startCallClock();
+    void stopCallClock();
+    static void closeCallPage(QWidget *page);
     void onTicketNotices(int count);
     void onConnection(bool connected);
     void onLifecycle(AppLifecycle::State state);
@@ -218,6 +244,11 @@ private:
     QPointer<AppTimer> m_terminCountTimer;
     QPointer<AppTimer> m_deviceDataTimer;
     QPointer<AppTimer> m_paymentCheckTimer;
+    QPointer<AppTimer> m_callTimer;
+    std::chrono::seconds m_callDuration{0};
+    std::optional<IceConnectionState> m_iceState;
+    QPointer<NativeCallScreen> m_ringingPage;
+    QPointer<NativeCallScreen> m_activeCallPage;
     // The chat, call-offer, ticket-notice, connection and lifecycle connections.
     QList<QMetaObject::Connection> m_subscriptions;
 

@@ -335,6 +335,8 @@ QCoro::Task<bool> VoiceCallService::acceptCall(QString sdp, QString sdpType)
 {
     callLog(QStringLiteral("VoiceCallService: acceptCall() - current state: ")
             + callStateName(m_callState));
+    // A refusal says why this accept failed, never why an earlier call did.
+    m_lastStartFailure.reset();
     if (m_callState != CallState::ringing) {
         callLog(QStringLiteral("VoiceCallService: acceptCall() aborted - wrong state: ")
                     + callStateName(m_callState),

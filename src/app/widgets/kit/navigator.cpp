@@ -29,7 +29,14 @@ Navigator::~Navigator()
         if (route.content)
             disconnect(route.content, nullptr, this, nullptr);
     }
-    m_routes.clear();
+    // The top routes go first: a page below (the dashboard) may end a call as it goes, and the
+    // call pages above must not hear of it while the window is half torn down.
+    const QList<Route> routes = std::exchange(m_routes, {});
+    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+        if (it->content)
+            StillShown::markClosed(it->content);
+        delete it->layer();
+    }
 }
 
 Navigator *Navigator::of(const QWidget *widget)
@@ -81,6 +88,21 @@ bool Navigator::pop()
         return false;
     ++m_batch;
     closeTop();
+    --m_batch;
+    changed();
+    return true;
+}
+
+bool Navigator::remove(QWidget *route)
+{
+    const int index = indexOf(route);
+    if (index < 0)
+        return false;
+    ++m_batch;
+    if (m_routes.at(index).overlay)
+        closeDialog(static_cast<QDialog *>(route));
+    else
+        removeRoute(index);
     --m_batch;
     changed();
     return true;

@@ -36,6 +36,9 @@ public:
     // Removes the top route: a dialog is rejected, a page is deleted. The last route stays;
     // false when nothing was removed.
     bool pop();
+    // Removes one route wherever it lies (a page is deleted, a dialog rejected); the routes
+    // above it stay. False when the widget is no route here.
+    bool remove(QWidget *route);
     // A back request from the user (an app bar's back arrow, Escape on a page): like pop(), but
     // a Page may refuse (Page::mayPop()) or handle it itself.
     bool maybePop();

@@ -1,0 +1,464 @@
+// Incoming calls on the dashboard against the fake backend's chat socket, with the fake WebRTC
+// engine standing in for media.
+#include "fake_backend.h"
+#include "fake_chat_server.h"
+#include "screens/calls/native_call_screen.h"
+#include "screens/calls/video_call_screen.h"
+#include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/onboarding/welcome_screen.h"
+#include "services/calls/call_event_router.h"
+#include "services/calls/call_signaling_forwarder.h"
+#include "services/calls/voice_call_service.h"
+#include "services/chat/chat_service.h"
+#include "services/platform/platform_registry.h"
+#include "support/fake_app_version.h"
+#include "support/fake_desktop_notifications.h"
+#include "support/fake_peer_connection.h"
+#include "support/fake_short_sound_player.h"
+#include "support/fake_webrtc_engine.h"
+#include "support/manual_timers.h"
+#include "support/member_session_fixture.h"
+#include "support/navigator_window.h"
+#include "support/run_task.h"
+#include "support/scoped_catalogue.h"
+#include "widgets/calls/call_round_button.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/pill.h"
+#include "widgets/kit/snackbar.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace dashboard_calls_test {
+
+using Json = nlohmann::ordered_json;
+const QString kAudioOffer = QStringLiteral(
+    "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=rtpmap:111 OPUS/48000/2\r\na=sendrecv\r\n"
+    "a=mid:audio0\r\n");
+const QString kVideoOffer = QStringLiteral(
+    "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=rtpmap:111 OPUS/48000/2\r\na=sendrecv\r\n"
+    "a=mid:audio0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\na=sendrecv\r\n"
+    "a=mid:video1\r\n");
+
+QString offerFrame(qint64 conversation, const QString &sdp = kAudioOffer)
+{
+    Json frame = Json::object();
+    frame["type"] = "call_offer";
+    frame["conversation_id"] = conversation;
+    frame["caller_id"] = 9;
+    frame["caller_name"] = "Eva";
+    frame["sdp"] = sdp.toStdString();
+    frame["sdp_type"] = "offer";
+    return QString::fromStdString(frame.dump());
+}
+
+} // namespace dashboard_calls_test
+
+using namespace dashboard_calls_test;
+
+class DashboardCallsTest : public MemberSessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        MemberSessionFixture::SetUp();
+        auto &registry = PlatformRegistry::instance();
+        registry.set<DesktopNotifications>(notifier);
+        registry.set<AppVersion>(appVersion);
+        registry.set<WebRtcEngine>(engine);
+        registry.set<ShortSoundPlayer>(sounds);
+        const auto ok = FakeResponse::json(R"({"success":true})");
+        backend.setRoute("POST", QStringLiteral("/api/auth/get_profile.php"),
+                         FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true})"));
+        backend.setRoute("POST", QStringLiteral("/api/chat/start.php"),
+                         FakeResponse::json(R"({"success":true,"conversation_id":77})"));
+        backend.setRoute("GET", QStringLiteral("/api/termine/my_termine.php"),
+                         FakeResponse::json(R"({"success":true,"termine":[],"pending_count":0})"));
+        backend.setRoute("POST", QStringLiteral("/api/auth/heartbeat.php"), ok);
+        backend.setRoute("POST", QStringLiteral("/api/tickets/poll_notifications_member.php"),
+                         FakeResponse::json(R"({"success":true,"count":0})"));
+        backend.setRoute("GET", QStringLiteral("/api/auth/ntfy_token.php"),
+                         FakeResponse::json(R"({"success":false})"));
+        backend.setRoute("POST", QStringLiteral("/api/device/validate.php"), ok);
+        backend.setRoute("POST", QStringLiteral("/api/tickets/list.php"),
+                         FakeResponse::json(R"({"success":true,"tickets":[]})"));
+        backend.setRoute("POST", QStringLiteral("/api/auth/logout.php"), ok);
+        backend.serveTurnCredentials(
+            {"relay-secret", {"turn:127.0.0.1:3478?transport=udp"}, 86400});
+        backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
+        MitgliedDashboard::hooks().updateCheck = [](QWidget *) -> QCoro::Task<> { co_return; };
+        timers.pinClock();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        spinFor(20ms);
+        MitgliedDashboard::resetHooks();
+        ChatService::instance().disconnect();
+        MemberSessionFixture::TearDown();
+        auto &registry = PlatformRegistry::instance();
+        registry.remove<DesktopNotifications>();
+        registry.remove<AppVersion>();
+        registry.remove<WebRtcEngine>();
+        registry.remove<ShortSoundPlayer>();
+    }
+
+    // The dashboard, joined to the member's support conversation 77.
+    void open()
+    {
+        window = std::make_unique<QWidget>();
+        dashboard =
+            new MitgliedDashboard(QStringLiteral("Erika Muster"), memberNumber,
+                                  QStringLiteral("erika@example.org"), QStringLiteral("active"));
+        navigator = showNavigator(*window, QSize(420, 800), dashboard);
+        ASSERT_TRUE(waitUntil([&] {
+            return backend.chat().allFrames().contains(
+                QStringLiteral(R"({"type":"join","conversation_id":77})"));
+        }));
+        connection = backend.chat().openConnections().value(0);
+    }
+
+    void offer(qint64 conversation, const QString &sdp = kAudioOffer)
+    {
+        backend.chat().send(connection, offerFrame(conversation, sdp));
+        spinFor(30ms);
+    }
+    // Frames of that type the app sent.
+    QStringList sent(const QString &type) const
+    {
+        QStringList found;
+        for (const QString &frame : backend.chat().allFrames()) {
+            if (FakeChatServer::typeOf(frame) == type)
+                found << frame;
+        }
+        return found;
+    }
+    bool waitSent(const QString &type, int count = 1)
+    {
+        return waitUntil([&] { return sent(type).size() >= count; });
+    }
+    int callNotices() const
+    {
+        int found = 0;
+        for (const auto &notice : notifier->posted)
+            found += notice.title == QStringLiteral("Eingehender Anruf") ? 1 : 0;
+        return found;
+    }
+    static VoiceCallService &service() { return VoiceCallService::instance(); }
+    NativeCallScreen *topCallPage() const
+    {
+        return qobject_cast<NativeCallScreen *>(navigator->top());
+    }
+    // Accepts the ringing page and waits for the active page.
+    bool accept()
+    {
+        NativeCallScreen *ringing = dashboard->ringingPage();
+        if (!ringing)
+            return false;
+        ringing->acceptButton()->click();
+        return waitUntil([&] { return dashboard->activeCallPage() != nullptr; });
+    }
+
+    ScopedCatalogue catalogue;
+    ManualTimers timers;
+    std::shared_ptr<FakeDesktopNotifications> notifier =
+        std::make_shared<FakeDesktopNotifications>();
+    std::shared_ptr<FakeAppVersion> appVersion = std::make_shared<FakeAppVersion>();
+    std::shared_ptr<FakeWebRtcEngine> engine = std::make_shared<FakeWebRtcEngine>();
+    std::shared_ptr<FakeShortSoundPlayer> sounds = std::make_shared<FakeShortSoundPlayer>();
+    std::unique_ptr<QWidget> window;
+    QPointer<MitgliedDashboard> dashboard;
+    Navigator *navigator = nullptr;
+    int connection = 0;
+};
+
+TEST_F(DashboardCallsTest, AnAcceptedOfferAnswersAndTheActivePageFollowsTheCall)
+{
+    open();
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    NativeCallScreen *ringing = dashboard->ringingPage();
+    EXPECT_EQ(navigator->top(), ringing);
+    EXPECT_TRUE(ringing->isRingingFace());
+    EXPECT_EQ(ringing->callerLabel()->text(), QStringLiteral("Eva"));
+    EXPECT_FALSE(ringing->settings().isVideo);
+    EXPECT_EQ(service().callState(), CallState::ringing);
+    ASSERT_TRUE(waitUntil([&] { return callNotices() == 1; }));
+    EXPECT_TRUE(notifier->posted.last().body.startsWith(QStringLiteral("Eva ")));
+
+    ASSERT_TRUE(accept());
+    ASSERT_TRUE(waitSent(QStringLiteral("call_answer")));
+    NativeCallScreen *active = dashboard->activeCallPage();
+    EXPECT_EQ(navigator->top(), active);
+    EXPECT_FALSE(active->isRingingFace());
+    EXPECT_EQ(active->durationLabel()->text(), QStringLiteral("00:00"));
+    EXPECT_TRUE(dashboard->isCallClockRunning());
+    EXPECT_EQ(sent(QStringLiteral("call_reject")).size(), 0);
+    EXPECT_EQ(callNotices(), 1);
+
+    // The answer goes out exactly as the chat socket writes it, and the engine's candidates
+    // follow with an integer m-line index.
+    const Json answer = Json::parse(sent(QStringLiteral("call_answer")).first().toStdString());
+    EXPECT_EQ(answer["conversation_id"], 77);
+    engine->lastConnection()->emitLocalCandidate(
+        QStringLiteral("candidate:1 1 UDP 5 127.0.0.1 5000 typ relay raddr 127.0.0.1 rport 1"),
+        QStringLiteral("audio0"), 0);
+    ASSERT_TRUE(waitSent(QStringLiteral("ice_candidate")));
+    const Json candidate = Json::parse(sent(QStringLiteral("ice_candidate")).first().toStdString());
+    EXPECT_TRUE(candidate["sdp_mline_index"].is_number_integer());
+
+    // Quality by the ICE state; the clock by the second.
+    auto peer = engine->lastConnection();
+    peer->emitIceConnectionState(IceConnectionState::checking);
+    EXPECT_EQ(active->qualityPill()->text(), QStringLiteral("Schwach"));
+    peer->emitIceConnectionState(IceConnectionState::connected);
+    peer->emitConnectionState(PeerConnectionState::connected);
+    EXPECT_EQ(active->qualityPill()->text(), QStringLiteral("Gut"));
+    timers.advance(3s);
+    EXPECT_EQ(active->durationLabel()->text(), QStringLiteral("00:03"));
+    peer->emitIceConnectionState(IceConnectionState::disconnected);
+    EXPECT_EQ(active->qualityPill()->text(), QStringLiteral("Getrennt"));
+
+    // Mute shows at once.
+    active->muteButton()->click();
+    EXPECT_TRUE(service().isMuted());
+    EXPECT_EQ(active->muteButton()->label(), QStringLiteral("Stumm"));
+
+    // The peer hangs up: the router ends the engine's call and the page closes.
+    backend.chat().send(connection,
+                        QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->activeCallPage() == nullptr; }, 1s));
+    EXPECT_EQ(navigator->top(), dashboard.data());
+    EXPECT_EQ(service().callState(), CallState::idle);
+    EXPECT_FALSE(dashboard->isCallClockRunning());
+    EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 0);
+}
+
+TEST_F(DashboardCallsTest, HangingUpEndsTheCallOnceAndClosesThePage)
+{
+    open();
+    offer(77);
+    ASSERT_TRUE(accept());
+    dashboard->activeCallPage()->endButton()->click();
+    ASSERT_TRUE(waitSent(QStringLiteral("call_end")));
+    spinFor(30ms);
+    EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 1);
+    EXPECT_EQ(dashboard->activeCallPage(), nullptr);
+    EXPECT_EQ(navigator->top(), dashboard.data());
+    EXPECT_EQ(engine->liveStreams(), 0);
+}
+
+TEST_F(DashboardCallsTest, RejectingSendsOneRefusalAndALaterOfferRingsAgain)
+{
+    open();
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    dashboard->ringingPage()->rejectButton()->click();
+    ASSERT_TRUE(waitSent(QStringLiteral("call_reject")));
+    EXPECT_EQ(sent(QStringLiteral("call_reject")),
+              QStringList{R"({"type":"call_reject","conversation_id":77,"reason":"rejected"})"});
+    EXPECT_EQ(dashboard->ringingPage(), nullptr);
+    EXPECT_EQ(service().callState(), CallState::idle);
+    timers.advance(61s);
+    spinFor(20ms);
+    EXPECT_EQ(sent(QStringLiteral("call_reject")).size(), 1);
+
+    timers.advance(5s);
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    EXPECT_EQ(service().callState(), CallState::ringing);
+    EXPECT_TRUE(waitUntil([&] { return callNotices() == 2; }));
+}
+
+TEST_F(DashboardCallsTest, LeftAloneThePageRefusesOnceAfterSixtySeconds)
+{
+    open();
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    timers.advance(59s);
+    spinFor(20ms);
+    EXPECT_TRUE(sent(QStringLiteral("call_reject")).isEmpty());
+    timers.advance(1s);
+    ASSERT_TRUE(waitSent(QStringLiteral("call_reject")));
+    timers.advance(60s);
+    spinFor(20ms);
+    EXPECT_EQ(sent(QStringLiteral("call_reject")).size(), 1);
+    EXPECT_EQ(dashboard->ringingPage(), nullptr);
+    EXPECT_EQ(service().callState(), CallState::idle);
+}
+
+TEST_F(DashboardCallsTest, EscapeLeavesThePageRinging)
+{
+    open();
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(navigator, &escape);
+    EXPECT_FALSE(navigator->maybePop());
+    EXPECT_EQ(navigator->top(), dashboard->ringingPage());
+    EXPECT_EQ(service().callState(), CallState::ringing);
+}
+
+TEST_F(DashboardCallsTest, OffersThatDoNotRingShowNoPage)
+{
+    open();
+    // Another conversation while idle: declined, the engine untouched.
+    offer(42);
+    ASSERT_TRUE(waitSent(QStringLiteral("call_reject")));
+    EXPECT_EQ(sent(QStringLiteral("call_reject")).last(),
+              QStringLiteral(R"({"type":"call_reject","conversation_id":42,"reason":"rejected"})"));
+    EXPECT_EQ(service().callState(), CallState::idle);
+    EXPECT_EQ(navigator->top(), dashboard.data());
+
+    // While the member's call runs, any offer is answered "busy" by the engine.
+    offer(77);
+    ASSERT_TRUE(accept());
+    offer(42);
+    ASSERT_TRUE(waitSent(QStringLiteral("call_reject"), 2));
+    EXPECT_EQ(sent(QStringLiteral("call_reject")).last(),
+              QStringLiteral(R"({"type":"call_reject","conversation_id":42,"reason":"busy"})"));
+    spinFor(30ms);
+    EXPECT_EQ(navigator->top(), dashboard->activeCallPage());
+    EXPECT_EQ(dashboard->ringingPage(), nullptr);
+    EXPECT_EQ(callNotices(), 1);
+    EXPECT_EQ(service().conversationId(), 77);
+    EXPECT_NE(service().callState(), CallState::idle);
+}
+
+TEST_F(DashboardCallsTest, ACallerGivingUpClosesTheRingingPage)
+{
+    open();
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    backend.chat().send(connection,
+                        QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() == nullptr; }));
+    timers.advance(61s);
+    spinFor(20ms);
+    EXPECT_TRUE(sent(QStringLiteral("call_reject")).isEmpty());
+}
+
+TEST_F(DashboardCallsTest, AFailedAcceptClosesThePageWithItsOwnNotice)
+{
+    open();
+    engine->audioError = QStringLiteral("NotFoundError: Requested device not found");
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    dashboard->ringingPage()->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() == nullptr; }));
+    Snackbar *snackbar = navigator->snackbar();
+    EXPECT_TRUE(snackbar->text().startsWith(QStringLiteral("Kein Mikrofon gefunden.")));
+    EXPECT_EQ(snackbar->kind(), Snackbar::Kind::Error);
+    ASSERT_TRUE(waitSent(QStringLiteral("call_end")));
+    timers.advance(61s);
+    spinFor(30ms);
+    EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 1);
+    EXPECT_TRUE(sent(QStringLiteral("call_reject")).isEmpty());
+    EXPECT_EQ(dashboard->activeCallPage(), nullptr);
+
+    // A later failure of another kind shows its own text, not the stale microphone one.
+    engine->audioError.reset();
+    engine->failRemoteDescription = true;
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    dashboard->ringingPage()->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() == nullptr; }));
+    EXPECT_EQ(snackbar->text(), QStringLiteral("Fehler beim Starten des Anrufs"));
+}
+
+TEST_F(DashboardCallsTest, SigningOutEndsTheCallBeforeTheSocketCloses)
+{
+    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
+    WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
+    open();
+    offer(77);
+    ASSERT_TRUE(accept());
+    dashboard->logout();
+    ASSERT_TRUE(waitUntil([&] { return backend.chat().openConnectionCount() == 0; }));
+    const QStringList types = backend.chat().frameTypes(connection);
+    EXPECT_EQ(types.count(QStringLiteral("call_end")), 1);
+    EXPECT_EQ(types.last(), QStringLiteral("call_end"));
+    EXPECT_EQ(service().callState(), CallState::idle);
+    EXPECT_EQ(engine->liveStreams(), 0);
+    EXPECT_EQ(engine->openConnections(), 0);
+    WelcomeScreen::resetStartHooks();
+}
+
+TEST_F(DashboardCallsTest, ClosingTheDashboardEndsTheCall)
+{
+    open();
+    offer(77);
+    ASSERT_TRUE(accept());
+    navigator->replaceAll(new QWidget);
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dashboard.isNull();
+    }));
+    ASSERT_TRUE(waitSent(QStringLiteral("call_end")));
+    EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 1);
+    EXPECT_EQ(service().callState(), CallState::idle);
+    EXPECT_EQ(engine->liveStreams(), 0);
+}
+
+TEST_F(DashboardCallsTest, TheForwarderPassesExactlyTheFrameKeys)
+{
+    open();
+    backend.chat().clearRecords();
+    struct Row
+    {
+        const char *message;
+        const char *frame; // nullptr: nothing goes out
+    };
+    const Row rows[] = {
+        {R"({"type":"call_offer","conversation_id":77,"target_user_id":"support","sdp":"o","sdp_type":"offer"})",
+         R"({"type":"call_offer","conversation_id":77,"sdp":"o","sdp_type":"offer"})"},
+        {R"({"type":"call_answer","conversation_id":77,"sdp":"a","sdp_type":"answer","extra":1})",
+         R"({"type":"call_answer","conversation_id":77,"sdp":"a","sdp_type":"answer"})"},
+        {R"({"type":"call_reject","conversation_id":42,"reason":"busy"})",
+         R"({"type":"call_reject","conversation_id":42,"reason":"busy"})"},
+        {R"({"type":"call_end","conversation_id":77,"reason":"x"})",
+         R"({"type":"call_end","conversation_id":77})"},
+        {R"({"type":"ice_candidate","conversation_id":77,"candidate":"c","sdp_mid":"0","sdp_mline_index":1})",
+         R"({"type":"ice_candidate","conversation_id":77,"candidate":"c","sdp_mid":"0","sdp_mline_index":1})"},
+        {R"({"type":"call_ring","conversation_id":77})", nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.message);
+        backend.chat().clearRecords();
+        CallSignalingForwarder::forward(Json::parse(row.message));
+        spinFor(30ms);
+        const QStringList frames = backend.chat().allFrames();
+        if (!row.frame) {
+            EXPECT_TRUE(frames.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !backend.chat().allFrames().isEmpty(); }));
+        EXPECT_EQ(backend.chat().allFrames(), QStringList{QString::fromUtf8(row.frame)});
+    }
+}
+
+TEST_F(DashboardCallsTest, AnAcceptedVideoOfferOpensTheVideoPage)
+{
+    open();
+    offer(77, kVideoOffer);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    EXPECT_TRUE(dashboard->ringingPage()->settings().isVideo);
+    dashboard->ringingPage()->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<VideoCallScreen *>(navigator->top()); }));
+    auto *video = qobject_cast<VideoCallScreen *>(navigator->top());
+    EXPECT_EQ(video->peerName(), QStringLiteral("Eva"));
+    EXPECT_EQ(dashboard->ringingPage(), nullptr);
+    EXPECT_EQ(dashboard->activeCallPage(), nullptr);
+    EXPECT_TRUE(service().isVideoCall());
+    EXPECT_TRUE(waitSent(QStringLiteral("call_answer")));
+}
