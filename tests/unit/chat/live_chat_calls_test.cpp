@@ -201,7 +201,7 @@ TEST_F(LiveChatCallsTest, TheAnswerTurnsTheCallingBarIntoTheInCallBarFromZero)
     dialog->inCallOverlay()->muteButton()->click();
     EXPECT_TRUE(service().isMuted());
     EXPECT_TRUE(dialog->inCallOverlay()->isMuted());
-    EXPECT_EQ(dialog->inCallOverlay()->muteButton()->toolTip(), "Stummschaltung aufheben");
+    EXPECT_EQ(dialog->inCallOverlay()->muteButton()->accessibleName(), "Stummschaltung aufheben");
 }
 
 TEST_F(LiveChatCallsTest, NoAnswerIn45SecondsEndsTheCallButAnAnswerAt44KeepsIt)
@@ -351,7 +351,7 @@ TEST_F(LiveChatCallsTest, AVideoCallOpensThePageAboveTheDialog)
     EXPECT_EQ(camera->requests, 1);
     auto *page = qobject_cast<VideoCallScreen *>(navigator->top());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->peerName(), "Eva S.");
+    EXPECT_EQ(page->peerName(), "E. Schmidt");
     EXPECT_TRUE(service().isVideoCall());
     EXPECT_TRUE(dialog->isRingTimerActive());
     // The dialog's bar runs underneath.
@@ -416,9 +416,9 @@ TEST(InCallOverlayTest, TheMeterShowsItsPatternAndLiesFlatWhileMuted)
     overlay.setMuted(true);
     for (int bar = 0; bar < InCallOverlay::barCount; ++bar)
         EXPECT_DOUBLE_EQ(overlay.barHeight(bar), 4) << bar;
-    EXPECT_EQ(overlay.muteButton()->toolTip(), "Stummschaltung aufheben");
+    EXPECT_EQ(overlay.muteButton()->accessibleName(), "Stummschaltung aufheben");
     overlay.setSpeakerOn(true);
-    EXPECT_EQ(overlay.speakerButton()->toolTip(), "Lautsprecher");
+    EXPECT_EQ(overlay.speakerButton()->accessibleName(), "Lautsprecher");
     overlay.hide();
     EXPECT_FALSE(overlay.isMeterRunning());
 }
