@@ -2,6 +2,7 @@
 
 #include "plugins/linux_app_version.h"
 #include "plugins/linux_battery.h"
+#include "plugins/linux_camera_permission.h"
 #include "plugins/linux_connectivity.h"
 #include "plugins/linux_desktop_notifications.h"
 #include "plugins/linux_device_information.h"
@@ -44,4 +45,6 @@ void registerLinuxFacilities(PlatformRegistry &registry)
     // The layers used by updates.
     registry.set<ProcessRunner>(std::make_shared<LinuxProcessRunner>());
     registry.set<InstallerImage>(std::make_shared<LinuxInstallerImage>());
+    // Asked before a video call; grants at once here.
+    registry.set<CameraPermission>(std::make_shared<LinuxCameraPermission>());
 }

@@ -2,9 +2,15 @@
 
 #include "l10n/app_localizations.h"
 #include "services/api/api_service.h"
+#include "services/calls/voice_call_service.h"
+#include "services/chat/call_answer_event.h"
+#include "services/chat/call_ended_event.h"
+#include "services/chat/call_rejected_event.h"
 #include "services/chat/chat_service.h"
+#include "services/chat/ice_candidate_event.h"
 #include "services/core/logger_service.h"
 #include "services/net/api_result.h"
+#include "services/platform/camera_permission.h"
 #include "services/platform/file_picker.h"
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
@@ -16,6 +22,9 @@
 #include "utils/download_files.h"
 #include "utils/exception_text.h"
 #include "utils/user_friendly_error.h"
+#include "widgets/calls/calling_overlay.h"
+#include "widgets/calls/in_call_overlay.h"
+#include "widgets/calls/video_call_opening.h"
 #include "widgets/chat/chat_attachment_sheet.h"
 #include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_entries.h"
@@ -55,6 +64,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString liveChatTag = QStringLiteral("CHAT");
+const QString liveChatCallTag = QStringLiteral("CALL");
 
 enum LiveChatLevel { chatDebug, chatInfo, chatWarning, chatError };
 
@@ -122,6 +132,12 @@ LiveChatDialog::LiveChatDialog(QString mitgliedernummer, QString memberName, QWi
             detach(updateNetworkStatus(), "CHAT");
     });
 
+    m_ringTimer = AppTimer::create(this);
+    m_ringTimer->setSingleShot(true);
+    connect(m_ringTimer, &AppTimer::timeout, this, &LiveChatDialog::onRingTimeout);
+    m_callClock = AppTimer::create(this);
+    connect(m_callClock, &AppTimer::timeout, this, &LiveChatDialog::onCallClockTick);
+
     buildUi();
     connect(this, &QDialog::finished, this, &LiveChatDialog::onFinished);
     retranslate();
@@ -134,6 +150,12 @@ LiveChatDialog::LiveChatDialog(QString mitgliedernummer, QString memberName, QWi
 
     if (!m_mitgliedernummer.isEmpty()) {
         subscribe();
+        // A call that already runs (accepted on the dashboard, or left running when the dialog
+        // was last closed) shows its bar and clock at once.
+        m_lastCallState = VoiceCallService::instance().callState();
+        if (m_lastCallState == CallState::inCall)
+            startCallDurationTimer();
+        updateCallUi();
         detach(initChat(), "CHAT");
         detach(loadSupportStatus(), "CHAT");
         m_supportTimer->start(supportStatusInterval);
@@ -142,7 +164,10 @@ LiveChatDialog::LiveChatDialog(QString mitgliedernummer, QString memberName, QWi
     }
 }
 
-LiveChatDialog::~LiveChatDialog() = default;
+LiveChatDialog::~LiveChatDialog()
+{
+    CallEventRouter::instance().unregisterHandler(this);
+}
 
 LiveChatDialog *LiveChatDialog::openOn(Navigator &navigator, QString mitgliedernummer,
                                        QString memberName)
@@ -203,8 +228,9 @@ void LiveChatDialog::buildUi()
     headerRow->addWidget(m_callButton);
     headerRow->addWidget(m_videoButton);
     headerRow->addWidget(m_closeButton);
-    // Calls from the chat come with the call screens; the buttons hold their place.
-    connect(m_closeButton, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_callButton, &QToolButton::clicked, this, &LiveChatDialog::startCall);
+    connect(m_videoButton, &QToolButton::clicked, this, &LiveChatDialog::startVideoCall);
+    connect(m_closeButton, &QToolButton::clicked, this, &LiveChatDialog::closeFromButton);
     root->addWidget(header);
 
     m_area = new QStackedWidget(this);
@@ -295,7 +321,20 @@ void LiveChatDialog::buildUi()
 
     m_callOverlay = new QWidget(this);
     m_callOverlay->setObjectName(QStringLiteral("callOverlaySlot"));
-    new QVBoxLayout(m_callOverlay);
+    auto *overlayLayout = new QVBoxLayout(m_callOverlay);
+    overlayLayout->setContentsMargins(0, 0, 0, 0);
+    m_callingOverlay = new CallingOverlay(QStringLiteral("Support"), m_callOverlay);
+    m_inCallOverlay = new InCallOverlay(m_callOverlay);
+    m_callingOverlay->hide();
+    m_inCallOverlay->hide();
+    overlayLayout->addWidget(m_callingOverlay);
+    overlayLayout->addWidget(m_inCallOverlay);
+    connect(m_callingOverlay, &CallingOverlay::cancelRequested, this, &LiveChatDialog::endCall);
+    connect(m_inCallOverlay, &InCallOverlay::endCallRequested, this, &LiveChatDialog::endCall);
+    connect(m_inCallOverlay, &InCallOverlay::toggleMuteRequested, this,
+            &LiveChatDialog::toggleMute);
+    connect(m_inCallOverlay, &InCallOverlay::toggleSpeakerRequested, this,
+            &LiveChatDialog::toggleSpeaker);
     m_callOverlay->hide();
     root->addWidget(m_callOverlay);
 
@@ -369,6 +408,8 @@ void LiveChatDialog::subscribe()
     QObject::connect(&chat, &ChatService::messageExpiredStream, this, &LiveChatDialog::onExpired);
     QObject::connect(&chat, &ChatService::reactionUpdateStream, this,
                      &LiveChatDialog::onReactionUpdate);
+    QObject::connect(&VoiceCallService::instance(), &VoiceCallService::callStateChanged, this,
+                     &LiveChatDialog::onCallState);
 }
 
 void LiveChatDialog::retranslate()
@@ -386,6 +427,8 @@ void LiveChatDialog::retranslate()
     m_input->setAccessibleName(texts->typeMessage());
     m_emptyTitle->setText(texts->startConversation());
     m_emptyText->setText(texts->staffWillReply());
+    m_callingOverlay->retranslate();
+    m_inCallOverlay->retranslate();
     updateHeader();
 }
 
@@ -411,6 +454,10 @@ void LiveChatDialog::updateHeader()
         m_subtitle->setText(LiveChatFormat::formatLastSeen(texts, m_secondsSinceActivity));
         m_subtitle->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
     }
+    // The call buttons only while no call runs.
+    const bool idle = shownCallState() == CallState::idle;
+    m_callButton->setVisible(idle);
+    m_videoButton->setVisible(idle);
     m_callButton->setEnabled(m_connected);
     m_videoButton->setEnabled(m_connected);
 }
@@ -547,6 +594,9 @@ QCoro::Task<> LiveChatDialog::initChat()
                                 ? ChatEntries::wholeNumber(answer["conversation_id"])
                                 : std::nullopt;
             m_conversationId = id;
+            // The conversation's call events come here from now on, until the dialog closes.
+            if (id && !m_finished)
+                CallEventRouter::instance().registerHandler(*id, this);
             log(QStringLiteral("LiveChat: Got conversation_id=")
                     + (id ? QString::number(*id) : QStringLiteral("null")),
                 chatInfo);
@@ -1062,10 +1112,15 @@ void LiveChatDialog::onFinished()
     m_markReadTimer->stop();
     m_supportTimer->stop();
     m_networkTimer->stop();
+    m_ringTimer->stop();
+    m_callClock->stop();
     if (m_countdownTimer)
         m_countdownTimer->stop();
-    // The subscriptions end here, not when the dialog is deleted later.
+    // The subscriptions end here, not when the dialog is deleted later; a running call's
+    // events go to the engine from now on.
     QObject::disconnect(&ChatService::instance(), nullptr, this, nullptr);
+    QObject::disconnect(&VoiceCallService::instance(), nullptr, this, nullptr);
+    CallEventRouter::instance().unregisterHandler(this);
     Q_EMIT closed();
 }
 
@@ -1378,4 +1433,412 @@ QCoro::Task<> LiveChatDialog::runDownload(Map attachment)
         co_return;
     log(QStringLiteral("LiveChat: Download error: ") + exceptionText(failure), chatError);
     showError(getUserFriendlyError(AppLocalizations::of(this), failure, liveChatTag));
+}
+
+// ---- calls
+
+void LiveChatDialog::callLog(const QString &message, int level) const
+{
+    LoggerService &logger = LoggerService::instance();
+    switch (level) {
+    case chatDebug:
+        logger.debug(message, liveChatCallTag);
+        break;
+    case chatInfo:
+        logger.info(message, liveChatCallTag);
+        break;
+    case chatWarning:
+        logger.warning(message, liveChatCallTag);
+        break;
+    default:
+        logger.error(message, liveChatCallTag);
+        break;
+    }
+}
+
+CallState LiveChatDialog::shownCallState() const
+{
+    return m_callPreview ? m_callPreview->state : VoiceCallService::instance().callState();
+}
+
+bool LiveChatDialog::isRingTimerActive() const
+{
+    return m_ringTimer->isActive();
+}
+
+void LiveChatDialog::updateCallUi()
+{
+    const CallState state = shownCallState();
+    const VoiceCallService &engine = VoiceCallService::instance();
+    const bool calling = state == CallState::calling;
+    const bool inCall = state == CallState::inCall;
+    m_inCallOverlay->setPeerName(m_callPreview ? m_callPreview->answererName : m_answererName);
+    m_inCallOverlay->setDuration(m_callPreview ? m_callPreview->duration : m_callDuration);
+    m_inCallOverlay->setMuted(m_callPreview ? m_callPreview->muted : engine.isMuted());
+    m_inCallOverlay->setSpeakerOn(m_callPreview ? m_callPreview->speakerOn : engine.isSpeakerOn());
+    m_callingOverlay->setVisible(calling);
+    m_inCallOverlay->setVisible(inCall);
+    m_callOverlay->setVisible(calling || inCall);
+    updateHeader();
+}
+
+QString LiveChatDialog::startFailureText() const
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    const auto failure = VoiceCallService::instance().lastStartFailure();
+    switch (failure.value_or(CallStartFailure::unknown)) {
+    case CallStartFailure::micPermissionDenied:
+        if (texts)
+            return texts->callErrorMicPermissionDenied();
+        break;
+    case CallStartFailure::micNotFound:
+        if (texts)
+            return texts->callErrorMicNotFound();
+        break;
+    case CallStartFailure::turnUnavailable:
+        return texts ? texts->callFailed() : QStringLiteral("Anruf konnte nicht verbunden werden");
+    case CallStartFailure::unknown:
+        break;
+    }
+    return texts ? texts->errorStartingCall() : QStringLiteral("Fehler beim Starten des Anrufs");
+}
+
+void LiveChatDialog::startCall()
+{
+    detach(runStartCall(), "CALL");
+}
+
+QCoro::Task<> LiveChatDialog::runStartCall()
+{
+    callLog(QStringLiteral("LiveChat: _startCall() initiated by member (using VoiceCallService)"),
+            chatInfo);
+    VoiceCallService &engine = VoiceCallService::instance();
+    if (!m_conversationId || engine.callState() != CallState::idle) {
+        callLog(
+            QStringLiteral("LiveChat: _startCall() aborted - convId: ")
+                + (m_conversationId ? QString::number(*m_conversationId) : QStringLiteral("null"))
+                + QStringLiteral(", status: ") + callStateName(engine.callState()),
+            chatWarning);
+        co_return;
+    }
+    StillShown shown(this);
+    if (!shown)
+        co_return;
+    const qint64 conversation = *m_conversationId;
+    bool started = false;
+    std::exception_ptr failure;
+    try {
+        started = co_await engine.startCall(conversation);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        callLog(QStringLiteral("LiveChat: _startCall() error: ") + exceptionText(failure),
+                chatError);
+        if (shown)
+            showError(getUserFriendlyError(AppLocalizations::of(this), failure, liveChatTag));
+        engine.endCall();
+        if (shown)
+            endCallCleanup();
+        co_return;
+    }
+    if (!started) {
+        if (shown) {
+            showError(startFailureText());
+            endCallCleanup();
+        }
+        co_return;
+    }
+    callLog(QStringLiteral("LiveChat: Call to support started successfully via VoiceCallService"),
+            chatInfo);
+    if (shown)
+        armRingTimeout();
+}
+
+void LiveChatDialog::startVideoCall()
+{
+    detach(runStartVideoCall(), "CALL");
+}
+
+QCoro::Task<> LiveChatDialog::runStartVideoCall()
+{
+    callLog(QStringLiteral("LiveChat: _startVideoCall() initiated by member"), chatInfo);
+    VoiceCallService &engine = VoiceCallService::instance();
+    StillShown shown(this);
+    if (!m_conversationId || engine.callState() != CallState::idle || !shown)
+        co_return;
+    const qint64 conversation = *m_conversationId;
+    // The answer is not looked at: a refused camera shows when the call captures it, and the
+    // engine then falls back to a voice call.
+    bool asked = false;
+    try {
+        const std::shared_ptr<CameraPermission> permission =
+            PlatformRegistry::instance().get<CameraPermission>();
+        const bool granted = co_await permission->request();
+        callLog(QStringLiteral("LiveChat: camera permission granted: ")
+                    + (granted ? QStringLiteral("true") : QStringLiteral("false")),
+                chatDebug);
+        asked = true;
+    } catch (...) {
+        callLog(QStringLiteral("LiveChat: camera permission request failed: ")
+                    + exceptionText(std::current_exception()),
+                chatWarning);
+    }
+    // A call started meanwhile wins; a failed request ends the attempt without a notice.
+    if (!asked || !shown || engine.callState() != CallState::idle)
+        co_return;
+    const QString peerName = m_supportOnline ? m_supportName : QStringLiteral("Support");
+    bool started = false;
+    std::exception_ptr failure;
+    try {
+        started = co_await engine.startCall(conversation, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        callLog(QStringLiteral("LiveChat: _startVideoCall() error: ") + exceptionText(failure),
+                chatError);
+        if (shown)
+            showError(getUserFriendlyError(AppLocalizations::of(this), failure, liveChatTag));
+        engine.endCall();
+        co_return;
+    }
+    if (!started) {
+        if (shown)
+            showError(startFailureText());
+        co_return;
+    }
+    if (!shown)
+        co_return;
+    armRingTimeout();
+    VideoCallOpening::open(this, peerName);
+}
+
+void LiveChatDialog::armRingTimeout()
+{
+    m_ringTimer->stop();
+    m_ringTimer->start(ringTimeout);
+}
+
+void LiveChatDialog::onRingTimeout()
+{
+    const CallState state = VoiceCallService::instance().callState();
+    if (!StillShown(this) || (state != CallState::calling && state != CallState::connecting))
+        return;
+    callLog(QStringLiteral("LiveChat: ring timeout (45s) - support did not answer, ending call"),
+            chatWarning);
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    showError(texts ? texts->callFailed() : QStringLiteral("Anruf konnte nicht verbunden werden"));
+    endCall();
+}
+
+void LiveChatDialog::onCallState(CallState state)
+{
+    callLog(QStringLiteral("LiveChat: VoiceCallService state changed to: ") + callStateName(state),
+            chatInfo);
+    if (!StillShown(this))
+        return;
+    if (state == CallState::inCall) {
+        m_ringTimer->stop();
+        // The engine reports the in-call state again when the connection settles; the clock
+        // keeps counting from the first report.
+        if (m_lastCallState != CallState::inCall)
+            startCallDurationTimer();
+    } else if (state == CallState::idle) {
+        m_ringTimer->stop();
+        m_callClock->stop();
+    }
+    m_lastCallState = state;
+    updateCallUi();
+}
+
+void LiveChatDialog::startCallDurationTimer()
+{
+    m_callClock->stop();
+    m_callDuration = std::chrono::seconds(0);
+    m_callClock->start(callClockInterval);
+}
+
+void LiveChatDialog::onCallClockTick()
+{
+    if (!StillShown(this)) {
+        m_callClock->stop();
+        return;
+    }
+    m_callDuration += std::chrono::seconds(1);
+    updateCallUi();
+}
+
+void LiveChatDialog::endCall()
+{
+    callLog(QStringLiteral("LiveChat: _endCall() (using VoiceCallService)"), chatInfo);
+    VoiceCallService::instance().endCall();
+    endCallCleanup();
+}
+
+void LiveChatDialog::endCallCleanup()
+{
+    callLog(QStringLiteral("LiveChat: _endCallCleanup() - cleaning up UI state"), chatInfo);
+    m_callClock->stop();
+    m_ringTimer->stop();
+    if (StillShown(this)) {
+        m_callDuration = std::chrono::seconds(0);
+        updateCallUi();
+    }
+    callLog(QStringLiteral("LiveChat: Call cleanup completed"), chatDebug);
+}
+
+void LiveChatDialog::toggleMute()
+{
+    if (!StillShown(this))
+        return;
+    VoiceCallService::instance().toggleMute();
+    updateCallUi();
+}
+
+void LiveChatDialog::toggleSpeaker()
+{
+    VoiceCallService::instance().toggleSpeaker();
+    if (StillShown(this))
+        updateCallUi();
+}
+
+void LiveChatDialog::closeFromButton()
+{
+    if (VoiceCallService::instance().callState() != CallState::idle)
+        endCall();
+    reject();
+}
+
+// ---- call events of the conversation
+
+void LiveChatDialog::onCallAnswer(const CallAnswerEvent &event)
+{
+    if (!StillShown(this))
+        return;
+    callLog(QStringLiteral("LiveChat: [WS] Received call_answer from ") + event.answererName
+                + QStringLiteral(" (conv: ") + QString::number(event.conversationId)
+                + QLatin1Char(')'),
+            chatInfo);
+    // Support has answered: setting up the relay connection may take seconds more, and the
+    // engine's own connect limit covers that.
+    m_ringTimer->stop();
+    detach(runCallAnswer(event.answererName, event.sdp, event.sdpType), "CALL");
+}
+
+QCoro::Task<> LiveChatDialog::runCallAnswer(QString answererName, QString sdp, QString sdpType)
+{
+    callLog(QStringLiteral("LiveChat: _handleCallAnswer() from ") + answererName
+                + QStringLiteral(", sdpType: ") + sdpType
+                + QStringLiteral(" (using VoiceCallService)"),
+            chatInfo);
+    if (!answererName.trimmed().isEmpty())
+        m_answererName = answererName;
+    updateCallUi();
+    StillShown shown(this);
+    std::exception_ptr failure;
+    try {
+        co_await VoiceCallService::instance().handleCallAnswer(sdp, sdpType);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        callLog(QStringLiteral("LiveChat: Call answer handled successfully via VoiceCallService"),
+                chatInfo);
+        co_return;
+    }
+    callLog(QStringLiteral("LiveChat: _handleCallAnswer() error: ") + exceptionText(failure),
+            chatError);
+    if (!shown)
+        co_return;
+    showError(getUserFriendlyError(AppLocalizations::of(this), failure, liveChatTag));
+    endCallCleanup();
+}
+
+void LiveChatDialog::onIceCandidate(const IceCandidateEvent &event)
+{
+    if (!StillShown(this))
+        return;
+    callLog(QStringLiteral("LiveChat: [WS] Received ice_candidate (conv: ")
+                + QString::number(event.conversationId) + QLatin1Char(')'),
+            chatDebug);
+    callLog(QStringLiteral("LiveChat: Handling ICE candidate via VoiceCallService"), chatDebug);
+    detach(VoiceCallService::instance().handleIceCandidate(event.candidate, event.sdpMid,
+                                                           event.sdpMLineIndex),
+           "CALL");
+}
+
+void LiveChatDialog::onCallRejected(const CallRejectedEvent &event)
+{
+    if (!StillShown(this))
+        return;
+    callLog(QStringLiteral("LiveChat: [WS] Received call_rejected (conv: ")
+                + QString::number(event.conversationId) + QStringLiteral(", reason: ")
+                + event.reason + QLatin1Char(')'),
+            chatInfo);
+    callLog(QStringLiteral("LiveChat: _handleCallRejected() reason: ") + event.reason
+                + QStringLiteral(" (using VoiceCallService)"),
+            chatInfo);
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    QString notice;
+    if (event.reason == QLatin1String("busy"))
+        notice = texts ? texts->callBusy() : QStringLiteral("Support ist beschäftigt");
+    else if (event.reason == QLatin1String("rejected"))
+        notice = texts ? texts->callRejected() : QStringLiteral("Anruf wurde abgelehnt");
+    else
+        notice =
+            texts ? texts->callFailed() : QStringLiteral("Anruf konnte nicht verbunden werden");
+    showError(notice);
+    VoiceCallService &engine = VoiceCallService::instance();
+    engine.handleCallRejected(event.reason);
+    // The engine ends only a call that still rings; a running one keeps its clock.
+    if (engine.callState() == CallState::idle)
+        endCallCleanup();
+}
+
+void LiveChatDialog::onCallEnded(const CallEndedEvent &event)
+{
+    if (!StillShown(this))
+        return;
+    callLog(QStringLiteral("LiveChat: [WS] Received call_ended (conv: ")
+                + QString::number(event.conversationId) + QLatin1Char(')'),
+            chatInfo);
+    callLog(QStringLiteral("LiveChat: _handleCallEnded() received (using VoiceCallService)"),
+            chatInfo);
+    VoiceCallService &engine = VoiceCallService::instance();
+    // A call of another conversation is not this event's to end.
+    const bool ours = engine.conversationId() == event.conversationId;
+    const CallState noted = ours ? engine.callState() : CallState::idle;
+    if (ours)
+        engine.handleCallEnded();
+    endCallCleanup();
+    if (noted != CallState::idle) {
+        const AppLocalizations *texts = AppLocalizations::of(this);
+        if (Snackbar *snackbar = Snackbar::of(this)) {
+            snackbar->showMessage(texts ? texts->callEnded() : QStringLiteral("Anruf beendet"),
+                                  Snackbar::Kind::Notice);
+        }
+    }
+}
+
+void LiveChatDialog::onCallBusy(qint64 conversationId)
+{
+    if (!StillShown(this))
+        return;
+    callLog(QStringLiteral("LiveChat: [WS] Received call_busy (conv: ")
+                + QString::number(conversationId) + QLatin1Char(')'),
+            chatInfo);
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    showError(texts ? texts->callSupportBusy()
+                    : QStringLiteral("Der Support ist bereits in einem anderen Anruf"));
+    VoiceCallService &engine = VoiceCallService::instance();
+    if (!engine.conversationId() || engine.conversationId() == conversationId)
+        engine.handleCallEnded();
+    endCallCleanup();
+}
+
+void LiveChatDialog::setCallStateForGallery(const CallPreview &preview)
+{
+    m_callPreview = preview;
+    updateCallUi();
 }

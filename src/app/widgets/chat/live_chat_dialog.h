@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/calls/call_event_router.h"
+#include "services/calls/call_state.h"
 #include "services/chat/message_emotion.h"
 #include "widgets/kit/app_dialog.h"
 
@@ -16,8 +18,10 @@
 #include <optional>
 
 class AppTimer;
+class CallingOverlay;
 class ChatBubbleDelegate;
 class ChatMessageModel;
+class InCallOverlay;
 class Navigator;
 class ProgressRing;
 class QHBoxLayout;
@@ -39,9 +43,15 @@ struct TypingEvent;
 // the REST interface; files through the upload endpoint. The header shows whether support is
 // online, a strip above the input the network state.
 //
+// The member calls support from the header, by voice or by video: the dialog starts the call in
+// its conversation, gives support 45 s to answer, shows the calling and in-call bars above the
+// input (the video page above the dialog), and while open takes its conversation's call events
+// from the router and hands them to the call engine.
+//
 // Closing neither leaves the conversation nor disconnects the socket: whoever opened the dialog
-// joins its own conversation again on `closed`.
-class LiveChatDialog : public AppDialog
+// joins its own conversation again on `closed`. The close button ends a running call first;
+// Escape or a click beside the dialog leave it running, with its events going to the engine.
+class LiveChatDialog : public AppDialog, public CallEventRouter::Handler
 {
     Q_OBJECT
 public:
@@ -52,6 +62,9 @@ public:
     static constexpr std::chrono::milliseconds countdownInterval{1000};
     static constexpr std::chrono::milliseconds supportStatusInterval{30000};
     static constexpr std::chrono::milliseconds networkStatusInterval{15000};
+    // How long support has to answer a call.
+    static constexpr std::chrono::milliseconds ringTimeout{45000};
+    static constexpr std::chrono::milliseconds callClockInterval{1000};
     // One pick: at most this many files, together at most this many bytes.
     static constexpr int maxFilesPerPick = 5;
     static constexpr qint64 maxPickBytes = 52428800;
@@ -83,6 +96,9 @@ public:
     int latency() const { return m_latency; }
     QString networkQuality() const { return m_networkQuality; }
     QStringList selectedFiles() const { return m_selectedFiles; }
+    std::chrono::seconds callDuration() const { return m_callDuration; }
+    QString answererName() const { return m_answererName; }
+    bool isRingTimerActive() const;
 
     // Parts, for tests and the gallery.
     QLineEdit *input() const { return m_input; }
@@ -106,6 +122,8 @@ public:
     QScrollArea *chipsRow() const { return m_chipsArea; }
     // Where the running call's overlay goes.
     QWidget *callOverlaySlot() const { return m_callOverlay; }
+    CallingOverlay *callingOverlay() const { return m_callingOverlay; }
+    InCallOverlay *inCallOverlay() const { return m_inCallOverlay; }
 
     // Gallery seams: a state to show without a server.
     void showStateForGallery(std::optional<qint64> conversationId, QList<Map> entries, bool loading,
@@ -114,6 +132,15 @@ public:
     void setNetworkStateForGallery(QString connectionType, int latency, QString quality);
     void setTypingForGallery(std::optional<QString> name);
     void setSelectedFilesForGallery(QStringList files, bool uploading);
+    struct CallPreview
+    {
+        CallState state = CallState::idle;
+        std::chrono::seconds duration{0};
+        bool muted = false;
+        bool speakerOn = false;
+        QString answererName = QStringLiteral("Support");
+    };
+    void setCallStateForGallery(const CallPreview &preview);
 
 public Q_SLOTS:
     void sendMessage();
@@ -124,12 +151,40 @@ public Q_SLOTS:
     void downloadAttachment(int row, int attachment);
     void openReactionPicker(int row, QPoint globalPosition);
     void showError(const QString &text);
+    // The header's call buttons.
+    void startCall();
+    void startVideoCall();
 
 Q_SIGNALS:
     // The dialog has gone (closed, dismissed or replaced).
     void closed();
 
 private:
+    // Call events of the dialog's conversation, from the router while the dialog is open.
+    void onCallAnswer(const CallAnswerEvent &event) override;
+    void onIceCandidate(const IceCandidateEvent &event) override;
+    void onCallRejected(const CallRejectedEvent &event) override;
+    void onCallEnded(const CallEndedEvent &event) override;
+    void onCallBusy(qint64 conversationId) override;
+
+    QCoro::Task<> runStartCall();
+    QCoro::Task<> runStartVideoCall();
+    QCoro::Task<> runCallAnswer(QString answererName, QString sdp, QString sdpType);
+    void onCallState(CallState state);
+    void armRingTimeout();
+    void onRingTimeout();
+    void startCallDurationTimer();
+    void onCallClockTick();
+    void endCall();
+    void endCallCleanup();
+    void toggleMute();
+    void toggleSpeaker();
+    void closeFromButton();
+    QString startFailureText() const;
+    CallState shownCallState() const;
+    void updateCallUi();
+    void callLog(const QString &message, int level) const;
+
     QCoro::Task<> initChat();
     QCoro::Task<> loadMessages();
     QCoro::Task<> connectWebSocket();
@@ -189,12 +244,18 @@ private:
     bool m_supportLoading = false;
     bool m_networkLoading = false;
     bool m_finished = false;
+    std::chrono::seconds m_callDuration{0};
+    QString m_answererName = QStringLiteral("Support");
+    CallState m_lastCallState = CallState::idle;
+    std::optional<CallPreview> m_callPreview;
 
     AppTimer *m_typingTimer = nullptr;
     AppTimer *m_markReadTimer = nullptr;
     QPointer<AppTimer> m_countdownTimer;
     AppTimer *m_supportTimer = nullptr;
     AppTimer *m_networkTimer = nullptr;
+    AppTimer *m_ringTimer = nullptr;
+    AppTimer *m_callClock = nullptr;
 
     ChatMessageModel *m_model = nullptr;
     ChatBubbleDelegate *m_delegate = nullptr;
@@ -215,6 +276,8 @@ private:
     QWidget *m_typingRow = nullptr;
     QLabel *m_typingLabel = nullptr;
     QWidget *m_callOverlay = nullptr;
+    CallingOverlay *m_callingOverlay = nullptr;
+    InCallOverlay *m_inCallOverlay = nullptr;
     QScrollArea *m_chipsArea = nullptr;
     QWidget *m_chips = nullptr;
     QHBoxLayout *m_chipsLayout = nullptr;

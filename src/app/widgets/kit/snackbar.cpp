@@ -32,6 +32,8 @@ QString snackbarDefaultIcon(Snackbar::Kind kind)
         return QStringLiteral("check_circle");
     case Snackbar::Kind::Warning:
         return QStringLiteral("warning_amber");
+    case Snackbar::Kind::Notice:
+        return QStringLiteral("info_outline");
     case Snackbar::Kind::Progress:
     case Snackbar::Kind::Info:
         break;
@@ -155,6 +157,7 @@ QColor Snackbar::background(Kind kind)
     case Kind::Success:
         return QColor::fromRgb(Theme::successGreen);
     case Kind::Progress:
+    case Kind::Notice:
         return QColor::fromRgb(Theme::progressBlue);
     case Kind::Warning:
         return QColor::fromRgb(Theme::warningAmber);

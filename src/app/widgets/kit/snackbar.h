@@ -33,6 +33,7 @@ public:
         Progress, // blue, a spinning progress ring
         Warning,  // amber (limits, missing items)
         Info,     // dark grey, no icon
+        Notice,   // blue, information icon (something happened: a call ended)
     };
     static constexpr std::chrono::milliseconds defaultDuration{4000};
     // A duration of zero keeps the message until its action is used or it is replaced.
