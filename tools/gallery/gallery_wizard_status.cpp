@@ -155,7 +155,6 @@ void galleryStatusSheet(GalleryScene &scene, std::optional<int> expanded,
 {
     WizardFinalScreen *page =
         galleryStatusPage(scene, galleryStatusMixed(), false, false, std::move(data));
-    scene.settle(300ms);
     if (expanded)
         page->toggleStufe(*expanded);
     page->showStufenSheet();

@@ -193,7 +193,7 @@ TEST_F(ApplicationStatusFlowTest, AReCheckAfterACorrectionOutrunsALateTick)
     ASSERT_TRUE(waitUntil([&] { return screen->summary().rejectedCount == 1; }, 20s));
 
     // The tick's probe carries the rejection but answers late; the board then approves.
-    registration.setStatusDelays({1500});
+    registration.setStatusDelays({3000});
     timers.advance(WizardFinalScreen::pollInterval);
     ASSERT_TRUE(waitUntil([&] { return requestsTo("check_status.php") == 2; }, 20s));
     registration.applicant(id).stufen = StatusFlowJson::array(
@@ -210,7 +210,7 @@ TEST_F(ApplicationStatusFlowTest, AReCheckAfterACorrectionOutrunsALateTick)
     EXPECT_EQ(requestsTo("check_status.php"), 3);
 
     // The late answer arrives and changes nothing.
-    spinFor(2000ms);
+    spinFor(3500ms);
     EXPECT_EQ(screen->summary().rejectedCount, 0);
     EXPECT_EQ(screen->summary().validatedCount, 1);
 }

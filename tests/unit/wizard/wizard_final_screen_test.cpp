@@ -392,7 +392,9 @@ TEST_F(WizardFinalScreenTest, TheSheetShowsEveryStage)
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->row(4)->isExpanded());
-    EXPECT_TRUE(sheet->row(4)->showsNoData());
+    EXPECT_EQ(sheet->row(4)->shownPreview(),
+              (QList<WizardPreviewEntry>{{QStringLiteral("Zahlungsmethode"), QString()},
+                                         {QStringLiteral("Zahlungstag"), QString()}}));
 
     // Dragging it down closes it too.
     QTest::mousePress(sheet, Qt::LeftButton, {}, QPoint(100, 10));

@@ -26,6 +26,7 @@
 #include "widgets/kit/kalvoro_header.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
+#include "widgets/kit/route_closed.h"
 #include "widgets/kit/snackbar.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
@@ -35,7 +36,6 @@
 #include "widgets/wizard/wizard_status_card.h"
 #include "widgets/wizard/wizard_withdraw_dialog.h"
 
-#include <QCoroSignal>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -351,7 +351,8 @@ WizardStufenSheet::View WizardFinalScreen::sheetView() const
 void WizardFinalScreen::showStufenSheet()
 {
     Navigator *navigator = this->navigator();
-    if (isMinor() || !navigator || m_sheet)
+    // A sheet closed a moment ago may still wait for its deletion.
+    if (isMinor() || !navigator || (m_sheet && !StillShown::isClosed(m_sheet)))
         return;
     auto *sheet = new WizardStufenSheet();
     sheet->setView(sheetView());
@@ -486,9 +487,8 @@ QCoro::Task<> WizardFinalScreen::openStage(Page *page)
         delete page;
         co_return;
     }
-    connect(page, &QObject::destroyed, this, &WizardFinalScreen::stagePageClosed);
     navigator->push(page);
-    co_await qCoro(this, &WizardFinalScreen::stagePageClosed);
+    co_await RouteClosed::wait(page);
 }
 
 QCoro::Task<WizardFinalScreen::ChainEnd> WizardFinalScreen::runStufe1Chain(WizardData answers)

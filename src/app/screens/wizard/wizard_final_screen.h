@@ -81,8 +81,6 @@ public:
     void toggleStufe(int stufe);
 
 Q_SIGNALS:
-    // A stage page opened by a correction has closed.
-    void stagePageClosed();
     // A correction has ended (the status re-checked and the answers reloaded).
     void correctionFinished();
 
