@@ -44,10 +44,17 @@ void FakeWizardApi::release(const QString &operation)
     Q_EMIT released();
 }
 
+void FakeWizardApi::releaseCall(const QString &operation, int call)
+{
+    m_releasedCalls[operation].insert(call);
+    Q_EMIT released();
+}
+
 QCoro::Task<> FakeWizardApi::gate(QString operation)
 {
     calls.append(operation);
-    while (m_held.contains(operation)) {
+    const int call = m_callCount[operation]++;
+    while (m_held.contains(operation) && !m_releasedCalls.value(operation).contains(call)) {
         ++m_waiting[operation];
         co_await qCoro(this, &FakeWizardApi::released);
         --m_waiting[operation];
@@ -82,8 +89,9 @@ QCoro::Task<std::optional<WizardCheckAgeResult>> FakeWizardApi::checkAge(QDate b
 
 QCoro::Task<std::optional<WizardStatusProbe>> FakeWizardApi::checkUserStatus()
 {
+    std::optional<WizardStatusProbe> answer = probeQueue.isEmpty() ? probe : probeQueue.takeFirst();
     co_await gate(QStringLiteral("checkUserStatus"));
-    co_return std::optional<WizardStatusProbe>(probe);
+    co_return answer;
 }
 
 QCoro::Task<WizardFinalizeOutcome> FakeWizardApi::finalize()

@@ -30,6 +30,9 @@ public:
     bool saveResult = true;
     std::optional<WizardCheckAgeResult> ageResult = WizardCheckAgeResult{};
     std::optional<WizardStatusProbe> probe = WizardStatusProbe{};
+    // Answers of the next status probes, one each, fixed when the call is made (before any
+    // hold); `probe` answers once the queue is empty.
+    QList<std::optional<WizardStatusProbe>> probeQueue;
     WizardFinalizeOutcome finalizeOutcome =
         WizardFinalizeOutcome::success(WizardFinalizeResult{QStringLiteral("A10001"), false, {}});
     bool withdrawResult = true;
@@ -53,6 +56,9 @@ public:
     // Later calls of the operation wait until release(); release() lets all waiting ones go.
     void hold(const QString &operation);
     void release(const QString &operation);
+    // Lets one held call go: the `call`th call of the operation (0 for the first ever made),
+    // so answers can arrive in another order than their requests.
+    void releaseCall(const QString &operation, int call);
     int waiting(const QString &operation) const { return m_waiting.value(operation); }
 
 Q_SIGNALS:
@@ -76,4 +82,6 @@ private:
     WizardApi m_saved;
     QSet<QString> m_held;
     QHash<QString, int> m_waiting;
+    QHash<QString, int> m_callCount;
+    QHash<QString, QSet<int>> m_releasedCalls;
 };

@@ -238,6 +238,14 @@ FakeResponse FakeRegistration::checkAge(const QString &id, const Json &body)
 
 FakeResponse FakeRegistration::checkStatus(const QString &id)
 {
+    const int delayMs = m_statusDelays.isEmpty() ? 0 : m_statusDelays.takeFirst();
+    FakeResponse response = checkStatusAnswer(id);
+    response.delayMs = delayMs;
+    return response;
+}
+
+FakeResponse FakeRegistration::checkStatusAnswer(const QString &id) const
+{
     const Applicant *person = find(id);
     if (!person)
         return registrationAnswer(Json{{"success", false}});
@@ -282,6 +290,8 @@ FakeResponse FakeRegistration::withdraw(const QString &id)
     Applicant *person = m_applicants.contains(id) ? &m_applicants[id] : nullptr;
     if (!person || !person->submitted)
         return registrationFailure("nothing to withdraw");
+    if (!m_withdrawSucceeds)
+        return registrationFailure("withdraw refused");
     person->withdrawn = true;
     return registrationAnswer(Json{{"success", true}});
 }

@@ -83,6 +83,12 @@ public:
     void setKeepCheckedBirthDate(bool keep) { m_keepCheckedBirthDate = keep; }
     // A failure code finalize answers (200, "success": false) instead of submitting.
     void setFinalizeFailureCode(const QString &code) { m_finalizeFailure = code; }
+    // Delays (ms) of the next check_status answers, one each in order; later ones answer at
+    // once. Two probes cross when the first waits longer than the second.
+    void setStatusDelays(QList<int> delaysMs) { m_statusDelays = std::move(delaysMs); }
+    // Whether withdraw succeeds for a submitted application (it answers "success": false
+    // otherwise and withdraws nothing).
+    void setWithdrawSucceeds(bool succeeds) { m_withdrawSucceeds = succeeds; }
     // Uploads keep the notice but stall after the answer's head: a line that dies mid-answer.
     void setStallUploads(bool stall) { m_stallUploads = stall; }
 
@@ -96,6 +102,7 @@ private:
     FakeResponse saveStep(const QString &id, const Json &body);
     FakeResponse checkAge(const QString &id, const Json &body);
     FakeResponse checkStatus(const QString &id);
+    FakeResponse checkStatusAnswer(const QString &id) const;
     FakeResponse finalize(const QString &id);
     FakeResponse withdraw(const QString &id);
     FakeResponse upload(const RecordedRequest &request);
@@ -109,6 +116,8 @@ private:
     QString m_finalizeFailure;
     bool m_keepCheckedBirthDate = false;
     bool m_stallUploads = false;
+    bool m_withdrawSucceeds = true;
+    QList<int> m_statusDelays;
     QList<QList<UploadPart>> m_uploads;
     int m_nextNumber = 10001;
     qint64 m_nextUserId = 501;

@@ -1,21 +1,610 @@
 #include "screens/wizard/wizard_final_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/chat/anonymous_chat_screen.h"
+#include "screens/wizard/wizard_age_gate_screen.h"
+#include "screens/wizard/wizard_stufe_1a_screen.h"
+#include "screens/wizard/wizard_stufe_1b_screen.h"
+#include "screens/wizard/wizard_stufe_1c_screen.h"
+#include "screens/wizard/wizard_stufe_1d_screen.h"
+#include "screens/wizard/wizard_stufe_1e_screen.h"
+#include "screens/wizard/wizard_stufe_1f_screen.h"
+#include "screens/wizard/wizard_stufe_2_screen.h"
+#include "screens/wizard/wizard_stufe_3_screen.h"
+#include "screens/wizard/wizard_stufe_4_screen.h"
+#include "screens/wizard/wizard_stufe_5_screen.h"
+#include "services/wizard/wizard_age.h"
+#include "services/wizard/wizard_api.h"
+#include "services/wizard/wizard_stufe_preview.h"
+#include "utils/app_timer.h"
+#include "utils/clock.h"
+#include "utils/coro/detach.h"
+#include "utils/coro/pause_for.h"
+#include "widgets/kit/animations.h"
+#include "widgets/kit/brand_background.h"
+#include "widgets/kit/brand_scroll_area.h"
+#include "widgets/kit/kalvoro_header.h"
+#include "widgets/kit/material_icons.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/route_closed.h"
+#include "widgets/kit/snackbar.h"
+#include "widgets/kit/still_shown.h"
+#include "widgets/kit/theme.h"
+#include "widgets/kit/underlined_link.h"
+#include "widgets/wizard/wizard_bubble.h"
+#include "widgets/wizard/wizard_chat_card.h"
+#include "widgets/wizard/wizard_status_card.h"
+#include "widgets/wizard/wizard_withdraw_dialog.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Keeps the widget's place while it waits for its entrance.
+void finalScreenWaitForEntrance(QWidget *widget)
+{
+    QSizePolicy keep = widget->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(keep);
+    widget->hide();
+}
+
+// Shows the widget after `delay` on an AppTimer and fades it in.
+void finalScreenEnter(QWidget *widget, std::chrono::milliseconds delay,
+                      std::chrono::milliseconds duration, bool slide = false)
+{
+    AppTimer::singleShot(delay, widget, [widget, duration, slide] {
+        widget->show();
+        Animations::fadeIn(widget, duration);
+        if (slide)
+            Animations::slideIn(widget, QPointF(0, 0.08), duration, 0ms, QEasingCurve::OutCubic);
+    });
+}
+
+QLabel *finalScreenText(const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel();
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
 
 WizardFinalScreen::WizardFinalScreen(WizardFinalizeResult result, QWidget *parent)
-    : PlaceholderPage(parent)
+    : Page(parent)
     , m_result(std::move(result))
 {
     setObjectName(QStringLiteral("WizardFinalScreen"));
+    buildPage();
     retranslate();
+    redraw();
+    kickOffStatusPolling();
+    detach(loadUserData(), "WIZ");
+}
+
+WizardFinalScreen::~WizardFinalScreen() = default;
+
+void WizardFinalScreen::buildPage()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_background = new BrandBackground();
+    if (!isMinor())
+        m_background->setColors(QColor(0x1B, 0x5E, 0x20), QColor(0x2E, 0x7D, 0x32),
+                                QColor(0x43, 0xA0, 0x47));
+    auto *page = new QVBoxLayout(m_background);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new BrandScrollArea();
+    auto *sheet = new QWidget();
+    sheet->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(14);
+    column->addWidget(new KalvoroHeader());
+
+    m_badge = new QLabel();
+    m_badge->setFixedSize(96, 96);
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(255,255,255,46); border-radius: 48px; }"));
+    m_badge->setPixmap(MaterialIcons::pixmap(isMinor() ? QStringLiteral("hourglass_top")
+                                                       : QStringLiteral("celebration"),
+                                             Qt::white, 52, devicePixelRatioF()));
+    column->addWidget(m_badge, 0, Qt::AlignHCenter);
+
+    m_title = finalScreenText(Theme::font(22.0 / 14.0, QFont::Bold), Qt::white);
+    m_title->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_title);
+
+    m_numberCard = new QFrame();
+    m_numberCard->setObjectName(QStringLiteral("WizardFinalNumberCard"));
+    m_numberCard->setStyleSheet(QStringLiteral(
+        "#WizardFinalNumberCard { background: rgba(255,255,255,36); border: 1px solid "
+        "rgba(255,255,255,70); border-radius: 16px; }"));
+    auto *numberRow = new QHBoxLayout(m_numberCard);
+    numberRow->setContentsMargins(16, 14, 16, 14);
+    numberRow->setSpacing(12);
+    auto *numberIcon = new QLabel();
+    numberIcon->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("badge"), Qt::white, 32, devicePixelRatioF()));
+    numberRow->addWidget(numberIcon, 0, Qt::AlignVCenter);
+    auto *numberTexts = new QVBoxLayout();
+    numberTexts->setSpacing(2);
+    m_numberCaption = finalScreenText(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 200));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(28);
+    mono.setBold(true);
+    m_number = finalScreenText(mono, Qt::white);
+    m_number->setText(m_result.mitgliedernummer);
+    m_number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    numberTexts->addWidget(m_numberCaption);
+    numberTexts->addWidget(m_number);
+    numberRow->addLayout(numberTexts, 1);
+    column->addWidget(m_numberCard);
+
+    if (isMinor()) {
+        m_minorBox = finalScreenText(Theme::font(), Qt::white);
+        m_minorBox->setObjectName(QStringLiteral("WizardFinalMinorBox"));
+        m_minorBox->setStyleSheet(QStringLiteral(
+            "#WizardFinalMinorBox { background: rgba(255,255,255,36); border: 1px solid "
+            "rgba(255,255,255,70); border-radius: 16px; padding: 14px; }"));
+        column->addWidget(m_minorBox);
+    } else {
+        m_statusCard = new WizardStatusCard();
+        column->addWidget(m_statusCard);
+        connect(m_statusCard, &WizardStatusCard::clicked, this,
+                &WizardFinalScreen::showStufenSheet);
+    }
+
+    m_chatCard = new WizardChatCard();
+    column->addWidget(m_chatCard);
+    connect(m_chatCard, &WizardChatCard::clicked, this, [this] {
+        if (Navigator *navigator = this->navigator())
+            navigator->push(new AnonymousChatScreen());
+    });
+
+    if (!isMinor()) {
+        for (int index = 0; index < 3; ++index) {
+            auto *bubble = new WizardBubble(index == 0);
+            m_bubbles.append(bubble);
+            column->addWidget(bubble);
+        }
+    }
+
+    m_withdrawLink = new UnderlinedLink();
+    m_withdrawLink->setColor(QColor(255, 255, 255, 220));
+    column->addWidget(m_withdrawLink, 0, Qt::AlignHCenter);
+    connect(m_withdrawLink, &UnderlinedLink::clicked, this, &WizardFinalScreen::confirmWithdraw);
+    column->addStretch(1);
+
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{m_badge, m_title, m_numberCard, m_statusCard, m_minorBox,
+                                          m_chatCard, m_withdrawLink}) {
+        if (widget)
+            finalScreenWaitForEntrance(widget);
+    }
+    for (WizardBubble *bubble : std::as_const(m_bubbles))
+        finalScreenWaitForEntrance(bubble);
+
+    scroll->setWidget(sheet);
+    page->addWidget(scroll, 1);
+    layout->addWidget(m_background);
+}
+
+void WizardFinalScreen::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    if (m_revealed)
+        return;
+    m_revealed = true;
+    reveal();
+}
+
+void WizardFinalScreen::reveal()
+{
+    AppTimer::singleShot(0ms, m_badge, [badge = m_badge] {
+        badge->show();
+        Animations::scaleIn(badge, 0.5, 600ms);
+        Animations::fadeIn(badge, 400ms);
+    });
+    finalScreenEnter(m_title, 300ms, 500ms);
+    finalScreenEnter(m_numberCard, 500ms, 500ms);
+    if (m_statusCard)
+        finalScreenEnter(m_statusCard, 700ms, 500ms);
+    if (m_minorBox)
+        finalScreenEnter(m_minorBox, 700ms, 500ms);
+    finalScreenEnter(m_chatCard, 900ms, 500ms);
+    const std::chrono::milliseconds bubbleDelays[] = {1300ms, 1900ms, 2500ms};
+    for (int index = 0; index < m_bubbles.size(); ++index)
+        finalScreenEnter(m_bubbles.at(index), bubbleDelays[index], 500ms, true);
+    finalScreenEnter(m_withdrawLink, 3000ms, 600ms);
+}
+
+bool WizardFinalScreen::isPolling() const
+{
+    return _pollTimer && _pollTimer->isActive();
+}
+
+WizardReviewSummary WizardFinalScreen::summary() const
+{
+    return WizardReviewSummary::of(_stufen, _isActive);
+}
+
+void WizardFinalScreen::redraw()
+{
+    if (m_statusCard)
+        m_statusCard->setSummary(summary());
+    m_withdrawLink->setEnabled(!_withdrawing);
 }
 
 void WizardFinalScreen::retranslate()
 {
-    PlaceholderPage::retranslate();
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!texts)
         return;
-    setTitle(texts->wizardFinalStatusTitle());
-    setLines({texts->wizardFinalMitgliedernummerLabel(), m_result.mitgliedernummer});
+    m_title->setText(isMinor() ? texts->wizardFinalMinorTitle() : texts->wizardFinalAdultTitle());
+    m_numberCaption->setText(texts->wizardFinalMitgliedernummerLabel());
+    m_number->setAccessibleName(texts->wizardFinalMitgliedernummerLabel());
+    if (m_minorBox)
+        m_minorBox->setText(texts->wizardFinalMinorBody());
+    if (m_bubbles.size() == 3) {
+        m_bubbles.at(0)->setText(texts->wizardFinalAdultThank());
+        m_bubbles.at(1)->setText(texts->wizardFinalAdultUsual());
+        m_bubbles.at(2)->setText(texts->wizardFinalAdultExceptional());
+    }
+    m_withdrawLink->setLabel(texts->wizardFinalWithdrawLink());
+    m_withdrawLink->setAccessibleName(texts->wizardFinalWithdrawLink());
+    if (m_statusCard)
+        m_statusCard->retranslate();
+    m_chatCard->retranslate();
+}
+
+// The poll.
+
+void WizardFinalScreen::kickOffStatusPolling()
+{
+    detach(checkStatus(), "WIZ");
+    _pollTimer = AppTimer::create(this);
+    connect(_pollTimer, &AppTimer::timeout, this, &WizardFinalScreen::pollTick);
+    _pollTimer->start(pollInterval);
+}
+
+void WizardFinalScreen::pollTick()
+{
+    if (!StillShown(this)) {
+        stopPolling();
+        return;
+    }
+    // A poll never overlaps itself.
+    if (m_probesOut > 0)
+        return;
+    detach(checkStatus(), "WIZ");
+}
+
+void WizardFinalScreen::stopPolling()
+{
+    if (_pollTimer)
+        _pollTimer->stop();
+}
+
+QCoro::Task<> WizardFinalScreen::checkStatus()
+{
+    QPointer<WizardFinalScreen> self(this);
+    StillShown shown(this);
+    const quint64 sequence = ++m_probesSent;
+    ++m_probesOut;
+    const std::optional<WizardStatusProbe> probe = co_await WizardApi::instance().checkUserStatus();
+    if (!self)
+        co_return;
+    --m_probesOut;
+    if (!shown || !probe)
+        co_return;
+    // An answer older than one already applied would undo newer news.
+    if (sequence < m_probeApplied)
+        co_return;
+    m_probeApplied = sequence;
+    _stufen = probe->stufen;
+    if (probe->isActive)
+        _isActive = true;
+    redraw();
+    if (_isActive)
+        stopPolling();
+}
+
+QCoro::Task<> WizardFinalScreen::loadUserData()
+{
+    StillShown shown(this);
+    const std::optional<WizardState> state = co_await WizardApi::instance().getState();
+    if (!shown)
+        co_return;
+    _userData = state && state->data.is_object() ? state->data : Json::object();
+    redraw();
+}
+
+// The review sheet.
+
+WizardStufenSheet::View WizardFinalScreen::sheetView() const
+{
+    WizardStufenSheet::View view;
+    view.stufen = _stufen;
+    view.userData = _userData;
+    view.expandedStufe = _expandedStufe;
+    view.correcting = _correcting;
+    view.mitgliedernummer = m_result.mitgliedernummer;
+    return view;
+}
+
+void WizardFinalScreen::showStufenSheet()
+{
+    Navigator *navigator = this->navigator();
+    // A sheet closed a moment ago may still wait for its deletion.
+    if (isMinor() || !navigator || (m_sheet && !StillShown::isClosed(m_sheet)))
+        return;
+    auto *sheet = new WizardStufenSheet();
+    sheet->setView(sheetView());
+    connect(sheet, &WizardStufenSheet::rowToggled, this, &WizardFinalScreen::toggleStufe);
+    connect(sheet, &WizardStufenSheet::correctRequested, this, &WizardFinalScreen::correctStufe);
+    m_sheet = sheet;
+    navigator->showDialog(sheet, BottomSheet::options());
+}
+
+void WizardFinalScreen::toggleStufe(int stufe)
+{
+    if (_expandedStufe == stufe)
+        _expandedStufe.reset();
+    else
+        _expandedStufe = stufe;
+    if (m_sheet && !StillShown::isClosed(m_sheet))
+        m_sheet->setView(sheetView());
+}
+
+// Withdrawal.
+
+void WizardFinalScreen::confirmWithdraw()
+{
+    Navigator *navigator = this->navigator();
+    if (_withdrawing || !navigator)
+        return;
+    auto *dialog = new WizardWithdrawDialog();
+    connect(dialog, &QDialog::finished, this, [this](int answer) {
+        if (answer == QDialog::Accepted && StillShown(this))
+            detach(withdraw(), "WIZ");
+    });
+    navigator->showDialog(dialog);
+}
+
+QCoro::Task<> WizardFinalScreen::withdraw()
+{
+    if (_withdrawing)
+        co_return;
+    _withdrawing = true;
+    redraw();
+    StillShown shown(this);
+    const bool withdrawn = co_await WizardApi::instance().withdrawRequest();
+    if (!shown)
+        co_return;
+    if (!withdrawn) {
+        _withdrawing = false;
+        redraw();
+        if (const AppLocalizations *texts = AppLocalizations::of(this))
+            Snackbar::showError(this, texts->wizardErrSaveFailed());
+        co_return;
+    }
+    stopPolling();
+    co_await WizardApi::instance().resetLocal();
+    if (!shown)
+        co_return;
+    _canLeave = true;
+    redraw();
+    // One turn of the event loop, so the redraw lands before the page goes.
+    co_await pauseFor(0ms);
+    if (!shown)
+        co_return;
+    leaveHolder();
+}
+
+void WizardFinalScreen::leaveHolder()
+{
+    Navigator *navigator = this->navigator();
+    if (!navigator)
+        return;
+    const QList<QWidget *> routes = navigator->routes();
+    QWidget *holder = this;
+    while (holder && !routes.contains(holder))
+        holder = holder->parentWidget();
+    if (holder && navigator->top() == holder)
+        navigator->pop();
+}
+
+// Corrections.
+
+void WizardFinalScreen::correctStufe(int stufe)
+{
+    if (_correcting || isMinor())
+        return;
+    _correcting = true;
+    redraw();
+    if (m_sheet && !StillShown::isClosed(m_sheet)) {
+        m_sheet->setView(sheetView());
+        m_sheet->reject();
+    }
+    detach(runCorrection(stufe), "WIZ");
+}
+
+QCoro::Task<> WizardFinalScreen::runCorrection(int stufe)
+{
+    QPointer<WizardFinalScreen> self(this);
+    StillShown shown(this);
+    try {
+        const std::optional<WizardState> state = co_await WizardApi::instance().getState();
+        if (shown) {
+            // The notices come along, so a corrected stage 3 shows them rather than asking
+            // for a new upload.
+            const WizardData answers = state ? WizardData::fromState(*state) : WizardData();
+            if (stufe == 1) {
+                co_await runStufe1Chain(answers);
+            } else if (Page *page = makeStagePage(stufe, answers)) {
+                co_await openStage(page);
+            }
+            if (shown) {
+                co_await checkStatus();
+                if (shown)
+                    co_await loadUserData();
+            }
+        }
+    } catch (...) {
+        if (self && shown) {
+            _correcting = false;
+            redraw();
+        }
+        throw;
+    }
+    if (!self || !shown)
+        co_return;
+    _correcting = false;
+    redraw();
+    Q_EMIT correctionFinished();
+}
+
+QCoro::Task<> WizardFinalScreen::openStage(Page *page)
+{
+    Navigator *navigator = this->navigator();
+    if (!navigator) {
+        delete page;
+        co_return;
+    }
+    navigator->push(page);
+    co_await RouteClosed::wait(page);
+}
+
+QCoro::Task<WizardFinalScreen::ChainEnd> WizardFinalScreen::runStufe1Chain(WizardData answers)
+{
+    StillShown shown(this);
+    for (int index = 0; index <= 5; ++index) {
+        if (!shown)
+            co_return ChainEnd::stopped;
+        m_chainAdvanced = false;
+        m_chainTooYoung = false;
+        co_await openStage(makeChainPage(index, answers));
+        if (!shown)
+            co_return ChainEnd::stopped;
+        if (m_chainTooYoung) {
+            // Nothing was saved. The age gate shows over the status page until the applicant
+            // goes back to it; the correction then checks the status again.
+            auto holder = std::make_shared<QPointer<QWidget>>();
+            auto *gate =
+                new WizardAgeGateScreen(m_chainAge, [this, holder] { closeStagePage(*holder); });
+            *holder = gate;
+            co_await openStage(gate);
+            co_return ChainEnd::tooYoung;
+        }
+        if (!m_chainAdvanced)
+            co_return ChainEnd::stopped;
+        if (index < 5) {
+            const std::optional<WizardState> state = co_await WizardApi::instance().getState();
+            if (!shown)
+                co_return ChainEnd::stopped;
+            if (state)
+                answers = WizardData::fromState(*state);
+        }
+    }
+    co_return ChainEnd::finished;
+}
+
+Page *WizardFinalScreen::makeChainPage(int index, const WizardData &answers)
+{
+    // The page closes itself through a shared handle: it does not exist yet when its actions
+    // are made.
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    const WizardStagePage::Next advance = [this, holder](Json) {
+        m_chainAdvanced = true;
+        closeStagePage(*holder);
+    };
+    // No back action: the chain only moves forward.
+    const WizardStagePage::Back noBack;
+    Page *page = nullptr;
+    switch (index) {
+    case 0:
+        page = new WizardStufe1aScreen(answers, advance, noBack);
+        break;
+    case 1:
+        // The duplicate verdict is ignored: 1b was saved, and the application exists anyway.
+        page = new WizardStufe1bScreen(
+            answers,
+            [this, holder](WizardAgeCheckOutcome outcome) {
+                if (outcome.status == WizardAgeStatus::tooYoung) {
+                    m_chainTooYoung = true;
+                    m_chainAge =
+                        std::clamp(wizardComputeAge(outcome.birthDate, Clock::today()), 0, 16);
+                } else {
+                    m_chainAdvanced = true;
+                }
+                closeStagePage(*holder);
+            },
+            noBack);
+        break;
+    case 2:
+        page = new WizardStufe1cScreen(answers, advance, noBack);
+        break;
+    case 3:
+        page = new WizardStufe1dScreen(answers, advance, noBack);
+        break;
+    case 4:
+        page = new WizardStufe1eScreen(answers, advance, noBack);
+        break;
+    default:
+        page = new WizardStufe1fScreen(answers, advance, noBack);
+        break;
+    }
+    *holder = page;
+    return page;
+}
+
+Page *WizardFinalScreen::makeStagePage(int stufe, const WizardData &answers)
+{
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    const WizardStagePage::Next close = [this, holder](Json) { closeStagePage(*holder); };
+    const WizardStagePage::Back back = [this, holder] { closeStagePage(*holder); };
+    Page *page = nullptr;
+    switch (stufe) {
+    case 2:
+        page = new WizardStufe2Screen(answers, close, back);
+        break;
+    case 3:
+        page = new WizardStufe3Screen(answers, close, back);
+        break;
+    case 4:
+        page = new WizardStufe4Screen(answers, close, back);
+        break;
+    case 5:
+        page = new WizardStufe5Screen(answers, WizardStufePreview::isBeitragsfrei(answers.answers),
+                                      close, back);
+        break;
+    default:
+        // The accepted documents cannot be corrected.
+        return nullptr;
+    }
+    *holder = page;
+    return page;
+}
+
+void WizardFinalScreen::closeStagePage(QWidget *page)
+{
+    Navigator *navigator = this->navigator();
+    if (page && navigator && navigator->top() == page)
+        navigator->pop();
 }

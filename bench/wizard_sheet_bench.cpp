@@ -1,0 +1,116 @@
+// Application status: opening the review sheet with eight records, approvals, notes and an
+// expanded preview, up to its first paint, fits in one frame.
+//
+// Prints one line (see BenchFigure):
+//   wizard_sheet_open_ms  slowest opening against one 16 ms frame; budget 1x
+// and exits non-zero when it is over.
+#include "bench_figure.h"
+#include "l10n/localization_scope.h"
+#include "services/wizard/wizard_service.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/page.h"
+#include "widgets/kit/theme.h"
+#include "widgets/wizard/wizard_stufen_sheet.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using BenchJson = nlohmann::ordered_json;
+
+QList<WizardStufeStatus> benchRecords()
+{
+    BenchJson stufen = BenchJson::array();
+    for (int stufe = 1; stufe <= 8; ++stufe) {
+        BenchJson record{{"stufe", stufe},
+                         {"status", stufe % 3 == 0 ? "abgelehnt" : "geprueft"},
+                         {"ausgefuellt_am", "2025-08-03 14:05:00"},
+                         {"geprueft_am", "2025-08-04 10:12:40"},
+                         {"approvals",
+                          {{{"decision", "geprueft"},
+                            {"approver_name", "Mara Voss"},
+                            {"approved_at", "2025-08-04 09:01:00"}},
+                           {{"decision", stufe % 3 == 0 ? "abgelehnt" : "geprueft"},
+                            {"approver_name", "Jonas Hett"},
+                            {"approved_at", "2025-08-04 10:12:40"}}}}};
+        if (stufe % 3 == 0)
+            record["notiz"] = "Leistungsbescheid: unlesbar\nDatum: fehlt\nBitte neu hochladen";
+        stufen.push_back(record);
+    }
+    return WizardService::parseStatusProbe(BenchJson{{"success", true}, {"stufen", stufen}})
+        ->stufen;
+}
+
+BenchJson benchAnswers()
+{
+    return BenchJson{{"vorname", "Lena Marie"},
+                     {"nachname", "Berg"},
+                     {"geburtsdatum", "1990-04-07"},
+                     {"geburtsort", "Kiel"},
+                     {"geschlecht", "weiblich"},
+                     {"familienstand", "verheiratet"},
+                     {"staatsangehoerigkeit", "DE"},
+                     {"aufenthaltsstatus", "deutsch"},
+                     {"muttersprache", "Deutsch"},
+                     {"strasse", "Hafenweg"},
+                     {"hausnummer", "12a"},
+                     {"plz", "24103"},
+                     {"ort", "Kiel"},
+                     {"land", "Deutschland"},
+                     {"telefon_mobil", "+49 151 2"},
+                     {"mitgliedsart", "ordentlich"}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Theme::apply();
+    LocalizationScope::instance().install(u"de");
+
+    QWidget window;
+    auto *navigator = new Navigator(&window);
+    window.resize(480, 900);
+    navigator->resize(480, 900);
+    navigator->push(new Page());
+    window.show();
+    QApplication::processEvents();
+
+    WizardStufenSheet::View view;
+    view.stufen = benchRecords();
+    view.userData = benchAnswers();
+    view.expandedStufe = 1;
+    view.mitgliedernummer = QStringLiteral("A10042");
+
+    double slowest = 0;
+    // The first rounds warm the fonts, icons and style caches.
+    for (int round = 0; round < 12; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        auto *sheet = new WizardStufenSheet();
+        sheet->setView(view);
+        navigator->showDialog(sheet, BottomSheet::options());
+        QApplication::sendPostedEvents();
+        window.repaint();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (round >= 2)
+            slowest = std::max(slowest, ms);
+        if (sheet->rows().size() != 8) {
+            std::fprintf(stderr, "wizard_sheet_bench: the sheet holds no rows\n");
+            return 2;
+        }
+        sheet->reject();
+        QApplication::processEvents();
+    }
+    constexpr double kFrameMs = 16.0;
+    const bool withinBudget = BenchFigure::report("wizard_sheet_open_ms", slowest, kFrameMs, 1.0);
+    std::fflush(stdout);
+    return withinBudget ? 0 : 1;
+}
