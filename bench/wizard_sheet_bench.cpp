@@ -6,6 +6,7 @@
 // and exits non-zero when it is over.
 #include "bench_figure.h"
 #include "l10n/localization_scope.h"
+#include "services/wizard/wizard_answers.h"
 #include "services/wizard/wizard_service.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
@@ -41,8 +42,7 @@ QList<WizardStufeStatus> benchRecords()
             record["notiz"] = "Leistungsbescheid: unlesbar\nDatum: fehlt\nBitte neu hochladen";
         stufen.push_back(record);
     }
-    return WizardService::parseStatusProbe(BenchJson{{"success", true}, {"stufen", stufen}})
-        ->stufen;
+    return WizardAnswers::statusProbe(BenchJson{{"success", true}, {"stufen", stufen}})->stufen;
 }
 
 BenchJson benchAnswers()

@@ -6,6 +6,7 @@
 #include "gallery_scene.h"
 
 #include "screens/wizard/wizard_final_screen.h"
+#include "services/wizard/wizard_answers.h"
 #include "services/wizard/wizard_api.h"
 #include "services/wizard/wizard_service.h"
 #include "widgets/kit/navigator.h"
@@ -27,7 +28,7 @@ GalleryStatusJson galleryStatusData = GalleryStatusJson::object();
 
 QCoro::Task<std::optional<WizardStatusProbe>> galleryStatusProbe()
 {
-    co_return WizardService::parseStatusProbe(GalleryStatusJson{
+    co_return WizardAnswers::statusProbe(GalleryStatusJson{
         {"success", true}, {"is_active", galleryStatusActive}, {"stufen", galleryStatusRecords}});
 }
 

@@ -6,6 +6,7 @@
 #include "screens/wizard/wizard_stufe_1b_screen.h"
 #include "screens/wizard/wizard_stufe_3_screen.h"
 #include "screens/wizard/wizard_stufe_5_screen.h"
+#include "services/wizard/wizard_answers.h"
 #include "services/wizard/wizard_service.h"
 #include "support/fake_wizard_api.h"
 #include "support/manual_timers.h"
@@ -43,7 +44,7 @@ WizardStatusProbe finalProbe(const FinalJson &stufen, bool active = false)
                      {"user_id", 7},
                      {"is_active", active},
                      {"stufen", stufen}};
-    return *WizardService::parseStatusProbe(answer);
+    return *WizardAnswers::statusProbe(answer);
 }
 
 FinalJson finalApproved(int stufe)

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "services/wizard/wizard_answers.h"
 #include "services/wizard/wizard_review_labels.h"
 #include "services/wizard/wizard_review_note.h"
 #include "services/wizard/wizard_review_summary.h"
@@ -17,7 +18,7 @@ namespace {
 QList<WizardStufeStatus> reviewRecords(const ReviewJson &stufen)
 {
     const auto probe =
-        WizardService::parseStatusProbe(ReviewJson{{"success", true}, {"stufen", stufen}});
+        WizardAnswers::statusProbe(ReviewJson{{"success", true}, {"stufen", stufen}});
     return probe ? probe->stufen : QList<WizardStufeStatus>();
 }
 
