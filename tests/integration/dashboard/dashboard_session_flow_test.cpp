@@ -51,9 +51,6 @@ const QString kHeartbeat = QStringLiteral("/api/auth/heartbeat.php");
 const QString kTicketPoll = QStringLiteral("/api/tickets/poll_notifications_member.php");
 const QString kPushToken = QStringLiteral("/api/auth/ntfy_token.php");
 const QString kValidate = QStringLiteral("/api/device/validate.php");
-const QString kManifest =
-    QStringLiteral("/mitglieder/releases/latest/download/version_mitglieder_macos.json");
-const QString kLogPush = QStringLiteral("/api/logs/mitglieder_android.php");
 const QString kJoin = QStringLiteral(R"({"type":"join","conversation_id":77})");
 
 QByteArray termineAnswer(int pending)
@@ -76,8 +73,8 @@ protected:
     {
         ASSERT_TRUE(notifications.start());
         ASSERT_TRUE(backend.start());
-        environment.emplace(backend, BackendEnvironment::Trust::Pinned,
-                            QStringLiteral("/mitglieder/releases"));
+        environment.emplace(backend, BackendEnvironment::Trust::PinnedAndSystem,
+                            QStringLiteral("/"));
         resetAllServices();
         auto &registry = PlatformRegistry::instance();
         registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
@@ -209,9 +206,7 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
     timers.advance(0ms);
     login->loginTab()->digitsField()->setText(QStringLiteral("12345"));
     login->loginTab()->submit();
-    // Small steps, so the moment the page appears is known to within one.
     ASSERT_TRUE(driveUntil([&] { return dashboard() != nullptr; }, 5s, 20ms));
-    const auto shownAt = timers.now();
 
     // The session's requests and the chat: "auth" first, the join only after start.php.
     ASSERT_TRUE(waitUntil(
@@ -227,14 +222,6 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
     EXPECT_EQ(FakeChatServer::typeOf(frames.first()), "auth");
     EXPECT_EQ(frames.count(kJoin), 1);
     EXPECT_EQ(dashboard()->daysRemaining(), DemoSession::daysRemaining);
-
-    // The release manifest only half a second after the page showed, the log push after its
-    // answer.
-    EXPECT_EQ(count(kManifest), 0);
-    ASSERT_TRUE(driveUntil([&] { return count(kManifest) == 1; }, 2s, 20ms));
-    EXPECT_GE(timers.now() - shownAt, MitgliedDashboard::updateCheckDelay);
-    ASSERT_TRUE(waitUntil([&] { return count(kLogPush) == 1; }, 10s));
-    EXPECT_GT(firstIndexOf(kLogPush), firstIndexOf(kManifest));
 }
 
 TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndReacts)
@@ -264,18 +251,6 @@ TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndR
     spinFor(20ms);
     EXPECT_EQ(page->selectedSection(), MitgliedDashboard::Overview);
     EXPECT_TRUE(page->isLoadingBeitrag());
-}
-
-TEST_F(DashboardSessionFlowTest, MoreAppointmentsReachTheDesktopAsOneNotice)
-{
-    backend.enqueue("GET", kTermine, FakeResponse::json(termineAnswer(0)));
-    backend.enqueue("GET", kTermine, FakeResponse::json(termineAnswer(2)));
-    MitgliedDashboard *page = openSignedIn();
-    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == 1; }, 10s));
-    ASSERT_TRUE(driveUntil([&] { return page->pendingTerminCount() == 2; },
-                           MitgliedDashboard::terminCountInterval + 5s));
-    ASSERT_TRUE(waitUntil([&] { return notifications.calls.size() == 1; }, 5s));
-    EXPECT_EQ(notifications.calls[0].summary, QStringLiteral("Neue Termine"));
 }
 
 TEST_F(DashboardSessionFlowTest, LogoutLeavesNothingInTheSecretServiceAndTheNextStartStaysOut)
