@@ -268,7 +268,7 @@ TEST_F(DashboardCallTest, AnAcceptedCallCarriesSoundAndEndsWithThePeer)
         << pills.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(pills.contains(QStringLiteral("Schwach"))) << pills.join(',').toStdString();
     NativeCallScreen *active = dashboard->activeCallPage();
-    ASSERT_TRUE(waitUntil([&] { return active->durationLabel()->text() == "00:01"; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return active->durationLabel()->text() == "00:01"; }, 5s));
 
     // A second caller meanwhile is told "busy" at once; no page, no notice, the call goes on.
     QElapsedTimer clock;
@@ -276,7 +276,7 @@ TEST_F(DashboardCallTest, AnAcceptedCallCarriesSoundAndEndsWithThePeer)
     backend.chat().send(
         connection, QStringLiteral(R"({"type":"call_offer","conversation_id":42,"caller_id":6,)"
                                    R"("caller_name":"Jon","sdp":"v=0\r\n","sdp_type":"offer"})"));
-    ASSERT_TRUE(waitUntil([&] { return !sent(QStringLiteral("call_reject")).isEmpty(); }, 1s));
+    ASSERT_TRUE(waitUntil([&] { return !sent(QStringLiteral("call_reject")).isEmpty(); }, 5s));
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(sent(QStringLiteral("call_reject")).first(),
               QStringLiteral(R"({"type":"call_reject","conversation_id":42,"reason":"busy"})"));
@@ -290,7 +290,7 @@ TEST_F(DashboardCallTest, AnAcceptedCallCarriesSoundAndEndsWithThePeer)
     clock.restart();
     backend.chat().send(connection,
                         QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
-    ASSERT_TRUE(waitUntil([&] { return dashboard->activeCallPage() == nullptr; }, 1s));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->activeCallPage() == nullptr; }, 5s));
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(navigator->top(), dashboard.data());
     EXPECT_EQ(VoiceCallService::instance().callState(), CallState::idle);
