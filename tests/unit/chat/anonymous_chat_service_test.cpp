@@ -1,5 +1,6 @@
 #include "fake_anonymous_chat.h"
 #include "fake_backend.h"
+#include "services/chat/anonymous_chat_answer.h"
 #include "services/chat/anonymous_chat_service.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
@@ -230,7 +231,7 @@ TEST_F(AnonymousChatServiceTest, PollItemsAreReadAsMessagesAndOddOnesSkipped)
         {"no object", Json(14), std::nullopt},
     };
     for (const Case &c : cases) {
-        const std::optional<ChatMessage> message = AnonymousChatService::readMessage(c.item, 77);
+        const std::optional<ChatMessage> message = AnonymousChatAnswer::readMessage(c.item, 77);
         ASSERT_EQ(message.has_value(), c.id.has_value()) << c.name;
         if (message) {
             EXPECT_EQ(message->id, *c.id) << c.name;
@@ -240,7 +241,7 @@ TEST_F(AnonymousChatServiceTest, PollItemsAreReadAsMessagesAndOddOnesSkipped)
 
     const Json full = Json::parse(R"({"id":3,"sender_id":5,"sender_name":null,"sender_role":"admin",
         "is_admin":1,"message":null,"created_at":"2025-03-01T09:30:00Z"})");
-    const std::optional<ChatMessage> message = AnonymousChatService::readMessage(full, 77);
+    const std::optional<ChatMessage> message = AnonymousChatAnswer::readMessage(full, 77);
     ASSERT_TRUE(message);
     EXPECT_EQ(message->senderName, QString());
     EXPECT_EQ(message->senderRole, QStringLiteral("admin"));
@@ -250,7 +251,7 @@ TEST_F(AnonymousChatServiceTest, PollItemsAreReadAsMessagesAndOddOnesSkipped)
 
     ManualTimers timers;
     timers.pinClock(QDateTime(QDate(2025, 3, 1), QTime(11, 45)));
-    const std::optional<ChatMessage> undated = AnonymousChatService::readMessage(
+    const std::optional<ChatMessage> undated = AnonymousChatAnswer::readMessage(
         Json{{"id", 4}, {"sender_id", 5}, {"created_at", "gestern"}}, 77);
     ASSERT_TRUE(undated);
     EXPECT_EQ(undated->createdAt.time(), QTime(11, 45));

@@ -1,5 +1,6 @@
 #include "services/chat/anonymous_chat_service.h"
 
+#include "services/chat/anonymous_chat_answer.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
@@ -14,56 +15,11 @@
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
 
-#include <cmath>
-#include <limits>
-#include <stdexcept>
-
 namespace {
 
 const QString anonChatTag = QStringLiteral("AnonChat");
 constexpr int anonChatIdBytes = 16;
 constexpr int anonChatMinimumStoredIdLength = 16;
-
-const nlohmann::ordered_json *anonChatMember(const nlohmann::ordered_json &object, const char *key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-// A JSON number cut to a whole number; nothing for anything else or a value out of range.
-std::optional<qint64> anonChatWholeNumber(const nlohmann::ordered_json *value)
-{
-    if (!value || !value->is_number())
-        return std::nullopt;
-    if (value->is_number_integer())
-        return value->get<qint64>();
-    const double number = std::trunc(value->get<double>());
-    if (!std::isfinite(number) || number < double(std::numeric_limits<qint64>::min())
-        || number >= double(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return qint64(number);
-}
-
-QString anonChatText(const nlohmann::ordered_json *value)
-{
-    if (!value || !value->is_string())
-        return {};
-    return QString::fromStdString(value->get<std::string>());
-}
-
-QString anonChatRequiredText(const nlohmann::ordered_json &object, const char *key)
-{
-    const auto *value = anonChatMember(object, key);
-    if (!value)
-        throw std::runtime_error(std::string("missing \"") + key + "\"");
-    if (!value->is_string())
-        throw std::runtime_error(std::string("unexpected type of \"") + key + "\"");
-    return QString::fromStdString(value->get<std::string>());
-}
 
 void anonChatLogError(const QString &message)
 {
@@ -147,57 +103,7 @@ QCoro::Task<JsonExchange::Answer> AnonymousChatService::post(const char *file, J
 
 bool AnonymousChatService::succeeded(const JsonExchange::Answer &answer)
 {
-    const Json &object = JsonExchange::object(answer);
-    const auto *success = anonChatMember(object, "success");
-    return success && success->is_boolean() && success->get<bool>();
-}
-
-AnonymousChatSession AnonymousChatService::readSession(const Json &answer)
-{
-    AnonymousChatSession session;
-    session.mitgliedernummer = anonChatRequiredText(answer, "mitgliedernummer");
-    session.name = anonChatRequiredText(answer, "name");
-    // The socket authenticates as a guest without it; it only has to be there.
-    anonChatRequiredText(answer, "token");
-    const auto *conversation = anonChatMember(answer, "conversation_id");
-    if (!conversation)
-        throw std::runtime_error("missing \"conversation_id\"");
-    const std::optional<qint64> conversationId = anonChatWholeNumber(conversation);
-    if (!conversationId)
-        throw std::runtime_error("unexpected type of \"conversation_id\"");
-    session.conversationId = *conversationId;
-    return session;
-}
-
-std::optional<ChatMessage> AnonymousChatService::readMessage(const Json &item,
-                                                             qint64 conversationId)
-{
-    if (!item.is_object())
-        return std::nullopt;
-    const std::optional<qint64> id = anonChatWholeNumber(anonChatMember(item, "id"));
-    const std::optional<qint64> senderId = anonChatWholeNumber(anonChatMember(item, "sender_id"));
-    if (!id || !senderId)
-        return std::nullopt;
-    ChatMessage message;
-    message.id = *id;
-    message.conversationId = conversationId;
-    message.senderId = *senderId;
-    message.senderName = anonChatText(anonChatMember(item, "sender_name"));
-    message.senderRole = anonChatText(anonChatMember(item, "sender_role"));
-    const auto *isAdmin = anonChatMember(item, "is_admin");
-    message.isAdmin = isAdmin && isAdmin->is_boolean() && isAdmin->get<bool>();
-    message.message = anonChatText(anonChatMember(item, "message"));
-    const auto *createdAt = anonChatMember(item, "created_at");
-    if (createdAt && createdAt->is_string())
-        message.createdAt = ChatMessage::parseCreatedAt(anonChatText(createdAt));
-    if (!message.createdAt.isValid())
-        message.createdAt = Clock::now();
-    return message;
-}
-
-std::optional<qint64> AnonymousChatService::readMessageId(const Json &answer)
-{
-    return anonChatWholeNumber(anonChatMember(answer, "message_id"));
+    return AnonymousChatAnswer::succeeded(JsonExchange::object(answer));
 }
 
 QCoro::Task<std::optional<AnonymousChatSession>> AnonymousChatService::startSession()
@@ -225,16 +131,11 @@ QCoro::Task<std::optional<AnonymousChatSession>> AnonymousChatService::startSess
             co_return std::nullopt;
         }
         if (!succeeded(answer)) {
-            const auto *message = anonChatMember(answer.json, "message");
-            QString reason = QStringLiteral("null");
-            if (message)
-                reason = message->is_string() ? anonChatText(message)
-                                              : QString::fromStdString(message->dump(
-                                                  -1, ' ', false, Json::error_handler_t::replace));
-            anonChatLogError(QStringLiteral("anonymous chat init failed: ") + reason);
+            anonChatLogError(QStringLiteral("anonymous chat init failed: ")
+                             + AnonymousChatAnswer::refusalReason(answer.json));
             co_return std::nullopt;
         }
-        co_return readSession(answer.json);
+        co_return AnonymousChatAnswer::readSession(answer.json);
     } catch (...) {
         anonChatLogError(exceptionText(std::current_exception()));
     }
@@ -254,15 +155,7 @@ QCoro::Task<QList<ChatMessage>> AnonymousChatService::fetchMessages(qint64 conve
         const JsonExchange::Answer answer = co_await post("messages.php", body, m_limits.messages);
         if (answer.status != 200 || !succeeded(answer))
             co_return messages;
-        const auto *items = anonChatMember(answer.json, "items");
-        if (items && !items->is_array())
-            throw std::runtime_error("unexpected type of \"items\"");
-        if (items) {
-            for (const auto &item : *items) {
-                if (std::optional<ChatMessage> message = readMessage(item, conversationId))
-                    messages.append(*message);
-            }
-        }
+        messages = AnonymousChatAnswer::readMessages(answer.json, conversationId);
     } catch (...) {
         anonChatLogError(QStringLiteral("fetchMessages: ")
                          + exceptionText(std::current_exception()));
@@ -282,7 +175,7 @@ QCoro::Task<std::optional<qint64>> AnonymousChatService::sendMessage(qint64 conv
         body["message"] = message.toStdString();
         const JsonExchange::Answer answer = co_await post("send.php", body, m_limits.send);
         if ((answer.status == 200 || answer.status == 201) && succeeded(answer))
-            co_return readMessageId(answer.json);
+            co_return AnonymousChatAnswer::readMessageId(answer.json);
         anonChatLogError(QStringLiteral("sendMessage HTTP ") + QString::number(answer.status)
                          + QStringLiteral(": ") + QString::fromUtf8(answer.body));
     } catch (...) {

@@ -52,15 +52,7 @@ public:
     // The new message's id; nothing on failure.
     QCoro::Task<std::optional<qint64>> sendMessage(qint64 conversationId, QString message);
 
-    // The init answer read: a session only when "mitgliedernummer" and "name" are texts,
-    // "token" is a text (checked, never kept) and "conversation_id" is a number. Throws
-    // std::runtime_error naming the faulty key otherwise.
-    static AnonymousChatSession readSession(const Json &answer);
-    // One poll item as a message of the conversation; nothing when "id" or "sender_id" is not a
-    // number or the item is no object. Other fields of another kind take their defaults.
-    static std::optional<ChatMessage> readMessage(const Json &item, qint64 conversationId);
-    // "message_id" cut to a whole number; nothing when absent, null or not a number.
-    static std::optional<qint64> readMessageId(const Json &answer);
+    // The answers are read by AnonymousChatAnswer.
 
     // Exactly "Content-Type" and "User-Agent".
     static HttpHeaders headers();

@@ -8,6 +8,7 @@
 #include "services/chat/call_rejected_event.h"
 #include "services/chat/chat_service.h"
 #include "services/chat/ice_candidate_event.h"
+#include "services/chat/support_status.h"
 #include "services/core/logger_service.h"
 #include "services/net/api_result.h"
 #include "services/platform/camera_permission.h"
@@ -740,22 +741,13 @@ QCoro::Task<> LiveChatDialog::loadSupportStatus()
         const Map answer = co_await ApiService::instance().getSupportStatus();
         if (!shown)
             co_return;
-        if (ApiResult::isSuccess(answer)) {
-            const auto any = answer.find("any_online");
-            m_supportOnline = any != answer.end() && any->is_boolean() && any->get<bool>();
-            if (m_supportOnline) {
-                const Map *admins = ApiResult::list(answer, "online_admins");
-                if (admins && !admins->empty()) {
-                    m_supportName = LiveChatFormat::formatNameWithInitials(
-                        ChatEntries::text(admins->front(), "name")
-                            .value_or(QStringLiteral("Support")));
-                }
-                m_secondsSinceActivity.reset();
-            } else if (const Map *recent = ApiResult::object(answer, "most_recent_admin")) {
-                m_supportName = LiveChatFormat::formatNameWithInitials(
-                    ChatEntries::text(*recent, "name").value_or(QStringLiteral("Support")));
-                m_secondsSinceActivity = ApiResult::integer(*recent, "seconds_since_active");
-            }
+        if (const std::optional<SupportStatus> status = SupportStatus::read(answer)) {
+            m_supportOnline = status->anyOnline;
+            if (status->adminName)
+                m_supportName = LiveChatFormat::formatNameWithInitials(*status->adminName);
+            // Online: no "last seen"; offline without a recent admin: the last figure stays.
+            if (m_supportOnline || status->adminName)
+                m_secondsSinceActivity = status->secondsSinceActive;
             log(QStringLiteral("LiveChat: Support status loaded - online: %1, name: %2, "
                                "seconds: %3")
                     .arg(m_supportOnline ? QStringLiteral("true") : QStringLiteral("false"),
