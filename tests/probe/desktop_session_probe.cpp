@@ -85,10 +85,19 @@ QCoro::Task<> probeScenario(QMainWindow &window, bool expectTray)
     std::puts("probe: close button");
     std::fflush(stdout);
     probeCloseButton(window);
+    if (!expectTray) {
+        // The close should end the program. Nothing of the scenario may still wait then: the
+        // frame of a coroutine that is never resumed is never freed. A timer of the window's
+        // reports a program that lives on.
+        auto *late = new QTimer(&window);
+        late->setSingleShot(true);
+        QObject::connect(late, &QTimer::timeout, late,
+                         [shown = &window] { probeReportWindow("after close", *shown); });
+        late->start(500ms);
+        co_return;
+    }
     co_await QCoro::sleepFor(500ms);
     probeReportWindow("after close", window);
-    if (!expectTray)
-        co_return; // the program should have ended by now
 
     QAction *open = probeMenuEntry(QStringLiteral("Öffnen"));
     QAction *quit = probeMenuEntry(QStringLiteral("Beenden"));
