@@ -4,12 +4,14 @@
 #include "fake_chat_server.h"
 #include "integration/calls/support_call_fixture.h"
 #include "screens/calls/native_call_screen.h"
+#include "screens/calls/video_call_screen.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "services/calls/voice_call_service.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/run_task.h"
 #include "widgets/calls/call_round_button.h"
+#include "widgets/calls/video_renderer.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/pill.h"
 #include "widgets/kit/snackbar.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +173,36 @@ TEST_F(DashboardCallTest, ClosingTheDashboardEndsTheCallAndReleasesTheMicrophone
         << appRecordings().join(QStringLiteral("\n")).toStdString();
     spinFor(300ms);
     EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 1);
+}
+
+TEST_F(DashboardCallTest, AnAcceptedVideoOfferShowsBothPicturesUntilThePeerEnds)
+{
+    useTestCamera();
+    ASSERT_TRUE(startPulse());
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(startPeer(true, true));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }, 10s));
+    EXPECT_TRUE(dashboard->ringingPage()->videoSign()->isVisibleTo(dashboard->ringingPage()));
+    dashboard->ringingPage()->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<VideoCallScreen *>(navigator->top()); }, 20s));
+    QPointer<VideoCallScreen> page = qobject_cast<VideoCallScreen *>(navigator->top());
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{dashboard.data(), page.data()}));
+    EXPECT_EQ(page->peerName(), callerName);
+    ASSERT_TRUE(waitUntil(
+        [] { return VoiceCallService::instance().callState() == CallState::inCall; }, 20s));
+    EXPECT_TRUE(VoiceCallService::instance().isVideoCall());
+    EXPECT_TRUE(peerSeesVideo());
+    EXPECT_TRUE(peerHears(440)) << peerFrequency();
+    EXPECT_TRUE(
+        waitUntil([&] { return page->remoteRenderer()->frame().size() == QSize(320, 240); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return !page->localRenderer()->frame().isNull(); }, 10s));
+
+    // With no live chat open, support's end reaches the engine through the router.
+    backend.chat().send(connection,
+                        QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
+    ASSERT_TRUE(
+        waitUntil([&] { return page.isNull() || !navigator->routes().contains(page); }, 5s));
+    EXPECT_EQ(navigator->routes(), QList<QWidget *>{dashboard.data()});
+    EXPECT_TRUE(sent(QStringLiteral("call_end")).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
 }

@@ -289,8 +289,8 @@ TEST_F(LiveChatCallTest, AVideoOfferRingsAboveTheDialogWithOneNoticeAndOpensTheV
     QPointer<VideoCallScreen> page = qobject_cast<VideoCallScreen *>(navigator->top());
     EXPECT_EQ(navigator->routes(), (QList<QWidget *>{dashboard.data(), dialog, page.data()}));
     EXPECT_EQ(page->peerName(), callerName);
-    EXPECT_EQ(sent(QStringLiteral("call_answer")).size(), 1);
     ASSERT_TRUE(waitUntil([] { return engineIs(CallState::inCall); }, 20s));
+    EXPECT_EQ(sent(QStringLiteral("call_answer")).size(), 1);
     EXPECT_TRUE(engine().isVideoCall());
     EXPECT_TRUE(peerSeesVideo());
     EXPECT_TRUE(peerHears(440)) << peerFrequency();
