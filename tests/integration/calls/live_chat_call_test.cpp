@@ -222,6 +222,7 @@ TEST_F(LiveChatCallTest, AVideoCallShowsThePeerAboveTheDialogAndHangsUpOnce)
         waitUntil([&] { return page->remoteRenderer()->frame().size() == QSize(320, 240); }, 10s))
         << page->remoteRenderer()->frame().width();
     EXPECT_TRUE(waitUntil([&] { return !page->localRenderer()->frame().isNull(); }, 10s));
+    EXPECT_TRUE(page->localRenderer()->isMirrored());
 
     // Hang-up ends the call once and takes only the page away.
     page->hangUpButton()->click();
