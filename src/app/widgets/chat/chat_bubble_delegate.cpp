@@ -15,10 +15,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using Map = ChatBubbleDelegate::Map;
 
@@ -107,6 +109,33 @@ QString chatAttachmentIcon(const Map &attachment)
     return QStringLiteral("attach_file");
 }
 
+// A small picture many rows share, drawn once per look into `rect`'s size and kept in the
+// pixmap cache; `draw` paints it at the origin. Drawn where `rect` lies, with `margin` pixels
+// around it for shadows, rings and anti-aliased edges.
+void chatStamp(QPainter *painter, const QRect &rect, int margin, const QString &look,
+               const std::function<void(QPainter &)> &draw)
+{
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize size = rect.size() + QSize(2 * margin, 2 * margin);
+    const QString key = QStringLiteral("chat-stamp:%1:%2x%3:%4")
+                            .arg(look)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio);
+    QPixmap stamp;
+    if (!QPixmapCache::find(key, &stamp)) {
+        stamp = QPixmap(size * ratio);
+        stamp.setDevicePixelRatio(ratio);
+        stamp.fill(Qt::transparent);
+        QPainter stampPainter(&stamp);
+        stampPainter.translate(margin, margin);
+        draw(stampPainter);
+        stampPainter.end();
+        QPixmapCache::insert(key, stamp);
+    }
+    painter->drawPixmap(rect.topLeft() - QPoint(margin, margin), stamp);
+}
+
 } // namespace
 
 ChatBubbleDelegate::ChatBubbleDelegate(QWidget *view, QObject *parent)
@@ -126,6 +155,7 @@ void ChatBubbleDelegate::watch(QAbstractItemModel *model)
                     m_heights.insert(first, last - first + 1, -1);
                 // The painted geometries are kept by row: rows after `first` moved.
                 m_geometries.clear();
+                m_images.clear();
             });
     connect(model, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) {
@@ -133,6 +163,7 @@ void ChatBubbleDelegate::watch(QAbstractItemModel *model)
                     m_heights.remove(
                         first, std::min<qsizetype>(last - first + 1, m_heights.size() - first));
                 m_geometries.clear();
+                m_images.clear();
             });
     connect(model, &QAbstractItemModel::modelReset, this, &ChatBubbleDelegate::forgetAll);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ChatBubbleDelegate::forgetAll);
@@ -144,6 +175,7 @@ void ChatBubbleDelegate::forgetRows(int first, int last)
     for (int row = std::max(0, first); row <= last && row < m_heights.size(); ++row) {
         m_heights[row] = -1;
         m_geometries.remove(row);
+        m_images.remove(row);
     }
 }
 
@@ -151,6 +183,7 @@ void ChatBubbleDelegate::forgetAll()
 {
     m_heights.clear();
     m_geometries.clear();
+    m_images.clear();
 }
 
 ChatBubbleDelegate::CacheKey ChatBubbleDelegate::cacheKey(int rowWidth, const QFont &font) const
@@ -165,6 +198,7 @@ ChatBubbleDelegate::cachedGeometry(const QModelIndex &index, int rowWidth, const
 {
     if (const CacheKey key = cacheKey(rowWidth, font); !(key == m_geometriesKey)) {
         m_geometries.clear();
+        m_images.clear();
         m_geometriesKey = key;
     }
     const int row = index.row();
@@ -327,20 +361,119 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const Geometry g = cachedGeometry(index, option.rect.width(), option.font);
     if (g.height == 0)
         return;
+    QRect area;
+    const QPixmap image = bubbleImage(index, option, entry, g, &area);
+    painter->drawPixmap(option.rect.topLeft() + area.topLeft(), image);
+
+    const int row = index.row();
+    m_paintedOption = option;
+    m_paintedFirst = m_paintedFirst < 0 ? row : std::min(m_paintedFirst, row);
+    m_paintedLast = std::max(m_paintedLast, row);
+    if (!m_prepareQueued) {
+        m_prepareQueued = true;
+        QMetaObject::invokeMethod(
+            const_cast<ChatBubbleDelegate *>(this), [this] { prepareNearby(); },
+            Qt::QueuedConnection);
+    }
+
+    // The expiry bar follows the clock, so it is drawn on every paint; nothing else of the
+    // bubble lies under or over it.
+    if (const auto progress = ChatEntries::expiryProgress(entry, Clock::now());
+        progress && !g.bar.isNull()) {
+        const bool own = ChatEntries::isOwn(entry);
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(own ? QColor(255, 255, 255, 60) : QColor(0, 0, 0, 25));
+        painter->drawRoundedRect(g.bar, 1.5, 1.5);
+        QRectF filled(g.bar);
+        filled.setWidth(filled.width() * *progress);
+        painter->setBrush(own ? QColor(Qt::white) : QColor(0x64, 0xB5, 0xF6));
+        if (filled.width() > 0)
+            painter->drawRoundedRect(filled, 1.5, 1.5);
+        painter->restore();
+    }
+}
+
+QPixmap ChatBubbleDelegate::bubbleImage(const QModelIndex &index,
+                                        const QStyleOptionViewItem &option, const Map &entry,
+                                        const Geometry &g, QRect *area) const
+{
+    // Everything the bubble draws, with room for its shadow, the corner's ring and the
+    // anti-aliased edges.
+    QRect bounds = g.bubble.adjusted(-3, -3, 3, 4);
+    if (!g.avatar.isNull())
+        bounds |= g.avatar.adjusted(-3, -3, 3, 3);
+    if (!g.corner.isNull())
+        bounds |= g.corner.adjusted(-3, -3, 3, 4);
+    *area = bounds;
+    const qreal ratio = m_view ? m_view->devicePixelRatioF() : 1.0;
+    const int row = index.row();
+    if (const QPixmap *kept = m_images.object(row);
+        kept && kept->devicePixelRatio() == ratio && kept->size() == bounds.size() * ratio)
+        return *kept;
+
+    QPixmap image(bounds.size() * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter imagePainter(&image);
+    imagePainter.setLayoutDirection(option.direction);
+    imagePainter.translate(-bounds.topLeft());
+    paintBubble(&imagePainter, option.font, entry, g);
+    imagePainter.end();
+    const qint64 kib = std::max<qint64>(1, qint64(image.width()) * image.height() * 4 / 1024);
+    m_images.insert(row, new QPixmap(image), kib);
+    return image;
+}
+
+void ChatBubbleDelegate::prepareNearby() const
+{
+    m_prepareQueued = false;
+    const int first = m_paintedFirst;
+    const int last = m_paintedLast;
+    m_paintedFirst = m_paintedLast = -1;
+    auto *itemView = qobject_cast<QAbstractItemView *>(m_view);
+    const QAbstractItemModel *model = itemView ? itemView->model() : nullptr;
+    if (!model || first < 0 || !itemView->isVisible())
+        return;
+    const int reach = itemView->viewport()->height();
+    const int rows = model->rowCount();
+    auto prepare = [&](int row) {
+        const QModelIndex index = model->index(row, 0);
+        const Geometry g =
+            cachedGeometry(index, m_paintedOption.rect.width(), m_paintedOption.font);
+        if (g.height > 0) {
+            QRect area;
+            bubbleImage(index, m_paintedOption, entryOf(index), g, &area);
+        }
+        return g.height;
+    };
+    for (int row = first - 1, covered = 0; row >= 0 && covered < reach; --row)
+        covered += prepare(row);
+    for (int row = last + 1, covered = 0; row < rows && covered < reach; ++row)
+        covered += prepare(row);
+}
+
+void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const Map &entry,
+                                     const Geometry &g) const
+{
     const bool own = ChatEntries::isOwn(entry);
-    painter->save();
-    painter->translate(option.rect.topLeft());
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (!g.avatar.isNull()) {
-        QLinearGradient violet(g.avatar.topLeft(), g.avatar.bottomRight());
-        violet.setColorAt(0, QColor(0x95, 0x75, 0xCD));
-        violet.setColorAt(1, QColor(0x5E, 0x35, 0xB1));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(violet);
-        painter->drawEllipse(g.avatar);
-        MaterialIcons::paint(*painter, QRectF(g.avatar).adjusted(7, 7, -7, -7),
-                             QStringLiteral("support_agent"), Qt::white);
+        chatStamp(painter, g.avatar, 2, QStringLiteral("avatar"), [&g](QPainter &stamp) {
+            const QRect avatar(QPoint(0, 0), g.avatar.size());
+            stamp.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient violet(avatar.topLeft(), avatar.bottomRight());
+            violet.setColorAt(0, QColor(0x95, 0x75, 0xCD));
+            violet.setColorAt(1, QColor(0x5E, 0x35, 0xB1));
+            stamp.setPen(Qt::NoPen);
+            stamp.setBrush(violet);
+            stamp.drawEllipse(avatar);
+            MaterialIcons::paint(stamp, QRectF(avatar).adjusted(7, 7, -7, -7),
+                                 QStringLiteral("support_agent"), Qt::white);
+        });
     }
 
     const QPainterPath bubble = chatBubblePath(QRectF(g.bubble), own);
@@ -356,7 +489,7 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const QColor textColor = own ? QColor(Qt::white) : chatOtherText;
     if (!g.label.isNull()) {
-        painter->setFont(chatLabelFont(option.font));
+        painter->setFont(chatLabelFont(font));
         painter->setPen(chatLabel);
         const QFontMetrics metrics(painter->font());
         painter->drawText(
@@ -376,10 +509,14 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             painter->setPen(Qt::NoPen);
             painter->setBrush(own ? QColor(255, 255, 255, 40) : QColor(0xF1, 0xF1, 0xF6));
             painter->drawRoundedRect(rect, 8, 8);
-            MaterialIcons::paint(*painter, QRectF(rect.left() + 8, rect.top() + 8, 24, 24),
-                                 chatAttachmentIcon(attachment), ink);
+            const QString icon = chatAttachmentIcon(attachment);
+            chatStamp(painter, QRect(rect.left() + 8, rect.top() + 8, 24, 24), 2,
+                      icon + QLatin1Char(':') + ink.name(QColor::HexArgb),
+                      [&icon, &ink](QPainter &stamp) {
+                          MaterialIcons::paint(stamp, QRectF(0, 0, 24, 24), icon, ink);
+                      });
             const QRect nameRect(rect.left() + 40, rect.top() + 3, rect.width() - 48, 18);
-            const QFont nameFont = chatSmallFont(option.font, 13);
+            const QFont nameFont = chatSmallFont(font, 13);
             painter->setFont(nameFont);
             painter->setPen(ink);
             const QString name =
@@ -390,7 +527,7 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             const auto sizeIt = attachment.find("size");
             const std::optional<qint64> size =
                 sizeIt != attachment.end() ? ChatEntries::wholeNumber(*sizeIt) : std::nullopt;
-            painter->setFont(chatSmallFont(option.font, 11));
+            painter->setFont(chatSmallFont(font, 11));
             QColor faint = ink;
             faint.setAlpha(180);
             painter->setPen(faint);
@@ -400,20 +537,9 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         }
     }
 
-    if (const auto progress = ChatEntries::expiryProgress(entry, Clock::now());
-        progress && !g.bar.isNull()) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(own ? QColor(255, 255, 255, 60) : QColor(0, 0, 0, 25));
-        painter->drawRoundedRect(g.bar, 1.5, 1.5);
-        QRectF filled(g.bar);
-        filled.setWidth(filled.width() * *progress);
-        painter->setBrush(own ? QColor(Qt::white) : QColor(0x64, 0xB5, 0xF6));
-        if (filled.width() > 0)
-            painter->drawRoundedRect(filled, 1.5, 1.5);
-    }
-
+    const QFont timeFont = chatSmallFont(font, 11);
     QColor faintText = own ? QColor(255, 255, 255, 178) : QColor(0x75, 0x75, 0x75);
-    painter->setFont(chatSmallFont(option.font, 11));
+    painter->setFont(timeFont);
     painter->setPen(faintText);
     painter->drawText(
         g.time, Qt::AlignLeft | Qt::AlignVCenter,
@@ -422,19 +548,29 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         const ChatEntries::Tick tick = ChatEntries::tick(entry);
         const QColor color =
             tick == ChatEntries::Tick::Read ? chatReadTick : QColor(255, 255, 255, 178);
-        MaterialIcons::paint(*painter, g.tick,
-                             tick == ChatEntries::Tick::Sent ? QStringLiteral("done")
-                                                             : QStringLiteral("done_all"),
-                             color);
+        const QString icon =
+            tick == ChatEntries::Tick::Sent ? QStringLiteral("done") : QStringLiteral("done_all");
+        chatStamp(painter, g.tick, 2, icon + QLatin1Char(':') + color.name(QColor::HexArgb),
+                  [&g, &icon, &color](QPainter &stamp) {
+                      MaterialIcons::paint(stamp, QRect(QPoint(0, 0), g.tick.size()), icon, color);
+                  });
     }
 
     if (!g.corner.isNull()) {
-        if (const auto emotion = chatEntryEmotion(entry))
-            EmotionBadge::paint(*painter, QRectF(g.corner), *emotion);
-        else
-            AddReactionButton::paint(*painter, QRectF(g.corner));
+        const QRectF corner(QPointF(0, 0), QSizeF(g.corner.size()));
+        if (const auto emotion = chatEntryEmotion(entry)) {
+            // The emoji's size follows the painter's font at this point: the time's.
+            chatStamp(painter, g.corner, 3,
+                      QStringLiteral("emotion:%1:%2").arg(int(*emotion)).arg(timeFont.key()),
+                      [&corner, &timeFont, emotion](QPainter &stamp) {
+                          stamp.setFont(timeFont);
+                          EmotionBadge::paint(stamp, corner, *emotion);
+                      });
+        } else {
+            chatStamp(painter, g.corner, 3, QStringLiteral("add-reaction"),
+                      [&corner](QPainter &stamp) { AddReactionButton::paint(stamp, corner); });
+        }
     }
-    painter->restore();
 }
 
 QString ChatBubbleDelegate::linkAt(const Geometry &g, const Map &entry, QPoint point) const

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QFont>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -24,6 +25,15 @@ class QTextLayout;
 // its text layout) of the recently painted rows, so a row's text is laid out once until its
 // entry, the list's width, the font or the day changes. The delegate learns of entry changes
 // from the model (watch()), before the view does.
+//
+// Painting is kept too: a row is drawn once into an image of its bubble (everything but the
+// expiry bar, which moves with the clock) and copied on later frames, and the small parts many
+// rows share (avatar, reaction corner, emotion badge, ticks, attachment icons) are drawn once
+// per look. Qt's raster engine hands every fill of a hundred spans or more (a bubble, a
+// 22-pixel anti-aliased circle) to worker threads and waits for them, which on a busy machine
+// costs far more than the fill; copying a prepared image stays on the GUI thread. Once a paint
+// is done and the event loop is idle, the rows within a screen above and below the painted ones
+// are drawn ahead, so scrolling finds them ready.
 class ChatBubbleDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -93,6 +103,14 @@ private:
     Geometry cachedGeometry(const QModelIndex &index, int rowWidth, const QFont &font) const;
     void forgetRows(int first, int last);
     void forgetAll();
+    // Draws the row's bubble without its expiry bar; `painter` is in the row's coordinates.
+    void paintBubble(QPainter *painter, const QFont &font, const Map &entry,
+                     const Geometry &g) const;
+    // The row's painted bubble, from the kept images or drawn now.
+    QPixmap bubbleImage(const QModelIndex &index, const QStyleOptionViewItem &option,
+                        const Map &entry, const Geometry &g, QRect *area) const;
+    // Draws ahead the rows within a viewport's height of the ones painted last.
+    void prepareNearby() const;
 
     QWidget *m_view;
     // Per row; -1 while not known.
@@ -100,6 +118,14 @@ private:
     mutable CacheKey m_heightsKey;
     mutable QCache<int, Geometry> m_geometries{256};
     mutable CacheKey m_geometriesKey;
+    // The painted bubbles by row, with the images' size in KiB as their cost; kept with the
+    // geometries and cleared with them.
+    mutable QCache<int, QPixmap> m_images{16 * 1024};
+    // The last paint's option and the rows it painted, for prepareNearby().
+    mutable QStyleOptionViewItem m_paintedOption;
+    mutable int m_paintedFirst = -1;
+    mutable int m_paintedLast = -1;
+    mutable bool m_prepareQueued = false;
     int m_pressedCornerRow = -1;
     QPoint m_pressPosition;
 };

@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QToolButton>
 
 namespace {
@@ -57,11 +58,23 @@ void MaterialIcons::paint(QPainter &painter, const QRectF &rect, const QString &
 QPixmap MaterialIcons::pixmap(const QString &name, const QColor &color, int size,
                               qreal devicePixelRatio, bool mirrored)
 {
-    QPixmap pm(QSize(size, size) * devicePixelRatio);
+    // Pages set the same few icons again on every state change; drawing one shapes its
+    // ligature, so each look is drawn once and shared.
+    const QString key = QStringLiteral("material-icon:%1:%2:%3:%4:%5")
+                            .arg(name, color.name(QColor::HexArgb))
+                            .arg(size)
+                            .arg(devicePixelRatio)
+                            .arg(mirrored ? 1 : 0);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = QPixmap(QSize(size, size) * devicePixelRatio);
     pm.setDevicePixelRatio(devicePixelRatio);
     pm.fill(Qt::transparent);
     QPainter painter(&pm);
     paint(painter, QRectF(0, 0, size, size), name, color, mirrored);
+    painter.end();
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

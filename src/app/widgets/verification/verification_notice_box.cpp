@@ -62,7 +62,15 @@ void VerificationNoticeBox::setColor(QRgb color)
 
 void VerificationNoticeBox::setIcon(const QString &icon)
 {
+    setLook(icon, m_color);
+}
+
+void VerificationNoticeBox::setLook(const QString &icon, QRgb color)
+{
+    if (icon == m_iconName && color == m_color)
+        return;
     m_iconName = icon;
+    m_color = color;
     applyColor();
 }
 

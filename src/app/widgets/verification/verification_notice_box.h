@@ -18,6 +18,8 @@ public:
 
     void setColor(QRgb color);
     void setIcon(const QString &icon);
+    // Icon and colour at once, drawn once.
+    void setLook(const QString &icon, QRgb color);
     void setTitle(const QString &title);
     void setText(const QString &text);
     // A second line in small italics (the allowed formats); hidden while empty.

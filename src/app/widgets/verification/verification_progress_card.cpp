@@ -45,10 +45,13 @@ void VerificationProgressCard::setProgress(int count, int total)
     m_bar->setRange(0, total > 0 ? total : 1);
     m_bar->setValue(count);
     const QColor colour = color();
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E0E0E0; border: none; "
-                                        "border-radius: 4px; } QProgressBar::chunk { "
-                                        "background: %1; border-radius: 4px; }")
-                             .arg(colour.name()));
+    // A new style sheet parses and polishes the bar again: only when the colour changes.
+    const QString style = QStringLiteral("QProgressBar { background: #E0E0E0; border: none; "
+                                         "border-radius: 4px; } QProgressBar::chunk { "
+                                         "background: %1; border-radius: 4px; }")
+                              .arg(colour.name());
+    if (m_bar->styleSheet() != style)
+        m_bar->setStyleSheet(style);
     QPalette palette = m_steps->palette();
     palette.setColor(QPalette::WindowText, colour);
     m_steps->setPalette(palette);

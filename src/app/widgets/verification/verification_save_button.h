@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QPushButton>
 
 class ProgressRing;
@@ -11,6 +12,18 @@ class VerificationSaveButton : public QPushButton
     Q_OBJECT
 public:
     explicit VerificationSaveButton(QWidget *parent = nullptr);
+
+    // The save row a stage form ends with: added to the form's column, a click reported as the
+    // form's `saveRequested`.
+    template <typename Form>
+    static VerificationSaveButton *appendTo(Form *form, QBoxLayout *column,
+                                            void (Form::*saveRequested)())
+    {
+        auto *button = new VerificationSaveButton(form);
+        column->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, form, saveRequested);
+        return button;
+    }
 
     void setSaving(bool saving);
     bool isSaving() const { return m_saving; }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "services/verification/verification_rules.h"
+#include "widgets/kit/layout_batch.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/pill.h"
 #include "widgets/kit/plain_text.h"
@@ -201,6 +202,9 @@ QStringList VerificationStageCard::bannerTexts() const
 
 void VerificationStageCard::applyKind()
 {
+    const LayoutBatch batch(this);
+    const LayoutBatch headerBatch(m_header);
+    const LayoutBatch bodyBatch(m_body);
     const bool open = m_kind == Kind::Open;
     const qreal dpr = devicePixelRatioF();
     m_header->setClickable(open);

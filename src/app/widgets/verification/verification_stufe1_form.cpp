@@ -141,9 +141,7 @@ VerificationStufe1Form::VerificationStufe1Form(QWidget *parent)
     connect(m_residence, &QComboBox::activated, this,
             [this](int index) { m_aufenthaltsstatus = m_residence->itemData(index).toString(); });
 
-    m_save = new VerificationSaveButton(this);
-    column->addWidget(m_save);
-    connect(m_save, &QPushButton::clicked, this, &VerificationStufe1Form::saveRequested);
+    m_save = VerificationSaveButton::appendTo(this, column, &VerificationStufe1Form::saveRequested);
 
     connect(field(Staatsangehoerigkeit), &QLineEdit::textChanged, this,
             &VerificationStufe1Form::onCitizenshipChanged);

@@ -25,9 +25,7 @@ VerificationStufe2Form::VerificationStufe2Form(QWidget *parent)
         m_boxes << box;
         column->addWidget(box);
     }
-    m_save = new VerificationSaveButton(this);
-    column->addWidget(m_save);
-    connect(m_save, &QPushButton::clicked, this, &VerificationStufe2Form::saveRequested);
+    m_save = VerificationSaveButton::appendTo(this, column, &VerificationStufe2Form::saveRequested);
     retranslate();
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "services/wizard/wizard_financial_situation.h"
+#include "widgets/kit/layout_batch.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
@@ -62,9 +63,7 @@ VerificationStufe3Form::VerificationStufe3Form(QWidget *parent)
     m_regular = new VerificationNoticeBox(QStringLiteral("euro"), kFinanceBlue, this);
     column->addWidget(m_regular);
 
-    m_save = new VerificationSaveButton(this);
-    column->addWidget(m_save);
-    connect(m_save, &QPushButton::clicked, this, &VerificationStufe3Form::saveRequested);
+    m_save = VerificationSaveButton::appendTo(this, column, &VerificationStufe3Form::saveRequested);
     retranslate();
     showChoice();
 }
@@ -128,6 +127,7 @@ void VerificationStufe3Form::setSaving(bool saving)
 
 void VerificationStufe3Form::showChoice()
 {
+    const LayoutBatch batch(this);
     for (VerificationChoiceBox *box : m_offered)
         box->setSelected(m_code == box->code());
     m_stored->setSelected(m_code && m_code == m_stored->code());

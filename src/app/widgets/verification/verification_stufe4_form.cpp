@@ -44,9 +44,7 @@ VerificationStufe4Form::VerificationStufe4Form(QWidget *parent)
     });
     m_reminder = new VerificationNoticeBox(QStringLiteral("notifications"), 0xFF2196F3, this);
     column->addWidget(m_reminder);
-    m_save = new VerificationSaveButton(this);
-    column->addWidget(m_save);
-    connect(m_save, &QPushButton::clicked, this, &VerificationStufe4Form::saveRequested);
+    m_save = VerificationSaveButton::appendTo(this, column, &VerificationStufe4Form::saveRequested);
     retranslate();
     showDay();
 }

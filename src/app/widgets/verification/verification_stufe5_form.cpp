@@ -7,6 +7,7 @@
 #include "utils/clock.h"
 #include "utils/coro/detach.h"
 #include "widgets/kit/date_picker_dialog.h"
+#include "widgets/kit/layout_batch.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
@@ -63,9 +64,7 @@ VerificationStufe5Form::VerificationStufe5Form(QWidget *parent)
     column->addWidget(m_dateInput);
     m_fee = new VerificationNoticeBox(QStringLiteral("euro"), kStartOrange, this);
     column->addWidget(m_fee);
-    m_save = new VerificationSaveButton(this);
-    column->addWidget(m_save);
-    connect(m_save, &QPushButton::clicked, this, &VerificationStufe5Form::saveRequested);
+    m_save = VerificationSaveButton::appendTo(this, column, &VerificationStufe5Form::saveRequested);
     retranslate();
 }
 
@@ -111,6 +110,7 @@ void VerificationStufe5Form::setSaving(bool saving)
 
 void VerificationStufe5Form::showChoice()
 {
+    const LayoutBatch batch(this);
     for (VerificationChoiceBox *box : m_boxes)
         box->setSelected(m_option == box->code());
     const bool otherDate = m_option == WizardMembershipStart::anderesDatum;
@@ -131,14 +131,12 @@ void VerificationStufe5Form::showChoice()
     const int months = VerificationRules::monthsBetween(*start, today);
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (m_feeExempt) {
-        m_fee->setColor(kStartGreen);
-        m_fee->setIcon(QStringLiteral("check_circle"));
+        m_fee->setLook(QStringLiteral("check_circle"), kStartGreen);
         m_fee->setTitle(QString());
         if (l10n)
             m_fee->setText(l10n->feeExemptRetro());
     } else {
-        m_fee->setColor(kStartOrange);
-        m_fee->setIcon(QStringLiteral("euro"));
+        m_fee->setLook(QStringLiteral("euro"), kStartOrange);
         if (l10n) {
             const QString format = QStringLiteral("dd.MM.yyyy");
             m_fee->setTitle(l10n->retroactiveFees());

@@ -262,7 +262,7 @@ QCoro::Task<std::optional<QString>> VerifizierungTab::landline()
 
 QCoro::Task<> VerifizierungTab::saveStufe1()
 {
-    if (m_isSaving || m_isUploading || !m_stufe1->isEditable())
+    if (!maySave(m_stufe1->isEditable()))
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (!l10n)
@@ -324,15 +324,10 @@ QCoro::Task<> VerifizierungTab::saveStufe1()
 
 QCoro::Task<> VerifizierungTab::saveStufe2()
 {
-    if (m_isSaving || m_isUploading || !m_stufe2->isEditable())
+    if (!choiceToSave(m_stufe2->isEditable(), m_stufe2->mitgliedsart(),
+                      &AppLocalizations::selectMemberType))
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
-    if (!l10n)
-        co_return;
-    if (!m_stufe2->mitgliedsart()) {
-        showError(l10n->selectMemberType());
-        co_return;
-    }
     StillShown shown(this);
     setSaving(true);
     const std::optional<QString> fix = co_await landline();
@@ -366,54 +361,35 @@ QCoro::Task<> VerifizierungTab::saveStufe2()
 
 void VerifizierungTab::saveStufe3()
 {
-    if (m_isSaving || m_isUploading || !m_stufe3->isEditable())
+    const std::optional<QString> code = choiceToSave(
+        m_stufe3->isEditable(), m_stufe3->finanzielleSituation(), &AppLocalizations::selectOption);
+    if (!code)
         return;
-    const AppLocalizations *l10n = AppLocalizations::of(this);
-    if (!l10n)
-        return;
-    const std::optional<QString> code = m_stufe3->finanzielleSituation();
-    if (!code) {
-        showError(l10n->selectOption());
-        return;
-    }
-    setSaving(true);
-    QCoro::Task<VerificationSaveAnswer> request =
-        VerificationService::instance().saveFinanzielleSituation(*code);
-    detach(finishSave(3, l10n->financialSaved(), std::move(request)), kVerifyTag);
+    startSave(3, &AppLocalizations::financialSaved,
+              [code] { return VerificationService::instance().saveFinanzielleSituation(*code); });
 }
 
 void VerifizierungTab::saveStufe4()
 {
-    if (m_isSaving || m_isUploading || !m_stufe4->isEditable())
+    const std::optional<QString> methode =
+        choiceToSave(m_stufe4->isEditable(), m_stufe4->zahlungsmethode(),
+                     &AppLocalizations::selectPaymentMethod);
+    if (!methode)
         return;
-    const AppLocalizations *l10n = AppLocalizations::of(this);
-    if (!l10n)
-        return;
-    const std::optional<QString> methode = m_stufe4->zahlungsmethode();
-    if (!methode) {
-        showError(l10n->selectPaymentMethod());
-        return;
-    }
-    setSaving(true);
-    QCoro::Task<VerificationSaveAnswer> request =
-        VerificationService::instance().saveZahlungsdaten(*methode, m_stufe4->zahlungstag());
-    detach(finishSave(4, l10n->paymentDataSaved(), std::move(request)), kVerifyTag);
+    const std::optional<int> tag = m_stufe4->zahlungstag();
+    startSave(4, &AppLocalizations::paymentDataSaved, [methode, tag] {
+        return VerificationService::instance().saveZahlungsdaten(*methode, tag);
+    });
 }
 
 void VerifizierungTab::saveStufe5()
 {
-    if (m_isSaving || m_isUploading || !m_stufe5->isEditable())
+    const std::optional<QString> option =
+        choiceToSave(m_stufe5->isEditable(), m_stufe5->option(), &AppLocalizations::selectOption);
+    if (!option)
         return;
-    const AppLocalizations *l10n = AppLocalizations::of(this);
-    if (!l10n)
-        return;
-    const std::optional<QString> option = m_stufe5->option();
-    if (!option) {
-        showError(l10n->selectOption());
-        return;
-    }
     if (*option == WizardMembershipStart::anderesDatum && !m_stufe5->datum()) {
-        showError(l10n->selectDate());
+        showError(AppLocalizations::of(this)->selectDate());
         return;
     }
     std::optional<QString> datum;
@@ -421,10 +397,36 @@ void VerifizierungTab::saveStufe5()
         datum = AppSettings::foundingDate().toString(QStringLiteral("yyyy-MM-dd"));
     else if (*option == WizardMembershipStart::anderesDatum)
         datum = m_stufe5->datum()->toString(QStringLiteral("yyyy-MM-dd"));
+    startSave(5, &AppLocalizations::membershipStartSaved, [option, datum] {
+        return VerificationService::instance().saveMitgliedschaftsbeginn(*option, datum);
+    });
+}
+
+bool VerifizierungTab::maySave(bool editable) const
+{
+    return !m_isSaving && !m_isUploading && editable;
+}
+
+std::optional<QString> VerifizierungTab::choiceToSave(bool editable,
+                                                      const std::optional<QString> &choice,
+                                                      QString (AppLocalizations::*missing)() const)
+{
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (!maySave(editable) || !l10n)
+        return std::nullopt;
+    if (!choice)
+        showError((l10n->*missing)());
+    return choice;
+}
+
+void VerifizierungTab::startSave(int stufe, QString (AppLocalizations::*confirmation)() const,
+                                 const std::function<QCoro::Task<VerificationSaveAnswer>()> &send)
+{
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    const QString confirmed = l10n ? (l10n->*confirmation)() : QString();
     setSaving(true);
-    QCoro::Task<VerificationSaveAnswer> request =
-        VerificationService::instance().saveMitgliedschaftsbeginn(*option, datum);
-    detach(finishSave(5, l10n->membershipStartSaved(), std::move(request)), kVerifyTag);
+    QCoro::Task<VerificationSaveAnswer> request = send();
+    detach(finishSave(stufe, confirmed, std::move(request)), kVerifyTag);
 }
 
 QCoro::Task<> VerifizierungTab::finishSave(int stufe, QString confirmation,
@@ -442,20 +444,30 @@ QCoro::Task<> VerifizierungTab::finishSave(int stufe, QString confirmation,
     if (!shown)
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
+    reportSave(stufe, confirmation, answer, failure,
+               l10n ? l10n->notifError() : QStringLiteral("Fehler"));
+    setSaving(false);
+}
+
+void VerifizierungTab::reportSave(int stufe, const QString &confirmation,
+                                  const std::optional<VerificationSaveAnswer> &answer,
+                                  const std::exception_ptr &failure, const QString &refused)
+{
     if (failure) {
-        showError(getUserFriendlyError(l10n, failure, QString::fromLatin1(kVerifyTag)));
+        showError(getUserFriendlyError(AppLocalizations::of(this), failure,
+                                       QString::fromLatin1(kVerifyTag)));
     } else if (answer->success) {
-        showSuccess(confirmation);
+        if (!confirmation.isEmpty())
+            showSuccess(confirmation);
         detach(loadVerifizierung(stufe), kVerifyTag);
     } else {
-        showError(answer->message.value_or(l10n ? l10n->notifError() : QStringLiteral("Fehler")));
+        showError(answer->message.value_or(refused));
     }
-    setSaving(false);
 }
 
 QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
 {
-    if (m_isSaving || m_isUploading)
+    if (!maySave(true))
         co_return;
     StillShown shown(this);
     std::shared_ptr<FilePicker> picker = PlatformRegistry::instance().find<FilePicker>();
@@ -502,13 +514,6 @@ QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
     m_isUploading = false;
     setSaving(m_isSaving);
     const AppLocalizations *l10n = AppLocalizations::of(this);
-    if (failure) {
-        showError(getUserFriendlyError(l10n, failure, QString::fromLatin1(kVerifyTag)));
-    } else if (answer->success) {
-        if (l10n)
-            showSuccess(l10n->leistungsbescheidUploaded());
-        detach(loadVerifizierung(3), kVerifyTag);
-    } else {
-        showError(answer->message.value_or(l10n ? l10n->uploadFailed() : QString()));
-    }
+    reportSave(3, l10n ? l10n->leistungsbescheidUploaded() : QString(), answer, failure,
+               l10n ? l10n->uploadFailed() : QString());
 }

@@ -9,8 +9,11 @@
 #include <QWidget>
 
 #include <array>
+#include <exception>
+#include <functional>
 #include <optional>
 
+class AppLocalizations;
 class LoadStateView;
 class QScrollArea;
 class VerificationAcceptanceSection;
@@ -71,9 +74,23 @@ private:
     void saveStufe4();
     void saveStufe5();
     QCoro::Task<> pickLeistungsbescheid();
+    // No save or upload starts while one runs, nor from a read-only form.
+    bool maySave(bool editable) const;
+    // How a stage's save starts: nothing while maySave() says no (or without texts); a missing
+    // choice shows its `missing` text. The choice, when the save may go on.
+    std::optional<QString> choiceToSave(bool editable, const std::optional<QString> &choice,
+                                        QString (AppLocalizations::*missing)() const);
+    // Marks the tab saving and runs the shared save sequence on what `send` starts.
+    void startSave(int stufe, QString (AppLocalizations::*confirmation)() const,
+                   const std::function<QCoro::Task<VerificationSaveAnswer>()> &send);
     // The save sequence every stage shares once its own checks passed and _isSaving is set.
     QCoro::Task<> finishSave(int stufe, QString confirmation,
                              QCoro::Task<VerificationSaveAnswer> request);
+    // What a save's or an upload's answer shows: the error, or the confirmation (when there is
+    // one) and a reload refilling `stufe`; `refused` when a refusal names no message.
+    void reportSave(int stufe, const QString &confirmation,
+                    const std::optional<VerificationSaveAnswer> &answer,
+                    const std::exception_ptr &failure, const QString &refused);
     // The landline to send back: the record's, else the profile's; none when it could not be
     // read (the save then stops with the error shown).
     QCoro::Task<std::optional<QString>> landline();

@@ -5,6 +5,7 @@
 #include "services/wizard/wizard_stufe_preview.h"
 #include "widgets/wizard/wizard_stufe_row.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -49,6 +50,14 @@ void WizardStufenSheet::setView(View view)
     rebuildRows();
 }
 
+bool WizardStufenSheet::event(QEvent *event)
+{
+    // A sheet shown without a view still lists the eight stages.
+    if (event->type() == QEvent::Polish && !m_rowsBuilt)
+        rebuildRows();
+    return BottomSheet::event(event);
+}
+
 WizardStufeRow *WizardStufenSheet::row(int stufe) const
 {
     for (WizardStufeRow *candidate : m_rows) {
@@ -69,6 +78,7 @@ void WizardStufenSheet::rebuildRows()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!texts)
         return;
+    m_rowsBuilt = true;
     int index = 0;
     for (const WizardStufeStatus &record : WizardReviewSummary::rows(m_view.stufen)) {
         WizardStufeRow::View rowView;
@@ -95,5 +105,8 @@ void WizardStufenSheet::retranslate()
     m_title->setText(texts->wizardFinalStufeSheetTitle());
     m_hint->setText(texts->wizardFinalStufeSheetHint());
     setAccessibleName(texts->wizardFinalStufeSheetTitle());
-    rebuildRows();
+    // The rows are built from the view when it comes (or when the sheet is first shown), not
+    // for the empty one the constructor holds.
+    if (m_rowsBuilt)
+        rebuildRows();
 }

@@ -44,6 +44,9 @@ Q_SIGNALS:
     void rowToggled(int stufe);
     void correctRequested(int stufe);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void rebuildRows();
 
@@ -52,4 +55,5 @@ private:
     QLabel *m_hint = nullptr;
     QVBoxLayout *m_list = nullptr;
     QList<WizardStufeRow *> m_rows;
+    bool m_rowsBuilt = false;
 };
