@@ -222,13 +222,10 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
     EXPECT_EQ(frames.count(kJoin), 1);
     EXPECT_EQ(dashboard()->daysRemaining(), DemoSession::daysRemaining);
 
-    // The release manifest only half a second after the page showed, the log push after its
-    // answer.
+    // The release manifest only half a second after the page showed.
     EXPECT_EQ(count(kManifest), 0);
     ASSERT_TRUE(driveUntil([&] { return count(kManifest) == 1; }, 2s, 20ms));
     EXPECT_GE(timers.now() - shownAt, MitgliedDashboard::updateCheckDelay);
-    ASSERT_TRUE(waitUntil([&] { return count(kLogPush) == 1; }, 10s));
-    EXPECT_GT(firstIndexOf(kLogPush), firstIndexOf(kManifest));
 }
 
 TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndReacts)

@@ -57,7 +57,9 @@ protected:
     {
         Animations::setEnabled(false);
         ASSERT_TRUE(backend.start());
-        environment.emplace(backend, BackendEnvironment::Trust::Pinned);
+        // The notice upload trusts the system's roots, the other calls the pinned ones: the
+        // backend's authority stands in for both.
+        environment.emplace(backend, BackendEnvironment::Trust::PinnedAndSystem);
         auto &registry = PlatformRegistry::instance();
         registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
         preferences = std::make_shared<LinuxPreferencesStore>();
