@@ -326,15 +326,17 @@ QByteArray FakeBackend::turnPassword(const QByteArray &secret, const QByteArray 
 
 void FakeBackend::serveTurnCredentials(TurnCredentialsScript script)
 {
-    setHandler("GET", QLatin1String(turnCredentialsPath), [script](const RecordedRequest &) {
+    setHandler("GET", QLatin1String(turnCredentialsPath), [this, script](const RecordedRequest &) {
         if (script.status != 200) {
             return FakeResponse::json(R"({"success":false,"message":"refused"})", script.status);
         }
         const QByteArray user = QByteArray::number(QDateTime::currentSecsSinceEpoch() + script.ttl)
                                 + ':' + script.member.toUtf8();
+        const QByteArray password = turnPassword(script.secret, user);
+        m_turnPasswords.append(password);
         nlohmann::ordered_json answer = nlohmann::ordered_json::object();
         answer["username"] = user.toStdString();
-        answer["password"] = turnPassword(script.secret, user).toStdString();
+        answer["password"] = password.toStdString();
         answer["ttl"] = script.ttl;
         answer["uris"] = nlohmann::ordered_json::array();
         for (const QString &uri : script.uris)

@@ -112,6 +112,8 @@ public:
     // The relay-credential route (replaces an earlier script).
     void serveTurnCredentials(TurnCredentialsScript script);
     static QByteArray turnPassword(const QByteArray &secret, const QByteArray &user);
+    // Every relay password the route handed out, oldest first (for checks that none leaks).
+    QList<QByteArray> issuedTurnPasswords() const { return m_turnPasswords; }
     static constexpr const char *turnCredentialsPath = "/api/auth/turn_credentials.php";
 
     // NDJSON streams opened by routes with `stream = true`.
@@ -155,6 +157,7 @@ private:
     quint16 m_port = 0;
     QHash<QString, Route> m_routes; // key: METHOD + " " + path
     QList<RecordedRequest> m_requests;
+    QList<QByteArray> m_turnPasswords;
     QMap<QString, QList<QPointer<QTcpSocket>>> m_streams;
     FakeChatServer *m_chat;
     // Connections asking for the WebSocket upgrade, by the client's port, until the socket

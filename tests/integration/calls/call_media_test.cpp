@@ -1,15 +1,22 @@
 // Calls end to end on loopback: the app's engine (the GStreamer plug-in behind the Linux
 // facility) against a bare webrtcbin peer, both relay-only through a real coturn, with the
 // relay credentials from the fake backend, sound from a private PulseAudio server. The
-// signalling messages go straight between the engine's callback and the peer's JSON lines.
+// signalling goes the way it goes in the app: the engine's messages through the forwarder and
+// ChatService to the fake backend's chat socket, the socket's call events through ChatService
+// and the call event router back to the engine; the test only carries the peer's JSON lines to
+// and from that socket.
 #include "fake_backend.h"
+#include "fake_chat_server.h"
 #include "plugins/linux_short_sound_player.h"
 #include "plugins/linux_webrtc_engine.h"
 #include "plugins/webrtc_plugin_loader.h"
 #include "services/api/api_service.h"
+#include "services/calls/call_event_router.h"
 #include "services/calls/call_sdp.h"
+#include "services/calls/call_signaling_forwarder.h"
 #include "services/calls/relay_servers.h"
 #include "services/calls/voice_call_service.h"
+#include "services/chat/chat_service.h"
 #include "services/core/app_settings.h"
 #include "services/core/logger_service.h"
 #include "services/platform/media_stream.h"
@@ -21,15 +28,17 @@
 #include "support/pulse_audio_server.h"
 #include "support/run_task.h"
 #include "support/test_peer.h"
-#include "utils/coro/detach.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -40,6 +49,9 @@ namespace call_media_test {
 
 using Json = nlohmann::ordered_json;
 constexpr qint64 kConversation = 12;
+const QString kMember = QStringLiteral("A12345");
+const QStringList kCallFrames = {"call_offer", "call_answer", "call_reject", "call_end",
+                                 "ice_candidate"};
 
 QString text(const Json &value)
 {
@@ -55,6 +67,9 @@ class CallMediaTest : public ::testing::Test
 public:
     void SetUp() override
     {
+        // Everything this process prints is checked for the relay password at the end.
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         qputenv("GST_REGISTRY", KALVORO_GST_REGISTRY);
         ASSERT_TRUE(coturn.start()) << coturn.log().toStdString();
         ASSERT_TRUE(backend.start());
@@ -68,15 +83,49 @@ public:
         LoggerService::instance().resetForTests();
         ApiService::resetForTests();
         runTask(ApiService::instance().saveTokens(QStringLiteral("access-token"),
-                                                  QStringLiteral("refresh-token"),
-                                                  QStringLiteral("A12345")));
+                                                  QStringLiteral("refresh-token"), kMember));
         backend.serveTurnCredentials({coturn.secret(), {coturn.turnUrl()}, 86400});
         VoiceCallService::resetForTests();
-        service().setOnSignalingMessage([this](const Json &message) { toPeer(message); });
+        CallEventRouter::resetForTests();
+        ChatService::resetForTests();
+
+        // As the dashboard wires it: the engine's messages go out through the chat socket, its
+        // offers ring the engine, the router hands every other call event to the engine.
+        service().setOnSignalingMessage(&CallSignalingForwarder::forward);
+        CallEventRouter::instance();
+        QObject::connect(&ChatService::instance(), &ChatService::callOfferStream, &context,
+                         [this](const CallOfferEvent &offer) {
+                             incomingOffer = offer.sdp;
+                             service().handleIncomingCall(offer.conversationId, offer.callerName);
+                         });
+        QObject::connect(&backend.chat(), &FakeChatServer::frameReceived, &context,
+                         [this](int, const QString &frame) { toPeer(frame); });
+        ASSERT_TRUE(runTask(ChatService::instance().connect(kMember), 15s));
+        ChatService::instance().joinConversation(kConversation);
+        ASSERT_TRUE(waitUntil([&] {
+            return backend.chat().allFrames().contains(
+                QStringLiteral(R"({"type":"join","conversation_id":12})"));
+        }));
+        connection = backend.chat().openConnections().value(0);
     }
 
     void TearDown() override
     {
+        // The relay passwords the backend handed out went to no console, log line or upload.
+        const QString console = QString::fromStdString(testing::internal::GetCapturedStdout())
+                                + QString::fromStdString(testing::internal::GetCapturedStderr());
+        std::fputs(console.toUtf8().constData(), stdout);
+        for (const QByteArray &issued : backend.issuedTurnPasswords()) {
+            for (const QString &password :
+                 {QString::fromLatin1(issued),
+                  QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(issued)))}) {
+                EXPECT_FALSE(console.contains(password)) << "console";
+                for (const LogEntry &entry : LoggerService::instance().buffer())
+                    EXPECT_FALSE(entry.message.contains(password)) << entry.message.toStdString();
+                for (const LogEntry &entry : LoggerService::instance().pendingUploads())
+                    EXPECT_FALSE(entry.message.contains(password)) << entry.message.toStdString();
+            }
+        }
         // What the engine logged tells why a call did not go as expected.
         if (HasFailure()) {
             for (const LogEntry &entry : LoggerService::instance().buffer())
@@ -84,6 +133,8 @@ public:
             std::fprintf(stderr, "coturn:\n%s\n", coturn.log().right(4000).toUtf8().constData());
         }
         VoiceCallService::resetForTests();
+        CallEventRouter::resetForTests();
+        ChatService::resetForTests();
         peer.stop();
         // The released devices are gone from the sound server once the worker has stopped the
         // pipeline.
@@ -111,62 +162,102 @@ public:
         return pulse->sourceOutputsOf(QCoreApplication::applicationPid());
     }
 
-    bool startPeer(bool offer = false, bool video = false, const QString &policy = "relay")
+    // Starts a peer whose signalling travels over the chat socket.
+    bool startPeer(TestPeer &which, bool offer = false, bool video = false,
+                   const QString &policy = "relay")
     {
         TestPeer::Options options;
         options.turnUri = coturn.turnUriFor(QStringLiteral("support"));
         options.offer = offer;
         options.video = video;
         options.policy = policy;
-        QObject::connect(&peer, &TestPeer::message, &peer,
+        bridged = &which;
+        QObject::connect(&which, &TestPeer::message, &which,
                          [this](const QJsonObject &message) { fromPeer(message); });
-        return peer.start(options);
+        return which.start(options);
+    }
+    bool startPeer(bool offer = false, bool video = false, const QString &policy = "relay")
+    {
+        return startPeer(peer, offer, video, policy);
     }
 
-    // The engine's signalling, as the peer reads it.
-    void toPeer(const Json &message)
+    // A frame the app sent on the chat socket, as support's side reads it.
+    void toPeer(const QString &frameText)
     {
-        sent.append(message);
-        const QString type = text(message["type"]);
-        if (type == QLatin1String("call_offer") || type == QLatin1String("call_answer")) {
-            peer.send({{"type", type == QLatin1String("call_offer") ? "offer" : "answer"},
-                       {"sdp", text(message["sdp"])}});
-        } else if (type == QLatin1String("ice_candidate")) {
-            peer.send({{"type", "candidate"},
-                       {"candidate", text(message["candidate"])},
-                       {"sdp_mid", text(message["sdp_mid"])},
-                       {"sdp_mline_index", message["sdp_mline_index"].get<int>()}});
+        const Json frame = Json::parse(frameText.toStdString(), nullptr, false);
+        if (!frame.is_object() || !kCallFrames.contains(FakeChatServer::typeOf(frameText)))
+            return;
+        sent.append(frame);
+        if (!bridged)
+            return;
+        const std::string type = frame.value("type", "");
+        if (type == "call_offer" || type == "call_answer") {
+            bridged->send({{"type", type == "call_offer" ? "offer" : "answer"},
+                           {"sdp", QString::fromStdString(frame.value("sdp", ""))}});
+        } else if (type == "ice_candidate") {
+            bridged->send({{"type", "candidate"},
+                           {"candidate", QString::fromStdString(frame.value("candidate", ""))},
+                           {"sdp_mid", QString::fromStdString(frame.value("sdp_mid", ""))},
+                           {"sdp_mline_index", frame.value("sdp_mline_index", 0)}});
         }
     }
 
-    // The peer's signalling, as the dashboard and the live chat hand it to the engine.
+    // The peer's signalling, as the server relays support's frames to the member's socket.
     void fromPeer(const QJsonObject &message)
     {
         const QString type = message.value(QStringLiteral("type")).toString();
+        const std::string sdp = message.value(QStringLiteral("sdp")).toString().toStdString();
         if (type == QLatin1String("offer")) {
-            incomingOffer = message.value(QStringLiteral("sdp")).toString();
-            service().handleIncomingCall(kConversation, QStringLiteral("Support"));
+            toApp({{"type", "call_offer"},
+                   {"conversation_id", kConversation},
+                   {"caller_id", 5},
+                   {"caller_name", "Support"},
+                   {"sdp", sdp},
+                   {"sdp_type", "offer"}});
         } else if (type == QLatin1String("answer")) {
-            const QString sdp = message.value(QStringLiteral("sdp")).toString();
             if (holdAnswer) {
-                heldAnswer = sdp;
+                heldAnswer = QString::fromStdString(sdp);
                 return;
             }
-            detach(service().handleCallAnswer(sdp, QStringLiteral("answer")), "CALL");
+            sendAnswer(QString::fromStdString(sdp));
         } else if (type == QLatin1String("candidate")) {
             ++peerCandidates;
-            detach(service().handleIceCandidate(
-                       message.value(QStringLiteral("candidate")).toString(),
-                       message.value(QStringLiteral("sdp_mid")).toString(),
-                       message.value(QStringLiteral("sdp_mline_index")).toInt()),
-                   "CALL");
+            toApp(
+                {{"type", "ice_candidate"},
+                 {"conversation_id", kConversation},
+                 {"candidate", message.value(QStringLiteral("candidate")).toString().toStdString()},
+                 {"sdp_mid", message.value(QStringLiteral("sdp_mid")).toString().toStdString()},
+                 {"sdp_mline_index", message.value(QStringLiteral("sdp_mline_index")).toInt()}});
         }
     }
+    void sendAnswer(const QString &sdp)
+    {
+        toApp({{"type", "call_answer"},
+               {"conversation_id", kConversation},
+               {"sdp", sdp.toStdString()},
+               {"sdp_type", "answer"}});
+    }
+    void toApp(const Json &frame)
+    {
+        backend.chat().send(connection, QString::fromStdString(frame.dump()));
+    }
 
-    QStringList sentTypes() const
+    // Every call frame the app has sent so far: a typing frame sent behind them on the same
+    // socket has arrived, so they have too.
+    QList<Json> sentSoFar()
+    {
+        const auto typing = [&] {
+            return backend.chat().frameTypes(connection).count(QStringLiteral("typing"));
+        };
+        const qsizetype before = typing();
+        ChatService::instance().sendTyping(kConversation);
+        EXPECT_TRUE(waitUntil([&] { return typing() > before; }, 5s)) << "the socket is gone";
+        return sent;
+    }
+    QStringList sentTypes()
     {
         QStringList types;
-        for (const Json &message : sent)
+        for (const Json &message : sentSoFar())
             types << text(message["type"]);
         return types;
     }
@@ -221,7 +312,11 @@ public:
     std::optional<PulseAudioServer> pulse;
     FakeBackend backend;
     std::optional<BackendEnvironment> environment;
+    QObject context;
+    int connection = 0;
     TestPeer peer{QStringLiteral(KALVORO_WEBRTC_TEST_PEER)};
+    // The peer the app's frames go to (gone with the peer).
+    QPointer<TestPeer> bridged = &peer;
     QList<Json> sent;
     QString incomingOffer;
     bool holdAnswer = false;
@@ -233,19 +328,24 @@ TEST_F(CallMediaTest, OutgoingCallFlowsBothWaysThroughTheRelay)
 {
     ASSERT_TRUE(startPulse());
     ASSERT_TRUE(startPeer());
-    testing::internal::CaptureStdout();
     ASSERT_TRUE(runTask(service().startCall(kConversation), 20s));
-    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
 
     // One credential request with the bearer alone.
     const auto requests = backend.requestsTo(QString::fromLatin1(FakeBackend::turnCredentialsPath));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.first().header("Authorization"), "Bearer access-token");
     EXPECT_FALSE(requests.first().hasHeader("X-Device-Key"));
+    EXPECT_FALSE(requests.first().header("User-Agent").startsWith("KALVORO"));
 
-    // The offer: whole lines ending in CRLF, the Opus parameters right after the rtpmap.
-    ASSERT_FALSE(sent.isEmpty());
+    // The offer frame, without the engine's "target_user_id": whole lines ending in CRLF, the
+    // Opus parameters right after the rtpmap.
+    ASSERT_FALSE(sentSoFar().isEmpty());
     ASSERT_EQ(text(sent.first()["type"]), "call_offer");
+    QStringList keys;
+    for (const auto &[key, value] : sent.first().items())
+        keys << QString::fromStdString(key);
+    EXPECT_EQ(keys, QStringList({"type", "conversation_id", "sdp", "sdp_type"}));
+    EXPECT_EQ(sent.first()["conversation_id"], kConversation);
     const QString offer = text(sent.first()["sdp"]);
     EXPECT_TRUE(offer.startsWith(QLatin1String("v=0\r\n")));
     EXPECT_TRUE(offer.endsWith(QLatin1String("\r\n")));
@@ -263,7 +363,7 @@ TEST_F(CallMediaTest, OutgoingCallFlowsBothWaysThroughTheRelay)
     ASSERT_TRUE(inCall()) << callStateName(service().callState()).toStdString();
     EXPECT_TRUE(logged(QStringLiteral("CallState.calling → CallState.inCall")));
     int candidates = 0;
-    for (const Json &message : sent) {
+    for (const Json &message : sentSoFar()) {
         if (text(message["type"]) != QLatin1String("ice_candidate"))
             continue;
         ++candidates;
@@ -292,6 +392,7 @@ TEST_F(CallMediaTest, OutgoingCallFlowsBothWaysThroughTheRelay)
 
     service().endCall();
     EXPECT_EQ(sentTypes().count(QStringLiteral("call_end")), 1);
+    EXPECT_EQ(sent.last().dump(), R"({"type":"call_end","conversation_id":12})");
     // coturn saw the app's allocation and relayed its media.
     EXPECT_TRUE(coturn.log().contains(QRegularExpression(
         QStringLiteral("user <\\d+:A12345>: incoming packet ALLOCATE processed, success"))));
@@ -304,22 +405,8 @@ TEST_F(CallMediaTest, OutgoingCallFlowsBothWaysThroughTheRelay)
         15s))
         << coturn.log().right(3000).toStdString();
 
-    // The relay password went nowhere.
-    const QString user = [&] {
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("username=<(\\d+:A12345)>")).match(coturn.log());
-        return match.captured(1);
-    }();
-    ASSERT_FALSE(user.isEmpty());
-    const QString secret =
-        QString::fromLatin1(FakeBackend::turnPassword(coturn.secret(), user.toUtf8()));
-    for (const QString &escaped : {secret, QString::fromLatin1(QUrl::toPercentEncoding(secret))}) {
-        EXPECT_FALSE(console.contains(escaped));
-        for (const LogEntry &entry : LoggerService::instance().buffer())
-            EXPECT_FALSE(entry.message.contains(escaped)) << entry.message.toStdString();
-        for (const LogEntry &entry : LoggerService::instance().pendingUploads())
-            EXPECT_FALSE(entry.message.contains(escaped));
-    }
+    // The fixture checks that its password reached no console, log line or upload.
+    EXPECT_EQ(backend.issuedTurnPasswords().size(), 1);
 }
 
 TEST_F(CallMediaTest, PolicyAllPairsTheHostCandidates)
@@ -347,7 +434,7 @@ TEST_F(CallMediaTest, CandidatesBeforeTheAnswerOrWhileRingingAreApplied)
     ASSERT_TRUE(waitUntil([&] { return !heldAnswer.isEmpty() && peerCandidates > 0; }, 15s));
     spinFor(300ms);
     EXPECT_GT(service().pendingCandidateCount(), 0);
-    detach(service().handleCallAnswer(heldAnswer, QStringLiteral("answer")), "CALL");
+    sendAnswer(heldAnswer);
     ASSERT_TRUE(inCall());
     EXPECT_TRUE(logged(QStringLiteral("queued ICE candidates")));
     service().endCall();
@@ -358,22 +445,7 @@ TEST_F(CallMediaTest, CandidatesBeforeTheAnswerOrWhileRingingAreApplied)
     sent.clear();
     peerCandidates = 0;
     TestPeer caller(QStringLiteral(KALVORO_WEBRTC_TEST_PEER));
-    TestPeer::Options options;
-    options.turnUri = coturn.turnUriFor(QStringLiteral("support"));
-    options.offer = true;
-    QObject::connect(&caller, &TestPeer::message, &caller,
-                     [this](const QJsonObject &message) { fromPeer(message); });
-    service().setOnSignalingMessage([&](const Json &message) {
-        sent.append(message);
-        if (text(message["type"]) == QLatin1String("call_answer"))
-            caller.send({{"type", "answer"}, {"sdp", text(message["sdp"])}});
-        else if (text(message["type"]) == QLatin1String("ice_candidate"))
-            caller.send({{"type", "candidate"},
-                         {"candidate", text(message["candidate"])},
-                         {"sdp_mid", text(message["sdp_mid"])},
-                         {"sdp_mline_index", message["sdp_mline_index"].get<int>()}});
-    });
-    ASSERT_TRUE(caller.start(options));
+    ASSERT_TRUE(startPeer(caller, true));
     ASSERT_TRUE(waitUntil([&] { return service().callState() == CallState::ringing; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return peerCandidates > 0; }, 10s));
     spinFor(300ms);
@@ -417,6 +489,7 @@ TEST_F(CallMediaTest, VideoOfferAcceptedWithTheTestCamera)
                          }
                      });
     ASSERT_TRUE(runTask(service().acceptCall(incomingOffer, QStringLiteral("offer")), 20s));
+    ASSERT_FALSE(sentSoFar().isEmpty());
     ASSERT_EQ(text(sent.first()["type"]), "call_answer");
     const auto sections = CallSdp::summaryLines(QStringLiteral("a"), text(sent.first()["sdp"]));
     ASSERT_EQ(sections.size(), 2);
@@ -456,6 +529,8 @@ TEST_F(CallMediaTest, VideoOfferWithAFailingCameraIsAnsweredWithAudio)
     ASSERT_TRUE(runTask(service().acceptCall(incomingOffer, QStringLiteral("offer")), 20s));
     EXPECT_FALSE(service().lastStartFailure());
     EXPECT_TRUE(logged(QStringLiteral("falling back to audio-only")));
+    ASSERT_FALSE(sentSoFar().isEmpty());
+    ASSERT_EQ(text(sent.first()["type"]), "call_answer");
     const auto sections = CallSdp::summaryLines(QStringLiteral("a"), text(sent.first()["sdp"]));
     ASSERT_EQ(sections.size(), 2);
     EXPECT_TRUE(sections.at(1).contains(QLatin1String("dir=recvonly"))
@@ -523,7 +598,17 @@ TEST_F(CallMediaTest, ARelayThatDiesMidCallEndsTheCall)
     ASSERT_TRUE(runTask(service().startCall(kConversation), 20s));
     ASSERT_TRUE(inCall());
     ASSERT_TRUE(peerHears(440));
+    QElapsedTimer sinceKill;
     coturn.kill();
-    EXPECT_TRUE(waitUntil([] { return service().callState() == CallState::idle; }, 15s));
+    sinceKill.start();
+    const auto ended = [&] {
+        return std::any_of(sent.cbegin(), sent.cend(),
+                           [](const Json &frame) { return frame["type"] == "call_end"; });
+    };
+    ASSERT_TRUE(waitUntil(ended, 20s));
+    // Five silent seconds, counted on the one-second statistics ticks; a second more for a
+    // loaded machine.
+    EXPECT_LT(sinceKill.elapsed(), 5000 + 2 * 1000 + 1000);
+    EXPECT_EQ(service().callState(), CallState::idle);
     EXPECT_EQ(sentTypes().count(QStringLiteral("call_end")), 1);
 }

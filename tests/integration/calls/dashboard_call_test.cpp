@@ -1,221 +1,54 @@
 // Incoming calls end to end: the signed-in dashboard on the fake backend's chat socket, the
 // Linux call engine relay-only through a real coturn, sound from a private PulseAudio server,
 // and a bare webrtcbin peer as support, whose signalling travels over the chat socket.
-#include "fake_backend.h"
 #include "fake_chat_server.h"
-#include "plugins/linux_short_sound_player.h"
-#include "plugins/linux_webrtc_engine.h"
-#include "plugins/webrtc_plugin_loader.h"
+#include "integration/calls/support_call_fixture.h"
 #include "screens/calls/native_call_screen.h"
+#include "screens/calls/video_call_screen.h"
 #include "screens/dashboard/mitglied_dashboard.h"
-#include "screens/onboarding/welcome_screen.h"
 #include "services/calls/voice_call_service.h"
-#include "services/chat/chat_service.h"
-#include "services/core/app_settings.h"
-#include "services/core/logger_service.h"
 #include "services/platform/platform_registry.h"
-#include "support/coturn_server.h"
-#include "support/fake_app_version.h"
 #include "support/fake_desktop_notifications.h"
-#include "support/member_session_fixture.h"
-#include "support/navigator_window.h"
-#include "support/pulse_audio_server.h"
 #include "support/run_task.h"
-#include "support/scoped_catalogue.h"
-#include "support/test_peer.h"
 #include "widgets/calls/call_round_button.h"
+#include "widgets/calls/video_renderer.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/pill.h"
 #include "widgets/kit/snackbar.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <memory>
-#include <optional>
 
 using namespace std::chrono_literals;
 
-namespace dashboard_call_test {
-
-using Json = nlohmann::ordered_json;
-constexpr qint64 kConversation = 77;
-
-} // namespace dashboard_call_test
-
-using namespace dashboard_call_test;
-
-class DashboardCallTest : public MemberSessionFixture
+class DashboardCallTest : public SupportCallFixture
 {
 protected:
     void SetUp() override
     {
-        MemberSessionFixture::SetUp();
-        qputenv("GST_REGISTRY", KALVORO_GST_REGISTRY);
-        ASSERT_TRUE(coturn.start()) << coturn.log().toStdString();
-        qputenv("KALVORO_ICE_LOCAL_ADDRESS", "127.0.0.1");
-        AppSettings::reload();
-        auto &registry = PlatformRegistry::instance();
-        const auto loader = std::make_shared<WebRtcPluginLoader>();
-        registry.set<WebRtcEngine>(std::make_shared<LinuxWebRtcEngine>(loader));
-        registry.set<ShortSoundPlayer>(std::make_shared<LinuxShortSoundPlayer>(loader));
-        registry.set<DesktopNotifications>(notifier);
-        registry.set<AppVersion>(std::make_shared<FakeAppVersion>());
-        const auto ok = FakeResponse::json(R"({"success":true})");
-        backend.setRoute("POST", QStringLiteral("/api/auth/get_profile.php"),
-                         FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true})"));
-        backend.setRoute("POST", QStringLiteral("/api/chat/start.php"),
-                         FakeResponse::json(R"({"success":true,"conversation_id":77})"));
-        backend.setRoute("GET", QStringLiteral("/api/termine/my_termine.php"),
-                         FakeResponse::json(R"({"success":true,"termine":[],"pending_count":0})"));
-        backend.setRoute("POST", QStringLiteral("/api/auth/heartbeat.php"), ok);
-        backend.setRoute("POST", QStringLiteral("/api/tickets/poll_notifications_member.php"),
-                         FakeResponse::json(R"({"success":true,"count":0})"));
-        backend.setRoute("GET", QStringLiteral("/api/auth/ntfy_token.php"),
-                         FakeResponse::json(R"({"success":false})"));
-        backend.setRoute("POST", QStringLiteral("/api/device/validate.php"), ok);
-        backend.setRoute("POST", QStringLiteral("/api/tickets/list.php"),
-                         FakeResponse::json(R"({"success":true,"tickets":[]})"));
-        backend.serveTurnCredentials({coturn.secret(), {coturn.turnUrl()}, 86400});
-        backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
-        QObject::connect(&backend.chat(), &FakeChatServer::frameReceived, &peer,
-                         [this](int, const QString &frame) { toPeer(frame); });
-        MitgliedDashboard::hooks().updateCheck = [](QWidget *) -> QCoro::Task<> { co_return; };
-        WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> {
-            co_return;
-        };
-        WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
+        SupportCallFixture::SetUp();
+        PlatformRegistry::instance().set<DesktopNotifications>(notifier);
     }
 
     void TearDown() override
     {
-        if (HasFailure()) {
-            for (const LogEntry &entry : LoggerService::instance().buffer())
-                std::fprintf(stderr, "%s\n", entry.toString().toUtf8().constData());
-        }
-        window.reset();
-        spinFor(50ms);
-        VoiceCallService::resetForTests();
-        peer.stop();
-        if (pulse) {
-            EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s))
-                << appRecordings().join(QStringLiteral("\n")).toStdString();
-        }
-        MitgliedDashboard::resetHooks();
-        WelcomeScreen::resetStartHooks();
-        ChatService::instance().disconnect();
-        MemberSessionFixture::TearDown();
-        auto &registry = PlatformRegistry::instance();
-        registry.remove<WebRtcEngine>();
-        registry.remove<ShortSoundPlayer>();
-        registry.remove<DesktopNotifications>();
-        registry.remove<AppVersion>();
-        qunsetenv("KALVORO_ICE_LOCAL_ADDRESS");
-        AppSettings::reload();
+        SupportCallFixture::TearDown();
+        PlatformRegistry::instance().remove<DesktopNotifications>();
     }
 
-    bool startPulse(PulseAudioServer::Source source = PulseAudioServer::Source::sine440)
-    {
-        pulse.emplace(source);
-        return pulse->start();
-    }
-    QStringList appRecordings() const
-    {
-        return pulse->sourceOutputsOf(QCoreApplication::applicationPid());
-    }
-
-    // The dashboard, joined to the member's support conversation.
-    bool open()
-    {
-        window = std::make_unique<QWidget>();
-        dashboard =
-            new MitgliedDashboard(QStringLiteral("Erika Muster"), memberNumber,
-                                  QStringLiteral("erika@example.org"), QStringLiteral("active"));
-        navigator = showNavigator(*window, QSize(420, 800), dashboard);
-        const bool joined = waitUntil([&] {
-            return backend.chat().allFrames().contains(
-                QStringLiteral(R"({"type":"join","conversation_id":77})"));
-        });
-        connection = backend.chat().openConnections().value(0);
-        return joined;
-    }
+    bool open() { return openDashboard(); }
 
     // Support calls: the peer's offer and candidates reach the app as chat frames.
     bool call()
     {
-        TestPeer::Options options;
-        options.turnUri = coturn.turnUriFor(QStringLiteral("support"));
-        options.offer = true;
-        QObject::connect(&peer, &TestPeer::message, &peer,
-                         [this](const QJsonObject &message) { fromPeer(message); });
-        return peer.start(options)
+        return startPeer(true)
                && waitUntil([&] { return dashboard->ringingPage() != nullptr; }, 10s);
-    }
-    void fromPeer(const QJsonObject &message)
-    {
-        const QString type = message.value(QStringLiteral("type")).toString();
-        Json frame = Json::object();
-        if (type == QLatin1String("offer")) {
-            frame["type"] = "call_offer";
-            frame["conversation_id"] = kConversation;
-            frame["caller_id"] = 5;
-            frame["caller_name"] = "Mara";
-            frame["sdp"] = message.value(QStringLiteral("sdp")).toString().toStdString();
-            frame["sdp_type"] = "offer";
-        } else if (type == QLatin1String("candidate")) {
-            frame["type"] = "ice_candidate";
-            frame["conversation_id"] = kConversation;
-            frame["candidate"] =
-                message.value(QStringLiteral("candidate")).toString().toStdString();
-            frame["sdp_mid"] = message.value(QStringLiteral("sdp_mid")).toString().toStdString();
-            frame["sdp_mline_index"] = message.value(QStringLiteral("sdp_mline_index")).toInt();
-        } else {
-            return;
-        }
-        backend.chat().send(connection, QString::fromStdString(frame.dump()));
-    }
-    // The app's answer and candidates, as the peer reads them.
-    void toPeer(const QString &text)
-    {
-        const Json frame = Json::parse(text.toStdString(), nullptr, false);
-        if (!frame.is_object())
-            return;
-        const std::string type = frame.value("type", "");
-        if (type == "call_answer") {
-            peer.send(
-                {{"type", "answer"}, {"sdp", QString::fromStdString(frame.value("sdp", ""))}});
-        } else if (type == "ice_candidate") {
-            peer.send({{"type", "candidate"},
-                       {"candidate", QString::fromStdString(frame.value("candidate", ""))},
-                       {"sdp_mid", QString::fromStdString(frame.value("sdp_mid", ""))},
-                       {"sdp_mline_index", frame.value("sdp_mline_index", 0)}});
-        }
-    }
-
-    QStringList sent(const QString &type) const
-    {
-        QStringList found;
-        for (const QString &frame : backend.chat().allFrames()) {
-            if (FakeChatServer::typeOf(frame) == type)
-                found << frame;
-        }
-        return found;
-    }
-    double peerFrequency() const
-    {
-        const auto audio = peer.last(QStringLiteral("audio"));
-        return audio ? audio->value(QStringLiteral("frequency")).toDouble() : 0;
-    }
-    bool peerHears(double frequency)
-    {
-        return waitUntil([&] { return std::abs(peerFrequency() - frequency) < 25; }, 15s);
     }
     // Accepts the ringing page and waits until media flows.
     bool acceptAndConnect()
@@ -227,16 +60,8 @@ protected:
                    20s);
     }
 
-    ScopedCatalogue catalogue;
-    CoturnServer coturn;
-    std::optional<PulseAudioServer> pulse;
     std::shared_ptr<FakeDesktopNotifications> notifier =
         std::make_shared<FakeDesktopNotifications>();
-    TestPeer peer{QStringLiteral(KALVORO_WEBRTC_TEST_PEER)};
-    std::unique_ptr<QWidget> window;
-    QPointer<MitgliedDashboard> dashboard;
-    Navigator *navigator = nullptr;
-    int connection = 0;
 };
 
 TEST_F(DashboardCallTest, AnAcceptedCallCarriesSoundAndEndsWithThePeer)
@@ -326,4 +151,58 @@ TEST_F(DashboardCallTest, AcceptingWithoutAMicrophoneClosesThePageWithItsNotice)
     ASSERT_TRUE(waitUntil([&] { return sent(QStringLiteral("call_end")).size() == 1; }));
     EXPECT_TRUE(sent(QStringLiteral("call_reject")).isEmpty());
     EXPECT_EQ(navigator->top(), dashboard.data());
+}
+
+TEST_F(DashboardCallTest, ClosingTheDashboardEndsTheCallAndReleasesTheMicrophone)
+{
+    ASSERT_TRUE(startPulse());
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(call());
+    ASSERT_TRUE(acceptAndConnect());
+    EXPECT_FALSE(appRecordings().isEmpty());
+    navigator->replaceAll(new QWidget);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return dashboard.isNull();
+        },
+        10s));
+    ASSERT_TRUE(waitUntil([&] { return sent(QStringLiteral("call_end")).size() == 1; }, 10s));
+    EXPECT_EQ(VoiceCallService::instance().callState(), CallState::idle);
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s))
+        << appRecordings().join(QStringLiteral("\n")).toStdString();
+    spinFor(300ms);
+    EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 1);
+}
+
+TEST_F(DashboardCallTest, AnAcceptedVideoOfferShowsBothPicturesUntilThePeerEnds)
+{
+    useTestCamera();
+    ASSERT_TRUE(startPulse());
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(startPeer(true, true));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }, 10s));
+    EXPECT_TRUE(dashboard->ringingPage()->videoSign()->isVisibleTo(dashboard->ringingPage()));
+    dashboard->ringingPage()->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<VideoCallScreen *>(navigator->top()); }, 20s));
+    QPointer<VideoCallScreen> page = qobject_cast<VideoCallScreen *>(navigator->top());
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{dashboard.data(), page.data()}));
+    EXPECT_EQ(page->peerName(), callerName);
+    ASSERT_TRUE(waitUntil(
+        [] { return VoiceCallService::instance().callState() == CallState::inCall; }, 20s));
+    EXPECT_TRUE(VoiceCallService::instance().isVideoCall());
+    EXPECT_TRUE(peerSeesVideo());
+    EXPECT_TRUE(peerHears(440)) << peerFrequency();
+    EXPECT_TRUE(
+        waitUntil([&] { return page->remoteRenderer()->frame().size() == QSize(320, 240); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return !page->localRenderer()->frame().isNull(); }, 10s));
+
+    // With no live chat open, support's end reaches the engine through the router.
+    backend.chat().send(connection,
+                        QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
+    ASSERT_TRUE(
+        waitUntil([&] { return page.isNull() || !navigator->routes().contains(page); }, 5s));
+    EXPECT_EQ(navigator->routes(), QList<QWidget *>{dashboard.data()});
+    EXPECT_TRUE(sent(QStringLiteral("call_end")).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
 }

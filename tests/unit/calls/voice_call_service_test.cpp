@@ -13,6 +13,7 @@
 #include "support/fake_webrtc_engine.h"
 #include "support/manual_timers.h"
 #include "support/run_task.h"
+#include "utils/clock.h"
 
 #include <QFile>
 
@@ -470,6 +471,40 @@ TEST_F(VoiceCallServiceTest, NoRelayServerMeansTurnUnavailable)
     reset();
     backend.serveTurnCredentials({kSecret, {kRelay}, 86400});
     EXPECT_TRUE(start());
+}
+
+TEST_F(VoiceCallServiceTest, CallsReuseFreshRelayCredentialsUntilTheMemberChanges)
+{
+    QDateTime now(QDate(2025, 3, 1), QTime(10, 0));
+    Clock::setSource([&now] { return now; });
+    struct ClockBack
+    {
+        ~ClockBack() { Clock::reset(); }
+    } clockBack;
+    backend.serveTurnCredentials({kSecret, {kRelay}, 100});
+    const auto fetches = [&] { return backend.requestsTo(kCredentialsPath).size(); };
+    // ttl 100: kept for 90 s, so the call at 30 s reuses the first credentials.
+    const QDateTime first = now;
+    const std::pair<int, qsizetype> calls[] = {{0, 1}, {30, 1}, {95, 2}};
+    for (const auto &[at, expected] : calls) {
+        now = first.addSecs(at);
+        ASSERT_TRUE(start()) << at;
+        service().endCall();
+        EXPECT_EQ(fetches(), expected) << "call at " << at << " s";
+    }
+    // A refused fetch is not kept: the next call asks again.
+    backend.enqueue("GET", kCredentialsPath, FakeResponse::json(R"({"success":false})", 500));
+    now = first.addSecs(200);
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(start());
+    service().endCall();
+    EXPECT_EQ(fetches(), 4);
+    // Signed out and in again: the next call fetches anew.
+    runTask(ApiService::instance().logout());
+    runTask(ApiService::instance().saveTokens(
+        QStringLiteral("access-token"), QStringLiteral("refresh-token"), QStringLiteral("A12345")));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(fetches(), 5);
 }
 
 TEST_F(VoiceCallServiceTest, TurnsAddressesAreSkippedWithOneWarning)

@@ -5,22 +5,18 @@
 #include "screens/calls/native_call_screen.h"
 #include "screens/calls/video_call_screen.h"
 #include "screens/dashboard/mitglied_dashboard.h"
-#include "screens/onboarding/welcome_screen.h"
 #include "services/calls/call_event_router.h"
 #include "services/calls/call_signaling_forwarder.h"
 #include "services/calls/voice_call_service.h"
 #include "services/chat/chat_service.h"
 #include "services/platform/platform_registry.h"
-#include "support/fake_app_version.h"
+#include "support/dashboard_call_fixture.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/fake_peer_connection.h"
 #include "support/fake_short_sound_player.h"
 #include "support/fake_webrtc_engine.h"
 #include "support/manual_timers.h"
-#include "support/member_session_fixture.h"
-#include "support/navigator_window.h"
 #include "support/run_task.h"
-#include "support/scoped_catalogue.h"
 #include "widgets/calls/call_round_button.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/pill.h"
@@ -65,83 +61,37 @@ QString offerFrame(qint64 conversation, const QString &sdp = kAudioOffer)
 
 using namespace dashboard_calls_test;
 
-class DashboardCallsTest : public MemberSessionFixture
+class DashboardCallsTest : public DashboardCallFixture
 {
 protected:
     void SetUp() override
     {
-        MemberSessionFixture::SetUp();
+        DashboardCallFixture::SetUp();
         auto &registry = PlatformRegistry::instance();
         registry.set<DesktopNotifications>(notifier);
-        registry.set<AppVersion>(appVersion);
         registry.set<WebRtcEngine>(engine);
         registry.set<ShortSoundPlayer>(sounds);
-        const auto ok = FakeResponse::json(R"({"success":true})");
-        backend.setRoute("POST", QStringLiteral("/api/auth/get_profile.php"),
-                         FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true})"));
-        backend.setRoute("POST", QStringLiteral("/api/chat/start.php"),
-                         FakeResponse::json(R"({"success":true,"conversation_id":77})"));
-        backend.setRoute("GET", QStringLiteral("/api/termine/my_termine.php"),
-                         FakeResponse::json(R"({"success":true,"termine":[],"pending_count":0})"));
-        backend.setRoute("POST", QStringLiteral("/api/auth/heartbeat.php"), ok);
-        backend.setRoute("POST", QStringLiteral("/api/tickets/poll_notifications_member.php"),
-                         FakeResponse::json(R"({"success":true,"count":0})"));
-        backend.setRoute("GET", QStringLiteral("/api/auth/ntfy_token.php"),
-                         FakeResponse::json(R"({"success":false})"));
-        backend.setRoute("POST", QStringLiteral("/api/device/validate.php"), ok);
-        backend.setRoute("POST", QStringLiteral("/api/tickets/list.php"),
-                         FakeResponse::json(R"({"success":true,"tickets":[]})"));
-        backend.setRoute("POST", QStringLiteral("/api/auth/logout.php"), ok);
         backend.serveTurnCredentials(
             {"relay-secret", {"turn:127.0.0.1:3478?transport=udp"}, 86400});
-        backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
-        MitgliedDashboard::hooks().updateCheck = [](QWidget *) -> QCoro::Task<> { co_return; };
         timers.pinClock();
     }
 
     void TearDown() override
     {
-        window.reset();
-        spinFor(20ms);
-        MitgliedDashboard::resetHooks();
-        ChatService::instance().disconnect();
-        MemberSessionFixture::TearDown();
+        DashboardCallFixture::TearDown();
         auto &registry = PlatformRegistry::instance();
         registry.remove<DesktopNotifications>();
-        registry.remove<AppVersion>();
         registry.remove<WebRtcEngine>();
         registry.remove<ShortSoundPlayer>();
     }
 
     // The dashboard, joined to the member's support conversation 77.
-    void open()
-    {
-        window = std::make_unique<QWidget>();
-        dashboard =
-            new MitgliedDashboard(QStringLiteral("Erika Muster"), memberNumber,
-                                  QStringLiteral("erika@example.org"), QStringLiteral("active"));
-        navigator = showNavigator(*window, QSize(420, 800), dashboard);
-        ASSERT_TRUE(waitUntil([&] {
-            return backend.chat().allFrames().contains(
-                QStringLiteral(R"({"type":"join","conversation_id":77})"));
-        }));
-        connection = backend.chat().openConnections().value(0);
-    }
+    void open() { ASSERT_TRUE(openDashboard()); }
 
     void offer(qint64 conversation, const QString &sdp = kAudioOffer)
     {
         backend.chat().send(connection, offerFrame(conversation, sdp));
         spinFor(30ms);
-    }
-    // Frames of that type the app sent.
-    QStringList sent(const QString &type) const
-    {
-        QStringList found;
-        for (const QString &frame : backend.chat().allFrames()) {
-            if (FakeChatServer::typeOf(frame) == type)
-                found << frame;
-        }
-        return found;
     }
     bool waitSent(const QString &type, int count = 1)
     {
@@ -169,17 +119,11 @@ protected:
         return waitUntil([&] { return dashboard->activeCallPage() != nullptr; });
     }
 
-    ScopedCatalogue catalogue;
     ManualTimers timers;
     std::shared_ptr<FakeDesktopNotifications> notifier =
         std::make_shared<FakeDesktopNotifications>();
-    std::shared_ptr<FakeAppVersion> appVersion = std::make_shared<FakeAppVersion>();
     std::shared_ptr<FakeWebRtcEngine> engine = std::make_shared<FakeWebRtcEngine>();
     std::shared_ptr<FakeShortSoundPlayer> sounds = std::make_shared<FakeShortSoundPlayer>();
-    std::unique_ptr<QWidget> window;
-    QPointer<MitgliedDashboard> dashboard;
-    Navigator *navigator = nullptr;
-    int connection = 0;
 };
 
 TEST_F(DashboardCallsTest, AnAcceptedOfferAnswersAndTheActivePageFollowsTheCall)
@@ -378,8 +322,6 @@ TEST_F(DashboardCallsTest, AFailedAcceptClosesThePageWithItsOwnNotice)
 
 TEST_F(DashboardCallsTest, SigningOutEndsTheCallBeforeTheSocketCloses)
 {
-    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
-    WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
     open();
     offer(77);
     ASSERT_TRUE(accept());
@@ -391,7 +333,6 @@ TEST_F(DashboardCallsTest, SigningOutEndsTheCallBeforeTheSocketCloses)
     EXPECT_EQ(service().callState(), CallState::idle);
     EXPECT_EQ(engine->liveStreams(), 0);
     EXPECT_EQ(engine->openConnections(), 0);
-    WelcomeScreen::resetStartHooks();
 }
 
 TEST_F(DashboardCallsTest, ClosingTheDashboardEndsTheCall)

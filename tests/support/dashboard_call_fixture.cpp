@@ -1,0 +1,84 @@
+#include "support/dashboard_call_fixture.h"
+
+#include "fake_chat_server.h"
+#include "screens/dashboard/mitglied_dashboard.h"
+#include "screens/onboarding/welcome_screen.h"
+#include "services/chat/chat_service.h"
+#include "services/platform/platform_registry.h"
+#include "support/fake_app_version.h"
+#include "support/navigator_window.h"
+#include "support/run_task.h"
+
+#include <QWidget>
+
+void DashboardCallFixture::SetUp()
+{
+    MemberSessionFixture::SetUp();
+    PlatformRegistry::instance().set<AppVersion>(std::make_shared<FakeAppVersion>());
+    const auto ok = FakeResponse::json(R"({"success":true})");
+    backend.setRoute("POST", QStringLiteral("/api/auth/get_profile.php"),
+                     FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true})"));
+    backend.setRoute("POST", QStringLiteral("/api/chat/start.php"),
+                     FakeResponse::json(QStringLiteral(R"({"success":true,"conversation_id":%1})")
+                                            .arg(supportConversation)
+                                            .toUtf8()));
+    backend.setRoute("GET", QStringLiteral("/api/termine/my_termine.php"),
+                     FakeResponse::json(R"({"success":true,"termine":[],"pending_count":0})"));
+    backend.setRoute("POST", QStringLiteral("/api/auth/heartbeat.php"), ok);
+    backend.setRoute("POST", QStringLiteral("/api/tickets/poll_notifications_member.php"),
+                     FakeResponse::json(R"({"success":true,"count":0})"));
+    backend.setRoute("GET", QStringLiteral("/api/auth/ntfy_token.php"),
+                     FakeResponse::json(R"({"success":false})"));
+    backend.setRoute("POST", QStringLiteral("/api/device/validate.php"), ok);
+    backend.setRoute("POST", QStringLiteral("/api/tickets/list.php"),
+                     FakeResponse::json(R"({"success":true,"tickets":[]})"));
+    backend.setRoute("POST", QStringLiteral("/api/auth/logout.php"), ok);
+    backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
+    MitgliedDashboard::hooks().updateCheck = [](QWidget *) -> QCoro::Task<> { co_return; };
+    // Signing out leads to the welcome page, whose first-start questions are not looked at.
+    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
+    WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
+}
+
+void DashboardCallFixture::TearDown()
+{
+    closeWindow();
+    MitgliedDashboard::resetHooks();
+    WelcomeScreen::resetStartHooks();
+    ChatService::instance().disconnect();
+    MemberSessionFixture::TearDown();
+    PlatformRegistry::instance().remove<AppVersion>();
+}
+
+void DashboardCallFixture::closeWindow()
+{
+    if (!window)
+        return;
+    window.reset();
+    navigator = nullptr;
+    spinFor(std::chrono::milliseconds(50));
+}
+
+bool DashboardCallFixture::openDashboard(QSize size, std::chrono::milliseconds limit)
+{
+    window = std::make_unique<QWidget>();
+    dashboard =
+        new MitgliedDashboard(QStringLiteral("Erika Muster"), memberNumber,
+                              QStringLiteral("erika@example.org"), QStringLiteral("active"));
+    navigator = showNavigator(*window, size, dashboard);
+    const QString join =
+        QStringLiteral(R"({"type":"join","conversation_id":%1})").arg(supportConversation);
+    const bool joined = waitUntil([&] { return backend.chat().allFrames().contains(join); }, limit);
+    connection = backend.chat().openConnections().value(0);
+    return joined;
+}
+
+QStringList DashboardCallFixture::sent(const QString &type) const
+{
+    QStringList found;
+    for (const QString &frame : backend.chat().allFrames()) {
+        if (FakeChatServer::typeOf(frame) == type)
+            found << frame;
+    }
+    return found;
+}

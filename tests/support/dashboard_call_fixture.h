@@ -1,0 +1,47 @@
+#pragma once
+
+#include "support/member_session_fixture.h"
+#include "support/scoped_catalogue.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+class MitgliedDashboard;
+class Navigator;
+class QWidget;
+
+// The signed-in member's dashboard in a window, with the routes its session asks for answered
+// quietly and its chat socket joined to the member's support conversation: where calls come
+// in and go out. Derived fixtures put the call engine, sounds and notifier of their choice in
+// the registry (and take them out again after calling this TearDown).
+class DashboardCallFixture : public MemberSessionFixture
+{
+protected:
+    // The conversation start.php hands the member.
+    static constexpr qint64 supportConversation = 77;
+
+    void SetUp() override;
+    // Closes the window, then resets the hooks, the chat and the member's session.
+    void TearDown() override;
+
+    // Opens the dashboard and waits until its socket joined the support conversation.
+    bool openDashboard(QSize size = QSize(420, 800),
+                       std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Closes the window with everything on its navigator.
+    void closeWindow();
+
+    // The frames of that type the app sent over the chat socket, in order.
+    QStringList sent(const QString &type) const;
+
+    ScopedCatalogue catalogue;
+    std::unique_ptr<QWidget> window;
+    QPointer<MitgliedDashboard> dashboard;
+    Navigator *navigator = nullptr;
+    // The dashboard's chat connection on the fake backend.
+    int connection = 0;
+};
