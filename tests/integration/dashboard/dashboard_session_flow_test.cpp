@@ -6,6 +6,7 @@
 #include "plugins/linux_preferences_store.h"
 #include "plugins/linux_secure_key_store.h"
 #include "support/backend_environment.h"
+#include "support/dashboard_routes.h"
 #include "support/fake_app_version.h"
 #include "support/manual_timers.h"
 #include "support/run_task.h"
@@ -19,6 +20,7 @@
 #include "services/api/api_service.h"
 #include "services/api/login_api.h"
 #include "services/core/device_key_service.h"
+#include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
@@ -42,25 +44,12 @@ using namespace std::chrono_literals;
 
 namespace dashboard_session_flow_test {
 
-const QString kLogin = QStringLiteral("/api/auth/login_request.php");
-const QString kProfile = QStringLiteral("/api/auth/get_profile.php");
-const QString kAccountStatus = QStringLiteral("/api/auth/account_status.php");
-const QString kChatStart = QStringLiteral("/api/chat/start.php");
-const QString kTermine = QStringLiteral("/api/termine/my_termine.php");
-const QString kHeartbeat = QStringLiteral("/api/auth/heartbeat.php");
-const QString kTicketPoll = QStringLiteral("/api/tickets/poll_notifications_member.php");
-const QString kPushToken = QStringLiteral("/api/auth/ntfy_token.php");
-const QString kValidate = QStringLiteral("/api/device/validate.php");
+const QString kManifest = QString::fromLatin1(PlatformIdentity::Update::manifestPath);
 const QString kJoin = QStringLiteral(R"({"type":"join","conversation_id":77})");
-
-QByteArray termineAnswer(int pending)
-{
-    return QByteArrayLiteral(R"({"success":true,"termine":[],"pending_count":)")
-           + QByteArray::number(pending) + '}';
-}
 
 } // namespace dashboard_session_flow_test
 
+using namespace dashboard_routes;
 using namespace dashboard_session_flow_test;
 
 // A member's dashboard end to end: the fake backend over TLS with its chat socket, the Secret
@@ -78,7 +67,8 @@ protected:
         resetAllServices();
         auto &registry = PlatformRegistry::instance();
         registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
-        registry.set<PreferencesStore>(std::make_shared<LinuxPreferencesStore>());
+        preferences = std::make_shared<LinuxPreferencesStore>();
+        registry.set<PreferencesStore>(preferences);
         registry.set<DesktopNotifications>(std::make_shared<LinuxDesktopNotifications>());
         registry.set<AppVersion>(std::make_shared<FakeAppVersion>());
         forgetStoredKeys();
@@ -96,6 +86,10 @@ protected:
         };
         WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
         timers.pinClock(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+        // The footer's silent check of the day has run, so the dashboard's own check is the
+        // only one that asks for the release manifest.
+        const QString checkedKey = PreferenceKeys::lastUpdateCheck;
+        runTask(preferences->setString(checkedKey, QStringLiteral("2025-03-01")), 20s);
 
         window = std::make_unique<QWidget>();
         navigator = new Navigator(window.get());
@@ -110,6 +104,8 @@ protected:
         spinFor(50ms);
         WelcomeScreen::resetStartHooks();
         forgetStoredKeys();
+        const QString checkedKey = PreferenceKeys::lastUpdateCheck;
+        runTask(preferences->remove(checkedKey), 20s);
         resetAllServices();
         auto &registry = PlatformRegistry::instance();
         registry.remove<SecureKeyStore>();
@@ -188,6 +184,7 @@ protected:
     NotificationRecorder notifications;
     FakeBackend backend;
     std::optional<BackendEnvironment> environment;
+    std::shared_ptr<LinuxPreferencesStore> preferences;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
 };
@@ -206,7 +203,9 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
     timers.advance(0ms);
     login->loginTab()->digitsField()->setText(QStringLiteral("12345"));
     login->loginTab()->submit();
+    // Small steps, so the moment the page appears is known to within one.
     ASSERT_TRUE(driveUntil([&] { return dashboard() != nullptr; }, 5s, 20ms));
+    const auto shownAt = timers.now();
 
     // The session's requests and the chat: "auth" first, the join only after start.php.
     ASSERT_TRUE(waitUntil(
@@ -222,6 +221,11 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
     EXPECT_EQ(FakeChatServer::typeOf(frames.first()), "auth");
     EXPECT_EQ(frames.count(kJoin), 1);
     EXPECT_EQ(dashboard()->daysRemaining(), DemoSession::daysRemaining);
+
+    // The release manifest only half a second after the page showed.
+    EXPECT_EQ(count(kManifest), 0);
+    ASSERT_TRUE(driveUntil([&] { return count(kManifest) == 1; }, 2s, 20ms));
+    EXPECT_GE(timers.now() - shownAt, MitgliedDashboard::updateCheckDelay);
 }
 
 TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndReacts)
@@ -251,6 +255,28 @@ TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndR
     spinFor(20ms);
     EXPECT_EQ(page->selectedSection(), MitgliedDashboard::Overview);
     EXPECT_TRUE(page->isLoadingBeitrag());
+}
+
+TEST_F(DashboardSessionFlowTest, OnlyRisingCountsReachTheDesktopAsNewAppointments)
+{
+    // The first count is the base; 2, 3 and 5 then rise twice above a count above 0, 4 falls.
+    for (const int pending : {0, 2, 3, 5, 4})
+        backend.enqueue("GET", kTermine, FakeResponse::json(termineAnswer(pending)));
+    MitgliedDashboard *page = openSignedIn();
+    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == 1; }, 10s));
+    for (const int pending : {2, 3, 5, 4}) {
+        ASSERT_TRUE(driveUntil([&] { return page->pendingTerminCount() == pending; },
+                               MitgliedDashboard::terminCountInterval + 5s))
+            << pending;
+    }
+    ASSERT_TRUE(waitUntil([&] { return notifications.calls.size() >= 2; }, 5s));
+    spinFor(200ms);
+    ASSERT_EQ(notifications.calls.size(), 2);
+    const AppLocalizations *texts = catalogue.texts();
+    EXPECT_EQ(notifications.calls[0].summary, QStringLiteral("Neue Termine"));
+    EXPECT_EQ(notifications.calls[0].body, texts->youHaveNewAppointment());
+    EXPECT_EQ(notifications.calls[1].summary, QStringLiteral("Neue Termine"));
+    EXPECT_EQ(notifications.calls[1].body, texts->youHaveNewAppointments(2));
 }
 
 TEST_F(DashboardSessionFlowTest, LogoutLeavesNothingInTheSecretServiceAndTheNextStartStaysOut)

@@ -8,6 +8,8 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 
+#include "integration/wizard/wizard_walk.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "screens/wizard/wizard_final_screen.h"
@@ -55,7 +57,9 @@ protected:
     {
         Animations::setEnabled(false);
         ASSERT_TRUE(backend.start());
-        environment.emplace(backend, BackendEnvironment::Trust::Pinned);
+        // The notice upload trusts the system's roots, the other calls the pinned ones: the
+        // backend's authority stands in for both.
+        environment.emplace(backend, BackendEnvironment::Trust::PinnedAndSystem);
         auto &registry = PlatformRegistry::instance();
         registry.set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
         preferences = std::make_shared<LinuxPreferencesStore>();
@@ -215,9 +219,7 @@ TEST_F(ApplicationStatusFlowTest, AReCheckAfterACorrectionOutrunsALateTick)
     EXPECT_EQ(screen->summary().validatedCount, 1);
 }
 
-// Off until the stage 3 notice upload completes in this run (it stays uploading); the rest of
-// the walk is ready.
-TEST_F(ApplicationStatusFlowTest, DISABLED_AnApplicationRunsFromTheWelcomePageToItsStatus)
+TEST_F(ApplicationStatusFlowTest, AnApplicationRunsFromTheWelcomePageToItsStatus)
 {
     WelcomeScreen::resetStartHooks();
     // The consent question was answered on an earlier start.
@@ -237,24 +239,7 @@ TEST_F(ApplicationStatusFlowTest, DISABLED_AnApplicationRunsFromTheWelcomePageTo
     const std::optional<QString> madeId = storedId();
     ASSERT_TRUE(madeId.has_value());
     const QString id = *madeId;
-    registration.applicant(id).data =
-        StatusFlowJson{{"vorname", "Erika"},
-                       {"nachname", "Muster"},
-                       {"geburtsdatum", "1990-04-02"},
-                       {"geburtsort", "Köln"},
-                       {"geschlecht", "weiblich"},
-                       {"familienstand", "ledig"},
-                       {"mitgliedsart", "ordentlich"},
-                       {"strasse", "Hauptstraße"},
-                       {"hausnummer", "12a"},
-                       {"plz", "50667"},
-                       {"ort", "Köln"},
-                       {"telefon_mobil", "+49 151 2345678"},
-                       {"finanzielle_situation", "alg1"},
-                       {"mitgliedschaftsbeginn_option", "ab_verifizierung"},
-                       {"satzung_read", 1},
-                       {"datenschutz_read", 1},
-                       {"widerrufsbelehrung_read", 1}};
+    registration.applicant(id).data = wizard_walk::feeExemptAdultAnswers();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString notice = folder.filePath(QStringLiteral("bescheid.pdf"));
@@ -267,40 +252,18 @@ TEST_F(ApplicationStatusFlowTest, DISABLED_AnApplicationRunsFromTheWelcomePageTo
     QTest::mouseClick(welcome->tovik()->options().at(TovikWelcome::BecomeMember), Qt::LeftButton);
     QPointer<WizardScreen> wizard = qobject_cast<WizardScreen *>(navigator->top());
     ASSERT_NE(wizard, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return wizard->phase() == WizardScreen::Phase::active; }, 20s));
-    auto *intro = qobject_cast<WizardIntroScreen *>(wizard->currentPage());
-    ASSERT_NE(intro, nullptr);
-    intro->start();
+    ASSERT_NO_FATAL_FAILURE(wizard_walk::startAtIntro(*wizard));
 
     QList<WizardStep> visited;
-    while (wizard->phase() == WizardScreen::Phase::active) {
-        const WizardStep step = wizard->step();
-        auto *stage = qobject_cast<WizardStagePage *>(wizard->currentPage());
-        if (!stage) {
-            ASSERT_TRUE(waitUntil([&] { return wizard->step() != step; }, 20s));
-            continue;
-        }
-        visited.append(step);
-        if (auto *notices = qobject_cast<WizardStufe3Screen *>(stage)) {
-            notices->uploadFiles({notice});
-            ASSERT_TRUE(waitUntil(
-                [&] { return !notices->isUploading() && notices->files().size() == 1; }, 20s));
-        }
-        QTest::mouseClick(stage->shell()->nextButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(wizard_walk::walkStages(wizard, visited, [&](WizardStagePage *stage) {
+        auto *notices = qobject_cast<WizardStufe3Screen *>(stage);
+        if (!notices)
+            return;
+        notices->uploadFiles({notice});
         ASSERT_TRUE(waitUntil(
-            [&] {
-                return wizard->step() != step || wizard->phase() != WizardScreen::Phase::active;
-            },
-            20s))
-            << wizardStepName(step).toStdString();
-    }
-    ASSERT_TRUE(waitUntil([&] { return wizard->phase() == WizardScreen::Phase::finished; }, 20s));
-    // A fee-exempt adult: no parent's stage, no payment stage.
-    EXPECT_EQ(visited,
-              (QList<WizardStep>{WizardStep::stufe1a, WizardStep::stufe1b, WizardStep::stufe1c,
-                                 WizardStep::stufe1d, WizardStep::stufe1e, WizardStep::stufe1f,
-                                 WizardStep::stufe2, WizardStep::stufe3, WizardStep::stufe5,
-                                 WizardStep::stufe6, WizardStep::stufe7, WizardStep::stufe8}));
+            [&] { return !notices->isUploading() && notices->files().size() == 1; }, 20s));
+    }));
+    EXPECT_EQ(visited, wizard_walk::feeExemptAdultStages());
     auto *status = qobject_cast<WizardFinalScreen *>(wizard->currentPage());
     ASSERT_NE(status, nullptr);
     const FakeRegistration::Applicant *applicant = registration.find(id);

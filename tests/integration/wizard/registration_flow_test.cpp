@@ -6,6 +6,8 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 
+#include "integration/wizard/wizard_walk.h"
+
 #include "screens/wizard/wizard_final_screen.h"
 #include "screens/wizard/wizard_intro_screen.h"
 #include "screens/wizard/wizard_screen.h"
@@ -180,23 +182,7 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
     // What earlier visits saved; each stage accepts it as it is and saves it again.
     const QString id = runTask(WizardService::instance().ensureId());
     FakeRegistration::Applicant &applicant = registration.applicant(id);
-    applicant.data = RegistrationJson{{"vorname", "Erika"},
-                                      {"nachname", "Muster"},
-                                      {"geburtsdatum", "1990-04-02"},
-                                      {"geburtsort", "Köln"},
-                                      {"geschlecht", "weiblich"},
-                                      {"familienstand", "ledig"},
-                                      {"mitgliedsart", "ordentlich"},
-                                      {"strasse", "Hauptstraße"},
-                                      {"hausnummer", "12a"},
-                                      {"plz", "50667"},
-                                      {"ort", "Köln"},
-                                      {"telefon_mobil", "+49 151 2345678"},
-                                      {"finanzielle_situation", "alg1"},
-                                      {"mitgliedschaftsbeginn_option", "ab_verifizierung"},
-                                      {"satzung_read", 1},
-                                      {"datenschutz_read", 1},
-                                      {"widerrufsbelehrung_read", 1}};
+    applicant.data = wizard_walk::feeExemptAdultAnswers();
     applicant.notices.append({9001, QStringLiteral("bescheid.pdf"), QStringLiteral("alg1"), 10});
 
     window = std::make_unique<QWidget>();
@@ -207,38 +193,14 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
     QPointer<WizardScreen> wizard = new WizardScreen();
     navigator->push(wizard);
     window->show();
-    ASSERT_TRUE(waitUntil([&] { return wizard->phase() == WizardScreen::Phase::active; }, 20s));
-    auto *intro = qobject_cast<WizardIntroScreen *>(wizard->currentPage());
-    ASSERT_NE(intro, nullptr);
-    // The start button enters 24 s into the intro; pressing it is what counts here.
-    intro->start();
+    ASSERT_NO_FATAL_FAILURE(wizard_walk::startAtIntro(*wizard));
 
     QList<WizardStep> visited;
     bool numberShown = false;
-    while (wizard->phase() == WizardScreen::Phase::active) {
-        const WizardStep step = wizard->step();
-        auto *stage = qobject_cast<WizardStagePage *>(wizard->currentPage());
-        if (!stage) {
-            ASSERT_TRUE(waitUntil([&] { return wizard->step() != step; }, 20s));
-            continue;
-        }
-        visited.append(step);
+    ASSERT_NO_FATAL_FAILURE(wizard_walk::walkStages(wizard, visited, [&](WizardStagePage *stage) {
         numberShown = numberShown || stage->shell()->numberPill()->isVisible();
-        QTest::mouseClick(stage->shell()->nextButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return wizard->step() != step || wizard->phase() != WizardScreen::Phase::active;
-            },
-            20s))
-            << wizardStepName(step).toStdString();
-    }
-    ASSERT_TRUE(waitUntil([&] { return wizard->phase() == WizardScreen::Phase::finished; }, 20s));
-    // An adult with a fee-exempt benefit: no parent's stage, no payment stage.
-    EXPECT_EQ(visited,
-              (QList<WizardStep>{WizardStep::stufe1a, WizardStep::stufe1b, WizardStep::stufe1c,
-                                 WizardStep::stufe1d, WizardStep::stufe1e, WizardStep::stufe1f,
-                                 WizardStep::stufe2, WizardStep::stufe3, WizardStep::stufe5,
-                                 WizardStep::stufe6, WizardStep::stufe7, WizardStep::stufe8}));
+    }));
+    EXPECT_EQ(visited, wizard_walk::feeExemptAdultStages());
     EXPECT_TRUE(numberShown);
     auto *final = qobject_cast<WizardFinalScreen *>(wizard->currentPage());
     ASSERT_NE(final, nullptr);

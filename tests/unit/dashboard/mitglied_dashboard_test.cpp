@@ -15,6 +15,7 @@
 #include "services/session/heartbeat_service.h"
 #include "services/session/ticket_notification_service.h"
 #include "services/tickets/ticket_service.h"
+#include "support/dashboard_routes.h"
 #include "support/fake_app_version.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/manual_timers.h"
@@ -44,22 +45,6 @@ using namespace std::chrono_literals;
 
 namespace mitglied_dashboard_test {
 
-const QString kProfile = QStringLiteral("/api/auth/get_profile.php");
-const QString kAccountStatus = QStringLiteral("/api/auth/account_status.php");
-const QString kChatStart = QStringLiteral("/api/chat/start.php");
-const QString kTermine = QStringLiteral("/api/termine/my_termine.php");
-const QString kHeartbeat = QStringLiteral("/api/auth/heartbeat.php");
-const QString kTicketPoll = QStringLiteral("/api/tickets/poll_notifications_member.php");
-const QString kPushToken = QStringLiteral("/api/auth/ntfy_token.php");
-const QString kValidate = QStringLiteral("/api/device/validate.php");
-const QString kTicketList = QStringLiteral("/api/tickets/list.php");
-
-QByteArray termineAnswer(int pending)
-{
-    return QByteArrayLiteral(R"({"success":true,"termine":[],"pending_count":)")
-           + QByteArray::number(pending) + '}';
-}
-
 QString staffMessage(int id, const QString &sender)
 {
     return QStringLiteral(R"({"type":"new_message","message_id":%1,"conversation_id":77,)"
@@ -71,6 +56,7 @@ QString staffMessage(int id, const QString &sender)
 
 } // namespace mitglied_dashboard_test
 
+using namespace dashboard_routes;
 using namespace mitglied_dashboard_test;
 
 class MitgliedDashboardTest : public MemberSessionFixture

@@ -1,5 +1,9 @@
 #include "services/wizard/wizard_answers.h"
 
+#include "services/wizard/wizard_age_status.h"
+#include "services/wizard/wizard_duplicate_action.h"
+#include "services/wizard/wizard_step.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -172,4 +176,104 @@ std::optional<WizardStatusProbe> WizardAnswers::statusProbe(const Json &answer)
     probe.isActive = isTrue(answer, "is_active");
     probe.isMinor = isTrue(answer, "is_minor");
     return probe;
+}
+
+WizardStartResult WizardAnswers::startResult(const Json &answer)
+{
+    if (!answer.is_object())
+        throw std::runtime_error("answer is no JSON object");
+    requiredText(answer, "anonymous_id");
+    const QString step = requiredText(answer, "current_step");
+    return WizardStartResult{wizardStepFromName(step)};
+}
+
+WizardState WizardAnswers::state(const Json &answer)
+{
+    if (!answer.is_object())
+        throw std::runtime_error("answer is no JSON object");
+    WizardState state;
+    state.mitgliedernummer = optionalText(answer, "mitgliedernummer");
+    if (const auto step = answer.find("current_step"); step != answer.end())
+        state.currentStep = *step;
+    if (const auto *data = member(answer, "data")) {
+        if (!data->is_object())
+            wrongType("data");
+        state.data = *data;
+    }
+    state.leistungsbescheidFiles = files(answer, "leistungsbescheid_files");
+    return state;
+}
+
+std::optional<WizardCheckAgeResult> WizardAnswers::checkAgeResult(const Json &answer)
+{
+    if (!answer.is_object())
+        throw std::runtime_error("answer is no JSON object");
+    const std::optional<QString> statusName = optionalText(answer, "status");
+    const std::optional<WizardAgeStatus> status =
+        statusName ? wizardAgeStatusFromName(*statusName) : std::nullopt;
+    if (!status)
+        return std::nullopt;
+    WizardCheckAgeResult result;
+    result.status = *status;
+    if (const auto *duplicate = member(answer, "duplicate")) {
+        if (!duplicate->is_object())
+            wrongType("duplicate");
+        if (isTrue(*duplicate, "found")) {
+            if (const auto action = optionalText(*duplicate, "action"))
+                result.duplicateAction = wizardDuplicateActionFromName(*action);
+        }
+    }
+    return result;
+}
+
+WizardFinalizeResult WizardAnswers::finalizeResult(const Json &answer)
+{
+    if (!answer.is_object())
+        throw std::runtime_error("answer is no JSON object");
+    WizardFinalizeResult result;
+    result.mitgliedernummer = requiredText(answer, "mitgliedernummer");
+    const auto *userId = member(answer, "user_id");
+    if (!userId)
+        missing("user_id");
+    if (!userId->is_number())
+        wrongType("user_id");
+    requiredText(answer, "status");
+    result.isMinor = isTrue(answer, "is_minor");
+    result.message = optionalText(answer, "message").value_or(QString());
+    return result;
+}
+
+QList<WizardBescheidFile> WizardAnswers::uploadedFiles(const Json &answer)
+{
+    if (!answer.is_object())
+        throw std::runtime_error("answer is no JSON object");
+    QList<WizardBescheidFile> read = files(answer, "files");
+    if (const auto *single = member(answer, "file")) {
+        if (single->is_object())
+            file(*single);
+    }
+    optionalNumber(answer, "total_bytes");
+    return read;
+}
+
+std::optional<QString> WizardAnswers::failureCode(const Json &answer)
+{
+    if (!answer.is_object())
+        return std::nullopt;
+    const auto *code = member(answer, "code");
+    if (!code || !code->is_string())
+        return std::nullopt;
+    return QString::fromStdString(code->get<std::string>());
+}
+
+std::optional<QString> WizardAnswers::failureMessage(const Json &answer)
+{
+    if (!answer.is_object())
+        return std::nullopt;
+    const auto *value = member(answer, "message");
+    if (!value)
+        return std::nullopt;
+    if (value->is_string())
+        return QString::fromStdString(value->get<std::string>());
+    return QString::fromStdString(value->dump(-1, ' ', false, Json::error_handler_t::replace));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "services/wizard/wizard_bescheid_file.h"
+#include "services/wizard/wizard_check_age_result.h"
+#include "services/wizard/wizard_finalize_result.h"
+#include "services/wizard/wizard_start_result.h"
+#include "services/wizard/wizard_state.h"
 #include "services/wizard/wizard_status_probe.h"
 
 #include <QList>
@@ -16,6 +20,28 @@ class WizardAnswers
 {
 public:
     using Json = nlohmann::ordered_json;
+
+    // The readers of accepted answers (HTTP status and "success" already judged by the
+    // service).
+    // start: "anonymous_id" and "current_step" are required texts; an unknown step is the intro.
+    static WizardStartResult startResult(const Json &answer);
+    // get_state: "current_step" kept as sent, "data" an object when present, the notices under
+    // "leistungsbescheid_files".
+    static WizardState state(const Json &answer);
+    // check_age: nothing when "status" is absent or no known verdict. A duplicate counts only
+    // when its "found" is the boolean true.
+    static std::optional<WizardCheckAgeResult> checkAgeResult(const Json &answer);
+    // finalize: "mitgliedernummer", "status" (texts) and "user_id" (a number) are required.
+    static WizardFinalizeResult finalizeResult(const Json &answer);
+    // upload_leistungsbescheid: every notice under "files"; "file" and "total_bytes" are only
+    // checked for their types.
+    static QList<WizardBescheidFile> uploadedFiles(const Json &answer);
+
+    // The readers of refusals, lenient: they never throw.
+    // The text "code" of a failure answer; anything else gives nothing.
+    static std::optional<QString> failureCode(const Json &answer);
+    // A failure answer's "message" in text form: a text as it is, any other value as JSON.
+    static std::optional<QString> failureMessage(const Json &answer);
 
     // A check_status answer. Nothing when "success" is not the boolean true; throws when a key
     // has the wrong type or a stage record lacks its number.

@@ -68,26 +68,6 @@ QUrl wizardEndpoint(const QString &file)
     return JsonExchange::endpoint(QLatin1String(PlatformIdentity::Endpoint::wizard) + file);
 }
 
-// The text form of an answer's value: a text as it is, anything else as JSON.
-QString wizardTextForm(const nlohmann::ordered_json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(
-        value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
-
-// The failure code of a lenient answer, when it has a text one.
-std::optional<QString> wizardFailureCode(const nlohmann::ordered_json &answer)
-{
-    if (!answer.is_object())
-        return std::nullopt;
-    const auto *code = WizardAnswers::member(answer, "code");
-    if (!code || !code->is_string())
-        return std::nullopt;
-    return QString::fromStdString(code->get<std::string>());
-}
-
 } // namespace
 
 WizardService &WizardService::instance()
@@ -251,9 +231,7 @@ QCoro::Task<std::optional<WizardStartResult>> WizardService::start()
         const JsonExchange::Answer answer = co_await post("start.php", noFields, m_limits.json);
         if (!accepted(answer, "wizard.start HTTP "))
             co_return std::nullopt;
-        WizardAnswers::requiredText(answer.json, "anonymous_id");
-        const QString step = WizardAnswers::requiredText(answer.json, "current_step");
-        co_return WizardStartResult{wizardStepFromName(step)};
+        co_return WizardAnswers::startResult(answer.json);
     } catch (...) {
         logException("wizard.start: ", std::current_exception());
     }
@@ -267,16 +245,7 @@ QCoro::Task<std::optional<WizardState>> WizardService::getState()
         const JsonExchange::Answer answer = co_await post("get_state.php", noFields, m_limits.json);
         if (!accepted(answer, nullptr))
             co_return std::nullopt;
-        WizardState state;
-        state.mitgliedernummer = WizardAnswers::optionalText(answer.json, "mitgliedernummer");
-        if (const auto step = answer.json.find("current_step"); step != answer.json.end())
-            state.currentStep = *step;
-        if (const auto *data = WizardAnswers::member(answer.json, "data")) {
-            if (!data->is_object())
-                WizardAnswers::wrongType("data");
-            state.data = *data;
-        }
-        state.leistungsbescheidFiles = WizardAnswers::files(answer.json, "leistungsbescheid_files");
+        WizardState state = WizardAnswers::state(answer.json);
         keepMitgliedernummer(answer.json);
         co_return state;
     } catch (...) {
@@ -312,25 +281,13 @@ QCoro::Task<std::optional<WizardCheckAgeResult>> WizardService::checkAge(QDate b
         const JsonExchange::Answer answer = co_await post("check_age.php", fields, m_limits.checks);
         if (!accepted(answer, nullptr))
             co_return std::nullopt;
-        const std::optional<QString> statusName =
-            WizardAnswers::optionalText(answer.json, "status");
-        const std::optional<WizardAgeStatus> status =
-            statusName ? wizardAgeStatusFromName(*statusName) : std::nullopt;
-        if (!status)
+        const std::optional<WizardCheckAgeResult> result =
+            WizardAnswers::checkAgeResult(answer.json);
+        if (!result)
             co_return std::nullopt;
         keepMitgliedernummer(answer.json);
-        if (*status == WizardAgeStatus::tooYoung)
+        if (result->status == WizardAgeStatus::tooYoung)
             co_await markDeviceBlocked(birthDate);
-        WizardCheckAgeResult result;
-        result.status = *status;
-        if (const auto *duplicate = WizardAnswers::member(answer.json, "duplicate")) {
-            if (!duplicate->is_object())
-                WizardAnswers::wrongType("duplicate");
-            if (WizardAnswers::isTrue(*duplicate, "found")) {
-                if (const auto action = WizardAnswers::optionalText(*duplicate, "action"))
-                    result.duplicateAction = wizardDuplicateActionFromName(*action);
-            }
-        }
         co_return result;
     } catch (...) {
         logException("wizard.checkAge: ", std::current_exception());
@@ -365,21 +322,12 @@ QCoro::Task<WizardFinalizeOutcome> WizardService::finalize()
             break;
         case Verdict::unexpectedStatus:
             logStatus("wizard.finalize HTTP ", answer);
-            co_return WizardFinalizeOutcome::failure(wizardFailureCode(answer.json));
+            co_return WizardFinalizeOutcome::failure(WizardAnswers::failureCode(answer.json));
         case Verdict::noObject:
         case Verdict::notSuccessful:
-            co_return WizardFinalizeOutcome::failure(wizardFailureCode(answer.json));
+            co_return WizardFinalizeOutcome::failure(WizardAnswers::failureCode(answer.json));
         }
-        WizardFinalizeResult result;
-        result.mitgliedernummer = WizardAnswers::requiredText(answer.json, "mitgliedernummer");
-        const auto *userId = WizardAnswers::member(answer.json, "user_id");
-        if (!userId)
-            WizardAnswers::missing("user_id");
-        if (!userId->is_number())
-            WizardAnswers::wrongType("user_id");
-        WizardAnswers::requiredText(answer.json, "status");
-        result.isMinor = WizardAnswers::isTrue(answer.json, "is_minor");
-        result.message = WizardAnswers::optionalText(answer.json, "message").value_or(QString());
+        WizardFinalizeResult result = WizardAnswers::finalizeResult(answer.json);
         co_return WizardFinalizeOutcome::success(std::move(result));
     } catch (...) {
         logException("wizard.finalize: ", std::current_exception());
@@ -424,20 +372,11 @@ WizardService::uploadLeistungsbescheid(QString path, QString category)
             *client, std::move(request), JsonExchange::Decode::Lenient);
         client->close();
         if (judge(answer) == Verdict::accepted) {
-            QList<WizardBescheidFile> files = WizardAnswers::files(answer.json, "files");
-            if (const auto *file = WizardAnswers::member(answer.json, "file")) {
-                if (file->is_object())
-                    WizardAnswers::file(*file);
-            }
-            WizardAnswers::optionalNumber(answer.json, "total_bytes");
+            QList<WizardBescheidFile> files = WizardAnswers::uploadedFiles(answer.json);
             co_return WizardLeistungsbescheidUploadResult::success(std::move(files));
         }
         logStatus("wizard.upload HTTP ", answer);
-        std::optional<QString> message;
-        if (answer.json.is_object()) {
-            if (const auto *value = WizardAnswers::member(answer.json, "message"))
-                message = wizardTextForm(*value);
-        }
+        std::optional<QString> message = WizardAnswers::failureMessage(answer.json);
         co_return WizardLeistungsbescheidUploadResult::error(answer.status, std::move(message));
     } catch (...) {
         logException("wizard.upload: ", std::current_exception());
