@@ -1,5 +1,6 @@
 #include "services/chat/anonymous_chat_answer.h"
 
+#include "services/net/api_result.h"
 #include "utils/clock.h"
 
 #include <cmath>
@@ -10,16 +11,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const Json *anonChatMember(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
 
 // A JSON number cut to a whole number; nothing for anything else or a value out of range.
 std::optional<qint64> anonChatWholeNumber(const Json *value)
@@ -44,7 +35,7 @@ QString anonChatText(const Json *value)
 
 QString anonChatRequiredText(const Json &object, const char *key)
 {
-    const auto *value = anonChatMember(object, key);
+    const auto *value = ApiResult::member(object, key);
     if (!value)
         throw std::runtime_error(std::string("missing \"") + key + "\"");
     if (!value->is_string())
@@ -56,13 +47,13 @@ QString anonChatRequiredText(const Json &object, const char *key)
 
 bool AnonymousChatAnswer::succeeded(const Json &answer)
 {
-    const auto *success = anonChatMember(answer, "success");
+    const auto *success = ApiResult::member(answer, "success");
     return success && success->is_boolean() && success->get<bool>();
 }
 
 QString AnonymousChatAnswer::refusalReason(const Json &answer)
 {
-    const auto *message = anonChatMember(answer, "message");
+    const auto *message = ApiResult::member(answer, "message");
     if (!message)
         return QStringLiteral("null");
     if (message->is_string())
@@ -77,7 +68,7 @@ AnonymousChatSession AnonymousChatAnswer::readSession(const Json &answer)
     session.name = anonChatRequiredText(answer, "name");
     // The socket authenticates as a guest without it; it only has to be there.
     anonChatRequiredText(answer, "token");
-    const auto *conversation = anonChatMember(answer, "conversation_id");
+    const auto *conversation = ApiResult::member(answer, "conversation_id");
     if (!conversation)
         throw std::runtime_error("missing \"conversation_id\"");
     const std::optional<qint64> conversationId = anonChatWholeNumber(conversation);
@@ -90,7 +81,7 @@ AnonymousChatSession AnonymousChatAnswer::readSession(const Json &answer)
 QList<ChatMessage> AnonymousChatAnswer::readMessages(const Json &answer, qint64 conversationId)
 {
     QList<ChatMessage> messages;
-    const auto *items = anonChatMember(answer, "items");
+    const auto *items = ApiResult::member(answer, "items");
     if (!items)
         return messages;
     if (!items->is_array())
@@ -106,20 +97,21 @@ std::optional<ChatMessage> AnonymousChatAnswer::readMessage(const Json &item, qi
 {
     if (!item.is_object())
         return std::nullopt;
-    const std::optional<qint64> id = anonChatWholeNumber(anonChatMember(item, "id"));
-    const std::optional<qint64> senderId = anonChatWholeNumber(anonChatMember(item, "sender_id"));
+    const std::optional<qint64> id = anonChatWholeNumber(ApiResult::member(item, "id"));
+    const std::optional<qint64> senderId =
+        anonChatWholeNumber(ApiResult::member(item, "sender_id"));
     if (!id || !senderId)
         return std::nullopt;
     ChatMessage message;
     message.id = *id;
     message.conversationId = conversationId;
     message.senderId = *senderId;
-    message.senderName = anonChatText(anonChatMember(item, "sender_name"));
-    message.senderRole = anonChatText(anonChatMember(item, "sender_role"));
-    const auto *isAdmin = anonChatMember(item, "is_admin");
+    message.senderName = anonChatText(ApiResult::member(item, "sender_name"));
+    message.senderRole = anonChatText(ApiResult::member(item, "sender_role"));
+    const auto *isAdmin = ApiResult::member(item, "is_admin");
     message.isAdmin = isAdmin && isAdmin->is_boolean() && isAdmin->get<bool>();
-    message.message = anonChatText(anonChatMember(item, "message"));
-    const auto *createdAt = anonChatMember(item, "created_at");
+    message.message = anonChatText(ApiResult::member(item, "message"));
+    const auto *createdAt = ApiResult::member(item, "created_at");
     if (createdAt && createdAt->is_string())
         message.createdAt = ChatMessage::parseCreatedAt(anonChatText(createdAt));
     if (!message.createdAt.isValid())
@@ -129,5 +121,5 @@ std::optional<ChatMessage> AnonymousChatAnswer::readMessage(const Json &item, qi
 
 std::optional<qint64> AnonymousChatAnswer::readMessageId(const Json &answer)
 {
-    return anonChatWholeNumber(anonChatMember(answer, "message_id"));
+    return anonChatWholeNumber(ApiResult::member(answer, "message_id"));
 }
