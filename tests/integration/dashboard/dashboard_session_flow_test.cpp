@@ -49,7 +49,7 @@ const QString kJoin = QStringLiteral(R"({"type":"join","conversation_id":77})");
 
 } // namespace dashboard_session_flow_test
 
-using namespace dashboard_routes;
+namespace routes = dashboard_routes;
 using namespace dashboard_session_flow_test;
 
 // A member's dashboard end to end: the fake backend over TLS with its chat socket, the Secret
@@ -74,11 +74,11 @@ protected:
         forgetStoredKeys();
 
         DemoSession::install(backend);
-        backend.setRoute("POST", kProfile,
+        backend.setRoute("POST", routes::kProfile,
                          FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true,)"
                                             R"("beitrag_jahr":2025,"zahlungstag":"15"})"));
-        backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(0)));
-        backend.setRoute("POST", kValidate, FakeResponse::json(R"({"success":true})"));
+        backend.setRoute("GET", routes::kTermine, FakeResponse::json(routes::termineAnswer(0)));
+        backend.setRoute("POST", routes::kValidate, FakeResponse::json(R"({"success":true})"));
         backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
         // The consent dialog of a first start is not what these tests look at.
         WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> {
@@ -192,7 +192,7 @@ protected:
 TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
 {
     backend.setRoute(
-        "POST", kLogin,
+        "POST", routes::kLogin,
         FakeResponse::json(R"({"success":true,"data":{"auto_approved":true,)"
                            R"("token":"access-it","refresh_token":"refresh-it",)"
                            R"("user":{"name":"Anna Beispiel","mitgliedernummer":"M12345",)"
@@ -210,13 +210,14 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
     // The session's requests and the chat: "auth" first, the join only after start.php.
     ASSERT_TRUE(waitUntil(
         [&] {
-            return backend.chat().allFrames().contains(kJoin) && count(kProfile) == 1
-                   && count(kTermine) == 1 && count(kHeartbeat) >= 1 && count(kTicketPoll) >= 1
-                   && count(kPushToken) >= 1 && count(kAccountStatus) == 1;
+            return backend.chat().allFrames().contains(kJoin) && count(routes::kProfile) == 1
+                   && count(routes::kTermine) == 1 && count(routes::kHeartbeat) >= 1
+                   && count(routes::kTicketPoll) >= 1 && count(routes::kPushToken) >= 1
+                   && count(routes::kAccountStatus) == 1;
         },
         10s));
-    EXPECT_EQ(firstIndexOf(kLogin), 0);
-    EXPECT_EQ(count(kChatStart), 1);
+    EXPECT_EQ(firstIndexOf(routes::kLogin), 0);
+    EXPECT_EQ(count(routes::kChatStart), 1);
     const QStringList frames = backend.chat().allFrames();
     EXPECT_EQ(FakeChatServer::typeOf(frames.first()), "auth");
     EXPECT_EQ(frames.count(kJoin), 1);
@@ -230,19 +231,19 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
 
 TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndReacts)
 {
-    for (const auto &[method, path] : {std::pair{"POST", kProfile},
-                                       {"GET", kTermine},
-                                       {"POST", kHeartbeat},
-                                       {"POST", kTicketPoll},
-                                       {"GET", kPushToken},
-                                       {"POST", kChatStart}}) {
+    for (const auto &[method, path] : {std::pair{"POST", routes::kProfile},
+                                       {"GET", routes::kTermine},
+                                       {"POST", routes::kHeartbeat},
+                                       {"POST", routes::kTicketPoll},
+                                       {"GET", routes::kPushToken},
+                                       {"POST", routes::kChatStart}}) {
         FakeResponse late = FakeResponse::json(R"({"success":true})");
         late.delayMs = 5000;
         backend.setRoute(method, path, late);
     }
     backend.chat().setAuthReply(FakeChatServer::AuthReply::Success, QString(), 5000);
     MitgliedDashboard *page = openSignedIn();
-    ASSERT_TRUE(waitUntil([&] { return count(kProfile) == 1; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kProfile) == 1; }, 3s));
     spinFor(100ms);
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(page->isLoadingBeitrag()); // nothing has answered yet
@@ -261,9 +262,10 @@ TEST_F(DashboardSessionFlowTest, OnlyRisingCountsReachTheDesktopAsNewAppointment
 {
     // The first count is the base; 2, 3 and 5 then rise twice above a count above 0, 4 falls.
     for (const int pending : {0, 2, 3, 5, 4})
-        backend.enqueue("GET", kTermine, FakeResponse::json(termineAnswer(pending)));
+        backend.enqueue("GET", routes::kTermine,
+                        FakeResponse::json(routes::termineAnswer(pending)));
     MitgliedDashboard *page = openSignedIn();
-    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == 1; }, 10s));
     for (const int pending : {2, 3, 5, 4}) {
         ASSERT_TRUE(driveUntil([&] { return page->pendingTerminCount() == pending; },
                                MitgliedDashboard::terminCountInterval + 5s))
@@ -296,12 +298,12 @@ TEST_F(DashboardSessionFlowTest, LogoutLeavesNothingInTheSecretServiceAndTheNext
     ASSERT_TRUE(driveUntil([&] { return !welcome->isChecking(); }, 20s));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Saved mitgliedernummer: none"), std::string::npos) << out;
-    EXPECT_EQ(count(kLogin), 0);
+    EXPECT_EQ(count(routes::kLogin), 0);
 
-    const qsizetype heartbeats = count(kHeartbeat);
-    const qsizetype polls = count(kTicketPoll);
+    const qsizetype heartbeats = count(routes::kHeartbeat);
+    const qsizetype polls = count(routes::kTicketPoll);
     timers.advance(5min);
     spinFor(100ms);
-    EXPECT_EQ(count(kHeartbeat), heartbeats);
-    EXPECT_EQ(count(kTicketPoll), polls);
+    EXPECT_EQ(count(routes::kHeartbeat), heartbeats);
+    EXPECT_EQ(count(routes::kTicketPoll), polls);
 }

@@ -56,7 +56,7 @@ QString staffMessage(int id, const QString &sender)
 
 } // namespace mitglied_dashboard_test
 
-using namespace dashboard_routes;
+namespace routes = dashboard_routes;
 using namespace mitglied_dashboard_test;
 
 class MitgliedDashboardTest : public MemberSessionFixture
@@ -71,20 +71,21 @@ protected:
         auto &registry = PlatformRegistry::instance();
         registry.set<DesktopNotifications>(notifier);
         registry.set<AppVersion>(appVersion);
-        backend.setRoute("POST", kProfile,
+        backend.setRoute("POST", routes::kProfile,
                          FakeResponse::json(R"({"success":true,"beitrag_bezahlt":false,)"
                                             R"("beitrag_jahr":2025,"zahlungstag":"1",)"
                                             R"("zahlungsmethode":"sepa_lastschrift"})"));
-        backend.setRoute("POST", kAccountStatus,
+        backend.setRoute("POST", routes::kAccountStatus,
                          FakeResponse::json(R"({"success":true,"days_remaining":8})"));
-        backend.setRoute("POST", kChatStart,
+        backend.setRoute("POST", routes::kChatStart,
                          FakeResponse::json(R"({"success":true,"conversation_id":"77"})"));
-        backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(0)));
-        backend.setRoute("POST", kHeartbeat, FakeResponse::json(R"({"success":true})"));
-        backend.setRoute("POST", kTicketPoll, FakeResponse::json(R"({"success":true,"count":0})"));
-        backend.setRoute("GET", kPushToken, FakeResponse::json(R"({"success":false})"));
-        backend.setRoute("POST", kValidate, FakeResponse::json(R"({"success":true})"));
-        backend.setRoute("POST", kTicketList,
+        backend.setRoute("GET", routes::kTermine, FakeResponse::json(routes::termineAnswer(0)));
+        backend.setRoute("POST", routes::kHeartbeat, FakeResponse::json(R"({"success":true})"));
+        backend.setRoute("POST", routes::kTicketPoll,
+                         FakeResponse::json(R"({"success":true,"count":0})"));
+        backend.setRoute("GET", routes::kPushToken, FakeResponse::json(R"({"success":false})"));
+        backend.setRoute("POST", routes::kValidate, FakeResponse::json(R"({"success":true})"));
+        backend.setRoute("POST", routes::kTicketList,
                          FakeResponse::json(R"({"success":true,"tickets":[]})"));
         backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
         MitgliedDashboard::hooks().updateCheck = [this](QWidget *) -> QCoro::Task<> {
@@ -145,13 +146,13 @@ TEST_F(MitgliedDashboardTest, OpeningStartsTheSessionAndJoinsTheSupportConversat
     EXPECT_EQ(dashboard->banner()->daysRemaining(), 30);
     ASSERT_TRUE(joined());
     ASSERT_TRUE(waitUntil([&] {
-        return count(kProfile) == 1 && count(kTermine) == 1 && count(kHeartbeat) >= 1
-               && count(kTicketPoll) >= 1 && count(kPushToken) >= 1
-               && dashboard->daysRemaining() == 8;
+        return count(routes::kProfile) == 1 && count(routes::kTermine) == 1
+               && count(routes::kHeartbeat) >= 1 && count(routes::kTicketPoll) >= 1
+               && count(routes::kPushToken) >= 1 && dashboard->daysRemaining() == 8;
     }));
-    EXPECT_EQ(count(kAccountStatus), 1);
+    EXPECT_EQ(count(routes::kAccountStatus), 1);
     EXPECT_EQ(dashboard->banner()->daysRemaining(), 8);
-    EXPECT_EQ(count(kChatStart), 1);
+    EXPECT_EQ(count(routes::kChatStart), 1);
     EXPECT_EQ(dashboard->backgroundConversationId(), 77);
     // "auth" goes first; the join only after the answer of start.php.
     const QStringList frames = backend.chat().allFrames();
@@ -181,7 +182,7 @@ TEST_F(MitgliedDashboardTest, OnlyANewAccountAsksForItsStatusAndShowsTheBanner)
     ASSERT_TRUE(joined());
     ASSERT_TRUE(waitUntil([&] { return !dashboard->isLoadingBeitrag(); }));
     spinFor(50ms);
-    EXPECT_EQ(count(kAccountStatus), 0);
+    EXPECT_EQ(count(routes::kAccountStatus), 0);
     EXPECT_FALSE(dashboard->showsTrialWarning());
 }
 
@@ -213,14 +214,15 @@ TEST_F(MitgliedDashboardTest, TheChatBadgeCountsStaffMessagesAndOpeningTheChatCl
 TEST_F(MitgliedDashboardTest, TicketNoticesGrowTheBadgeAndTheTicketsActionClearsIt)
 {
     open();
-    ASSERT_TRUE(waitUntil([&] { return count(kTicketPoll) >= 1; }));
-    backend.setRoute("POST", kTicketPoll, FakeResponse::json(R"({"success":true,"count":2})"));
-    const qsizetype listsBefore = count(kTicketList);
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kTicketPoll) >= 1; }));
+    backend.setRoute("POST", routes::kTicketPoll,
+                     FakeResponse::json(R"({"success":true,"count":2})"));
+    const qsizetype listsBefore = count(routes::kTicketList);
     timers.advance(TicketNotificationService::pollInterval);
     ASSERT_TRUE(waitUntil([&] { return dashboard->unreadTicketNotifications() == 2; }));
     EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Tickets), "2");
     // The notice reloads the list though the overview is shown.
-    EXPECT_TRUE(waitUntil([&] { return count(kTicketList) > listsBefore; }));
+    EXPECT_TRUE(waitUntil([&] { return count(routes::kTicketList) > listsBefore; }));
     EXPECT_FALSE(dashboard->ticketsSection()->isPolling());
 
     dashboard->appBar()->button(MitgliedAppBar::Action::Tickets)->click();
@@ -236,13 +238,14 @@ TEST_F(MitgliedDashboardTest, TicketNoticesGrowTheBadgeAndTheTicketsActionClears
 TEST_F(MitgliedDashboardTest, RisingAppointmentCountsRaiseExactlyTwoNotices)
 {
     open();
-    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == 1; }));
     for (int pending : {2, 3, 5, 4}) {
-        backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(pending)));
-        const qsizetype before = count(kTermine);
+        backend.setRoute("GET", routes::kTermine,
+                         FakeResponse::json(routes::termineAnswer(pending)));
+        const qsizetype before = count(routes::kTermine);
         timers.advance(MitgliedDashboard::terminCountInterval);
         ASSERT_TRUE(waitUntil([&] { return dashboard->pendingTerminCount() == pending; }));
-        EXPECT_EQ(count(kTermine), before + 1);
+        EXPECT_EQ(count(routes::kTermine), before + 1);
     }
     spinFor(30ms);
     QStringList said;
@@ -252,14 +255,15 @@ TEST_F(MitgliedDashboardTest, RisingAppointmentCountsRaiseExactlyTwoNotices)
     EXPECT_EQ(said, (QStringList{"Sie haben einen neuen Termin.", "Sie haben 2 neue Termine."}));
     EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar), "4");
     for (const auto &[pending, badge] : {std::pair{9, "9"}, std::pair{12, "9+"}}) {
-        backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(pending)));
+        backend.setRoute("GET", routes::kTermine,
+                         FakeResponse::json(routes::termineAnswer(pending)));
         timers.advance(MitgliedDashboard::terminCountInterval);
         ASSERT_TRUE(waitUntil([&] { return dashboard->pendingTerminCount() == pending; }));
         EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar), badge);
     }
 
     // A failure answer keeps the count and raises nothing.
-    backend.setRoute("GET", kTermine, FakeResponse::json(R"({"success":false})"));
+    backend.setRoute("GET", routes::kTermine, FakeResponse::json(R"({"success":false})"));
     timers.advance(MitgliedDashboard::terminCountInterval);
     spinFor(50ms);
     EXPECT_EQ(dashboard->pendingTerminCount(), 12);
@@ -268,45 +272,47 @@ TEST_F(MitgliedDashboardTest, RisingAppointmentCountsRaiseExactlyTwoNotices)
 TEST_F(MitgliedDashboardTest, APauseStopsTheCountsButNotTheHeartbeatOrTheTicketNotices)
 {
     open();
-    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == 1 && count(kHeartbeat) >= 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return count(routes::kTermine) == 1 && count(routes::kHeartbeat) >= 1; }));
     spinFor(30ms);
     AppLifecycle::instance().setState(AppLifecycle::State::Paused);
-    const qsizetype termine = count(kTermine);
-    const qsizetype validates = count(kValidate);
-    const qsizetype heartbeats = count(kHeartbeat);
-    const qsizetype polls = count(kTicketPoll);
+    const qsizetype termine = count(routes::kTermine);
+    const qsizetype validates = count(routes::kValidate);
+    const qsizetype heartbeats = count(routes::kHeartbeat);
+    const qsizetype polls = count(routes::kTicketPoll);
     // 130 s in steps that let each request come back before its time limit.
     for (int minute = 1; minute <= 2; ++minute) {
         timers.advance(60s);
         ASSERT_TRUE(waitUntil([&] {
-            return count(kHeartbeat) >= heartbeats + minute && count(kTicketPoll) >= polls + minute;
+            return count(routes::kHeartbeat) >= heartbeats + minute
+                   && count(routes::kTicketPoll) >= polls + minute;
         }));
         spinFor(30ms);
     }
     timers.advance(10s);
     spinFor(30ms);
-    EXPECT_EQ(count(kTermine), termine);
-    EXPECT_EQ(count(kValidate), validates);
-    EXPECT_GE(count(kHeartbeat), heartbeats + 2);
-    EXPECT_GE(count(kTicketPoll), polls + 2);
+    EXPECT_EQ(count(routes::kTermine), termine);
+    EXPECT_EQ(count(routes::kValidate), validates);
+    EXPECT_GE(count(routes::kHeartbeat), heartbeats + 2);
+    EXPECT_GE(count(routes::kTicketPoll), polls + 2);
     EXPECT_FALSE(dashboard->isTerminCountRunning());
 
     AppLifecycle::instance().setState(AppLifecycle::State::Resumed);
-    ASSERT_TRUE(waitUntil([&] { return count(kTermine) == termine + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == termine + 1; }));
     spinFor(30ms);
-    EXPECT_EQ(count(kValidate), validates); // no device validation at the restore
+    EXPECT_EQ(count(routes::kValidate), validates); // no device validation at the restore
     timers.advance(59s);
     spinFor(20ms);
-    EXPECT_EQ(count(kTermine), termine + 1);
+    EXPECT_EQ(count(routes::kTermine), termine + 1);
     timers.advance(1s);
-    EXPECT_TRUE(waitUntil([&] { return count(kTermine) == termine + 2; }));
+    EXPECT_TRUE(waitUntil([&] { return count(routes::kTermine) == termine + 2; }));
     EXPECT_TRUE(dashboard->isDeviceDataRunning());
     EXPECT_TRUE(dashboard->isPaymentCheckRunning());
 }
 
 TEST_F(MitgliedDashboardTest, AFailedFeeLoadIsNoPendingFee)
 {
-    backend.setRoute("POST", kProfile, FakeResponse::json(R"({"success":false})"));
+    backend.setRoute("POST", routes::kProfile, FakeResponse::json(R"({"success":false})"));
     open();
     ASSERT_TRUE(waitUntil([&] { return !dashboard->isLoadingBeitrag(); }));
     EXPECT_TRUE(dashboard->beitragFailed());
@@ -316,7 +322,7 @@ TEST_F(MitgliedDashboardTest, AFailedFeeLoadIsNoPendingFee)
 
 TEST_F(MitgliedDashboardTest, TheNotificationsDialogDropsTheFeeEntryOnceTheFeeIsPaid)
 {
-    backend.setRoute("POST", kProfile,
+    backend.setRoute("POST", routes::kProfile,
                      FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true})"));
     open();
     ASSERT_TRUE(waitUntil([&] { return dashboard->beitragBezahlt(); }));
@@ -362,12 +368,12 @@ TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
     }));
     EXPECT_FALSE(HeartbeatService::instance(ApiService::instance()).isRunning());
     EXPECT_FALSE(TicketNotificationService::instance().isRunning());
-    const qsizetype heartbeats = count(kHeartbeat);
-    const qsizetype polls = count(kTicketPoll);
+    const qsizetype heartbeats = count(routes::kHeartbeat);
+    const qsizetype polls = count(routes::kTicketPoll);
     timers.advance(5min);
     spinFor(30ms);
-    EXPECT_EQ(count(kHeartbeat), heartbeats);
-    EXPECT_EQ(count(kTicketPoll), polls);
+    EXPECT_EQ(count(routes::kHeartbeat), heartbeats);
+    EXPECT_EQ(count(routes::kTicketPoll), polls);
     WelcomeScreen::resetStartHooks();
 }
 
@@ -376,7 +382,7 @@ TEST_F(MitgliedDashboardTest, LogoutEndsOnTheWelcomePageEvenWhenTheApprovalEntri
     WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
     WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
     open();
-    ASSERT_TRUE(waitUntil([&] { return count(kProfile) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kProfile) == 1; }));
     // The tokens go, but the store refuses the approval entries.
     storage.keyStore->failingRemoveKeys = {QString(SecureKeys::approvalToken),
                                            QString(SecureKeys::approvalMitgliedernummer)};
