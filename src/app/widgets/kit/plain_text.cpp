@@ -30,3 +30,17 @@ void PlainText::setToolTip(QWidget *widget, const QString &text)
     // text, not the markup.
     widget->setAccessibleDescription(text);
 }
+
+QLabel *PlainText::cardLabel(const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel();
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setForegroundRole(QPalette::WindowText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QColor;
+class QFont;
 class QLabel;
 class QWidget;
 
@@ -17,4 +19,7 @@ public:
     // Tooltip markup that shows `text` literally, line breaks kept; empty for empty text.
     static QString toolTipMarkup(const QString &text);
     static void setToolTip(QWidget *widget, const QString &text);
+    // A wrapped plain-text label inside a clickable card: clicks go to the card, and the text
+    // keeps its own colour instead of taking the button's text role.
+    static QLabel *cardLabel(const QFont &font, const QColor &color);
 };

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/kit/material_icons.h"
+#include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
 
 #include <QEvent>
@@ -10,25 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *chatCardLabel(const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel();
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A button's children take its foreground role (button text) unless they name their own.
-    label->setForegroundRole(QPalette::WindowText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
 
 WizardChatCard::WizardChatCard(QWidget *parent)
     : QAbstractButton(parent)
@@ -45,8 +27,8 @@ WizardChatCard::WizardChatCard(QWidget *parent)
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    m_title = chatCardLabel(Theme::font(15.0 / 14.0, QFont::Bold), Qt::white);
-    m_subtitle = chatCardLabel(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 200));
+    m_title = PlainText::cardLabel(Theme::font(15.0 / 14.0, QFont::Bold), Qt::white);
+    m_subtitle = PlainText::cardLabel(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 200));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);

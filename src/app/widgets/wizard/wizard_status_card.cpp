@@ -4,6 +4,7 @@
 #include "widgets/kit/animations.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/pill.h"
+#include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -21,20 +22,6 @@ const QColor kStatusCardLightRed(0xEF, 0x9A, 0x9A);
 const QColor kStatusCardRed(0xE5, 0x39, 0x35);
 const QColor kStatusCardLightGreen(0xA5, 0xD6, 0xA7);
 const QColor kStatusCardAmber(0xFF, 0xC1, 0x07);
-
-QLabel *statusCardLabel(const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel();
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setForegroundRole(QPalette::WindowText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace
 
@@ -55,8 +42,9 @@ WizardStatusCard::WizardStatusCard(QWidget *parent)
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    m_caption = statusCardLabel(Theme::font(11.0 / 14.0, QFont::Bold), QColor(255, 255, 255, 190));
-    m_status = statusCardLabel(Theme::font(15.0 / 14.0, QFont::Bold), Qt::white);
+    m_caption =
+        PlainText::cardLabel(Theme::font(11.0 / 14.0, QFont::Bold), QColor(255, 255, 255, 190));
+    m_status = PlainText::cardLabel(Theme::font(15.0 / 14.0, QFont::Bold), Qt::white);
     texts->addWidget(m_caption);
     texts->addWidget(m_status);
     row->addLayout(texts, 1);
@@ -76,7 +64,7 @@ WizardStatusCard::WizardStatusCard(QWidget *parent)
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
     column->addWidget(m_bar);
-    m_steps = statusCardLabel(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 210));
+    m_steps = PlainText::cardLabel(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 210));
     column->addWidget(m_steps);
     auto *fade = new QGraphicsOpacityEffect(m_icon);
     m_icon->setGraphicsEffect(fade);
