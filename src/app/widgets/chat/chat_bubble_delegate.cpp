@@ -7,6 +7,7 @@
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/chat/emotion_badge.h"
 #include "widgets/chat/live_chat_format.h"
+#include "widgets/kit/banded_paint.h"
 #include "widgets/kit/material_icons.h"
 
 #include <QAbstractItemModel>
@@ -363,7 +364,12 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         return;
     QRect area;
     const QPixmap image = bubbleImage(index, option, entry, g, &area);
+    // The view paints with smooth pixmap transforms on, which sends even an unscaled copy down
+    // the engine's general (threaded) path; a plain copy stays on the GUI thread.
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->drawPixmap(option.rect.topLeft() + area.topLeft(), image);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 
     const int row = index.row();
     m_paintedOption = option;
@@ -476,16 +482,19 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
         });
     }
 
+    // Banded: a tall bubble's fill would otherwise go to the raster engine's worker threads.
     const QPainterPath bubble = chatBubblePath(QRectF(g.bubble), own);
-    if (own) {
-        QLinearGradient fill(g.bubble.topLeft(), g.bubble.bottomRight());
-        fill.setColorAt(0, chatOwnStart);
-        fill.setColorAt(1, chatOwnEnd);
-        painter->fillPath(bubble, fill);
-    } else {
-        painter->fillPath(bubble.translated(0, 1), QColor(0, 0, 0, 22));
-        painter->fillPath(bubble, Qt::white);
-    }
+    BandedPaint::paint(painter, g.bubble.adjusted(0, 0, 0, 2), [&] {
+        if (own) {
+            QLinearGradient fill(g.bubble.topLeft(), g.bubble.bottomRight());
+            fill.setColorAt(0, chatOwnStart);
+            fill.setColorAt(1, chatOwnEnd);
+            painter->fillPath(bubble, fill);
+        } else {
+            painter->fillPath(bubble.translated(0, 1), QColor(0, 0, 0, 22));
+            painter->fillPath(bubble, Qt::white);
+        }
+    });
 
     const QColor textColor = own ? QColor(Qt::white) : chatOtherText;
     if (!g.label.isNull()) {
@@ -508,7 +517,7 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
             const QRect rect = g.attachments.at(i);
             painter->setPen(Qt::NoPen);
             painter->setBrush(own ? QColor(255, 255, 255, 40) : QColor(0xF1, 0xF1, 0xF6));
-            painter->drawRoundedRect(rect, 8, 8);
+            BandedPaint::paint(painter, rect, [&] { painter->drawRoundedRect(rect, 8, 8); });
             const QString icon = chatAttachmentIcon(attachment);
             chatStamp(painter, QRect(rect.left() + 8, rect.top() + 8, 24, 24), 2,
                       icon + QLatin1Char(':') + ink.name(QColor::HexArgb),

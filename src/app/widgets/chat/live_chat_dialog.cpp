@@ -29,6 +29,7 @@
 #include "widgets/chat/chat_attachment_sheet.h"
 #include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_entries.h"
+#include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/chat/emotion_picker.h"
 #include "widgets/chat/live_chat_format.h"
@@ -279,7 +280,7 @@ void LiveChatDialog::buildUi()
     emptyLayout->addStretch();
     m_area->addWidget(m_emptyView);
 
-    m_list = new QListView;
+    m_list = new ChatListView;
     m_list->setObjectName(QStringLiteral("liveChatList"));
     m_delegate = new ChatBubbleDelegate(m_list, m_list);
     // The delegate's kept sizes follow a change before the view lays the rows out again.
@@ -293,10 +294,6 @@ void LiveChatDialog::buildUi()
     m_list->setUniformItemSizes(false);
     m_list->setMouseTracking(true);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setStyleSheet(QStringLiteral(
-        "QListView#liveChatList { background: rgba(245, 245, 247, 200); border-radius: 12px; }"));
-    m_list->viewport()->setAutoFillBackground(false);
     connect(m_model, &QAbstractItemModel::dataChanged, m_delegate,
             [this](const QModelIndex &topLeft) { Q_EMIT m_delegate->sizeHintChanged(topLeft); });
     connect(m_delegate, &ChatBubbleDelegate::linkActivated, this, &LiveChatDialog::openLink);

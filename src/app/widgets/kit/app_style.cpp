@@ -2,11 +2,17 @@
 
 #include "widgets/kit/theme.h"
 
+#include <QCache>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -57,6 +63,79 @@ AppStyleButtonColors appStyleColors(Theme::ButtonRole role, bool enabled)
         break;
     }
     return {Qt::transparent, s.primary, Qt::transparent};
+}
+
+// Qt's raster engine hands every fill of about a hundred spans or more (a scroll bar's groove
+// gradient, its tall edge lines, a long slider) to worker threads and waits for them; on a busy
+// machine that wait costs far more than the fill. A layer drawn over the same pixels as before
+// ends in the same pixels, so the result is kept, keyed by the layer's look and the pixels
+// under it, and copied back while both stay the same. Only where the painter draws straight
+// onto an image (the raster window surface) at whole-pixel offsets and the whole rectangle is
+// being painted; anywhere else the layer is drawn as usual.
+void appStyleKeptLayer(QPainter *painter, const QRect &rect, const QString &look,
+                       const std::function<void(QPainter *)> &draw)
+{
+    static QCache<QString, QImage> kept(1024); // KiB
+    QPaintEngine *engine = painter->paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    const QTransform transform = painter->deviceTransform();
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    auto *target = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)
+                                                                    : nullptr;
+    const QRect area = rect.translated(offset);
+    const bool keepable =
+        target && transform.type() <= QTransform::TxTranslate && transform.dx() == offset.x()
+        && transform.dy() == offset.y() && target->depth() == 32
+        && target->rect().contains(area) && !area.isEmpty()
+        && painter->compositionMode() == QPainter::CompositionMode_SourceOver
+        && painter->opacity() == 1.0 && !painter->hasClipping()
+        && (engine->systemClip().isEmpty() || (QRegion(area) - engine->systemClip()).isEmpty());
+    if (!keepable) {
+        draw(painter);
+        return;
+    }
+    QImage layer = target->copy(area);
+    const QString key = QStringLiteral("%1:%2:%3")
+                            .arg(look)
+                            .arg(int(layer.format()))
+                            .arg(qHashBits(layer.constBits(), size_t(layer.sizeInBytes())));
+    if (const QImage *found = kept.object(key)) {
+        layer = *found;
+    } else {
+        QPainter layerPainter(&layer);
+        layerPainter.translate(-rect.topLeft());
+        draw(&layerPainter);
+        layerPainter.end();
+        kept.insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
+    }
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(rect.topLeft(), layer);
+    painter->restore();
+}
+
+QString appStyleLook(const QStyleOptionSlider &bar, QStyle::SubControls parts, bool position)
+{
+    QString look = QStringLiteral("scrollbar:%1:%2x%3:%4:%5:%6:%7:%8:%9")
+                       .arg(int(parts))
+                       .arg(bar.rect.width())
+                       .arg(bar.rect.height())
+                       .arg(int(bar.state))
+                       .arg(int(bar.activeSubControls))
+                       .arg(int(bar.orientation))
+                       .arg(int(bar.direction))
+                       .arg(bar.palette.cacheKey())
+                       .arg(bar.rect.x());
+    if (position) {
+        look += QStringLiteral(":%1:%2:%3:%4:%5")
+                    .arg(bar.minimum)
+                    .arg(bar.maximum)
+                    .arg(bar.sliderPosition)
+                    .arg(bar.pageStep)
+                    .arg(int(bar.upsideDown));
+    }
+    return look;
 }
 
 } // namespace
@@ -129,6 +208,42 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption *option, Q
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                  QPainter *painter, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // Fusion draws the groove, then the slider, then the arrow buttons. The groove does not
+    // move while scrolling and is kept on its own; the slider is kept at its place; the small
+    // buttons are drawn as usual, last, as before.
+    QStyleOptionSlider part = *bar;
+    const SubControls groove = bar->subControls & ~(SC_ScrollBarSlider | SC_ScrollBarSubLine | SC_ScrollBarAddLine);
+    if (groove) {
+        part.subControls = groove;
+        appStyleKeptLayer(painter, bar->rect, appStyleLook(*bar, groove, false),
+                          [&](QPainter *layer) {
+                              QProxyStyle::drawComplexControl(control, &part, layer, widget);
+                          });
+    }
+    if (bar->subControls & SC_ScrollBarSlider) {
+        part.subControls = SC_ScrollBarSlider;
+        const QRect slider =
+            proxy()->subControlRect(control, bar, SC_ScrollBarSlider, widget).adjusted(-2, -2, 2, 2)
+            & bar->rect;
+        appStyleKeptLayer(painter, slider, appStyleLook(*bar, SC_ScrollBarSlider, true),
+                          [&](QPainter *layer) {
+                              QProxyStyle::drawComplexControl(control, &part, layer, widget);
+                          });
+    }
+    if (const SubControls buttons = bar->subControls & (SC_ScrollBarSubLine | SC_ScrollBarAddLine)) {
+        part.subControls = buttons;
+        QProxyStyle::drawComplexControl(control, &part, painter, widget);
+    }
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,

@@ -1,5 +1,7 @@
 #include "widgets/kit/pill.h"
 
+#include "widgets/kit/banded_paint.h"
+
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/theme.h"
 
@@ -65,7 +67,9 @@ void Pill::paintEvent(QPaintEvent *)
     painter.setBrush(m_background);
     const QRectF r =
         m_border.alpha() > 0 ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
-    painter.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
+    // Its round ends make many spans a row: banded, the fill stays on the GUI thread.
+    BandedPaint::paint(&painter, rect(),
+                       [&] { painter.drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0); });
     int x = 10;
     if (!m_iconName.isEmpty()) {
         x = 6;
