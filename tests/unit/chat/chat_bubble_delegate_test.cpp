@@ -1,7 +1,12 @@
+#include "utils/clock.h"
 #include "widgets/chat/chat_bubble_delegate.h"
 #include "widgets/chat/chat_message_model.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QListView>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,45 @@ int freshHeight(QListView &view, ChatMessageModel &model, int row)
 {
     ChatBubbleDelegate fresh(&view);
     return fresh.sizeHint({}, model.index(row)).height();
+}
+
+// A list with its own delegate over `model`, shown at `size`.
+struct ShownList
+{
+    ShownList(ChatMessageModel &model, QSize size, Qt::LayoutDirection direction)
+        : delegate(&view)
+    {
+        delegate.watch(&model);
+        view.setModel(&model);
+        view.setItemDelegate(&delegate);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.setLayoutDirection(direction);
+        view.resize(size);
+        view.show();
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &delegate,
+                         [this](const QModelIndex &at) { Q_EMIT delegate.sizeHintChanged(at); });
+    }
+
+    QImage shot()
+    {
+        view.doItemsLayout();
+        QApplication::processEvents();
+        return view.viewport()->grab().toImage();
+    }
+
+    QListView view;
+    ChatBubbleDelegate delegate;
+};
+
+Map richMessage(int id, bool own)
+{
+    Map entry = message(id, "Guten Tag, eine Frage zu meinem Beitrag.");
+    entry["is_own"] = own;
+    entry["created_at"] = "2025-03-08T12:00:00";
+    entry["status"] = "delivered";
+    entry["attachments"] = Map::array(
+        {Map{{"id", 1}, {"filename", "bescheid.pdf"}, {"size", 1200}, {"extension", "pdf"}}});
+    return entry;
 }
 
 } // namespace chat_bubble_delegate_test
@@ -62,4 +106,60 @@ TEST(ChatBubbleDelegateTest, KeptHeightsFollowTheModel)
     view.resize(1000, 600);
     EXPECT_LT(height(0), wide);
     EXPECT_EQ(height(0), freshHeight(view, model, 0));
+}
+
+// Each row is painted once into an image and copied on later frames. Whatever changes what a row
+// shows must paint it anew: after each change the list looks exactly like a list that never
+// painted before.
+TEST(ChatBubbleDelegateTest, KeptRowImagesFollowEveryChange)
+{
+    Clock::setFixed(QDateTime(QDate(2025, 3, 8), QTime(12, 5)));
+    struct Case
+    {
+        const char *name;
+        std::function<void(ChatMessageModel &, ShownList &)> change;
+    };
+    const Case cases[] = {
+        {"reaction",
+         [](ChatMessageModel &model, ShownList &) {
+             model.entryAt(0)["reaction"] = "love";
+             model.changed(0);
+         }},
+        {"edited text",
+         [](ChatMessageModel &model, ShownList &) {
+             model.entryAt(1)["message"] = "Erledigt, danke!";
+             model.changed(1);
+         }},
+        {"read tick",
+         [](ChatMessageModel &model, ShownList &) {
+             model.entryAt(1)["status"] = "read";
+             model.changed(1);
+         }},
+        {"expired",
+         [](ChatMessageModel &model, ShownList &) {
+             model.entryAt(0)["deleted_at"] = "2025-03-08T12:04:00";
+             model.changed(0);
+         }},
+        {"width", [](ChatMessageModel &, ShownList &list) { list.view.resize(320, 500); }},
+        {"right to left", [](ChatMessageModel &,
+                             ShownList &list) { list.view.setLayoutDirection(Qt::RightToLeft); }},
+        {"next day",
+         [](ChatMessageModel &, ShownList &) {
+             Clock::setFixed(QDateTime(QDate(2025, 3, 9), QTime(8, 0)));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::setFixed(QDateTime(QDate(2025, 3, 8), QTime(12, 5)));
+        ChatMessageModel model;
+        model.setEntries({richMessage(1, false), richMessage(2, true)});
+        ShownList kept(model, QSize(480, 500), Qt::LeftToRight);
+        const QImage first = kept.shot();
+        c.change(model, kept);
+        const QImage changed = kept.shot();
+        ShownList fresh(model, kept.view.size(), kept.view.layoutDirection());
+        EXPECT_NE(changed, first);
+        EXPECT_EQ(changed, fresh.shot());
+    }
+    Clock::reset();
 }

@@ -191,7 +191,8 @@ ChatBubbleDelegate::CacheKey ChatBubbleDelegate::cacheKey(int rowWidth, const QF
 {
     const int windowWidth = m_view && m_view->window() ? m_view->window()->width() : rowWidth;
     // The day changes the time labels ("today" or a date), and with them the bubble's width.
-    return {rowWidth, windowWidth, font, Clock::today()};
+    const Qt::LayoutDirection direction = m_view ? m_view->layoutDirection() : Qt::LeftToRight;
+    return {rowWidth, windowWidth, font, Clock::today(), direction};
 }
 
 ChatBubbleDelegate::Geometry

@@ -96,6 +96,8 @@ private:
         int windowWidth = -1;
         QFont font;
         QDate day;
+        // Aligns the painted texts (a language switch may turn it).
+        Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const CacheKey &) const = default;
     };
     CacheKey cacheKey(int rowWidth, const QFont &font) const;

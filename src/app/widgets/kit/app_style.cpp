@@ -80,14 +80,13 @@ void appStyleKeptLayer(QPainter *painter, const QRect &rect, const QString &look
     QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
     const QTransform transform = painter->deviceTransform();
     const QPoint offset(int(transform.dx()), int(transform.dy()));
-    auto *target = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)
-                                                                    : nullptr;
+    auto *target =
+        device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
     const QRect area = rect.translated(offset);
     const bool keepable =
         target && transform.type() <= QTransform::TxTranslate && transform.dx() == offset.x()
-        && transform.dy() == offset.y() && target->depth() == 32
-        && target->rect().contains(area) && !area.isEmpty()
-        && painter->compositionMode() == QPainter::CompositionMode_SourceOver
+        && transform.dy() == offset.y() && target->depth() == 32 && target->rect().contains(area)
+        && !area.isEmpty() && painter->compositionMode() == QPainter::CompositionMode_SourceOver
         && painter->opacity() == 1.0 && !painter->hasClipping()
         && (engine->systemClip().isEmpty() || (QRegion(area) - engine->systemClip()).isEmpty());
     if (!keepable) {
@@ -222,7 +221,8 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     // move while scrolling and is kept on its own; the slider is kept at its place; the small
     // buttons are drawn as usual, last, as before.
     QStyleOptionSlider part = *bar;
-    const SubControls groove = bar->subControls & ~(SC_ScrollBarSlider | SC_ScrollBarSubLine | SC_ScrollBarAddLine);
+    const SubControls groove =
+        bar->subControls & ~(SC_ScrollBarSlider | SC_ScrollBarSubLine | SC_ScrollBarAddLine);
     if (groove) {
         part.subControls = groove;
         appStyleKeptLayer(painter, bar->rect, appStyleLook(*bar, groove, false),
@@ -240,7 +240,8 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
                               QProxyStyle::drawComplexControl(control, &part, layer, widget);
                           });
     }
-    if (const SubControls buttons = bar->subControls & (SC_ScrollBarSubLine | SC_ScrollBarAddLine)) {
+    if (const SubControls buttons =
+            bar->subControls & (SC_ScrollBarSubLine | SC_ScrollBarAddLine)) {
         part.subControls = buttons;
         QProxyStyle::drawComplexControl(control, &part, painter, widget);
     }

@@ -1,5 +1,7 @@
 #include "widgets/kit/layout_batch.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 
 LayoutBatch::LayoutBatch(QWidget *widget)
@@ -13,8 +15,12 @@ LayoutBatch::LayoutBatch(QWidget *widget)
 
 LayoutBatch::~LayoutBatch()
 {
-    // A change made meanwhile has already asked for a layout pass (a posted layout request),
-    // which finds the layout enabled again.
-    if (m_widget && m_widget->layout() && m_wasEnabled)
-        m_widget->layout()->setEnabled(true);
+    if (!m_widget || !m_widget->layout() || !m_wasEnabled)
+        return;
+    m_widget->layout()->setEnabled(true);
+    // A change made meanwhile posted a layout request; but if the event loop ran inside the
+    // batch, the disabled layout swallowed that request and later changes post none. Asking
+    // again is free: Qt folds pending layout requests into one, and an up-to-date layout
+    // returns at once.
+    QCoreApplication::postEvent(m_widget, new QEvent(QEvent::LayoutRequest));
 }
