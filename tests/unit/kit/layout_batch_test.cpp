@@ -52,7 +52,8 @@ TEST(LayoutBatch, ChangesInsideABatchEndInTheSameLayout)
         const LayoutBatch batch(&batched.widget);
         batched.labels[0]->hide();
         batched.labels[1]->show();
-        batched.labels[2]->setText(QStringLiteral("Eine längere Zeile, die umbricht. ").repeated(6));
+        batched.labels[2]->setText(
+            QStringLiteral("Eine längere Zeile, die umbricht. ").repeated(6));
         // The layout waits for the batch.
         EXPECT_EQ(batched.labels[2]->geometry(), before[2]);
     }
