@@ -1,5 +1,6 @@
 #include "widgets/kit/load_state_view.h"
 
+#include "l10n/app_localizations.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/progress_ring.h"
@@ -51,6 +52,7 @@ LoadStateView::LoadStateView(QWidget *content, QWidget *parent)
     addWidget(m_error);
     setContent(content ? content : new QWidget());
     showLoading();
+    retranslate();
 }
 
 void LoadStateView::setContent(QWidget *content)
@@ -74,8 +76,26 @@ void LoadStateView::showLoading()
 void LoadStateView::showError(const QString &message)
 {
     m_state = State::Error;
+    m_loadFailed = false;
     PlainText::set(m_message, message);
     switchTo(m_error);
+}
+
+void LoadStateView::showLoadFailed()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    showError(texts ? texts->errorLoading() : QString());
+    m_loadFailed = true;
+}
+
+void LoadStateView::retranslate()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
+    setRetryText(texts->retry());
+    if (m_state == State::Error && m_loadFailed)
+        PlainText::set(m_message, texts->errorLoading());
 }
 
 void LoadStateView::showContent()

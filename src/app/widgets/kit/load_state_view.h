@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/kit/retranslatable.h"
+
 #include <QStackedWidget>
 
 class QLabel;
@@ -8,8 +10,9 @@ class ProgressRing;
 
 // The three faces of a view that loads its data: a centred progress indicator while loading,
 // an error view (red icon, the message as plain text, a retry button) after a failed load,
-// and the content. The owner sets the texts in its retranslate().
-class LoadStateView : public QStackedWidget
+// and the content. The view keeps its retry button and the plain load failure in the interface
+// language itself; a message of the owner's own (showError) is the owner's to translate.
+class LoadStateView : public QStackedWidget, public Retranslatable
 {
     Q_OBJECT
 public:
@@ -23,6 +26,8 @@ public:
 
     void showLoading();
     void showError(const QString &message);
+    // The error face with the catalogue's plain load failure, kept in the current language.
+    void showLoadFailed();
     void showContent();
     State state() const { return m_state; }
 
@@ -33,6 +38,8 @@ public:
 
     QPushButton *retryButton() const { return m_retry; }
 
+    void retranslate() override;
+
 Q_SIGNALS:
     void retryRequested();
 
@@ -40,6 +47,7 @@ private:
     void switchTo(QWidget *face);
 
     State m_state = State::Loading;
+    bool m_loadFailed = false;
     QWidget *m_loading = nullptr;
     QLabel *m_loadingText = nullptr;
     ProgressRing *m_ring = nullptr;

@@ -215,7 +215,6 @@ void MitgliedschaftTab::retranslate()
     };
     for (int row = 0; row < RowCount; ++row)
         m_rows.at(row).label->setText(labels[row]);
-    m_body->setRetryText(l10n->retry());
 
     const MitgliedProfile &p = m_profile;
     // The status chip: the label in bold in the status colour, on that colour at 12 %.

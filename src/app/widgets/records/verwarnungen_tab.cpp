@@ -155,7 +155,6 @@ void VerwarnungenTab::retranslate()
     m_letzte->setText(l10n->warningsLetzte(int(m_list.letzteAbmahnung)));
     m_emptyTitle->setText(l10n->noWarnings());
     m_emptyText->setText(l10n->noWarningsDescription());
-    m_body->setRetryText(l10n->retry());
 }
 
 void VerwarnungenTab::showState()

@@ -114,7 +114,6 @@ void VerifizierungTab::retranslate()
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (!l10n)
         return;
-    m_body->setRetryText(l10n->retry());
     m_progress->retranslate();
     for (VerificationStageCard *card : m_cards)
         card->retranslate();
