@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 LoadStateView::LoadStateView(QWidget *content, QWidget *parent)
@@ -53,6 +54,27 @@ LoadStateView::LoadStateView(QWidget *content, QWidget *parent)
     setContent(content ? content : new QWidget());
     showLoading();
     retranslate();
+}
+
+LoadStateView::ScrollingColumn LoadStateView::fillWithScrollingColumn(QWidget *owner)
+{
+    ScrollingColumn body;
+    body.scroll = new QScrollArea();
+    body.scroll->setFrameShape(QFrame::NoFrame);
+    body.scroll->setWidgetResizable(true);
+    body.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body.content = new QWidget();
+    body.column = new QVBoxLayout(body.content);
+    body.column->setContentsMargins(16, 16, 16, 16);
+    body.scroll->setWidget(body.content);
+    body.content->setAutoFillBackground(false);
+    body.scroll->viewport()->setAutoFillBackground(false);
+
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    body.view = new LoadStateView(body.scroll, owner);
+    outer->addWidget(body.view);
+    return body;
 }
 
 void LoadStateView::setContent(QWidget *content)

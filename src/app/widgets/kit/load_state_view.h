@@ -6,6 +6,8 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 class ProgressRing;
 
 // The three faces of a view that loads its data: a centred progress indicator while loading,
@@ -19,6 +21,18 @@ public:
     enum class State { Loading, Error, Content };
 
     explicit LoadStateView(QWidget *content = nullptr, QWidget *parent = nullptr);
+
+    // The body of a tab that loads one scrolling column: a view that fills `owner`, over a
+    // frameless, see-through scroll area without horizontal scrolling, around a content widget
+    // whose column keeps 16 px margins. The owner fills the column.
+    struct ScrollingColumn
+    {
+        LoadStateView *view = nullptr;
+        QScrollArea *scroll = nullptr;
+        QWidget *content = nullptr;
+        QVBoxLayout *column = nullptr;
+    };
+    static ScrollingColumn fillWithScrollingColumn(QWidget *owner);
 
     // Replaces the content face (the old one is deleted).
     void setContent(QWidget *content);
