@@ -26,7 +26,8 @@ void VerificationChoiceForm::addChoice(const QString &code, const QString &iconN
 
 void VerificationChoiceForm::appendSaveButton()
 {
-    m_save = VerificationSaveButton::appendTo(this, m_column, &VerificationChoiceForm::saveRequested);
+    m_save =
+        VerificationSaveButton::appendTo(this, m_column, &VerificationChoiceForm::saveRequested);
 }
 
 void VerificationChoiceForm::setEditable(bool editable)
