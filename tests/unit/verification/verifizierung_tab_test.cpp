@@ -131,10 +131,10 @@ protected:
         return Json::parse(sent.last().body.toStdString());
     }
 
-    bool snackShows(const QString &text) const
+    bool snackShows(const QString &text, std::chrono::milliseconds limit = 5s) const
     {
         return waitUntil(
-            [this, text] { return snackbar()->isShowing() && snackbar()->text() == text; }, 5s);
+            [this, text] { return snackbar()->isShowing() && snackbar()->text() == text; }, limit);
     }
 
     // Waits for the save's reload to finish.
@@ -506,7 +506,8 @@ TEST_F(VerifizierungTabTest, TheNoticeUploadChecksTheSizeFirstAndKeepsUnsavedEdi
     serve(verifyStufen({{1, "offen"}, {2, "abgelehnt"}, {3, "ausgefuellt"}}),
           verifyPersonal({{"finanzielle_situation", "sozialamt"}}));
     press(tab->stufe3Form()->selectFileButton());
-    EXPECT_TRUE(snackShows(l10n->leistungsbescheidUploaded()));
+    // Ten megabytes through TLS to the in-process backend: seconds in the sanitizer build.
+    EXPECT_TRUE(snackShows(l10n->leistungsbescheidUploaded(), 30s));
     settle();
     ASSERT_EQ(backend.requestsTo(path).size(), 1);
     EXPECT_GT(backend.requestsTo(path).first().body.size(), 10485760);
