@@ -126,8 +126,7 @@ TEST_F(StartupSequenceTest, ReportLeavesAfterTheDelayEvenWhenEveryStepFailed)
     const QString report = QStringLiteral("/api/logs/mitglieder_macos.php");
     spinFor(150ms);
     EXPECT_TRUE(m_backend.requestsTo(report).isEmpty()) << "not before the delay";
-    // The first TLS exchange with the backend takes seconds in the sanitizer build.
-    EXPECT_TRUE(waitUntil([&] { return !m_backend.requestsTo(report).isEmpty(); }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return !m_backend.requestsTo(report).isEmpty(); }, 5s));
     spinFor(200ms);
     EXPECT_EQ(m_backend.requestsTo(report).size(), 1);
 }

@@ -131,10 +131,10 @@ protected:
         return Json::parse(sent.last().body.toStdString());
     }
 
-    bool snackShows(const QString &text, std::chrono::milliseconds limit = 5s) const
+    bool snackShows(const QString &text) const
     {
         return waitUntil(
-            [this, text] { return snackbar()->isShowing() && snackbar()->text() == text; }, limit);
+            [this, text] { return snackbar()->isShowing() && snackbar()->text() == text; }, 5s);
     }
 
     // Waits for the save's reload to finish.
@@ -506,8 +506,7 @@ TEST_F(VerifizierungTabTest, TheNoticeUploadChecksTheSizeFirstAndKeepsUnsavedEdi
     serve(verifyStufen({{1, "offen"}, {2, "abgelehnt"}, {3, "ausgefuellt"}}),
           verifyPersonal({{"finanzielle_situation", "sozialamt"}}));
     press(tab->stufe3Form()->selectFileButton());
-    // Ten megabytes through TLS to the in-process backend: seconds in the sanitizer build.
-    EXPECT_TRUE(snackShows(l10n->leistungsbescheidUploaded(), 30s));
+    EXPECT_TRUE(snackShows(l10n->leistungsbescheidUploaded()));
     settle();
     ASSERT_EQ(backend.requestsTo(path).size(), 1);
     EXPECT_GT(backend.requestsTo(path).first().body.size(), 10485760);
