@@ -17,7 +17,9 @@ inline const QString kTicketPoll = QStringLiteral("/api/tickets/poll_notificatio
 inline const QString kPushToken = QStringLiteral("/api/auth/ntfy_token.php");
 inline const QString kValidate = QStringLiteral("/api/device/validate.php");
 inline const QString kTicketList = QStringLiteral("/api/tickets/list.php");
-inline const QString kLogPush = QStringLiteral("/api/logs/mitglieder_android.php");
+// The one push of the whole log buffer after the update check; the periodic upload has a
+// route of its own.
+inline const QString kLogPush = QStringLiteral("/api/logs/store.php");
 
 // A my_termine answer with no appointments listed and the given pending count.
 inline QByteArray termineAnswer(int pending)

@@ -46,6 +46,8 @@ namespace dashboard_session_flow_test {
 
 const QString kManifest = QString::fromLatin1(PlatformIdentity::Update::manifestPath);
 const QString kJoin = QStringLiteral(R"({"type":"join","conversation_id":77})");
+// How long the release host takes to answer the manifest in the sign-in test.
+constexpr std::chrono::milliseconds kManifestDelay{1000};
 
 } // namespace dashboard_session_flow_test
 
@@ -197,6 +199,10 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
                            R"("token":"access-it","refresh_token":"refresh-it",)"
                            R"("user":{"name":"Anna Beispiel","mitgliedernummer":"M12345",)"
                            R"("email":"anna@example.org","status":"neu"}}})"));
+    FakeResponse manifest = FakeResponse::json(R"({"version":"0.0.1","build_number":1,)"
+                                               R"("download_url":"https://127.0.0.1/none.dmg"})");
+    manifest.delayMs = int(kManifestDelay.count());
+    backend.setRoute("GET", kManifest, manifest);
     navigator->push(new Page());
     auto *login = new LoginPage();
     navigator->push(login);
@@ -223,10 +229,18 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
     EXPECT_EQ(frames.count(kJoin), 1);
     EXPECT_EQ(dashboard()->daysRemaining(), DemoSession::daysRemaining);
 
-    // The release manifest only half a second after the page showed.
+    // The release manifest only half a second after the page showed, the log push only once
+    // the manifest has been answered.
     EXPECT_EQ(count(kManifest), 0);
+    EXPECT_EQ(count(routes::kLogPush), 0);
     ASSERT_TRUE(driveUntil([&] { return count(kManifest) == 1; }, 2s, 20ms));
     EXPECT_GE(timers.now() - shownAt, MitgliedDashboard::updateCheckDelay);
+    spinFor(kManifestDelay / 2);
+    EXPECT_EQ(count(routes::kLogPush), 0);
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kLogPush) == 1; }, 10s));
+    EXPECT_GT(firstIndexOf(routes::kLogPush), firstIndexOf(kManifest));
+    const QByteArray push = backend.requestsTo(routes::kLogPush).first().body;
+    EXPECT_TRUE(push.startsWith(R"({"mitgliedernummer":"M12345",)")) << push.toStdString();
 }
 
 TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndReacts)

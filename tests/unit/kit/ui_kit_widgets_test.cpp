@@ -1,13 +1,19 @@
 #include "support/run_task.h"
+#include "support/scoped_catalogue.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/language_switch.h"
+#include "widgets/kit/load_state_view.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/typewriter_label.h"
 #include "widgets/kit/width_band.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QThread>
@@ -147,4 +153,34 @@ TEST(PlainText, OutsideTextIsNeverReadAsMarkup)
     shown.setHtml(label->toolTip());
     EXPECT_EQ(shown.toPlainText(), outside);
     delete label;
+}
+
+TEST(LoadStateView, ThePlainLoadFailureFollowsTheLanguageAnOwnMessageStaysAsGiven)
+{
+    ScopedCatalogue catalogue;
+    const QString germanFailure = catalogue.texts()->errorLoading();
+    QWidget window;
+    auto *plain = new LoadStateView(nullptr, &window);
+    auto *own = new LoadStateView(nullptr, &window);
+    plain->showLoadFailed();
+    own->showError(QStringLiteral("Mitglied gesperrt"));
+    EXPECT_EQ(plain->state(), LoadStateView::State::Error);
+    EXPECT_EQ(plain->errorMessage(), germanFailure);
+    EXPECT_EQ(plain->retryButton()->text(), catalogue.texts()->retry());
+
+    LocalizationScope::instance().install(u"en");
+    LanguageSwitch::instance().apply(QStringLiteral("en"));
+    const AppLocalizations *english = AppLocalizations::of(plain);
+    ASSERT_NE(english->errorLoading(), germanFailure);
+    EXPECT_EQ(plain->errorMessage(), english->errorLoading());
+    EXPECT_EQ(plain->retryButton()->text(), english->retry());
+    EXPECT_EQ(plain->retryButton()->accessibleName(), english->retry());
+    EXPECT_EQ(own->errorMessage(), QStringLiteral("Mitglied gesperrt"));
+    EXPECT_EQ(own->retryButton()->text(), english->retry());
+
+    // A later owner's message is not turned back into the plain failure by the next switch.
+    plain->showError(QStringLiteral("Zeitüberschreitung"));
+    LocalizationScope::instance().install(u"de");
+    LanguageSwitch::instance().apply(QStringLiteral("de"));
+    EXPECT_EQ(plain->errorMessage(), QStringLiteral("Zeitüberschreitung"));
 }

@@ -2,12 +2,10 @@
 
 #include "widgets/kit/page.h"
 
-class AppBar;
 class ProblemCallCard;
 class ProblemHelpChoiceCard;
+class ProblemPageFrame;
 class ProblemTovikIntro;
-class QLabel;
-class QToolButton;
 
 // The problem help, reached from the assistant on the welcome page before any sign-in: write a
 // problem report, talk now in the anonymous chat, or call `phone` (the association's number in
@@ -24,16 +22,12 @@ public:
 
     ProblemHelpChoiceCard *writeCard() const { return m_write; }
     ProblemHelpChoiceCard *chatCard() const { return m_chat; }
-    ProblemCallCard *callCard() const { return m_call; }
-    ProblemTovikIntro *intro() const { return m_intro; }
+    ProblemCallCard *callCard() const;
+    ProblemTovikIntro *intro() const;
 
 private:
     QString m_phone;
-    AppBar *m_bar = nullptr;
-    QToolButton *m_back = nullptr;
-    ProblemTovikIntro *m_intro = nullptr;
+    ProblemPageFrame *m_frame = nullptr;
     ProblemHelpChoiceCard *m_write = nullptr;
     ProblemHelpChoiceCard *m_chat = nullptr;
-    QLabel *m_alt = nullptr;
-    ProblemCallCard *m_call = nullptr;
 };

@@ -3,15 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
-#include "services/core/phone_dialer.h"
 #include "utils/coro/detach.h"
-#include "widgets/help/problem_call_card.h"
+#include "widgets/help/problem_page_frame.h"
 #include "widgets/help/problem_report_sent_dialog.h"
 #include "widgets/help/problem_tovik_intro.h"
-#include "widgets/kit/app_bar.h"
-#include "widgets/kit/brand_background.h"
-#include "widgets/kit/brand_scroll_area.h"
-#include "widgets/kit/kalvoro_header.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/progress_ring.h"
@@ -25,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,23 +46,8 @@ ProblemReportScreen::ProblemReportScreen(QString phone, QWidget *parent)
     setObjectName(QStringLiteral("ProblemReportScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *background = new BrandBackground();
-    auto *page = new QVBoxLayout(background);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    m_bar = new AppBar();
-    m_bar->setColors(Qt::transparent, Qt::white);
-    m_back = m_bar->showBackButton(QString());
-    page->addWidget(m_bar);
-    auto *scroll = new BrandScrollArea();
-    auto *sheet = new QWidget();
-    sheet->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(20, 4, 20, 24);
-    column->setSpacing(16);
-    column->addWidget(new KalvoroHeader());
-    m_intro = new ProblemTovikIntro(QStringLiteral("bug_report"));
-    column->addWidget(m_intro);
+    m_frame = new ProblemPageFrame(QStringLiteral("bug_report"), 16, m_phone);
+    QVBoxLayout *column = m_frame->content();
 
     auto *box = new QWidget();
     box->setObjectName(QStringLiteral("problemChecklist"));
@@ -135,20 +114,15 @@ ProblemReportScreen::ProblemReportScreen(QString phone, QWidget *parent)
     connect(m_send, &QPushButton::clicked, this, &ProblemReportScreen::submit);
     column->addWidget(m_send);
 
-    m_alt = reportLabel(QStringLiteral("color: rgba(255, 255, 255, 220);"));
-    column->addWidget(m_alt);
-    m_call = new ProblemCallCard();
-    m_call->setNumber(AppSettings::instance().phoneNumberDisplay());
-    connect(m_call, &QAbstractButton::clicked, this,
-            [this] { detach(PhoneDialer::call(m_phone), "HELP"); });
-    column->addWidget(m_call);
-    column->addStretch(1);
-    scroll->setWidget(sheet);
-    page->addWidget(scroll, 1);
-    layout->addWidget(background);
+    layout->addWidget(m_frame);
 
-    m_intro->playEntrance();
+    m_frame->intro()->playEntrance();
     retranslate();
+}
+
+ProblemCallCard *ProblemReportScreen::callCard() const
+{
+    return m_frame->callCard();
 }
 
 QString ProblemReportScreen::trimmedDescription() const
@@ -200,9 +174,12 @@ void ProblemReportScreen::retranslate()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!texts)
         return;
-    m_bar->setTitle(texts->tovikProblemReportTitle());
-    MaterialIcons::setToolTip(m_back, texts->goBack());
-    m_intro->setTexts(texts->tovikProblemReportGreeting(), texts->tovikProblemReportAsk());
+    m_frame->setTexts({.title = texts->tovikProblemReportTitle(),
+                       .backTip = texts->goBack(),
+                       .greeting = texts->tovikProblemReportGreeting(),
+                       .ask = texts->tovikProblemReportAsk(),
+                       .alternative = QStringLiteral("⬇️ ") + texts->tovikProblemReportAlt(),
+                       .callLabel = texts->tovikProblemReportCall()});
     m_checklistHeader->setText(QStringLiteral("📋 ") + texts->tovikProblemReportIncludeHeader());
     const QString items[] = {
         texts->tovikProblemReportIncludeBullets1(), texts->tovikProblemReportIncludeBullets2(),
@@ -213,8 +190,6 @@ void ProblemReportScreen::retranslate()
     m_fieldLabel->setText(QStringLiteral("✍️ ") + texts->tovikProblemReportDescriptionLabel());
     m_field->setPlaceholderText(texts->tovikProblemReportDescriptionHint());
     m_field->setAccessibleName(texts->tovikProblemReportDescriptionLabel());
-    m_alt->setText(QStringLiteral("⬇️ ") + texts->tovikProblemReportAlt());
-    m_call->setLabel(texts->tovikProblemReportCall());
     render();
 }
 

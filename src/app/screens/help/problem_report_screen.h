@@ -4,14 +4,12 @@
 
 #include <QCoroTask>
 
-class AppBar;
 class ProblemCallCard;
-class ProblemTovikIntro;
+class ProblemPageFrame;
 class ProgressRing;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 
 // The problem report: a checklist of what helps, a description of at least the minimum length
 // (the trimmed text's UTF-16 length), sent as a problem report with the member number of the
@@ -37,7 +35,7 @@ public:
 
     QPlainTextEdit *field() const { return m_field; }
     QPushButton *sendButton() const { return m_send; }
-    ProblemCallCard *callCard() const { return m_call; }
+    ProblemCallCard *callCard() const;
     QString counterText() const;
     QColor counterColor() const { return m_counterColor; }
     bool isTooShortNoteShown() const;
@@ -60,9 +58,7 @@ private:
     bool m_sending = false;
     QColor m_counterColor;
 
-    AppBar *m_bar = nullptr;
-    QToolButton *m_back = nullptr;
-    ProblemTovikIntro *m_intro = nullptr;
+    ProblemPageFrame *m_frame = nullptr;
     QLabel *m_checklistHeader = nullptr;
     QList<QLabel *> m_checklist;
     QLabel *m_fieldLabel = nullptr;
@@ -73,6 +69,4 @@ private:
     QLabel *m_sendIcon = nullptr;
     ProgressRing *m_spinner = nullptr;
     QLabel *m_sendText = nullptr;
-    QLabel *m_alt = nullptr;
-    ProblemCallCard *m_call = nullptr;
 };

@@ -216,7 +216,6 @@ void MemberCalendarView::retranslate()
     else
         m_emptyTitle->setText(l10n->noUpcomingAppointments());
     m_emptyHint->setText(l10n->appointmentsShownHere());
-    m_loadState->setRetryText(l10n->retry());
     updateHeader();
 }
 

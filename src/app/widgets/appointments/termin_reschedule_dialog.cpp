@@ -23,10 +23,7 @@ TerminRescheduleDialog::TerminRescheduleDialog(const Termin &termin, QWidget *pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    m_title = new QLabel(this);
-    m_title->setFont(Theme::font(20.0 / 14.0, QFont::Medium));
-    m_title->setWordWrap(true);
-    layout->addWidget(m_title);
+    m_title = addTitle(layout);
     m_appointment = PlainText::label(QString(), this);
     m_appointment->setWordWrap(true);
     m_appointment->setMinimumWidth(1);
@@ -47,17 +44,10 @@ TerminRescheduleDialog::TerminRescheduleDialog(const Termin &termin, QWidget *pa
     m_fieldLabel->setBuddy(m_reason);
     layout->addWidget(m_reason);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(this);
-    Theme::styleButton(m_cancel, Theme::ButtonRole::Text);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(m_cancel);
-    m_request = new QPushButton(this);
-    Theme::styleButton(m_request, Theme::ButtonRole::Filled);
+    const ButtonRow buttons = addButtonRow(layout, Theme::ButtonRole::Filled);
+    m_cancel = buttons.cancel;
+    m_request = buttons.action;
     connect(m_request, &QPushButton::clicked, this, &TerminRescheduleDialog::submit);
-    buttons->addWidget(m_request);
-    layout->addLayout(buttons);
 
     retranslate();
     m_reason->setFocus();

@@ -1,10 +1,8 @@
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "widgets/kit/material_icons.h"
 #include "widgets/kit/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,37 +14,18 @@ DeviceLogoutConfirmDialog::DeviceLogoutConfirmDialog(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    auto *titleRow = new QHBoxLayout();
-    titleRow->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setFixedSize(24, 24);
-    icon->setScaledContents(true);
-    icon->setPixmap(
-        MaterialIcons::pixmap(QStringLiteral("warning"), QColor::fromRgb(0xFFFF9800), 24, 2.0));
-    titleRow->addWidget(icon);
-    m_title = new QLabel(this);
-    m_title->setFont(Theme::font(20.0 / 14.0, QFont::Medium));
-    m_title->setWordWrap(true);
-    titleRow->addWidget(m_title, 1);
-    layout->addLayout(titleRow);
+    m_title = addTitle(layout, QStringLiteral("warning"), QColor::fromRgb(0xFFFF9800));
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     layout->addWidget(m_message);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(this);
-    Theme::styleButton(m_cancel, Theme::ButtonRole::Text);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(m_cancel);
-    m_logout = new QPushButton(this);
-    Theme::styleButton(m_logout, Theme::ButtonRole::Text);
+    const ButtonRow buttons = addButtonRow(layout, Theme::ButtonRole::Text);
+    m_cancel = buttons.cancel;
+    m_logout = buttons.action;
     QPalette red = m_logout->palette();
     red.setColor(QPalette::ButtonText, QColor::fromRgb(Theme::errorRed));
     m_logout->setPalette(red);
     connect(m_logout, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(m_logout);
-    layout->addLayout(buttons);
     retranslate();
 }
 

@@ -28,18 +28,7 @@ EmailChangeDialog::EmailChangeDialog(const QString &currentEmail, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    auto *titleRow = new QHBoxLayout();
-    titleRow->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setFixedSize(24, 24);
-    icon->setScaledContents(true);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("email"),
-                                          QColor::fromRgb(Theme::accentBlue), 24, 2.0));
-    titleRow->addWidget(icon);
-    m_title = new QLabel(this);
-    m_title->setFont(Theme::font(20.0 / 14.0, QFont::Medium));
-    titleRow->addWidget(m_title, 1);
-    layout->addLayout(titleRow);
+    m_title = addTitle(layout, QStringLiteral("email"), QColor::fromRgb(Theme::accentBlue));
 
     m_emailLabel = new QLabel(this);
     m_emailLabel->setFont(Theme::font(12.0 / 14.0, QFont::Medium));
@@ -67,22 +56,15 @@ EmailChangeDialog::EmailChangeDialog(const QString &currentEmail, QWidget *paren
     passwordRow->addWidget(m_eye);
     layout->addLayout(passwordRow);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(this);
-    Theme::styleButton(m_cancel, Theme::ButtonRole::Text);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(m_cancel);
-    m_save = new QPushButton(this);
-    Theme::styleButton(m_save, Theme::ButtonRole::Filled);
+    const ButtonRow buttons = addButtonRow(layout, Theme::ButtonRole::Filled);
+    m_cancel = buttons.cancel;
+    m_save = buttons.action;
     connect(m_save, &QPushButton::clicked, this, [this] {
         const QString newEmail = m_email->text();
         const QString password = m_password->text();
         accept();
         Q_EMIT submitted(newEmail, password);
     });
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
 
     setPasswordHidden(true);
     retranslate();

@@ -2,10 +2,14 @@
 
 #include "widgets/kit/dialog_options.h"
 #include "widgets/kit/retranslatable.h"
+#include "widgets/kit/theme.h"
 
 #include <QDialog>
 
 class Navigator;
+class QBoxLayout;
+class QLabel;
+class QPushButton;
 
 // Base of the app's dialogs. They live inside the main window, above the pages, and are shown
 // with Navigator::showDialog(); open() semantics, never exec(). The Navigator deletes a dialog
@@ -31,6 +35,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+    // The heading of a small dialog, appended to its column: a word-wrapped title in the
+    // dialogs' title font, after a 24 px icon in the given colour when one is named.
+    QLabel *addTitle(QBoxLayout *column, const QString &iconName = QString(),
+                     const QColor &iconColor = QColor());
+
+    // The closing row of a small dialog, appended to its column: at the end a text button that
+    // rejects, then the dialog's action in the given role, which the caller connects.
+    struct ButtonRow
+    {
+        QPushButton *cancel = nullptr;
+        QPushButton *action = nullptr;
+    };
+    ButtonRow addButtonRow(QBoxLayout *column, Theme::ButtonRole actionRole);
 
 private:
     DialogPlacement m_placement = DialogPlacement::Center;

@@ -55,17 +55,10 @@ DatePickerDialog::DatePickerDialog(DatePickerOptions options, QWidget *parent)
     m_grid->setRange(m_options.first, m_options.last);
     layout->addWidget(m_grid, 0, Qt::AlignHCenter);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    m_cancel = new QPushButton();
-    m_confirm = new QPushButton();
-    Theme::styleButton(m_cancel, Theme::ButtonRole::Text);
-    Theme::styleButton(m_confirm, Theme::ButtonRole::Filled);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_confirm);
-    layout->addLayout(buttons);
+    const ButtonRow buttons = addButtonRow(layout, Theme::ButtonRole::Filled);
+    m_cancel = buttons.cancel;
+    m_confirm = buttons.action;
 
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_grid, &MonthGrid::activated, this, &QDialog::accept);
     connect(m_grid, &MonthGrid::selectedDateChanged, this, [this] { syncLists(); });

@@ -1,5 +1,6 @@
 #include "widgets/kit/load_state_view.h"
 
+#include "l10n/app_localizations.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/progress_ring.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 LoadStateView::LoadStateView(QWidget *content, QWidget *parent)
@@ -51,6 +53,28 @@ LoadStateView::LoadStateView(QWidget *content, QWidget *parent)
     addWidget(m_error);
     setContent(content ? content : new QWidget());
     showLoading();
+    retranslate();
+}
+
+LoadStateView::ScrollingColumn LoadStateView::fillWithScrollingColumn(QWidget *owner)
+{
+    ScrollingColumn body;
+    body.scroll = new QScrollArea();
+    body.scroll->setFrameShape(QFrame::NoFrame);
+    body.scroll->setWidgetResizable(true);
+    body.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body.content = new QWidget();
+    body.column = new QVBoxLayout(body.content);
+    body.column->setContentsMargins(16, 16, 16, 16);
+    body.scroll->setWidget(body.content);
+    body.content->setAutoFillBackground(false);
+    body.scroll->viewport()->setAutoFillBackground(false);
+
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    body.view = new LoadStateView(body.scroll, owner);
+    outer->addWidget(body.view);
+    return body;
 }
 
 void LoadStateView::setContent(QWidget *content)
@@ -74,8 +98,26 @@ void LoadStateView::showLoading()
 void LoadStateView::showError(const QString &message)
 {
     m_state = State::Error;
+    m_loadFailed = false;
     PlainText::set(m_message, message);
     switchTo(m_error);
+}
+
+void LoadStateView::showLoadFailed()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    showError(texts ? texts->errorLoading() : QString());
+    m_loadFailed = true;
+}
+
+void LoadStateView::retranslate()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
+    setRetryText(texts->retry());
+    if (m_state == State::Error && m_loadFailed)
+        PlainText::set(m_message, texts->errorLoading());
 }
 
 void LoadStateView::showContent()

@@ -174,7 +174,6 @@ void DokumenteTab::retranslate()
     m_info->setText(l10n->documentsProvidedByBoard());
     m_emptyTitle->setText(l10n->noDocumentsAvailable());
     m_emptyText->setText(l10n->noDocumentsDescription());
-    m_body->setRetryText(l10n->retry());
     m_model->setActionText(l10n->downloadTooltip());
     m_delegate->setTexts(l10n->downloadTooltip(), [this](QString name) {
         const AppLocalizations *texts = AppLocalizations::of(this);

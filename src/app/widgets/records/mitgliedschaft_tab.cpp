@@ -58,16 +58,10 @@ MitgliedschaftTab::MitgliedschaftTab(QString mitgliedernummer, QWidget *parent)
     , m_mitgliedernummer(std::move(mitgliedernummer))
 {
     setObjectName(QStringLiteral("MitgliedschaftTab"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    auto *scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget();
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    const LoadStateView::ScrollingColumn body = LoadStateView::fillWithScrollingColumn(this);
+    m_body = body.view;
+    QWidget *content = body.content;
+    QVBoxLayout *column = body.column;
 
     auto *card = new RoundedPanel(content);
     card->setFill(palette().color(QPalette::Base));
@@ -124,12 +118,6 @@ MitgliedschaftTab::MitgliedschaftTab(QString mitgliedernummer, QWidget *parent)
     }
     column->addWidget(card);
     column->addStretch();
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-
-    m_body = new LoadStateView(scroll, this);
-    outer->addWidget(m_body);
     connect(m_body, &LoadStateView::retryRequested, this,
             [this] { detach(loadProfile(), "MEMBERSHIP"); });
 
@@ -215,7 +203,6 @@ void MitgliedschaftTab::retranslate()
     };
     for (int row = 0; row < RowCount; ++row)
         m_rows.at(row).label->setText(labels[row]);
-    m_body->setRetryText(l10n->retry());
 
     const MitgliedProfile &p = m_profile;
     // The status chip: the label in bold in the status colour, on that colour at 12 %.

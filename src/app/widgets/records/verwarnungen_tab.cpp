@@ -53,16 +53,11 @@ VerwarnungenTab::VerwarnungenTab(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("VerwarnungenTab"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    m_scroll = new QScrollArea();
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget();
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    const LoadStateView::ScrollingColumn body = LoadStateView::fillWithScrollingColumn(this);
+    m_body = body.view;
+    m_scroll = body.scroll;
+    QWidget *content = body.content;
+    QVBoxLayout *column = body.column;
     column->setSpacing(0);
 
     auto *stats = new QWidget(content);
@@ -112,13 +107,6 @@ VerwarnungenTab::VerwarnungenTab(QWidget *parent)
     column->addWidget(m_empty);
     column->addStretch();
 
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-
-    m_body = new LoadStateView(m_scroll, this);
-    outer->addWidget(m_body);
-
     auto *pull = new PullToReload(m_scroll);
     connect(pull, &PullToReload::reloadRequested, this,
             [this] { detach(loadVerwarnungen(), "WARNINGS"); });
@@ -155,7 +143,6 @@ void VerwarnungenTab::retranslate()
     m_letzte->setText(l10n->warningsLetzte(int(m_list.letzteAbmahnung)));
     m_emptyTitle->setText(l10n->noWarnings());
     m_emptyText->setText(l10n->noWarningsDescription());
-    m_body->setRetryText(l10n->retry());
 }
 
 void VerwarnungenTab::showState()

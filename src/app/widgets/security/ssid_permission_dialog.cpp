@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "widgets/kit/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,8 +11,6 @@ SsidPermissionDialog::SsidPermissionDialog(QWidget *parent)
     : AppDialog(parent)
     , m_title(new QLabel())
     , m_body(new QLabel())
-    , m_deny(new QPushButton())
-    , m_allow(new QPushButton())
 {
     setObjectName(QStringLiteral("SsidPermissionDialog"));
     auto *layout = new QVBoxLayout(this);
@@ -26,15 +23,11 @@ SsidPermissionDialog::SsidPermissionDialog(QWidget *parent)
     m_body->setTextFormat(Qt::PlainText);
     layout->addWidget(m_title);
     layout->addWidget(m_body);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    Theme::styleButton(m_deny, Theme::ButtonRole::Text);
-    Theme::styleButton(m_allow, Theme::ButtonRole::Filled);
-    buttons->addWidget(m_deny);
-    buttons->addWidget(m_allow);
-    layout->addLayout(buttons);
-    connect(m_deny, &QPushButton::clicked, this, [this] { done(0); });
-    connect(m_allow, &QPushButton::clicked, this, [this] { done(1); });
+    // Not now rejects (0), allow accepts (1).
+    const ButtonRow buttons = addButtonRow(layout, Theme::ButtonRole::Filled);
+    m_deny = buttons.cancel;
+    m_allow = buttons.action;
+    connect(m_allow, &QPushButton::clicked, this, &QDialog::accept);
     retranslate();
 }
 

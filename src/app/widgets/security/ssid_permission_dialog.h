@@ -21,6 +21,6 @@ public:
 private:
     QLabel *m_title;
     QLabel *m_body;
-    QPushButton *m_deny;
-    QPushButton *m_allow;
+    QPushButton *m_deny = nullptr;
+    QPushButton *m_allow = nullptr;
 };

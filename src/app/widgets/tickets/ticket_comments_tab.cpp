@@ -7,6 +7,7 @@
 #include "widgets/kit/progress_ring.h"
 #include "widgets/kit/theme.h"
 #include "widgets/tickets/ticket_comment_bubble.h"
+#include "widgets/tickets/ticket_empty_face.h"
 #include "widgets/tickets/ticket_reply_field.h"
 
 #include <QApplication>
@@ -22,15 +23,6 @@
 namespace {
 
 constexpr int kSendSize = 44;
-
-QLabel *ticketCommentsEmptyIcon(const QString &name, QWidget *parent)
-{
-    auto *icon = new QLabel(parent);
-    icon->setPixmap(MaterialIcons::pixmap(name, QColor(0xBD, 0xBD, 0xBD), 72, 2.0));
-    icon->setFixedSize(72, 72);
-    icon->setScaledContents(true);
-    return icon;
-}
 
 } // namespace
 
@@ -54,38 +46,14 @@ TicketCommentsTab::TicketCommentsTab(QWidget *parent)
     m_listLayout->addStretch();
     m_scroll->setWidget(m_listContent);
     m_faces->addWidget(m_scroll);
-    m_faces->addWidget(buildEmpty());
+    m_empty = new TicketEmptyFace(QStringLiteral("chat_bubble_outline"), this);
+    m_faces->addWidget(m_empty);
 
     m_state = new LoadStateView(m_faces, this);
     connect(m_state, &LoadStateView::retryRequested, this, &TicketCommentsTab::retryRequested);
     column->addWidget(m_state, 1);
     column->addWidget(buildReplyBar());
     retranslate();
-}
-
-QWidget *TicketCommentsTab::buildEmpty()
-{
-    m_empty = new QWidget(this);
-    auto *column = new QVBoxLayout(m_empty);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(8);
-    column->addStretch();
-    column->addWidget(ticketCommentsEmptyIcon(QStringLiteral("chat_bubble_outline"), m_empty), 0,
-                      Qt::AlignHCenter);
-    m_emptyTitle = new QLabel(m_empty);
-    m_emptyTitle->setFont(Theme::font(16.0 / 14.0, QFont::Medium));
-    m_emptyTitle->setAlignment(Qt::AlignHCenter);
-    m_emptyTitle->setWordWrap(true);
-    column->addWidget(m_emptyTitle);
-    m_emptyText = new QLabel(m_empty);
-    m_emptyText->setAlignment(Qt::AlignHCenter);
-    m_emptyText->setWordWrap(true);
-    QPalette grey = m_emptyText->palette();
-    grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-    m_emptyText->setPalette(grey);
-    column->addWidget(m_emptyText);
-    column->addStretch();
-    return m_empty;
 }
 
 QWidget *TicketCommentsTab::buildReplyBar()
@@ -139,16 +107,12 @@ void TicketCommentsTab::retranslate()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!texts)
         return;
-    m_emptyTitle->setText(texts->noRepliesYet());
-    m_emptyText->setText(texts->waitingForSupport());
+    m_empty->setTexts(texts->noRepliesYet(), texts->waitingForSupport());
     m_reply->setPlaceholderText(texts->writeReply());
     m_reply->setAccessibleName(texts->writeReply());
     m_reply->setAttachToolTip(texts->attachFile());
     m_send->setToolTip(texts->ticketSendReply());
     m_send->setAccessibleName(texts->ticketSendReply());
-    m_state->setRetryText(texts->retry());
-    if (m_state->state() == LoadStateView::State::Error)
-        m_state->showError(texts->errorLoading());
 }
 
 void TicketCommentsTab::showLoading()
@@ -158,8 +122,7 @@ void TicketCommentsTab::showLoading()
 
 void TicketCommentsTab::showFailed()
 {
-    const AppLocalizations *texts = AppLocalizations::of(this);
-    m_state->showError(texts ? texts->errorLoading() : QString());
+    m_state->showLoadFailed();
 }
 
 int TicketCommentsTab::maximumBubbleWidth() const

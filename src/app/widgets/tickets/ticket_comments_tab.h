@@ -16,6 +16,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class TicketCommentBubble;
+class TicketEmptyFace;
 class TicketReplyField;
 
 // The conversation tab of a ticket's details page: the comments (or a spinner, the error view,
@@ -58,7 +59,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QWidget *buildEmpty();
     QWidget *buildReplyBar();
     int maximumBubbleWidth() const;
     QIcon sendIcon() const;
@@ -69,9 +69,7 @@ private:
     QWidget *m_listContent = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QList<TicketCommentBubble *> m_bubbles;
-    QWidget *m_empty = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyText = nullptr;
+    TicketEmptyFace *m_empty = nullptr;
     TicketReplyField *m_reply = nullptr;
     QToolButton *m_send = nullptr;
     ProgressRing *m_sendRing = nullptr;

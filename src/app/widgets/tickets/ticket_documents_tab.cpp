@@ -5,6 +5,7 @@
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/theme.h"
 #include "widgets/tickets/ticket_attachment_row.h"
+#include "widgets/tickets/ticket_empty_face.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -55,41 +56,13 @@ TicketDocumentsTab::TicketDocumentsTab(QWidget *parent)
     m_listLayout->addStretch();
     scroll->setWidget(m_listContent);
     m_faces->addWidget(scroll);
-    m_faces->addWidget(buildEmpty());
+    m_empty = new TicketEmptyFace(QStringLiteral("folder_open"), this);
+    m_faces->addWidget(m_empty);
 
     m_state = new LoadStateView(m_faces, this);
     connect(m_state, &LoadStateView::retryRequested, this, &TicketDocumentsTab::retryRequested);
     column->addWidget(m_state, 1);
     retranslate();
-}
-
-QWidget *TicketDocumentsTab::buildEmpty()
-{
-    m_empty = new QWidget(this);
-    auto *column = new QVBoxLayout(m_empty);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(8);
-    column->addStretch();
-    auto *icon = new QLabel(m_empty);
-    icon->setPixmap(
-        MaterialIcons::pixmap(QStringLiteral("folder_open"), QColor(0xBD, 0xBD, 0xBD), 72, 2.0));
-    icon->setFixedSize(72, 72);
-    icon->setScaledContents(true);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_emptyTitle = new QLabel(m_empty);
-    m_emptyTitle->setFont(Theme::font(16.0 / 14.0, QFont::Medium));
-    m_emptyTitle->setAlignment(Qt::AlignHCenter);
-    m_emptyTitle->setWordWrap(true);
-    column->addWidget(m_emptyTitle);
-    m_emptyText = new QLabel(m_empty);
-    m_emptyText->setAlignment(Qt::AlignHCenter);
-    m_emptyText->setWordWrap(true);
-    QPalette grey = m_emptyText->palette();
-    grey.setColor(QPalette::WindowText, QColor(0x75, 0x75, 0x75));
-    m_emptyText->setPalette(grey);
-    column->addWidget(m_emptyText);
-    column->addStretch();
-    return m_empty;
 }
 
 void TicketDocumentsTab::retranslate()
@@ -99,11 +72,7 @@ void TicketDocumentsTab::retranslate()
         return;
     m_countLabel->setText(texts->documentsCount(m_count));
     m_upload->setText(texts->upload());
-    m_emptyTitle->setText(texts->noDocuments());
-    m_emptyText->setText(texts->allowedFormats());
-    m_state->setRetryText(texts->retry());
-    if (m_state->state() == LoadStateView::State::Error)
-        m_state->showError(texts->errorLoading());
+    m_empty->setTexts(texts->noDocuments(), texts->allowedFormats());
 }
 
 void TicketDocumentsTab::showLoading()
@@ -113,8 +82,7 @@ void TicketDocumentsTab::showLoading()
 
 void TicketDocumentsTab::showFailed()
 {
-    const AppLocalizations *texts = AppLocalizations::of(this);
-    m_state->showError(texts ? texts->errorLoading() : QString());
+    m_state->showLoadFailed();
 }
 
 void TicketDocumentsTab::setAttachments(const QList<TicketAttachment> &attachments)

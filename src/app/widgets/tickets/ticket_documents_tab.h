@@ -12,6 +12,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class TicketAttachmentRow;
+class TicketEmptyFace;
 
 // The attachments tab of a ticket's details page: the count with the upload button over the
 // list of files (or a spinner, the error view, or "no documents" with the allowed formats).
@@ -41,8 +42,6 @@ Q_SIGNALS:
     void retryRequested();
 
 private:
-    QWidget *buildEmpty();
-
     int m_count = 0;
     QLabel *m_countLabel = nullptr;
     QPushButton *m_upload = nullptr;
@@ -52,7 +51,5 @@ private:
     QVBoxLayout *m_listLayout = nullptr;
     QList<TicketAttachmentRow *> m_rows;
     QList<QWidget *> m_dividers;
-    QWidget *m_empty = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyText = nullptr;
+    TicketEmptyFace *m_empty = nullptr;
 };

@@ -266,9 +266,6 @@ void TicketsSection::retranslate()
     m_emptyText->setText(texts->haveProblemWeHelp());
     m_errorLineText->setText(texts->errorLoading());
     m_errorLineRetry->setText(texts->retry());
-    m_state->setRetryText(texts->retry());
-    if (m_state->state() == LoadStateView::State::Error)
-        m_state->showError(texts->errorLoading());
     m_list->setAccessibleName(texts->reportProblems());
     // Status labels are drawn from the catalogue.
     m_list->viewport()->update();
@@ -395,8 +392,7 @@ void TicketsSection::refresh()
         return;
     }
     if (!haveTickets && m_lastLoadFailed) {
-        const AppLocalizations *texts = AppLocalizations::of(this);
-        m_state->showError(texts ? texts->errorLoading() : QString());
+        m_state->showLoadFailed();
         return;
     }
     m_state->showContent();

@@ -159,7 +159,6 @@ void ChangelogDialog::retranslate()
     m_title->setText(l10n->versionHistory());
     MaterialIcons::setToolTip(m_close, l10n->close());
     m_empty->setText(l10n->noVersionHistory());
-    m_body->setRetryText(l10n->retry());
     if (m_lastUpdated)
         m_lastUpdatedLabel->setText(l10n->lastUpdated(formatDate(*m_lastUpdated)));
 }

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QList>
+#include "widgets/verification/verification_choice_form.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
 class QLabel;
-class VerificationChoiceBox;
-class VerificationSaveButton;
 
 // Stage 2 of the verification record: the member type, three boxes with their descriptions.
-class VerificationStufe2Form : public QWidget
+class VerificationStufe2Form : public VerificationChoiceForm
 {
     Q_OBJECT
 public:
@@ -19,22 +17,11 @@ public:
 
     void setMitgliedsart(std::optional<QString> code);
     std::optional<QString> mitgliedsart() const { return m_mitgliedsart; }
-    void setEditable(bool editable);
-    bool isEditable() const { return m_editable; }
-    void setSaving(bool saving);
-    QList<VerificationChoiceBox *> boxes() const { return m_boxes; }
-    VerificationSaveButton *saveButton() const { return m_save; }
     void retranslate();
 
-Q_SIGNALS:
-    void saveRequested();
-
 private:
-    void choose(const QString &code);
+    void choose(const QString &code) override;
 
-    bool m_editable = true;
     std::optional<QString> m_mitgliedsart;
     QLabel *m_prompt = nullptr;
-    QList<VerificationChoiceBox *> m_boxes;
-    VerificationSaveButton *m_save = nullptr;
 };

@@ -15,36 +15,30 @@
 #include <QVBoxLayout>
 
 VerificationStufe4Form::VerificationStufe4Form(QWidget *parent)
-    : QWidget(parent)
+    : VerificationChoiceForm(parent)
 {
     setObjectName(QStringLiteral("VerificationStufe4Form"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    for (const QString &code : WizardPaymentMethod::codes()) {
-        auto *box = new VerificationChoiceBox(code, QString(), this);
-        connect(box, &VerificationChoiceBox::chosen, this, &VerificationStufe4Form::choose);
-        m_boxes << box;
-        column->addWidget(box);
-    }
+    QVBoxLayout *rows = column();
+    for (const QString &code : WizardPaymentMethod::codes())
+        addChoice(code);
     m_dayCaption = PlainText::label(QString(), this);
     m_dayCaption->setFont(Theme::font(12.0 / 14.0, QFont::Medium));
-    column->addWidget(m_dayCaption);
+    rows->addWidget(m_dayCaption);
     m_day = new QComboBox(this);
     m_day->addItem(QString(), QVariant());
     for (int day = WizardPaymentDay::first; day <= WizardPaymentDay::last; ++day)
         m_day->addItem(
             MaterialIcons::icon(QStringLiteral("calendar_today"), QColor::fromRgb(0xFF4A90D9), 18),
             QString(), day);
-    column->addWidget(m_day);
+    rows->addWidget(m_day);
     connect(m_day, &QComboBox::activated, this, [this](int index) {
         const QVariant day = m_day->itemData(index);
         m_tag = day.isValid() ? std::optional<int>(day.toInt()) : std::nullopt;
         showDay();
     });
     m_reminder = new VerificationNoticeBox(QStringLiteral("notifications"), 0xFF2196F3, this);
-    column->addWidget(m_reminder);
-    m_save = VerificationSaveButton::appendTo(this, column, &VerificationStufe4Form::saveRequested);
+    rows->addWidget(m_reminder);
+    appendSaveButton();
     retranslate();
     showDay();
 }
@@ -52,7 +46,7 @@ VerificationStufe4Form::VerificationStufe4Form(QWidget *parent)
 void VerificationStufe4Form::setZahlungsmethode(std::optional<QString> code)
 {
     m_methode = std::move(code);
-    for (VerificationChoiceBox *box : m_boxes)
+    for (VerificationChoiceBox *box : boxes())
         box->setSelected(m_methode == box->code());
 }
 
@@ -64,22 +58,12 @@ void VerificationStufe4Form::setZahlungstag(std::optional<int> day)
 
 void VerificationStufe4Form::choose(const QString &code)
 {
-    if (m_editable)
-        setZahlungsmethode(code);
+    setZahlungsmethode(code);
 }
 
-void VerificationStufe4Form::setEditable(bool editable)
+void VerificationStufe4Form::applyEditable(bool editable)
 {
-    m_editable = editable;
-    for (VerificationChoiceBox *box : m_boxes)
-        box->setEditable(editable);
     m_day->setEnabled(editable);
-    m_save->setVisible(editable);
-}
-
-void VerificationStufe4Form::setSaving(bool saving)
-{
-    m_save->setSaving(saving);
 }
 
 void VerificationStufe4Form::showDay()
@@ -99,12 +83,13 @@ void VerificationStufe4Form::retranslate()
     // The direct debit keeps its German name in every language.
     const QString titles[] = {l10n->payMethod_ueberweisung(), QStringLiteral("SEPA-Lastschrift"),
                               l10n->payMethod_dauerauftrag()};
-    for (int i = 0; i < m_boxes.size(); ++i)
-        m_boxes[i]->setTitle(titles[i]);
+    const QList<VerificationChoiceBox *> choices = boxes();
+    for (int i = 0; i < choices.size(); ++i)
+        choices[i]->setTitle(titles[i]);
     m_dayCaption->setText(l10n->paymentDayLabel());
     m_day->setAccessibleName(l10n->paymentDayLabel());
     for (int i = 1; i < m_day->count(); ++i)
         m_day->setItemText(i, l10n->dayOfMonth(m_day->itemData(i).toInt()));
-    m_save->retranslate();
+    saveButton()->retranslate();
     showDay();
 }

@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QList>
+#include "widgets/verification/verification_choice_form.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
 class QComboBox;
 class QLabel;
-class VerificationChoiceBox;
 class VerificationNoticeBox;
-class VerificationSaveButton;
 
 // Stage 4 of the verification record: the payment method (three cards) and the optional day
 // of the month the member is reminded to pay.
-class VerificationStufe4Form : public QWidget
+class VerificationStufe4Form : public VerificationChoiceForm
 {
     Q_OBJECT
 public:
@@ -24,29 +22,19 @@ public:
     std::optional<QString> zahlungsmethode() const { return m_methode; }
     void setZahlungstag(std::optional<int> day);
     std::optional<int> zahlungstag() const { return m_tag; }
-    void setEditable(bool editable);
-    bool isEditable() const { return m_editable; }
-    void setSaving(bool saving);
 
-    QList<VerificationChoiceBox *> boxes() const { return m_boxes; }
     QComboBox *dayBox() const { return m_day; }
     VerificationNoticeBox *reminder() const { return m_reminder; }
-    VerificationSaveButton *saveButton() const { return m_save; }
     void retranslate();
 
-Q_SIGNALS:
-    void saveRequested();
-
 private:
-    void choose(const QString &code);
+    void choose(const QString &code) override;
+    void applyEditable(bool editable) override;
     void showDay();
 
-    bool m_editable = true;
     std::optional<QString> m_methode;
     std::optional<int> m_tag;
-    QList<VerificationChoiceBox *> m_boxes;
     QLabel *m_dayCaption = nullptr;
     QComboBox *m_day = nullptr;
     VerificationNoticeBox *m_reminder = nullptr;
-    VerificationSaveButton *m_save = nullptr;
 };

@@ -25,26 +25,20 @@ constexpr QRgb kStartOrange = 0xFFFF9800;
 } // namespace
 
 VerificationStufe5Form::VerificationStufe5Form(QWidget *parent)
-    : QWidget(parent)
+    : VerificationChoiceForm(parent)
 {
     setObjectName(QStringLiteral("VerificationStufe5Form"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    QVBoxLayout *rows = column();
     m_prompt = PlainText::label(QString(), this);
     m_prompt->setWordWrap(true);
-    column->addWidget(m_prompt);
+    rows->addWidget(m_prompt);
     const std::pair<QString, const char *> options[] = {
         {WizardMembershipStart::abVerifizierung, "check_circle"},
         {WizardMembershipStart::gruendungsdatum, "history"},
         {WizardMembershipStart::anderesDatum, "date_range"},
     };
-    for (const auto &[code, icon] : options) {
-        auto *box = new VerificationChoiceBox(code, QString::fromLatin1(icon), this);
-        connect(box, &VerificationChoiceBox::chosen, this, &VerificationStufe5Form::choose);
-        m_boxes << box;
-        column->addWidget(box);
-    }
+    for (const auto &[code, icon] : options)
+        addChoice(code, QString::fromLatin1(icon));
     m_dateInput = new QWidget(this);
     auto *dateColumn = new QVBoxLayout(m_dateInput);
     dateColumn->setContentsMargins(0, 0, 0, 0);
@@ -61,10 +55,10 @@ VerificationStufe5Form::VerificationStufe5Form(QWidget *parent)
     small.setItalic(true);
     m_dateNote->setFont(small);
     dateColumn->addWidget(m_dateNote);
-    column->addWidget(m_dateInput);
+    rows->addWidget(m_dateInput);
     m_fee = new VerificationNoticeBox(QStringLiteral("euro"), kStartOrange, this);
-    column->addWidget(m_fee);
-    m_save = VerificationSaveButton::appendTo(this, column, &VerificationStufe5Form::saveRequested);
+    rows->addWidget(m_fee);
+    appendSaveButton();
     retranslate();
 }
 
@@ -90,28 +84,18 @@ void VerificationStufe5Form::setFeeExempt(bool exempt)
 
 void VerificationStufe5Form::choose(const QString &code)
 {
-    if (m_editable)
-        setOption(code);
+    setOption(code);
 }
 
-void VerificationStufe5Form::setEditable(bool editable)
+void VerificationStufe5Form::applyEditable(bool editable)
 {
-    m_editable = editable;
-    for (VerificationChoiceBox *box : m_boxes)
-        box->setEditable(editable);
     m_date->setEditable(editable);
-    m_save->setVisible(editable);
-}
-
-void VerificationStufe5Form::setSaving(bool saving)
-{
-    m_save->setSaving(saving);
 }
 
 void VerificationStufe5Form::showChoice()
 {
     const LayoutBatch batch(this);
-    for (VerificationChoiceBox *box : m_boxes)
+    for (VerificationChoiceBox *box : boxes())
         box->setSelected(m_option == box->code());
     const bool otherDate = m_option == WizardMembershipStart::anderesDatum;
     m_dateInput->setVisible(otherDate);
@@ -158,20 +142,21 @@ void VerificationStufe5Form::retranslate()
     const QString descriptions[] = {l10n->optionAfterVerificationDesc(),
                                     l10n->optionRetroFoundationDesc(),
                                     l10n->optionRetroCustomDesc()};
-    for (int i = 0; i < m_boxes.size(); ++i) {
-        m_boxes[i]->setTitle(titles[i]);
-        m_boxes[i]->setDescription(descriptions[i]);
+    const QList<VerificationChoiceBox *> choices = boxes();
+    for (int i = 0; i < choices.size(); ++i) {
+        choices[i]->setTitle(titles[i]);
+        choices[i]->setDescription(descriptions[i]);
     }
     m_dateCaption->setText(l10n->selectDateLabel());
     m_date->setAccessibleName(l10n->selectDateLabel());
     m_dateNote->setText(l10n->dateNotBefore());
-    m_save->retranslate();
+    saveButton()->retranslate();
     showChoice();
 }
 
 QCoro::Task<> VerificationStufe5Form::pickDatum()
 {
-    if (!m_editable)
+    if (!isEditable())
         co_return;
     StillShown shown(this);
     DatePickerOptions options;

@@ -48,16 +48,11 @@ VerifizierungTab::VerifizierungTab(QString mitgliedernummer, QWidget *parent)
     , m_mitgliedernummer(std::move(mitgliedernummer))
 {
     setObjectName(QStringLiteral("VerifizierungTab"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    m_scroll = new QScrollArea();
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget();
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    const LoadStateView::ScrollingColumn body = LoadStateView::fillWithScrollingColumn(this);
+    m_body = body.view;
+    m_scroll = body.scroll;
+    QWidget *content = body.content;
+    QVBoxLayout *column = body.column;
     column->setSpacing(12);
 
     m_progress = new VerificationProgressCard(content);
@@ -75,12 +70,6 @@ VerifizierungTab::VerifizierungTab(QString mitgliedernummer, QWidget *parent)
     m_acceptances = new VerificationAcceptanceSection(content);
     column->addWidget(m_acceptances);
     column->addStretch();
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-
-    m_body = new LoadStateView(m_scroll, this);
-    outer->addWidget(m_body);
     connect(m_body, &LoadStateView::retryRequested, this, &VerifizierungTab::reload);
 
     connect(m_stufe1, &VerificationStufe1Form::saveRequested, this,
@@ -114,7 +103,6 @@ void VerifizierungTab::retranslate()
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (!l10n)
         return;
-    m_body->setRetryText(l10n->retry());
     m_progress->retranslate();
     for (VerificationStageCard *card : m_cards)
         card->retranslate();
