@@ -107,7 +107,10 @@ int main(int argc, char **argv)
             return 2;
         }
         sheet->reject();
+        // Back in the event loop, the app deletes the closed sheet; processEvents() alone
+        // leaves it, and the closed sheets would pile up in the window's focus chain.
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     constexpr double kFrameMs = 16.0;
     const bool withinBudget = BenchFigure::report("wizard_sheet_open_ms", slowest, kFrameMs, 1.0);

@@ -405,6 +405,49 @@ TEST_F(WizardFinalScreenTest, TheSheetShowsEveryStage)
     EXPECT_EQ(navigator->top(), screen);
 }
 
+TEST_F(WizardFinalScreenTest, ATogglePutsTheNewStateIntoTheSameRows)
+{
+    api.probe = finalProbe(FinalJson::array({finalApproved(1), finalRejected(3)}));
+    open();
+    WizardStufenSheet *sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    const QList<WizardStufeRow *> rows = sheet->rows();
+    ASSERT_EQ(rows.size(), 8);
+
+    // Keyboard toggles keep the row and its focus, so the next key reaches it too.
+    WizardStufeRow *second = sheet->row(2);
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ(sheet->rows(), rows);
+    EXPECT_TRUE(second->isExpanded());
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_FALSE(second->isExpanded());
+    EXPECT_TRUE(second->hasFocus());
+
+    // A poll answer reaches the open sheet at the next toggle, into the same rows.
+    WizardStufeRow *first = sheet->row(1);
+    QTest::keyClick(first, Qt::Key_Space);
+    ASSERT_TRUE(first->isExpanded());
+    api.probe = finalProbe(FinalJson::array({finalRejected(1, "Name: fehlt"), finalApproved(3)}));
+    timers.advance(30s);
+    EXPECT_FALSE(first->isTinted());
+    QTest::keyClick(sheet->row(4), Qt::Key_Space);
+    EXPECT_EQ(sheet->rows(), rows);
+    EXPECT_TRUE(sheet->row(4)->isExpanded());
+    EXPECT_FALSE(first->isExpanded());
+    EXPECT_TRUE(first->isTinted());
+    EXPECT_EQ(first->noteEntries(), QStringList{QStringLiteral("Name: fehlt")});
+    ASSERT_NE(first->correctButton(), nullptr);
+    EXPECT_TRUE(first->correctButton()->isEnabled());
+    EXPECT_FALSE(sheet->row(3)->isTinted());
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_TRUE(first->isExpanded());
+    EXPECT_FALSE(sheet->row(4)->isExpanded());
+    EXPECT_TRUE(first->isTinted());
+    EXPECT_EQ(sheet->row(3)->correctButton(), nullptr);
+}
+
 TEST_F(WizardFinalScreenTest, CorrectingStageThreeReopensItWithItsNotices)
 {
     api.probe = finalProbe(FinalJson::array({finalRejected(3)}));

@@ -14,4 +14,6 @@ struct WizardStufeApproval
 
     bool isApproval() const { return decision == QLatin1String("geprueft"); }
     bool isRejection() const { return decision == QLatin1String("abgelehnt"); }
+
+    bool operator==(const WizardStufeApproval &other) const = default;
 };

@@ -25,4 +25,6 @@ struct WizardStufeStatus
     bool isRejected() const;
     // Two board members approved (not one), and nobody rejected.
     bool isFullyApproved() const { return approvalCount() >= 2 && !isRejected(); }
+
+    bool operator==(const WizardStufeStatus &other) const = default;
 };

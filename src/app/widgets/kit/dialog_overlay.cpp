@@ -135,8 +135,9 @@ bool DialogOverlay::focusNextPrevChild(bool next)
     // The dialog's focusable widgets in tab order; wrap around at either end.
     QList<QWidget *> chain;
     for (QWidget *w = m_dialog->nextInFocusChain(); w && w != m_dialog; w = w->nextInFocusChain()) {
-        if (m_dialog->isAncestorOf(w) && w->isVisibleTo(m_dialog) && w->isEnabled()
-            && (w->focusPolicy() & Qt::TabFocus))
+        // The focus chain runs through the whole window: the cheap test first.
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && m_dialog->isAncestorOf(w)
+            && w->isVisibleTo(m_dialog))
             chain.append(w);
     }
     if (chain.isEmpty())

@@ -1,5 +1,7 @@
 #include "widgets/kit/plain_text.h"
 
+#include "widgets/kit/wrapped_label.h"
+
 #include <QLabel>
 
 QLabel *PlainText::label(const QString &text, QWidget *parent)
@@ -33,9 +35,8 @@ void PlainText::setToolTip(QWidget *widget, const QString &text)
 
 QLabel *PlainText::cardLabel(const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel();
+    auto *label = new WrappedLabel();
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setForegroundRole(QPalette::WindowText);

@@ -2,8 +2,8 @@
 
 #include "services/wizard/wizard_stufe_preview.h"
 #include "services/wizard/wizard_stufe_status.h"
+#include "widgets/kit/rounded_panel.h"
 
-#include <QFrame>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,9 @@ class QVBoxLayout;
 // review badge and two approval dots; for a rejected stage the board's note and, for stages 1
 // to 5, "Jetzt korrigieren"; when expanded, the preview of the saved answers and the board's
 // approvals. A click anywhere on it reports toggled(). Notes, names and answers are plain text.
-class WizardStufeRow : public QFrame
+// Its look is painted and set through fonts and palettes, not style sheets: eight rows of a
+// dozen labels each would otherwise each pay a style sheet polish when the sheet opens.
+class WizardStufeRow : public RoundedPanel
 {
     Q_OBJECT
 public:
@@ -27,9 +29,17 @@ public:
         bool expanded = false;
         bool correcting = false;
         QList<WizardPreviewEntry> preview;
+
+        bool operator==(const View &other) const = default;
     };
 
     explicit WizardStufeRow(View view, const AppLocalizations &texts, QWidget *parent = nullptr);
+
+    // Shows a new state in place, building again only the parts that changed: a toggle touches
+    // the details of the rows it opens or closes, and the row keeps its focus.
+    void setView(View view, const AppLocalizations &texts);
+    // Builds every part again in the current language.
+    void retranslate(const AppLocalizations &texts);
 
     int stufe() const { return m_view.record.stufe; }
     bool isExpanded() const { return m_view.expanded; }
@@ -61,12 +71,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void build(const AppLocalizations &texts);
+    void buildDetails(const AppLocalizations &texts);
     void buildHeading(QVBoxLayout *column, const AppLocalizations &texts);
     void buildNote(QVBoxLayout *column, const AppLocalizations &texts);
     void buildPreview(QVBoxLayout *column, const AppLocalizations &texts);
     void buildApprovals(QVBoxLayout *column, const AppLocalizations &texts);
 
     View m_view;
+    QVBoxLayout *m_column = nullptr;
+    // The heading, note and correct button; and, when expanded, the preview and approvals.
+    QWidget *m_main = nullptr;
+    QWidget *m_details = nullptr;
+    QLabel *m_expandIcon = nullptr;
     QString m_title;
     QString m_dateLine;
     QString m_badgeText;

@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "services/wizard/wizard_review_summary.h"
 #include "services/wizard/wizard_stufe_preview.h"
+#include "widgets/kit/plain_text.h"
+#include "widgets/kit/theme.h"
 #include "widgets/wizard/wizard_stufe_row.h"
 
 #include <QEvent>
@@ -18,12 +20,13 @@ WizardStufenSheet::WizardStufenSheet(QWidget *parent)
     auto *head = new QVBoxLayout();
     head->setContentsMargins(20, 0, 20, 0);
     head->setSpacing(4);
-    m_title = new QLabel();
-    m_title->setStyleSheet(
-        QStringLiteral("QLabel { font-size: 18px; font-weight: bold; color: #0D47A1; }"));
-    m_hint = new QLabel();
-    m_hint->setWordWrap(true);
-    m_hint->setStyleSheet(QStringLiteral("QLabel { color: #616161; }"));
+    // Fonts and palettes rather than style sheets: a style sheet here would reach every label
+    // of the eight rows below and make each pay a style sheet polish.
+    QFont titleFont = Theme::font(1.0, QFont::Bold);
+    titleFont.setPixelSize(18);
+    m_title = PlainText::cardLabel(titleFont, QColor(0x0D, 0x47, 0xA1));
+    m_title->setWordWrap(false);
+    m_hint = PlainText::cardLabel(Theme::font(), QColor(0x61, 0x61, 0x61));
     head->addWidget(m_title);
     head->addWidget(m_hint);
     layout->addLayout(head);
@@ -31,15 +34,20 @@ WizardStufenSheet::WizardStufenSheet(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
     auto *list = new QWidget();
     list->setObjectName(QStringLiteral("WizardStufenList"));
-    list->setStyleSheet(QStringLiteral("#WizardStufenList { background: white; }"));
+    list->setPalette(white);
+    list->setAutoFillBackground(true);
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(16, 4, 16, 8);
     m_list->setSpacing(8);
     m_list->addStretch(1);
     scroll->setWidget(list);
-    scroll->viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    scroll->viewport()->setPalette(white);
+    scroll->viewport()->setBackgroundRole(QPalette::Window);
+    scroll->viewport()->setAutoFillBackground(true);
     layout->addWidget(scroll, 1);
     retranslate();
 }
@@ -47,7 +55,10 @@ WizardStufenSheet::WizardStufenSheet(QWidget *parent)
 void WizardStufenSheet::setView(View view)
 {
     m_view = std::move(view);
-    rebuildRows();
+    if (m_rowsBuilt)
+        updateRows();
+    else
+        rebuildRows();
 }
 
 bool WizardStufenSheet::event(QEvent *event)
@@ -56,6 +67,34 @@ bool WizardStufenSheet::event(QEvent *event)
     if (event->type() == QEvent::Polish && !m_rowsBuilt)
         rebuildRows();
     return BottomSheet::event(event);
+}
+
+WizardStufeRow::View WizardStufenSheet::rowView(const WizardStufeStatus &record,
+                                                const AppLocalizations &texts) const
+{
+    WizardStufeRow::View result;
+    result.record = record;
+    result.expanded = m_view.expandedStufe == record.stufe;
+    result.correcting = m_view.correcting;
+    if (result.expanded)
+        result.preview = WizardStufePreview::entriesFor(
+            record.stufe, m_view.userData, m_view.stufen, m_view.mitgliedernummer, texts);
+    return result;
+}
+
+void WizardStufenSheet::updateRows()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    const QList<WizardStufeStatus> records = WizardReviewSummary::rows(m_view.stufen);
+    bool sameStages = texts && records.size() == m_rows.size();
+    for (int index = 0; sameStages && index < records.size(); ++index)
+        sameStages = m_rows.at(index)->stufe() == records.at(index).stufe;
+    if (!sameStages) {
+        rebuildRows();
+        return;
+    }
+    for (int index = 0; index < records.size(); ++index)
+        m_rows.at(index)->setView(rowView(records.at(index), *texts), *texts);
 }
 
 WizardStufeRow *WizardStufenSheet::row(int stufe) const
@@ -81,14 +120,7 @@ void WizardStufenSheet::rebuildRows()
     m_rowsBuilt = true;
     int index = 0;
     for (const WizardStufeStatus &record : WizardReviewSummary::rows(m_view.stufen)) {
-        WizardStufeRow::View rowView;
-        rowView.record = record;
-        rowView.expanded = m_view.expandedStufe == record.stufe;
-        rowView.correcting = m_view.correcting;
-        if (rowView.expanded)
-            rowView.preview = WizardStufePreview::entriesFor(
-                record.stufe, m_view.userData, m_view.stufen, m_view.mitgliedernummer, *texts);
-        auto *rowWidget = new WizardStufeRow(std::move(rowView), *texts);
+        auto *rowWidget = new WizardStufeRow(rowView(record, *texts), *texts);
         connect(rowWidget, &WizardStufeRow::toggled, this, &WizardStufenSheet::rowToggled);
         connect(rowWidget, &WizardStufeRow::correctRequested, this,
                 &WizardStufenSheet::correctRequested);
@@ -107,6 +139,8 @@ void WizardStufenSheet::retranslate()
     setAccessibleName(texts->wizardFinalStufeSheetTitle());
     // The rows are built from the view when it comes (or when the sheet is first shown), not
     // for the empty one the constructor holds.
-    if (m_rowsBuilt)
-        rebuildRows();
+    if (!m_rowsBuilt)
+        return;
+    for (WizardStufeRow *rowWidget : std::as_const(m_rows))
+        rowWidget->retranslate(*texts);
 }

@@ -2,6 +2,7 @@
 
 #include "services/wizard/wizard_stufe_status.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/wizard/wizard_stufe_row.h"
 
 #include <QList>
 #include <QString>
@@ -10,9 +11,9 @@
 
 #include <optional>
 
+class AppLocalizations;
 class QLabel;
 class QVBoxLayout;
-class WizardStufeRow;
 
 // The review sheet of a submitted application: "Antragsdetails", a hint and the eight stages
 // as rows. It owns no data: the status page hands it its state (setView) when it opens and
@@ -49,6 +50,10 @@ protected:
 
 private:
     void rebuildRows();
+    // Hands each row its part of the view; rows whose part did not change stay as they are.
+    void updateRows();
+    WizardStufeRow::View rowView(const WizardStufeStatus &record,
+                                 const AppLocalizations &texts) const;
 
     View m_view;
     QLabel *m_title = nullptr;
