@@ -29,6 +29,17 @@ public:
 };
 
 namespace {
+// Timers still running when their ManualTimers ends. In the program a running timer stays
+// registered with the event loop until it fires, and so does whatever waits on it (a coroutine
+// paused for a few seconds); virtual time just stops here. Kept in reach for the rest of the
+// process, as the event loop keeps them, so the leak check sees what the program would: only
+// waits that nothing can ever end.
+QList<QPointer<QObject>> &stillRunningTimers()
+{
+    static QList<QPointer<QObject>> timers;
+    return timers;
+}
+
 void manualTimersDrainEvents()
 {
     for (int i = 0; i < 3; ++i) {
@@ -70,8 +81,11 @@ ManualTimers::~ManualTimers()
         Clock::reset();
     // Timers still alive keep their owner pointer; stop them so they never ask for it again.
     for (const auto &timer : m_timers) {
-        if (timer)
-            timer->m_active = false;
+        if (!timer)
+            continue;
+        if (timer->m_active)
+            stillRunningTimers().append(timer.data());
+        timer->m_active = false;
     }
 }
 

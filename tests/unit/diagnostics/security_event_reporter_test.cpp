@@ -203,7 +203,7 @@ TEST_F(SecurityEventReporterTest, AtStartTheStoredQueueGoesUpInBatchesOf50)
     EXPECT_EQ(bodyOf(uploads()[2])["events"][19]["host"], "h119");
     EXPECT_EQ(stored(), json::array());
 
-    const RecordedRequest &first = uploads()[0];
+    const RecordedRequest first = uploads()[0];
     EXPECT_EQ(first.header("X-Device-Key"), "dk-0123456789");
     EXPECT_EQ(first.header("User-Agent"), "KALVORO-Mitglied/2.3.0");
     EXPECT_TRUE(first.header("Content-Type").startsWith("application/json"));

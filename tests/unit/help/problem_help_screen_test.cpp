@@ -226,7 +226,8 @@ TEST_F(ProblemHelpTest, TheReportCarriesTheTrimmedTextAndTheStoredNumberWithTwoH
         const QByteArrayList transport = {"host", "connection", "content-length", "accept-encoding",
                                           "accept-language"};
         QByteArrayList own;
-        for (const auto &[name, value] : reports().at(0).headers) {
+        const RecordedRequest sent = reports().at(0);
+        for (const auto &[name, value] : sent.headers) {
             if (!transport.contains(name.toLower()))
                 own << name.toLower();
         }
