@@ -93,7 +93,9 @@ TEST_F(DashboardCallTest, AnAcceptedCallCarriesSoundAndEndsWithThePeer)
         << pills.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(pills.contains(QStringLiteral("Schwach"))) << pills.join(',').toStdString();
     NativeCallScreen *active = dashboard->activeCallPage();
-    ASSERT_TRUE(waitUntil([&] { return active->durationLabel()->text() == "00:01"; }, 5s));
+    // The clock ticks; on a slow machine the waits above may already have let it pass 00:01.
+    ASSERT_TRUE(waitUntil([&] { return active->durationLabel()->text() >= "00:01"; }, 5s))
+        << active->durationLabel()->text().toStdString();
 
     // A second caller meanwhile is told "busy" at once; no page, no notice, the call goes on.
     QElapsedTimer clock;
