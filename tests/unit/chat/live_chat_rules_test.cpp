@@ -71,6 +71,7 @@ TEST(LiveChatRules, IdsCompareByWholeNumber)
     EXPECT_TRUE(ChatEntries::hasId(entryFrom(R"({"id":"7"})"), 7));
     EXPECT_TRUE(ChatEntries::hasId(entryFrom(R"({"id":7})"), 7));
     EXPECT_FALSE(ChatEntries::hasId(entryFrom(R"({"id":"7a"})"), 7));
+    EXPECT_FALSE(ChatEntries::hasId(entryFrom(R"({"id":8.9e50})"), 7));
     EXPECT_FALSE(ChatEntries::hasId(entryFrom(R"({})"), 0));
 }
 

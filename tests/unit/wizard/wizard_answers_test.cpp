@@ -174,6 +174,13 @@ TEST(WizardAnswersFinalize, TheReservedNumberOrARefusal)
     }
 }
 
+TEST(WizardAnswersStatus, AUserIdPastSixtyFourBitsIsRefused)
+{
+    const AnswerJson answer =
+        answerOf(R"({"success":true,"mitgliedernummer":"A1","user_id":777777777777777777501})");
+    EXPECT_TRUE(refuses([&] { WizardAnswers::statusProbe(answer); }));
+}
+
 TEST(WizardAnswersUpload, EveryNoticeAfterTheUploadOrARefusal)
 {
     const QList<WizardBescheidFile> files = WizardAnswers::uploadedFiles(

@@ -170,7 +170,11 @@ std::optional<WizardStatusProbe> WizardAnswers::statusProbe(const Json &answer)
     if (const auto *userId = member(answer, "user_id")) {
         if (!userId->is_number())
             wrongType("user_id");
-        probe.userId = qint64(std::trunc(userId->get<double>()));
+        // A number past 64 bits is no user id, and converting it would be undefined.
+        const double id = std::trunc(userId->get<double>());
+        if (!(std::fabs(id) < 0x1p63))
+            wrongType("user_id");
+        probe.userId = qint64(id);
     }
     probe.status = optionalText(answer, "status");
     probe.isActive = isTrue(answer, "is_active");

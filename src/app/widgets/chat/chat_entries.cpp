@@ -38,7 +38,8 @@ std::optional<qint64> ChatEntries::wholeNumber(const Map &value)
         return value.get<qint64>();
     if (value.is_number_float()) {
         const double number = value.get<double>();
-        if (std::isfinite(number) && number == std::floor(number))
+        // Past 64 bits the conversion would be undefined: such an id matches nothing.
+        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 0x1p63)
             return qint64(number);
         return std::nullopt;
     }
