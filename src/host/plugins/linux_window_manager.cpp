@@ -201,6 +201,17 @@ void LinuxWindowManager::reportStateChange(Qt::WindowStates before, Qt::WindowSt
 
 bool LinuxWindowManager::eventFilter(QObject *watched, QEvent *event)
 {
+    // The event's type first: other events (a child removed) also come from the window's last
+    // stage of destruction, when it is not even a widget any more.
+    switch (event->type()) {
+    case QEvent::Close:
+    case QEvent::Paint:
+    case QEvent::WindowStateChange:
+    case QEvent::ActivationChange:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != m_window)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {

@@ -48,6 +48,8 @@ private:
     bool m_captureReported = false;
     bool m_preventClose = false;
     QColor m_background;
-    QPointer<QMainWindow> m_window;
+    // Held as a widget: it still sends events while it is being destroyed, when it is no longer
+    // a QMainWindow and reading the pointer as one would be undefined.
+    QPointer<QWidget> m_window;
     QList<Listener *> m_listeners;
 };

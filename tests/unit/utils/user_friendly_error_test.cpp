@@ -15,9 +15,9 @@
 namespace {
 
 using Key = UserFriendlyErrorKey;
-using Kind = NetworkError::Kind;
+using NetKind = NetworkError::Kind;
 
-std::exception_ptr friendlyNetwork(Kind kind, const char *text)
+std::exception_ptr friendlyNetwork(NetKind kind, const char *text)
 {
     return std::make_exception_ptr(NetworkError(kind, QString::fromUtf8(text)));
 }
@@ -49,7 +49,7 @@ TEST(UserFriendlyError, PicksTheSentenceByKindFirstThenByWords)
         std::exception_ptr error;
         Key key;
     } cases[] = {
-        {"socket kind", friendlyNetwork(Kind::Socket, "went away"), Key::errorNoInternet},
+        {"socket kind", friendlyNetwork(NetKind::Socket, "went away"), Key::errorNoInternet},
         // A refused connection is a socket error and stops there, before the word rule.
         {"refused socket",
          std::make_exception_ptr(
@@ -59,12 +59,12 @@ TEST(UserFriendlyError, PicksTheSentenceByKindFirstThenByWords)
          std::make_exception_ptr(
              NetworkError::fromSocketError(QAbstractSocket::HostNotFoundError, {}, url)),
          Key::errorNoInternet},
-        {"time-out kind", friendlyNetwork(Kind::Timeout, "took too long"), Key::errorTimeout},
-        {"protocol kind", friendlyNetwork(Kind::HttpProtocol, "Connection closed"),
+        {"time-out kind", friendlyNetwork(NetKind::Timeout, "took too long"), Key::errorTimeout},
+        {"protocol kind", friendlyNetwork(NetKind::HttpProtocol, "Connection closed"),
          Key::errorServer},
         {"body not JSON", friendlyUndecodableBody(), Key::errorServer},
-        {"certificate kind", friendlyNetwork(Kind::TlsCertificate, "x"), Key::errorConnection},
-        {"handshake kind", friendlyNetwork(Kind::TlsHandshake, "x"), Key::errorConnection},
+        {"certificate kind", friendlyNetwork(NetKind::TlsCertificate, "x"), Key::errorConnection},
+        {"handshake kind", friendlyNetwork(NetKind::TlsHandshake, "x"), Key::errorConnection},
         {"socketexception word", friendlyPlain("WebSocketException: SocketException: x"),
          Key::errorNoInternet},
         {"no route", friendlyPlain("No route to host"), Key::errorNoInternet},
