@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -433,6 +435,58 @@ TEST_F(HttpClientTest, StreamedBodiesAndMultipartUploads)
                     "Content-Type: application/octet-stream\r\n\r\n"
                     "%PDF-1.4 notice\r\n--"
                   + boundary + "--\r\n");
+}
+
+// The form declares the file's length when it is made; a file that has another length when it
+// goes out fails the upload on the caller's side instead of sending a body that does not match.
+TEST_F(HttpClientTest, AnUploadWhoseFileChangedLengthFailsWithoutAForm)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    const QByteArray content(2 * 1024 * 1024, 's');
+    const std::vector<std::pair<const char *, QByteArray>> cases = {
+        {"shrunk", content.left(1000)},
+        {"grown", content + "appended"},
+    };
+    for (const auto &[label, changed] : cases) {
+        SCOPED_TRACE(label);
+        backend.clearRequests();
+        QTemporaryDir dir;
+        const QString scan = dir.filePath(QStringLiteral("scan.pdf"));
+        QFile file(scan);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        MultipartForm form;
+        form.addField(QStringLiteral("ticket_id"), QStringLiteral("42"));
+        ASSERT_TRUE(form.addFile(QStringLiteral("file"), scan));
+        HttpRequest upload;
+        upload.method = "POST";
+        upload.url = url("/api/ping");
+        upload.multipart = form.take();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(changed);
+        file.close();
+
+        auto client = HttpClientFactory::createPinnedHttpClient();
+        try {
+            runTask(runTask(client->send(upload))->readResponse());
+            ADD_FAILURE() << "the upload of a changed file succeeded";
+        } catch (const NetworkError &error) {
+            ADD_FAILURE() << "reported as a network failure: " << error.what();
+        } catch (const std::runtime_error &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("scan.pdf")))
+                << error.what();
+        }
+        EXPECT_TRUE(backend.requestsTo("/api/ping").isEmpty()) << "the server took a form";
+
+        // The same client uploads the file as it is now.
+        MultipartForm again;
+        ASSERT_TRUE(again.addFile(QStringLiteral("file"), scan));
+        upload.multipart = again.take();
+        EXPECT_EQ(runTask(runTask(client->send(upload))->readResponse()).statusCode, 200);
+        ASSERT_EQ(backend.requestsTo("/api/ping").size(), 1);
+        EXPECT_TRUE(backend.requestsTo("/api/ping")[0].body.contains(changed));
+    }
 }
 
 TEST_F(HttpClientTest, AMultipartUploadCutOffMidBodyIsNotSentAgain)

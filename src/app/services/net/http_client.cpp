@@ -1,6 +1,7 @@
 #include "services/net/http_client.h"
 
 #include "services/net/http_reply_watch.h"
+#include "services/net/multipart_body_device.h"
 #include "services/net/network_error.h"
 #include "services/net/one_shot_body.h"
 #include "utils/network_manager_shutdown.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 // Methods a repeat cannot harm; Qt may send these again after a connection broke.
@@ -68,17 +70,21 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    if (request.multipart) {
-        networkRequest.setRawHeader("Content-Type", request.multipart->contentType);
-        request.body = request.multipart->data;
-    }
-
     QNetworkReply *reply = nullptr;
+    QPointer<MultipartBodyDevice> form;
     if (request.multipart || !httpMethodIsIdempotent(request.method)) {
         // Sent once: a connection that breaks before the answer fails the request rather than
         // repeating it behind the caller's back (an upload, too, may already have been taken).
-        auto *body = new OneShotBody(request.body);
-        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        // A form's files are read while it goes out, never gathered in memory first.
+        QIODevice *body = nullptr;
+        if (request.multipart) {
+            networkRequest.setRawHeader("Content-Type", request.multipart->contentType);
+            form = new MultipartBodyDevice(request.multipart);
+            body = form;
+        } else {
+            body = new OneShotBody(request.body);
+        }
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
         networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         reply = m_manager->sendCustomRequest(networkRequest, request.method, body);
         body->setParent(reply);
@@ -105,6 +111,13 @@ QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest 
                                           "closed"));
     }
     if (watch->isFinished() && watch->failed()) {
+        if (form && form->failed()) {
+            // A file of the form changed while it went out: the user's file failed, not the
+            // network (and the breaker must not count it).
+            const std::string text = form->errorString().toStdString();
+            reply->deleteLater();
+            throw std::runtime_error(text);
+        }
         const NetworkError error = watch->error();
         reply->deleteLater();
         throw error;

@@ -41,35 +41,46 @@ QByteArray MultipartForm::quoted(const QString &text)
     return out;
 }
 
-void MultipartForm::addPart(const QByteArray &headers, const QByteArray &content)
+void MultipartForm::addBytes(const QByteArray &bytes)
 {
-    m_data += "--" + m_boundary + "\r\n" + headers + "\r\n" + content + "\r\n";
+    if (m_pieces.empty() || m_pieces.back().isFile())
+        m_pieces.push_back(MultipartBody::Piece{});
+    m_pieces.back().bytes += bytes;
+}
+
+QByteArray MultipartForm::partStart(const QByteArray &headers) const
+{
+    return "--" + m_boundary + "\r\n" + headers + "\r\n";
 }
 
 void MultipartForm::addField(const QString &name, const QString &value)
 {
-    addPart("Content-Disposition: form-data; name=" + quoted(name) + "\r\n", value.toUtf8());
+    addBytes(partStart("Content-Disposition: form-data; name=" + quoted(name) + "\r\n")
+             + value.toUtf8() + "\r\n");
 }
 
 bool MultipartForm::addFile(const QString &fieldName, const QString &path)
 {
+    const QFileInfo info(path);
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    addPart("Content-Disposition: form-data; name=" + quoted(fieldName)
-                + "; filename=" + quoted(QFileInfo(path).fileName())
-                + "\r\nContent-Type: application/octet-stream\r\n",
-            content);
+    MultipartBody::Piece piece;
+    piece.filePath = info.absoluteFilePath();
+    piece.fileSize = file.size();
+    addBytes(partStart("Content-Disposition: form-data; name=" + quoted(fieldName)
+                       + "; filename=" + quoted(info.fileName())
+                       + "\r\nContent-Type: application/octet-stream\r\n"));
+    m_pieces.push_back(std::move(piece));
+    addBytes("\r\n");
     return true;
 }
 
 std::shared_ptr<const MultipartBody> MultipartForm::take()
 {
+    addBytes("--" + m_boundary + "--\r\n");
     auto body = std::make_shared<MultipartBody>();
     body->contentType = "multipart/form-data; boundary=" + m_boundary;
-    body->data = std::exchange(m_data, {}) + "--" + m_boundary + "--\r\n";
+    body->pieces = std::exchange(m_pieces, {});
     return body;
 }
