@@ -235,8 +235,7 @@ void MitgliedDashboard::handNotificationTexts()
         {QStringLiteral("l10n_notifWaitingLogin"), texts->welcomeLoading()},
         {QStringLiteral("l10n_unknown"), texts->unknown()},
     };
-    for (const auto &[key, value] : strings)
-        detach(preferences->setString(key, value), "DASH");
+    detach(preferences->setStrings(strings), "DASH");
 }
 
 QCoro::Task<> MitgliedDashboard::checkForUpdates()
@@ -843,6 +842,8 @@ void MitgliedDashboard::raise(const DashboardReminders::Notice &notice)
 
 void MitgliedDashboard::selectSection(int section)
 {
+    if (section == Tickets)
+        ticketsSectionBuilt();
     m_selectedSection = section;
     m_sections->setCurrentIndex(section);
     refresh();
@@ -850,13 +851,15 @@ void MitgliedDashboard::selectSection(int section)
 
 void MitgliedDashboard::showOverview()
 {
-    m_tickets->stopPolling();
+    if (m_tickets)
+        m_tickets->stopPolling();
     selectSection(Overview);
 }
 
 void MitgliedDashboard::showAppointments()
 {
-    m_tickets->stopPolling();
+    if (m_tickets)
+        m_tickets->stopPolling();
     if (!m_calendar) {
         m_calendar = new MemberCalendarView(m_mitgliedernummer, m_calendarHolder);
         m_calendarHolder->layout()->addWidget(m_calendar);
@@ -874,14 +877,24 @@ void MitgliedDashboard::showTickets()
 
 void MitgliedDashboard::showMembership()
 {
-    m_tickets->stopPolling();
+    if (m_tickets)
+        m_tickets->stopPolling();
     selectSection(Membership);
 }
 
 void MitgliedDashboard::loadTickets()
 {
-    if (m_tickets)
-        m_tickets->reload();
+    // The list is ready for when the section opens, though another section is shown.
+    ticketsSectionBuilt()->reload();
+}
+
+TicketsSection *MitgliedDashboard::ticketsSectionBuilt()
+{
+    if (!m_tickets) {
+        m_tickets = new TicketsSection(m_mitgliedernummer, m_ticketsHolder);
+        m_ticketsHolder->layout()->addWidget(m_tickets);
+    }
+    return m_tickets;
 }
 
 void MitgliedDashboard::openLiveChat()
@@ -1072,8 +1085,12 @@ void MitgliedDashboard::buildPage()
     auto *holder = new QVBoxLayout(m_calendarHolder);
     holder->setContentsMargins(0, 0, 0, 0);
     m_sections->addWidget(m_calendarHolder);
-    m_tickets = new TicketsSection(m_mitgliedernummer, m_sections);
-    m_sections->addWidget(m_tickets);
+    // The tickets section is built when it first opens or a ticket notice reloads it: the
+    // page opens on the overview, and the section's list and filters need not be built before.
+    m_ticketsHolder = new QWidget(m_sections);
+    auto *ticketsHolder = new QVBoxLayout(m_ticketsHolder);
+    ticketsHolder->setContentsMargins(0, 0, 0, 0);
+    m_sections->addWidget(m_ticketsHolder);
     column->addWidget(m_sections, 1);
 
     // The April meadow is drawn over the content, not behind it.
@@ -1133,7 +1150,8 @@ void MitgliedDashboard::retranslate()
     m_membershipButton->setAccessibleName(texts->myMembership());
     m_membershipTitle->setText(texts->myMembership());
     m_membershipText->setText(texts->managePersonalDataAndFee());
-    m_tickets->retranslate();
+    if (m_tickets)
+        m_tickets->retranslate();
     if (m_calendar)
         m_calendar->retranslate();
     refresh();

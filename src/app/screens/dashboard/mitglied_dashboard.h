@@ -212,6 +212,8 @@ private:
     void buildPage();
     QWidget *buildOverview();
     QWidget *buildMembership();
+    // The tickets section, built on first use.
+    TicketsSection *ticketsSectionBuilt();
     void refresh();
     void refreshSeason();
 
@@ -264,5 +266,6 @@ private:
     BeitragCard *m_beitragCard = nullptr;
     QWidget *m_calendarHolder = nullptr;
     MemberCalendarView *m_calendar = nullptr;
+    QWidget *m_ticketsHolder = nullptr;
     TicketsSection *m_tickets = nullptr;
 };
