@@ -87,7 +87,8 @@ TEST_F(PreferencesFileTest, SeveralTextsGoInOneWriteAndUnchangedValuesAreNotWrit
     runTask(store.setStrings(texts));
     LinuxPreferencesStore restarted(path());
     for (const auto &[key, value] : texts)
-        EXPECT_EQ(runTask(restarted.getString(key)), std::optional<QString>(value)) << key;
+        EXPECT_EQ(runTask(restarted.getString(key)), std::optional<QString>(value))
+            << key.toStdString();
 
     // The same values again, one or several: the file is left as it is.
     const ino_t written = inode();
