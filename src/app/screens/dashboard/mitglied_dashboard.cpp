@@ -136,11 +136,6 @@ void MitgliedDashboard::startSession()
         QStringLiteral("Dashboard: Loaded for %1 (%2)").arg(m_mitgliedernummer, m_name),
         dashboardTag);
 
-    detach(loadBeitragStatus(), "DASH");
-    detach(loadAccountStatus(), "DASH");
-    detach(checkForUpdates(), "DASH");
-    detach(connectWebSocket(), "DASH");
-
     ChatService &chat = ChatService::instance();
     m_subscriptions.append(
         connect(&chat, &ChatService::messageStream, this, &MitgliedDashboard::onMessage));
@@ -160,18 +155,41 @@ void MitgliedDashboard::startSession()
                                    &MitgliedDashboard::onTicketNotices));
 
     DiagnosticService::instance().setUser(QStringLiteral("mitglied"));
-    HeartbeatService::instance(ApiService::instance()).start(m_mitgliedernummer);
-    detach(TicketNotificationService::instance().start(m_mitgliedernummer), "DASH");
-    NtfyService::instance().start(m_mitgliedernummer);
-    detach(startLogUpload(), "DASH");
 
-    updateDeviceData();
     m_deviceDataTimer = startPeriodic(deviceDataInterval, &MitgliedDashboard::updateDeviceData);
-    countTermine();
     m_terminCountTimer = startPeriodic(terminCountInterval, &MitgliedDashboard::countTermine);
     // The first payment check follows the fee status.
     m_paymentCheckTimer =
         startPeriodic(paymentCheckInterval, &MitgliedDashboard::checkPaymentReminder);
+
+    // The requests and connections go out once the queued events are handled, the page's first
+    // frame among them: nothing on it waits for an answer (the counts start at nought, the fee
+    // shows on its own section), and setting up a dozen requests and their clients would only
+    // hold the frame back. A timer object, not QTimer::singleShot(0), which would queue the
+    // call ahead of the frame.
+    auto *afterFrame = new QTimer(this);
+    afterFrame->setSingleShot(true);
+    connect(afterFrame, &QTimer::timeout, this, [this, afterFrame] {
+        afterFrame->deleteLater();
+        if (!m_disposed)
+            startSessionRequests();
+    });
+    afterFrame->start(0);
+}
+
+void MitgliedDashboard::startSessionRequests()
+{
+    detach(loadBeitragStatus(), "DASH");
+    detach(loadAccountStatus(), "DASH");
+    detach(checkForUpdates(), "DASH");
+    detach(connectWebSocket(), "DASH");
+    HeartbeatService::instance(ApiService::instance()).start(m_mitgliedernummer);
+    detach(TicketNotificationService::instance().start(m_mitgliedernummer), "DASH");
+    NtfyService::instance().start(m_mitgliedernummer);
+    detach(startLogUpload(), "DASH");
+    updateDeviceData();
+    countTermine();
+    writeNotificationPreferences();
 }
 
 void MitgliedDashboard::dispose()
@@ -219,7 +237,13 @@ void MitgliedDashboard::handNotificationTexts()
     handed.notifError = texts->notifError();
     handed.newLoginDetected = texts->newLoginDetected();
     NotificationService::instance().updateTexts(handed);
+}
 
+void MitgliedDashboard::writeNotificationPreferences()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
     // The background connection reads these where it runs (not on the desktop).
     const std::shared_ptr<PreferencesStore> preferences =
         PlatformRegistry::instance().find<PreferencesStore>();

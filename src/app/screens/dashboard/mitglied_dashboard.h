@@ -161,8 +161,12 @@ protected:
 private:
     // Opening and closing the session.
     void startSession();
+    // The session's first requests, connections and services, after the page's first frame.
+    void startSessionRequests();
     void dispose();
     void handNotificationTexts();
+    // The notice texts in the preferences, for a background connection.
+    void writeNotificationPreferences();
     QCoro::Task<> checkForUpdates();
     QCoro::Task<> connectWebSocket();
     QCoro::Task<> joinBackgroundConversation();
