@@ -58,7 +58,8 @@ std::optional<QString> LinuxPreferencesStore::readValue(const QString &key)
     return value.toString();
 }
 
-void LinuxPreferencesStore::writeChange(const QString &key, const std::optional<QString> &value)
+void LinuxPreferencesStore::writeChanges(
+    const QList<QPair<QString, std::optional<QString>>> &changes)
 {
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
@@ -66,13 +67,28 @@ void LinuxPreferencesStore::writeChange(const QString &key, const std::optional<
     QSettings settings(m_filePath, QSettings::IniFormat);
     if (settings.status() == QSettings::AccessError)
         throw PreferencesError(QStringLiteral("preferences file cannot be read: ") + m_filePath);
-    if (value)
-        settings.setValue(key, *value);
-    else
-        settings.remove(key);
+    bool changed = false;
+    for (const auto &[key, value] : changes) {
+        if (!value) {
+            settings.remove(key);
+        } else if (const QVariant stored = settings.value(key);
+                   stored.isValid() && stored.toString() == *value) {
+            continue;
+        } else {
+            settings.setValue(key, *value);
+        }
+        changed = true;
+    }
+    if (!changed)
+        return;
     settings.sync();
     if (settings.status() == QSettings::AccessError)
         throw PreferencesError(QStringLiteral("preferences file cannot be written: ") + m_filePath);
+}
+
+void LinuxPreferencesStore::writeChange(const QString &key, const std::optional<QString> &value)
+{
+    writeChanges({{key, value}});
 }
 
 QCoro::Task<std::optional<QString>> LinuxPreferencesStore::getString(QString key)
@@ -93,6 +109,16 @@ QCoro::Task<std::optional<bool>> LinuxPreferencesStore::getBool(QString key)
 QCoro::Task<> LinuxPreferencesStore::setString(QString key, QString value)
 {
     writeChange(key, value);
+    co_return;
+}
+
+QCoro::Task<> LinuxPreferencesStore::setStrings(QList<QPair<QString, QString>> values)
+{
+    QList<QPair<QString, std::optional<QString>>> changes;
+    changes.reserve(values.size());
+    for (const auto &[key, value] : values)
+        changes.append({key, value});
+    writeChanges(changes);
     co_return;
 }
 

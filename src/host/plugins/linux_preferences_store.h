@@ -23,6 +23,7 @@ public:
     QCoro::Task<std::optional<QString>> getString(QString key) override;
     QCoro::Task<std::optional<bool>> getBool(QString key) override;
     QCoro::Task<> setString(QString key, QString value) override;
+    QCoro::Task<> setStrings(QList<QPair<QString, QString>> values) override;
     QCoro::Task<> setBool(QString key, bool value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<bool> containsKey(QString key) override;
@@ -30,7 +31,10 @@ public:
 private:
     // The stored value as text, or nothing. Throws when the file cannot be read.
     std::optional<QString> readValue(const QString &key);
-    // Applies one change and writes the file. Throws when it could not be written.
+    // Applies the changes and writes the file once, or not at all when every key already holds
+    // its value (each write replaces the file and waits for the disk). Throws when it could not
+    // be written.
+    void writeChanges(const QList<QPair<QString, std::optional<QString>>> &changes);
     void writeChange(const QString &key, const std::optional<QString> &value);
     void checkReadable(QSettings &settings);
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 // The preferences in a real INI file through QSettings, each test in a folder of its own.
 class PreferencesFileTest : public ::testing::Test
 {
@@ -30,6 +32,15 @@ protected:
     {
         QFile file(path());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The file's inode: a write replaces the file (a new inode), a skipped write keeps it.
+    ino_t inode() const
+    {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(path()).constData(), &info) == 0 ? info.st_ino : 0;
     }
 
     QTemporaryDir folder;
@@ -64,6 +75,36 @@ TEST_F(PreferencesFileTest, ValuesRoundTripAndSurviveARestart)
     EXPECT_TRUE(runTask(restarted.containsKey(QStringLiteral("diagnostic_enabled"))));
     // Key names keep their case.
     EXPECT_TRUE(readFile().contains("l10n_notifNewMessageFrom="));
+}
+
+TEST_F(PreferencesFileTest, SeveralTextsGoInOneWriteAndUnchangedValuesAreNotWrittenAgain)
+{
+    LinuxPreferencesStore store(path());
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("l10n_notifConnected"), QStringLiteral("Verbunden")},
+        {QStringLiteral("l10n_unknown"), QStringLiteral("Unbekannt, \"x\" = ; #")},
+    };
+    runTask(store.setStrings(texts));
+    LinuxPreferencesStore restarted(path());
+    for (const auto &[key, value] : texts)
+        EXPECT_EQ(runTask(restarted.getString(key)), std::optional<QString>(value))
+            << key.toStdString();
+
+    // The same values again, one or several: the file is left as it is.
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    runTask(store.setStrings(texts));
+    runTask(store.setString(QStringLiteral("l10n_notifConnected"), QStringLiteral("Verbunden")));
+    EXPECT_EQ(inode(), written);
+
+    // One changed value among unchanged ones is written, and the others stay.
+    runTask(store.setStrings({texts.at(0), {QStringLiteral("l10n_unknown"), QStringLiteral("?")}}));
+    EXPECT_NE(inode(), written);
+    LinuxPreferencesStore again(path());
+    EXPECT_EQ(runTask(again.getString(QStringLiteral("l10n_unknown"))),
+              std::optional<QString>(QStringLiteral("?")));
+    EXPECT_EQ(runTask(again.getString(QStringLiteral("l10n_notifConnected"))),
+              std::optional<QString>(QStringLiteral("Verbunden")));
 }
 
 TEST_F(PreferencesFileTest, TheFileFollowsXdgConfigHome)

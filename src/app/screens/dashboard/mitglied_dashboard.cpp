@@ -136,11 +136,6 @@ void MitgliedDashboard::startSession()
         QStringLiteral("Dashboard: Loaded for %1 (%2)").arg(m_mitgliedernummer, m_name),
         dashboardTag);
 
-    detach(loadBeitragStatus(), "DASH");
-    detach(loadAccountStatus(), "DASH");
-    detach(checkForUpdates(), "DASH");
-    detach(connectWebSocket(), "DASH");
-
     ChatService &chat = ChatService::instance();
     m_subscriptions.append(
         connect(&chat, &ChatService::messageStream, this, &MitgliedDashboard::onMessage));
@@ -160,18 +155,41 @@ void MitgliedDashboard::startSession()
                                    &MitgliedDashboard::onTicketNotices));
 
     DiagnosticService::instance().setUser(QStringLiteral("mitglied"));
-    HeartbeatService::instance(ApiService::instance()).start(m_mitgliedernummer);
-    detach(TicketNotificationService::instance().start(m_mitgliedernummer), "DASH");
-    NtfyService::instance().start(m_mitgliedernummer);
-    detach(startLogUpload(), "DASH");
 
-    updateDeviceData();
     m_deviceDataTimer = startPeriodic(deviceDataInterval, &MitgliedDashboard::updateDeviceData);
-    countTermine();
     m_terminCountTimer = startPeriodic(terminCountInterval, &MitgliedDashboard::countTermine);
     // The first payment check follows the fee status.
     m_paymentCheckTimer =
         startPeriodic(paymentCheckInterval, &MitgliedDashboard::checkPaymentReminder);
+
+    // The requests and connections go out once the queued events are handled, the page's first
+    // frame among them: nothing on it waits for an answer (the counts start at nought, the fee
+    // shows on its own section), and setting up a dozen requests and their clients would only
+    // hold the frame back. A timer object, not QTimer::singleShot(0), which would queue the
+    // call ahead of the frame.
+    auto *afterFrame = new QTimer(this);
+    afterFrame->setSingleShot(true);
+    connect(afterFrame, &QTimer::timeout, this, [this, afterFrame] {
+        afterFrame->deleteLater();
+        if (!m_disposed)
+            startSessionRequests();
+    });
+    afterFrame->start(0);
+}
+
+void MitgliedDashboard::startSessionRequests()
+{
+    detach(loadBeitragStatus(), "DASH");
+    detach(loadAccountStatus(), "DASH");
+    detach(checkForUpdates(), "DASH");
+    detach(connectWebSocket(), "DASH");
+    HeartbeatService::instance(ApiService::instance()).start(m_mitgliedernummer);
+    detach(TicketNotificationService::instance().start(m_mitgliedernummer), "DASH");
+    NtfyService::instance().start(m_mitgliedernummer);
+    detach(startLogUpload(), "DASH");
+    updateDeviceData();
+    countTermine();
+    writeNotificationPreferences();
 }
 
 void MitgliedDashboard::dispose()
@@ -219,7 +237,13 @@ void MitgliedDashboard::handNotificationTexts()
     handed.notifError = texts->notifError();
     handed.newLoginDetected = texts->newLoginDetected();
     NotificationService::instance().updateTexts(handed);
+}
 
+void MitgliedDashboard::writeNotificationPreferences()
+{
+    const AppLocalizations *texts = AppLocalizations::of(this);
+    if (!texts)
+        return;
     // The background connection reads these where it runs (not on the desktop).
     const std::shared_ptr<PreferencesStore> preferences =
         PlatformRegistry::instance().find<PreferencesStore>();
@@ -235,8 +259,7 @@ void MitgliedDashboard::handNotificationTexts()
         {QStringLiteral("l10n_notifWaitingLogin"), texts->welcomeLoading()},
         {QStringLiteral("l10n_unknown"), texts->unknown()},
     };
-    for (const auto &[key, value] : strings)
-        detach(preferences->setString(key, value), "DASH");
+    detach(preferences->setStrings(strings), "DASH");
 }
 
 QCoro::Task<> MitgliedDashboard::checkForUpdates()
@@ -843,6 +866,8 @@ void MitgliedDashboard::raise(const DashboardReminders::Notice &notice)
 
 void MitgliedDashboard::selectSection(int section)
 {
+    if (section == Tickets)
+        ticketsSectionBuilt();
     m_selectedSection = section;
     m_sections->setCurrentIndex(section);
     refresh();
@@ -850,13 +875,15 @@ void MitgliedDashboard::selectSection(int section)
 
 void MitgliedDashboard::showOverview()
 {
-    m_tickets->stopPolling();
+    if (m_tickets)
+        m_tickets->stopPolling();
     selectSection(Overview);
 }
 
 void MitgliedDashboard::showAppointments()
 {
-    m_tickets->stopPolling();
+    if (m_tickets)
+        m_tickets->stopPolling();
     if (!m_calendar) {
         m_calendar = new MemberCalendarView(m_mitgliedernummer, m_calendarHolder);
         m_calendarHolder->layout()->addWidget(m_calendar);
@@ -874,14 +901,24 @@ void MitgliedDashboard::showTickets()
 
 void MitgliedDashboard::showMembership()
 {
-    m_tickets->stopPolling();
+    if (m_tickets)
+        m_tickets->stopPolling();
     selectSection(Membership);
 }
 
 void MitgliedDashboard::loadTickets()
 {
-    if (m_tickets)
-        m_tickets->reload();
+    // The list is ready for when the section opens, though another section is shown.
+    ticketsSectionBuilt()->reload();
+}
+
+TicketsSection *MitgliedDashboard::ticketsSectionBuilt()
+{
+    if (!m_tickets) {
+        m_tickets = new TicketsSection(m_mitgliedernummer, m_ticketsHolder);
+        m_ticketsHolder->layout()->addWidget(m_tickets);
+    }
+    return m_tickets;
 }
 
 void MitgliedDashboard::openLiveChat()
@@ -1072,8 +1109,12 @@ void MitgliedDashboard::buildPage()
     auto *holder = new QVBoxLayout(m_calendarHolder);
     holder->setContentsMargins(0, 0, 0, 0);
     m_sections->addWidget(m_calendarHolder);
-    m_tickets = new TicketsSection(m_mitgliedernummer, m_sections);
-    m_sections->addWidget(m_tickets);
+    // The tickets section is built when it first opens or a ticket notice reloads it: the
+    // page opens on the overview, and the section's list and filters need not be built before.
+    m_ticketsHolder = new QWidget(m_sections);
+    auto *ticketsHolder = new QVBoxLayout(m_ticketsHolder);
+    ticketsHolder->setContentsMargins(0, 0, 0, 0);
+    m_sections->addWidget(m_ticketsHolder);
     column->addWidget(m_sections, 1);
 
     // The April meadow is drawn over the content, not behind it.
@@ -1133,7 +1174,8 @@ void MitgliedDashboard::retranslate()
     m_membershipButton->setAccessibleName(texts->myMembership());
     m_membershipTitle->setText(texts->myMembership());
     m_membershipText->setText(texts->managePersonalDataAndFee());
-    m_tickets->retranslate();
+    if (m_tickets)
+        m_tickets->retranslate();
     if (m_calendar)
         m_calendar->retranslate();
     refresh();

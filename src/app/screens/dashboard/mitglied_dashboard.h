@@ -161,8 +161,12 @@ protected:
 private:
     // Opening and closing the session.
     void startSession();
+    // The session's first requests, connections and services, after the page's first frame.
+    void startSessionRequests();
     void dispose();
     void handNotificationTexts();
+    // The notice texts in the preferences, for a background connection.
+    void writeNotificationPreferences();
     QCoro::Task<> checkForUpdates();
     QCoro::Task<> connectWebSocket();
     QCoro::Task<> joinBackgroundConversation();
@@ -212,6 +216,8 @@ private:
     void buildPage();
     QWidget *buildOverview();
     QWidget *buildMembership();
+    // The tickets section, built on first use.
+    TicketsSection *ticketsSectionBuilt();
     void refresh();
     void refreshSeason();
 
@@ -264,5 +270,6 @@ private:
     BeitragCard *m_beitragCard = nullptr;
     QWidget *m_calendarHolder = nullptr;
     MemberCalendarView *m_calendar = nullptr;
+    QWidget *m_ticketsHolder = nullptr;
     TicketsSection *m_tickets = nullptr;
 };

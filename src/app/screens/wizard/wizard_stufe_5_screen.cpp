@@ -9,6 +9,7 @@
 #include "widgets/kit/animations.h"
 #include "widgets/kit/date_picker_dialog.h"
 #include "widgets/kit/material_icons.h"
+#include "widgets/kit/plain_text.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
 #include "widgets/wizard/wizard_choice_card.h"
@@ -24,20 +25,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds stufe5FadeIn{250};
-
-QLabel *stufe5Label(const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel();
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setForegroundRole(QPalette::WindowText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace
 
@@ -83,9 +70,9 @@ WizardStufe5Screen::WizardStufe5Screen(WizardData data, bool beitragsfrei, Next 
     fieldRow->addWidget(calendar, 0, Qt::AlignVCenter);
     auto *fieldTexts = new QVBoxLayout();
     fieldTexts->setSpacing(2);
-    m_dateLabel = stufe5Label(Theme::font(15.0 / 14.0, QFont::DemiBold), Qt::white);
+    m_dateLabel = PlainText::cardLabel(Theme::font(15.0 / 14.0, QFont::DemiBold), Qt::white);
     fieldTexts->addWidget(m_dateLabel);
-    m_rangeLabel = stufe5Label(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 200));
+    m_rangeLabel = PlainText::cardLabel(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 200));
     fieldTexts->addWidget(m_rangeLabel);
     fieldRow->addLayout(fieldTexts, 1);
     m_dateField->setMinimumHeight(64);

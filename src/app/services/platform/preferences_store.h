@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -20,6 +22,9 @@ public:
     // The stored bool, or nothing when the key is absent or holds no bool.
     virtual QCoro::Task<std::optional<bool>> getBool(QString key) = 0;
     virtual QCoro::Task<> setString(QString key, QString value) = 0;
+    // Several texts at once. A store that keeps a file writes it once for all of them; this
+    // default sets them one after the other.
+    virtual QCoro::Task<> setStrings(QList<QPair<QString, QString>> values);
     virtual QCoro::Task<> setBool(QString key, bool value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;
     virtual QCoro::Task<bool> containsKey(QString key) = 0;
