@@ -203,8 +203,7 @@ void MitgliedDashboard::dispose()
     // No call keeps the microphone once no page can show it.
     VoiceCallService::instance().endCall();
     stopCallClock();
-    if (m_tickets)
-        m_tickets->stopPolling();
+    stopTicketPolling();
     stopPeriodic(m_paymentCheckTimer);
     stopPeriodic(m_terminCountTimer);
     stopPeriodic(m_deviceDataTimer);
@@ -690,8 +689,7 @@ void MitgliedDashboard::onLifecycle(AppLifecycle::State state)
         stopPeriodic(m_terminCountTimer);
         stopPeriodic(m_deviceDataTimer);
         stopPeriodic(m_paymentCheckTimer);
-        if (m_tickets)
-            m_tickets->stopPolling();
+        stopTicketPolling();
         Console::line(QStringLiteral(
             "[Dashboard] App paused - UI timers stopped (notifications still active)"));
         return;
@@ -875,15 +873,13 @@ void MitgliedDashboard::selectSection(int section)
 
 void MitgliedDashboard::showOverview()
 {
-    if (m_tickets)
-        m_tickets->stopPolling();
+    stopTicketPolling();
     selectSection(Overview);
 }
 
 void MitgliedDashboard::showAppointments()
 {
-    if (m_tickets)
-        m_tickets->stopPolling();
+    stopTicketPolling();
     if (!m_calendar) {
         m_calendar = new MemberCalendarView(m_mitgliedernummer, m_calendarHolder);
         m_calendarHolder->layout()->addWidget(m_calendar);
@@ -901,8 +897,7 @@ void MitgliedDashboard::showTickets()
 
 void MitgliedDashboard::showMembership()
 {
-    if (m_tickets)
-        m_tickets->stopPolling();
+    stopTicketPolling();
     selectSection(Membership);
 }
 
@@ -910,6 +905,12 @@ void MitgliedDashboard::loadTickets()
 {
     // The list is ready for when the section opens, though another section is shown.
     ticketsSectionBuilt()->reload();
+}
+
+void MitgliedDashboard::stopTicketPolling()
+{
+    if (m_tickets)
+        m_tickets->stopPolling();
 }
 
 TicketsSection *MitgliedDashboard::ticketsSectionBuilt()
@@ -1105,16 +1106,15 @@ void MitgliedDashboard::buildPage()
     m_sections = new QStackedWidget(content);
     m_sections->addWidget(buildOverview());
     m_sections->addWidget(buildMembership());
-    m_calendarHolder = new QWidget(m_sections);
-    auto *holder = new QVBoxLayout(m_calendarHolder);
-    holder->setContentsMargins(0, 0, 0, 0);
-    m_sections->addWidget(m_calendarHolder);
-    // The tickets section is built when it first opens or a ticket notice reloads it: the
-    // page opens on the overview, and the section's list and filters need not be built before.
-    m_ticketsHolder = new QWidget(m_sections);
-    auto *ticketsHolder = new QVBoxLayout(m_ticketsHolder);
-    ticketsHolder->setContentsMargins(0, 0, 0, 0);
-    m_sections->addWidget(m_ticketsHolder);
+    // The calendar and the tickets section are built when they first open (or a ticket notice
+    // reloads the list): the page opens on the overview, and their lists and filters need not be
+    // built before. Until then each has an empty holder in the stack.
+    for (QWidget **holder : {&m_calendarHolder, &m_ticketsHolder}) {
+        *holder = new QWidget(m_sections);
+        auto *holderLayout = new QVBoxLayout(*holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        m_sections->addWidget(*holder);
+    }
     column->addWidget(m_sections, 1);
 
     // The April meadow is drawn over the content, not behind it.

@@ -218,6 +218,8 @@ private:
     QWidget *buildMembership();
     // The tickets section, built on first use.
     TicketsSection *ticketsSectionBuilt();
+    // The ticket list polls only while its section is shown.
+    void stopTicketPolling();
     void refresh();
     void refreshSeason();
 
