@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace relay_servers_test {
@@ -24,8 +25,15 @@ using namespace relay_servers_test;
 
 TEST(RelayServersTest, CacheLifetimeIsNinetyPercentAboveOneMinute)
 {
-    const std::pair<qint64, qint64> cases[] = {{61, 54},       {60, 60}, {100, 90},
-                                               {86400, 77760}, {0, 0},   {1, 1}};
+    const std::pair<qint64, qint64> cases[] = {
+        {61, 54},
+        {60, 60},
+        {100, 90},
+        {86400, 77760},
+        {0, 0},
+        {1, 1},
+        // No overflow on the way.
+        {std::numeric_limits<qint64>::max(), 8301034833169298226}};
     for (const auto &[ttl, lifetime] : cases)
         EXPECT_EQ(RelayServersAnswer::cacheLifetimeSeconds(ttl), lifetime) << ttl;
 }
@@ -76,7 +84,10 @@ TEST(RelayServersTest, AnswerGivesStunThenRelayEntries)
         EXPECT_EQ(read.ttl, c.ttl) << c.name;
     }
     for (const char *bad : {R"([1,2])", R"({"uris":"turn:a:1","username":"u","password":"p"})",
-                            R"({"uris":["turn:a:1"],"username":"u","password":"p","ttl":"600"})"}) {
+                            R"({"uris":["turn:a:1"],"username":"u","password":"p","ttl":"600"})",
+                            // Found by the fuzzer: a ttl past 64 bits.
+                            R"({"uris":[",urn:a:1"],"username":"u","password":"p",)"
+                            R"("ttl":100666666666666666666666666666666666.9})"}) {
         EXPECT_THROW(RelayServersAnswer::read(Json::parse(bad)), std::runtime_error) << bad;
     }
 }

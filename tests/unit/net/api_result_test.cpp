@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 // The server sends counts and flags in more than one form; screens read them through ApiResult.
 TEST(ApiResult, ReadsTheLenientFormsTheServerSends)
 {
@@ -51,6 +53,28 @@ TEST(ApiResult, ReadsTheLenientFormsTheServerSends)
     EXPECT_NE(ApiResult::list(map, "list"), nullptr);
     EXPECT_EQ(ApiResult::list(map, "data"), nullptr);
     EXPECT_NE(ApiResult::object(map, "data"), nullptr);
+}
+
+// A float taken for a whole number: cut towards zero, and nothing where converting it would be
+// undefined.
+TEST(ApiResult, TruncatedStopsAtSixtyFourBits)
+{
+    const struct
+    {
+        double number;
+        std::optional<qint64> expected;
+    } cases[] = {{100.9, 100},
+                 {-100.9, -100},
+                 {0x1p62, qint64(1) << 62},
+                 {-0x1p63 + 1024, -(qint64(1) << 62) * 2 + 1024},
+                 {0x1p63, std::nullopt},
+                 {-0x1p63, std::nullopt},
+                 {1.00666e35, std::nullopt},
+                 {std::numeric_limits<double>::infinity(), std::nullopt},
+                 {std::numeric_limits<double>::quiet_NaN(), std::nullopt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ApiResult::truncated(c.number), c.expected) << c.number;
+    EXPECT_EQ(ApiResult::integer(ApiResult::Map::parse(R"({"n":1e300})"), "n"), std::nullopt);
 }
 
 TEST(ApiResult, MessageFallsBackToTheErrorText)

@@ -174,11 +174,18 @@ TEST(WizardAnswersFinalize, TheReservedNumberOrARefusal)
     }
 }
 
-TEST(WizardAnswersStatus, AUserIdPastSixtyFourBitsIsRefused)
+TEST(WizardAnswersStatus, NumbersPastTheirTypeAreRefused)
 {
-    const AnswerJson answer =
-        answerOf(R"({"success":true,"mitgliedernummer":"A1","user_id":777777777777777777501})");
-    EXPECT_TRUE(refuses([&] { WizardAnswers::statusProbe(answer); }));
+    const char *refused[] = {
+        R"({"success":true,"mitgliedernummer":"A1","user_id":777777777777777777501})",
+        R"({"success":true,"stufen":[{"stufe":1e300,"status":"offen"}]})",
+        R"({"success":true,"stufen":[{"stufe":4294967298,"status":"offen"}]})",
+    };
+    for (const char *body : refused) {
+        SCOPED_TRACE(body);
+        const AnswerJson answer = answerOf(body);
+        EXPECT_TRUE(refuses([&] { WizardAnswers::statusProbe(answer); }));
+    }
 }
 
 TEST(WizardAnswersUpload, EveryNoticeAfterTheUploadOrARefusal)
@@ -194,6 +201,10 @@ TEST(WizardAnswersUpload, EveryNoticeAfterTheUploadOrARefusal)
         R"({"success":true,"files":{}})",
         R"({"success":true,"file":{"file_name":"b.pdf"}})",
         R"({"success":true,"total_bytes":"2048"})",
+        R"({"success":true,"file":{"id":1e30,"file_name":"b.pdf"}})",
+        // Found by the fuzzer: a file id past 64 bits.
+        R"({"statuss":true,"fiamees":[{"id":9001,"file_]siz!=us!#!mimedtype":"ream"}],)"
+        R"("file":{"id":9070007777777777700011111101,"file_name":"bestrefileam"},"to}sstjytes":15})",
     };
     for (const char *body : refused) {
         SCOPED_TRACE(body);

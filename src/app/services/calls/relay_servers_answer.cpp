@@ -1,6 +1,7 @@
 #include "services/calls/relay_servers_answer.h"
 
-#include <cmath>
+#include "services/net/api_result.h"
+
 #include <optional>
 #include <stdexcept>
 
@@ -44,8 +45,14 @@ RelayServersAnswer RelayServersAnswer::read(const nlohmann::ordered_json &answer
     if (const auto it = answer.find("ttl"); it != answer.end() && !it->is_null()) {
         if (!it->is_number())
             throw std::runtime_error("TypeError: \"ttl\" is not a number");
-        read.ttl =
-            it->is_number_float() ? qint64(std::trunc(it->get<double>())) : it->get<qint64>();
+        if (it->is_number_float()) {
+            const auto whole = ApiResult::truncated(it->get<double>());
+            if (!whole)
+                throw std::runtime_error("RangeError: \"ttl\" is out of range");
+            read.ttl = *whole;
+        } else {
+            read.ttl = it->get<qint64>();
+        }
     }
     const std::optional<QString> username = relayField(answer, "username");
     const std::optional<QString> password = relayField(answer, "password");
@@ -72,5 +79,6 @@ RelayServersAnswer RelayServersAnswer::read(const nlohmann::ordered_json &answer
 
 qint64 RelayServersAnswer::cacheLifetimeSeconds(qint64 ttl)
 {
-    return ttl > 60 ? ttl * 9 / 10 : ttl;
+    // 90% rounded down, worked out so that no lifetime overflows.
+    return ttl > 60 ? ttl / 10 * 9 + ttl % 10 * 9 / 10 : ttl;
 }

@@ -19,7 +19,7 @@ public:
     qint64 ttl = defaultTtl;
 
     // Throws std::runtime_error for an answer that is no object, "uris" that are no list or a
-    // "ttl" that is no number.
+    // "ttl" that is no number or lies past 64 bits.
     static RelayServersAnswer read(const nlohmann::ordered_json &answer);
     // How long a fetched configuration is reused, for the credentials' lifetime in seconds: 90%
     // of it, all of it when that is 60 s or less.

@@ -3,8 +3,6 @@
 #include "services/net/api_result.h"
 #include "utils/clock.h"
 
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -19,11 +17,7 @@ std::optional<qint64> anonChatWholeNumber(const Json *value)
         return std::nullopt;
     if (value->is_number_integer())
         return value->get<qint64>();
-    const double number = std::trunc(value->get<double>());
-    if (!std::isfinite(number) || number < double(std::numeric_limits<qint64>::min())
-        || number >= double(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return qint64(number);
+    return ApiResult::truncated(value->get<double>());
 }
 
 QString anonChatText(const Json *value)

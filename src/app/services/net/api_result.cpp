@@ -48,6 +48,15 @@ bool ApiResult::flag(const Map &map, const char *key)
     return value && flagValue(*value);
 }
 
+std::optional<qint64> ApiResult::truncated(double number)
+{
+    const double whole = std::trunc(number);
+    // Written so that NaN fails too.
+    if (!(std::fabs(whole) < 0x1p63))
+        return std::nullopt;
+    return qint64(whole);
+}
+
 std::optional<qint64> ApiResult::integerValue(const Map &value)
 {
     if (value.is_number_unsigned()) {
@@ -60,9 +69,9 @@ std::optional<qint64> ApiResult::integerValue(const Map &value)
         return value.get<qint64>();
     if (value.is_number_float()) {
         const double number = value.get<double>();
-        if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15)
+        if (std::trunc(number) != number || std::fabs(number) > 9.0e15)
             return std::nullopt;
-        return qint64(number);
+        return truncated(number);
     }
     if (value.is_string()) {
         bool ok = false;

@@ -36,6 +36,11 @@ public:
     // The failure text: "message", else "error", else the empty text.
     static QString message(const Map &map);
 
+    // A float cut towards zero to a whole number; nothing when it is not finite or lies past
+    // 64 bits, where converting it would be undefined. Every reader that takes a float for a
+    // whole number goes through this.
+    static std::optional<qint64> truncated(double number);
+
     // The same reads for a single value.
     static bool flagValue(const Map &value);
     static std::optional<qint64> integerValue(const Map &value);

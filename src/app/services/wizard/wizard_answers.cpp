@@ -1,10 +1,12 @@
 #include "services/wizard/wizard_answers.h"
 
+#include "services/net/api_result.h"
 #include "services/wizard/wizard_age_status.h"
 #include "services/wizard/wizard_duplicate_action.h"
 #include "services/wizard/wizard_step.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -104,7 +106,12 @@ WizardStufeStatus wizardParseStufe(const Json &object)
     const auto *number = WizardAnswers::member(object, "stufe");
     if (!number || !number->is_number())
         throw std::runtime_error("stage record without \"stufe\"");
-    stufe.stufe = int(std::trunc(number->get<double>()));
+    // Stages are counted from one; a number no int holds is no stage.
+    const auto whole = ApiResult::truncated(number->get<double>());
+    if (!whole || *whole < std::numeric_limits<int>::min()
+        || *whole > std::numeric_limits<int>::max())
+        throw std::runtime_error("stage record with \"stufe\" out of range");
+    stufe.stufe = int(*whole);
     if (auto status = WizardAnswers::optionalText(object, "status"))
         stufe.status = *status;
     stufe.ausgefuelltAm = wizardParseDt(object, "ausgefuellt_am");
@@ -130,8 +137,12 @@ WizardBescheidFile WizardAnswers::file(const Json &object)
         missing("id");
     if (!id->is_number())
         wrongType("id");
+    // A number past 64 bits is no file id.
+    const auto whole = ApiResult::truncated(id->get<double>());
+    if (!whole)
+        wrongType("id");
     WizardBescheidFile read;
-    read.id = qint64(std::trunc(id->get<double>()));
+    read.id = *whole;
     read.fileName = optionalText(object, "file_name").value_or(QString());
     optionalText(object, "file_path");
     optionalNumber(object, "file_size");
@@ -170,11 +181,11 @@ std::optional<WizardStatusProbe> WizardAnswers::statusProbe(const Json &answer)
     if (const auto *userId = member(answer, "user_id")) {
         if (!userId->is_number())
             wrongType("user_id");
-        // A number past 64 bits is no user id, and converting it would be undefined.
-        const double id = std::trunc(userId->get<double>());
-        if (!(std::fabs(id) < 0x1p63))
+        // A number past 64 bits is no user id.
+        const auto id = ApiResult::truncated(userId->get<double>());
+        if (!id)
             wrongType("user_id");
-        probe.userId = qint64(id);
+        probe.userId = *id;
     }
     probe.status = optionalText(answer, "status");
     probe.isActive = isTrue(answer, "is_active");

@@ -1,5 +1,6 @@
 #include "widgets/chat/chat_entries.h"
 
+#include "services/net/api_result.h"
 #include "utils/clock.h"
 #include "utils/iso_date_time.h"
 
@@ -37,11 +38,11 @@ std::optional<qint64> ChatEntries::wholeNumber(const Map &value)
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number_float()) {
+        // Only a whole number is an id; one past 64 bits matches nothing.
         const double number = value.get<double>();
-        // Past 64 bits the conversion would be undefined: such an id matches nothing.
-        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 0x1p63)
-            return qint64(number);
-        return std::nullopt;
+        if (number != std::trunc(number))
+            return std::nullopt;
+        return ApiResult::truncated(number);
     }
     if (value.is_string()) {
         bool ok = false;
