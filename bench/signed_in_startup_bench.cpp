@@ -59,9 +59,14 @@ std::optional<double> signedInFirstPaint(const QString &program, const FakeBacke
     return process.waitForFirstPaint(kPaintTimeoutMs);
 }
 
-std::optional<double> floorFirstPaint(const QString &program, const FakeBackend &backend)
+// The floor runs on the same buses as the app: its one key-store read is then a real Secret
+// Service round trip, as the app's first read is.
+std::optional<double> floorFirstPaint(const QString &program, const FakeBackend &backend,
+                                      const QString &systemBus)
 {
     BenchProcess process(program, backend, true);
+    process.useSessionBus();
+    process.useSystemBus(systemBus);
     process.start();
     return process.waitForFirstPaint(kPaintTimeoutMs);
 }
@@ -127,11 +132,11 @@ int main(int argc, char **argv)
     std::vector<double> appTimes;
     std::vector<double> floorTimes;
     signedInFirstPaint(appProgram, backend, systemBus.address());
-    floorFirstPaint(floorProgram, backend);
+    floorFirstPaint(floorProgram, backend, systemBus.address());
     for (int i = 0; i < runs; ++i) {
         if (auto t = signedInFirstPaint(appProgram, backend, systemBus.address()))
             appTimes.push_back(*t);
-        if (auto t = floorFirstPaint(floorProgram, backend))
+        if (auto t = floorFirstPaint(floorProgram, backend, systemBus.address()))
             floorTimes.push_back(*t);
     }
     if (appTimes.size() + floorTimes.size() < size_t(2 * runs)) {
