@@ -1,11 +1,12 @@
-// Signed-in start-up: a start with a remembered member and tokens in the key store, process
-// start to the dashboard's first paint, against the stack's floor (bench/stack_floor_window)
-// measured in the same run; median of alternating runs after one warm-up run of each.
+// Signed-in start-up: a start with a remembered member, tokens and a registered device in the
+// key store, process start to the dashboard's first paint, against the stack's floor
+// (bench/stack_floor_window) measured in the same run; median of alternating runs after one
+// warm-up run of each.
 // Usage (inside a private session bus with an unlocked key store, scripts/with-keyring):
 //   signed_in_startup_bench APP STACK_FLOOR_WINDOW [RUNS]
 // The app gets that session bus, a private system bus on which a stand-in UPower reports a
 // laptop battery (so the device step makes no battery pauses), and the fake backend on
-// loopback answering the silent sign-in at once.
+// loopback answering the device check and the silent sign-in at once.
 // Prints "startup_signed_in_ms" against the floor (see BenchFigure); exits 1 over its budget
 // of 3x.
 #include "bench_figure.h"
@@ -100,9 +101,16 @@ int main(int argc, char **argv)
                          "user":{"name":"Erika Muster","mitgliedernummer":"M12345",
                                  "email":"erika@example.org","status":"active"}}})"));
 
-    // The remembered member and the tokens of the last sign-in, in the session's key store.
+    // The device registered at the last sign-in: its key is validated at once.
+    backend.setRoute("POST", QStringLiteral("/api/device/validate.php"),
+                     FakeResponse::json(R"({"success":true})"));
+
+    // The remembered member, the tokens of the last sign-in and the registered device, in the
+    // session's key store.
     PlatformRegistry::instance().set<SecureKeyStore>(std::make_shared<LinuxSecureKeyStore>());
     try {
+        QCoro::waitFor(secureStorage.write(SecureKeys::deviceKey, QStringLiteral("dk-bench")));
+        QCoro::waitFor(secureStorage.write(SecureKeys::deviceId, QStringLiteral("device-bench")));
         QCoro::waitFor(secureStorage.write(SecureKeys::approvalMitgliedernummer, kMember));
         QCoro::waitFor(secureStorage.write(SecureKeys::accessToken, QStringLiteral("at-bench")));
         QCoro::waitFor(secureStorage.write(SecureKeys::refreshToken, QStringLiteral("rt-bench")));
