@@ -213,12 +213,12 @@ TEST_F(MitgliedDashboardTest, TheChatBadgeCountsStaffMessagesAndOpeningTheChatCl
 
 TEST_F(MitgliedDashboardTest, TicketNoticesGrowTheBadgeAndTheTicketsActionClearsIt)
 {
-    open();
-    ASSERT_TRUE(waitUntil([&] { return count(routes::kTicketPoll) >= 1; }));
+    // Two notices wait at the first poll. (Advancing the clock to a later poll would race the
+    // first answer: the next poll is scheduled only once that answer is in.)
     backend.setRoute("POST", routes::kTicketPoll,
                      FakeResponse::json(R"({"success":true,"count":2})"));
     const qsizetype listsBefore = count(routes::kTicketList);
-    timers.advance(TicketNotificationService::pollInterval);
+    open();
     ASSERT_TRUE(waitUntil([&] { return dashboard->unreadTicketNotifications() == 2; }));
     EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Tickets), "2");
     // The notice reloads the list though the overview is shown.
