@@ -5,7 +5,6 @@
 #include "services/wizard/wizard_duplicate_action.h"
 #include "services/wizard/wizard_step.h"
 
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
