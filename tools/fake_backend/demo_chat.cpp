@@ -1,9 +1,11 @@
 #include "demo_chat.h"
 
+#include "demo_members.h"
 #include "fake_backend.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +22,15 @@ struct DemoChatAttachment
     QByteArray bytes;
 };
 
+// Each member's own support conversation, made on the first request that names the member.
 struct DemoChatStore
 {
-    ChatJson messages = ChatJson::array();
+    QHash<QString, ChatJson> histories;
     QList<DemoChatAttachment> attachments;
-    long long nextMessageId = 3;
+    long long nextMessageId = 1;
     long long nextAttachmentId = 1;
+
+    ChatJson &messagesOf(const QString &mitgliedernummer);
 };
 
 std::string demoChatNow()
@@ -59,7 +64,7 @@ QByteArray demoChatParameter(const QByteArray &value, const QByteArray &paramete
 }
 
 // The form's fields and files, in order.
-void demoChatReadForm(const RecordedRequest &request, QString &message,
+void demoChatReadForm(const RecordedRequest &request, QString &message, QString &member,
                       QList<DemoChatAttachment> &files)
 {
     const QByteArray boundary =
@@ -84,6 +89,8 @@ void demoChatReadForm(const RecordedRequest &request, QString &message,
         const QByteArray name = demoChatParameter(disposition, "name");
         if (name == "message")
             message = QString::fromUtf8(content);
+        else if (name == "mitgliedernummer")
+            member = QString::fromUtf8(content);
         else if (name == "files[]")
             files.append(
                 {0, QString::fromUtf8(demoChatParameter(disposition, "filename")), content});
@@ -91,30 +98,54 @@ void demoChatReadForm(const RecordedRequest &request, QString &message,
     }
 }
 
+// The name the server gives a member's own messages.
+std::string demoChatSenderName(const QString &mitgliedernummer)
+{
+    const DemoMembers::Member *member = DemoMembers::find(mitgliedernummer);
+    return member ? member->name.toStdString() : std::string("Mitglied");
+}
+
+ChatJson &DemoChatStore::messagesOf(const QString &mitgliedernummer)
+{
+    const QString key = mitgliedernummer.toUpper();
+    auto it = histories.find(key);
+    if (it != histories.end())
+        return *it;
+    const std::string yesterday =
+        QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).toStdString();
+    ChatJson history = ChatJson::array();
+    history.push_back({{"id", nextMessageId++},
+                       {"message", "Willkommen beim Support von KALVORO! Hilfe finden "
+                                   "Sie auch unter https://kalvoro.de/hilfe."},
+                       {"sender_name", "Eva Maria Brandt"},
+                       {"sender_role", "admin"},
+                       {"is_own", false},
+                       {"created_at", yesterday},
+                       {"status", "delivered"}});
+    history.push_back({{"id", nextMessageId++},
+                       {"message", "Danke, ich melde mich bei Fragen."},
+                       {"sender_name", demoChatSenderName(key)},
+                       {"sender_role", "mitglied"},
+                       {"is_own", true},
+                       {"created_at", yesterday},
+                       {"status", "read"},
+                       {"is_read", true},
+                       {"reaction", "love"}});
+    return *histories.insert(key, history);
+}
+
+QString demoChatMember(const ChatJson &body)
+{
+    const auto it = body.find("mitgliedernummer");
+    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                               : QString();
+}
+
 } // namespace
 
 void DemoChat::install(FakeBackend &backend)
 {
     auto store = std::make_shared<DemoChatStore>();
-    const std::string yesterday =
-        QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).toStdString();
-    store->messages.push_back({{"id", 1},
-                               {"message", "Willkommen beim Support von KALVORO! Hilfe finden "
-                                           "Sie auch unter https://kalvoro.de/hilfe."},
-                               {"sender_name", "Eva Maria Brandt"},
-                               {"sender_role", "admin"},
-                               {"is_own", false},
-                               {"created_at", yesterday},
-                               {"status", "delivered"}});
-    store->messages.push_back({{"id", 2},
-                               {"message", "Danke, ich melde mich bei Fragen."},
-                               {"sender_name", "Mitglied"},
-                               {"sender_role", "mitglied"},
-                               {"is_own", true},
-                               {"created_at", yesterday},
-                               {"status", "read"},
-                               {"is_read", true},
-                               {"reaction", "love"}});
 
     const QString base = QStringLiteral("/api/chat/");
     backend.setRoute("POST", base + QStringLiteral("start.php"),
@@ -123,27 +154,30 @@ void DemoChat::install(FakeBackend &backend)
                      FakeResponse::json(R"({"success":true,"any_online":true,)"
                                         R"("online_admins":[{"name":"Eva Maria Brandt"}]})"));
     backend.setHandler(
-        "POST", base + QStringLiteral("messages.php"), [store](const RecordedRequest &) {
-            return demoChatAnswer({{"success", true}, {"messages", store->messages}});
+        "POST", base + QStringLiteral("messages.php"), [store](const RecordedRequest &request) {
+            const QString member = demoChatMember(demoChatBody(request));
+            return demoChatAnswer({{"success", true}, {"messages", store->messagesOf(member)}});
         });
     FakeBackend *server = &backend;
     backend.setHandler(
         "POST", base + QStringLiteral("send.php"), [store, server](const RecordedRequest &request) {
             const ChatJson body = demoChatBody(request);
+            const QString member = demoChatMember(body);
+            ChatJson &messages = store->messagesOf(member);
             const long long id = store->nextMessageId++;
             const std::string now = demoChatNow();
-            store->messages.push_back({{"id", id},
-                                       {"message", body.value("message", "")},
-                                       {"sender_name", "Mitglied"},
-                                       {"sender_role", "mitglied"},
-                                       {"is_own", true},
-                                       {"created_at", now},
-                                       {"status", "sent"}});
+            messages.push_back({{"id", id},
+                                {"message", body.value("message", "")},
+                                {"sender_name", demoChatSenderName(member)},
+                                {"sender_role", "mitglied"},
+                                {"is_own", true},
+                                {"created_at", now},
+                                {"status", "sent"}});
             const ChatJson frame = {{"type", "new_message"},
                                     {"conversation_id", conversationId},
                                     {"message_id", id},
                                     {"sender_mitgliedernummer", body.value("mitgliedernummer", "")},
-                                    {"sender_name", "Mitglied"},
+                                    {"sender_name", demoChatSenderName(member)},
                                     {"sender_role", "mitglied"},
                                     {"message", body.value("message", "")},
                                     {"created_at", now}};
@@ -163,7 +197,7 @@ void DemoChat::install(FakeBackend &backend)
     backend.setHandler("POST", base + QStringLiteral("react.php"),
                        [store](const RecordedRequest &request) {
                            const ChatJson body = demoChatBody(request);
-                           for (ChatJson &message : store->messages) {
+                           for (ChatJson &message : store->messagesOf(demoChatMember(body))) {
                                if (message["id"] != body.value("message_id", ChatJson()))
                                    continue;
                                const std::string reaction = body.value("reaction", "");
@@ -177,8 +211,9 @@ void DemoChat::install(FakeBackend &backend)
     backend.setHandler(
         "POST", base + QStringLiteral("upload.php"), [store](const RecordedRequest &request) {
             QString text;
+            QString member;
             QList<DemoChatAttachment> files;
-            demoChatReadForm(request, text, files);
+            demoChatReadForm(request, text, member, files);
             if (files.isEmpty())
                 return demoChatAnswer({{"success", false}, {"message", "Keine Datei"}});
             ChatJson attachments = ChatJson::array();
@@ -200,11 +235,11 @@ void DemoChat::install(FakeBackend &backend)
             ChatJson entry = data;
             entry.erase("message_id");
             entry["id"] = id;
-            entry["sender_name"] = "Mitglied";
+            entry["sender_name"] = demoChatSenderName(member);
             entry["sender_role"] = "mitglied";
             entry["is_own"] = true;
             entry["status"] = "sent";
-            store->messages.push_back(entry);
+            store->messagesOf(member).push_back(entry);
             return demoChatAnswer({{"success", true}, {"data", data}});
         });
     backend.setHandler(

@@ -13,21 +13,6 @@ QString verificationPath(const char *path)
 
 } // namespace
 
-void DemoVerification::install(FakeBackend &backend)
-{
-    serveRecord(backend,
-                recordJson(R"([{"stufe":1,"status":"geprueft","notiz":null},
-                               {"stufe":2,"status":"ausgefuellt","notiz":null},
-                               {"stufe":3,"status":"abgelehnt",
-                                "notiz":"Bitte den aktuellen Bescheid hochladen."}])",
-                           samplePersonalData(),
-                           R"({"datenschutz":"2025-08-03 10:15:00","satzung":"2025-08-03T10:16:00Z",
-                               "widerrufsbelehrung":null})",
-                           true));
-    serveUpdates(backend, true);
-    serveUpload(backend, Upload::Accept);
-}
-
 QByteArray DemoVerification::recordJson(const QByteArray &stufen, const QByteArray &personalData,
                                         const QByteArray &acceptances, bool underData)
 {

@@ -5,11 +5,9 @@
 
 class FakeBackend;
 
-// The verification record's routes: the record, the four stage updates, the profile's
-// landline and the benefits-notice upload. install() serves a sample member half way through
-// (personal data checked, member type waiting for review, the rest open) without touching the
-// profile route, which the records sample serves; tests replace single
-// routes through the helpers.
+// Scripted answers of the verification record's routes for tests: the record, the four stage
+// updates, the profile's landline and the benefits-notice upload. (The demo's record, which keeps
+// what a member saves, is DemoMemberRecords.)
 class DemoVerification
 {
 public:
@@ -27,8 +25,6 @@ public:
         Slow,   // taken after two seconds
         Hang,   // never answered
     };
-
-    static void install(FakeBackend &backend);
 
     // A record answer with the three keys at the top level, or under "data".
     static QByteArray recordJson(const QByteArray &stufen, const QByteArray &personalData,

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpSocket>
@@ -113,6 +114,47 @@ bool RecordedRequest::hasHeader(const QByteArray &name) const
             return true;
     }
     return false;
+}
+
+QList<FormPart> RecordedRequest::formParts() const
+{
+    QList<FormPart> parts;
+    const QByteArray type = header("Content-Type");
+    const int at = type.indexOf("boundary=");
+    if (at < 0)
+        return parts;
+    QByteArray boundary = type.mid(at + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype from = body.indexOf(delimiter);
+    while (from >= 0) {
+        from += delimiter.size();
+        if (body.mid(from, 2) == "--")
+            break;
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", from);
+        const qsizetype next = body.indexOf(delimiter, from);
+        if (headEnd < 0 || next < 0)
+            break;
+        const QString head = QString::fromUtf8(body.mid(from, headEnd - from));
+        FormPart part;
+        static const QRegularExpression name(QStringLiteral("name=\"([^\"]*)\""));
+        static const QRegularExpression file(QStringLiteral("filename=\"([^\"]*)\""));
+        if (const auto match = name.match(head); match.hasMatch())
+            part.name = match.captured(1);
+        if (const auto match = file.match(head); match.hasMatch())
+            part.fileName = match.captured(1);
+        static const QRegularExpression partType(
+            QStringLiteral("(?:^|\r\n)Content-Type:\\s*([^\r\n]*)"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const auto match = partType.match(head); match.hasMatch())
+            part.contentType = match.captured(1).trimmed();
+        // The content ends before the CRLF that precedes the next delimiter.
+        part.content = body.mid(headEnd + 4, next - (headEnd + 4) - 2);
+        parts.append(part);
+        from = next;
+    }
+    return parts;
 }
 
 FakeResponse FakeResponse::json(const QByteArray &body, int status)
@@ -226,6 +268,7 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
 
     FakeResponse response =
         FakeResponse::json("{\"success\":false,\"message\":\"not found\"}", 404);
+    bool routed = false;
     for (const QByteArray &method : {recorded.method, QByteArray("*")}) {
         auto it = m_routes.find(routeKey(method, recorded.path));
         if (it == m_routes.end())
@@ -238,8 +281,11 @@ bool FakeBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
             response = *it->standing;
         else
             continue;
+        routed = true;
         break;
     }
+    if (!routed)
+        Q_EMIT unrouted(recorded);
 
     QPointer<QTcpSocket> guard(socket);
     if (response.delayMs > 0) {

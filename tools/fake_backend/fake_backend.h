@@ -20,6 +20,15 @@
 class QTcpSocket;
 class QWebSocket;
 
+// One part of a multipart/form-data body as it arrived.
+struct FormPart
+{
+    QString name;
+    QString fileName;
+    QString contentType;
+    QByteArray content;
+};
+
 // One request as the backend received it.
 struct RecordedRequest
 {
@@ -34,6 +43,8 @@ struct RecordedRequest
     // The first header of that name (case-insensitive), or an empty array.
     QByteArray header(const QByteArray &name) const;
     bool hasHeader(const QByteArray &name) const;
+    // The parts of a multipart/form-data body, in order; none for another body.
+    QList<FormPart> formParts() const;
 };
 
 // What a scripted route answers.
@@ -134,6 +145,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
+    // A request that no route takes; it is answered 404.
+    void unrouted(const RecordedRequest &request);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

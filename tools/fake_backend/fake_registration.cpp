@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -26,57 +28,6 @@ QString registrationText(const Json &object, const char *key)
     if (it == object.end() || !it->is_string())
         return {};
     return QString::fromStdString(it->get<std::string>());
-}
-
-struct RegistrationPart
-{
-    QString name;
-    QString fileName;
-    QString contentType;
-    QByteArray content;
-};
-
-// The parts of a multipart/form-data body, enough for the upload's three fields.
-QList<RegistrationPart> registrationParts(const RecordedRequest &request)
-{
-    QList<RegistrationPart> parts;
-    const QByteArray type = request.header("Content-Type");
-    const int at = type.indexOf("boundary=");
-    if (at < 0)
-        return parts;
-    QByteArray boundary = type.mid(at + 9);
-    if (boundary.startsWith('"'))
-        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
-    const QByteArray delimiter = "--" + boundary;
-    const QByteArray &body = request.body;
-    qsizetype from = body.indexOf(delimiter);
-    while (from >= 0) {
-        from += delimiter.size();
-        if (body.mid(from, 2) == "--")
-            break;
-        const qsizetype headEnd = body.indexOf("\r\n\r\n", from);
-        const qsizetype next = body.indexOf(delimiter, from);
-        if (headEnd < 0 || next < 0)
-            break;
-        const QString head = QString::fromUtf8(body.mid(from, headEnd - from));
-        RegistrationPart part;
-        static const QRegularExpression name(QStringLiteral("name=\"([^\"]*)\""));
-        static const QRegularExpression file(QStringLiteral("filename=\"([^\"]*)\""));
-        if (const auto match = name.match(head); match.hasMatch())
-            part.name = match.captured(1);
-        if (const auto match = file.match(head); match.hasMatch())
-            part.fileName = match.captured(1);
-        static const QRegularExpression partType(
-            QStringLiteral("(?:^|\r\n)Content-Type:\\s*([^\r\n]*)"),
-            QRegularExpression::CaseInsensitiveOption);
-        if (const auto match = partType.match(head); match.hasMatch())
-            part.contentType = match.captured(1).trimmed();
-        // The content ends before the CRLF that precedes the next delimiter.
-        part.content = body.mid(headEnd + 4, next - (headEnd + 4) - 2);
-        parts.append(part);
-        from = next;
-    }
-    return parts;
 }
 
 int registrationAge(QDate birth, QDate today)
@@ -198,16 +149,89 @@ FakeResponse FakeRegistration::getState(const QString &id)
 FakeResponse FakeRegistration::saveStep(const QString &id, const Json &body)
 {
     Applicant &person = applicant(id);
-    if (person.submitted)
-        return registrationFailure("already submitted");
     const QString step = registrationText(body, "step");
+    const int stage = stageOf(step);
+    // Once submitted, only a correction of stages 1 to 5 saves.
+    if (person.submitted && (stage < 1 || stage > 5))
+        return registrationFailure("already submitted");
     const auto data = body.find("data");
     if (step.isEmpty() || data == body.end() || !data->is_object())
         return registrationFailure("step or data missing", 400);
     for (auto it = data->begin(); it != data->end(); ++it)
         person.data[it.key()] = it.value();
-    person.currentStep = step;
+    if (stage > 0)
+        person.filledAt[stage] = QDateTime::currentDateTime();
+    if (!person.submitted) {
+        person.currentStep = step;
+    } else {
+        // A corrected stage waits for the board again; a changed financial situation brings the
+        // payment stage's record back or takes it away.
+        const Json fresh = stageRecords(person);
+        const auto freshRecord = [&fresh](int number) {
+            const auto it = std::find_if(fresh.begin(), fresh.end(), [number](const Json &r) {
+                return r.value("stufe", 0) == number;
+            });
+            return it == fresh.end() ? Json() : *it;
+        };
+        Json kept = Json::array();
+        bool hasPayment = false;
+        for (const Json &record : person.stufen) {
+            const int number = record.value("stufe", 0);
+            if (number == stage || (number == 4 && isFeeExempt(person.data)))
+                continue;
+            hasPayment = hasPayment || number == 4;
+            kept.push_back(record);
+        }
+        if (const Json record = freshRecord(stage); !record.is_null())
+            kept.push_back(record);
+        if (stage == 3 && !hasPayment) {
+            if (const Json record = freshRecord(4); !record.is_null())
+                kept.push_back(record);
+        }
+        std::sort(kept.begin(), kept.end(), [](const Json &a, const Json &b) {
+            return a.value("stufe", 0) < b.value("stufe", 0);
+        });
+        person.stufen = kept;
+    }
     return registrationAnswer(Json{{"success", true}});
+}
+
+int FakeRegistration::stageOf(const QString &step)
+{
+    if (step.startsWith(QLatin1Char('1')))
+        return 1;
+    if (step == QLatin1String("3_upload"))
+        return 3;
+    bool number = false;
+    const int stage = step.toInt(&number);
+    return number && stage >= 2 && stage <= 8 ? stage : 0;
+}
+
+bool FakeRegistration::isFeeExempt(const Json &data)
+{
+    const auto it = data.find("finanzielle_situation");
+    if (it == data.end() || !it->is_string())
+        return false;
+    const std::string code = it->get<std::string>();
+    return code == "buergergeld" || code == "sozialamt" || code == "alg1" || code == "krankengeld";
+}
+
+FakeRegistration::Json FakeRegistration::stageRecords(const Applicant &person)
+{
+    Json records = Json::array();
+    for (auto it = person.filledAt.constBegin(); it != person.filledAt.constEnd(); ++it) {
+        if (it.key() == 4 && isFeeExempt(person.data))
+            continue;
+        records.push_back(
+            Json{{"stufe", it.key()},
+                 {"status", "ausgefuellt"},
+                 {"ausgefuellt_am",
+                  it.value().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()},
+                 {"geprueft_am", nullptr},
+                 {"notiz", nullptr},
+                 {"approvals", Json::array()}});
+    }
+    return records;
 }
 
 FakeResponse FakeRegistration::checkAge(const QString &id, const Json &body)
@@ -275,6 +299,9 @@ FakeResponse FakeRegistration::finalize(const QString &id)
         person.submitted = true;
         person.userId = m_nextUserId++;
         person.currentStep = QStringLiteral("done");
+        // The board's review starts: every filled stage waits for it.
+        if (person.stufen.empty())
+            person.stufen = stageRecords(person);
     }
     return registrationAnswer(Json{{"success", true},
                                    {"mitgliedernummer", person.mitgliedernummer.toStdString()},
@@ -300,13 +327,13 @@ FakeResponse FakeRegistration::upload(const RecordedRequest &request)
 {
     QString id;
     QString category;
-    std::optional<RegistrationPart> file;
-    const QList<RegistrationPart> parts = registrationParts(request);
+    std::optional<FormPart> file;
+    const QList<FormPart> parts = request.formParts();
     QList<UploadPart> recorded;
-    for (const RegistrationPart &part : parts)
+    for (const FormPart &part : parts)
         recorded.append(UploadPart{part.name, part.fileName, part.contentType, part.content});
     m_uploads.append(recorded);
-    for (const RegistrationPart &part : parts) {
+    for (const FormPart &part : parts) {
         if (part.name == QLatin1String("anonymous_id"))
             id = QString::fromUtf8(part.content);
         else if (part.name == QLatin1String("category"))

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,12 +19,15 @@ struct RecordedRequest;
 struct FakeResponse;
 
 // The registration API's double under /api/public/wizard/, on a FakeBackend. Per applicant id
-// it keeps the saved answers, the step last saved (its current step), the uploaded benefits
-// notices and the submission. check_age judges a birth date against its own "today" and
-// reserves a member number ("A" and five digits); check_status answers {"success":false} for
-// an unknown id, "nicht_verifiziert" while the form is filled and "neu" (or
-// "waiting_for_parent_consent" for a minor) with a user id once submitted, with the stage
-// records a test set. Every route stays scriptable: answers queued on the backend
+// it keeps the saved answers, the step last saved (its current step), when each stage was last
+// saved, the uploaded benefits notices and the submission. check_age judges a birth date against
+// its own "today" and reserves a member number ("A" and five digits); check_status answers
+// {"success":false} for an unknown id, "nicht_verifiziert" while the form is filled and "neu"
+// (or "waiting_for_parent_consent" for a minor) with a user id once submitted, with the stage
+// records. Finalize makes them as the server does: one record "ausgefuellt" per stage that was
+// filled in, none for the payment stage of a fee-exempt applicant. After the submission a
+// correction saves stages 1 to 5 again and puts their record back to "ausgefuellt". Tests may
+// set the records themselves. Every route stays scriptable: answers queued on the backend
 // (FakeBackend::enqueue) come first.
 class FakeRegistration : public QObject
 {
@@ -59,6 +64,8 @@ public:
         qint64 userId = 0;
         // The stage records check_status reports; a list of objects as the server sends them.
         Json stufen = Json::array();
+        // When each stage (1 to 8) was last saved.
+        QMap<int, QDateTime> filledAt;
         bool active = false;
     };
 
@@ -95,6 +102,12 @@ public:
     // The parts of every upload request, in the order they arrived (refused ones too).
     const QList<QList<UploadPart>> &uploads() const { return m_uploads; }
 
+    // The stage (1 to 8) a step's answers belong to, or 0 (intro).
+    static int stageOf(const QString &step);
+    // Whether the answers' financial situation frees the applicant from the fee, so the payment
+    // stage is skipped.
+    static bool isFeeExempt(const Json &data);
+
 private:
     FakeResponse route(const QString &operation, const RecordedRequest &request);
     FakeResponse start(const QString &id);
@@ -108,6 +121,9 @@ private:
     FakeResponse upload(const RecordedRequest &request);
     FakeResponse remove(const QString &id, const Json &body);
     Json files(const Applicant &applicant) const;
+    // The records of a submitted application: one per filled stage, the payment stage left out
+    // for a fee-exempt applicant.
+    static Json stageRecords(const Applicant &applicant);
 
     QPointer<FakeBackend> m_backend;
     QHash<QString, Applicant> m_applicants;

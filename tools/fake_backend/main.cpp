@@ -1,22 +1,13 @@
 // The fake backend as a program, for running the app by hand and for end-to-end tests.
 // Usage: fake_backend STATE_DIR
 // Writes STATE_DIR/ca.pem (the authority to trust), STATE_DIR/host (127.0.0.1:PORT) and appends
-// every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", and every
-// frame of the chat socket as "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
-#include "demo_chat.h"
-#include "demo_members.h"
-#include "demo_profile.h"
-#include "demo_session.h"
-#include "demo_termine.h"
-#include "demo_tickets.h"
-#include "demo_verification.h"
-#include "fake_anonymous_chat.h"
+// every request to STATE_DIR/requests.log as one line "METHOD PATH BODY-BYTES", a request no
+// route takes as "404 METHOD PATH" (and on the console), and every frame of the chat socket as
+// "WS CONNECTION TYPE BYTES". The chat socket takes every "auth".
+#include "demo_backend.h"
 #include "fake_backend.h"
-#include "fake_registration.h"
-#include "sample_records.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -37,32 +28,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fake_backend: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    // A device the backend knows, so a run by hand starts with a valid device key.
-    backend.setRoute("POST", QStringLiteral("/api/device/register.php"),
-                     FakeResponse::json(R"({"success":true,"device_key":"fake-device-key"})"));
-    backend.setRoute("POST", QStringLiteral("/api/device/validate.php"),
-                     FakeResponse::json(R"({"success":true})"));
-    // The members of the README's demo section, one for each road of the sign-in.
-    DemoMembers::install(backend);
-    // What their dashboard asks for besides the records: account status, support chat, polls.
-    DemoSession::install(backend);
-    // The live support chat, with a team that is online.
-    DemoChat::install(backend);
-    // Their appointments around today: open, confirmed, to be moved, one for a child, past ones.
-    DemoTermine::install(backend, QDateTime::currentDateTime());
-    // Their support tickets, with replies and uploads kept while the backend runs.
-    DemoTickets::install(backend);
-    // The profile dialog's records, for trying its tabs by hand.
-    addSampleRecords(backend);
-    // Its account routes: sessions, devices, e-mail change, session end, profile update.
-    DemoProfile::install(backend);
-    // The verification record: half way through, with its saves and the notice upload.
-    DemoVerification::install(backend);
-
-    // The registration API, so the membership application can be walked through by hand.
-    FakeRegistration registration(backend);
-    // The anonymous support chat, with one conversation for every visitor.
-    FakeAnonymousChat anonymousChat(backend);
+    // The demo's members and everything their app asks for.
+    DemoBackend demo(backend);
 
     QFile ca(dir + QStringLiteral("/ca.pem"));
     ca.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -77,6 +44,13 @@ int main(int argc, char **argv)
                                     + QByteArray::number(request.body.size()) + '\n');
                          log->flush();
                      });
+    // A route the app asks for that the stand-in lacks: said on the console and in the log.
+    QObject::connect(&backend, &FakeBackend::unrouted, &app, [log](const RecordedRequest &request) {
+        const QByteArray line = "404 " + request.method + ' ' + request.path.toUtf8() + '\n';
+        log->write(line);
+        log->flush();
+        std::fprintf(stderr, "fake_backend: no route for %s", line.mid(4).constData());
+    });
     backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
     QObject::connect(&backend.chat(), &FakeChatServer::frameReceived, &app,
                      [log](int connection, const QString &text) {

@@ -1,12 +1,9 @@
 #include "sample_records.h"
 
-#include "demo_members.h"
 #include "fake_backend.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -158,37 +155,4 @@ void addSampleRecords(FakeBackend &backend)
             ]
         }
     })"));
-    // The profile of the member asked for: a demo member's own number, name and status (so
-    // M10001 shows the new account's status), the rest a sample.
-    backend.setHandler(
-        "POST", QStringLiteral("/api/auth/get_profile.php"), [](const RecordedRequest &request) {
-            nlohmann::ordered_json profile = {{"success", true},
-                                              {"status", "active"},
-                                              {"mitgliedernummer", "M12345"},
-                                              {"name", "Erika Musterfrau"},
-                                              {"email", "erika@example.org"},
-                                              {"role", "mitglied"},
-                                              {"mitgliedsart", "ordentlich"},
-                                              {"zahlungsmethode", "sepa_lastschrift"},
-                                              {"zahlungstag", "15"},
-                                              {"beitrag_bezahlt", true},
-                                              {"beitrag_jahr", 2025},
-                                              {"created_at", "2023-01-15 10:00:00"},
-                                              {"last_login", "2025-01-31 18:05:00"},
-                                              {"mitgliedschaft_datum", "2023-02-01"}};
-            const auto asked =
-                nlohmann::ordered_json::parse(request.body.toStdString(), nullptr, false);
-            if (asked.is_object() && asked.contains("mitgliedernummer")
-                && asked["mitgliedernummer"].is_string()) {
-                const QString number =
-                    QString::fromStdString(asked["mitgliedernummer"].get<std::string>());
-                if (const DemoMembers::Member *member = DemoMembers::find(number)) {
-                    profile["status"] = member->status.toStdString();
-                    profile["mitgliedernummer"] = member->mitgliedernummer.toStdString();
-                    profile["name"] = member->name.toStdString();
-                    profile["email"] = member->email.toStdString();
-                }
-            }
-            return FakeResponse::json(QByteArray::fromStdString(profile.dump()));
-        });
 }

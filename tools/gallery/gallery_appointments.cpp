@@ -4,7 +4,6 @@
 #include "gallery_scene.h"
 
 #include "services/appointments/termin_service.h"
-#include "services/net/network_error.h"
 #include "widgets/appointments/member_calendar_view.h"
 #include "widgets/kit/page.h"
 
@@ -24,33 +23,33 @@ GalleryTermine &galleryTermineMode()
     return mode;
 }
 
-// Upcoming appointments after the gallery's clock (16 June 2025), in every category and with
+// Upcoming appointments after the gallery's clock (15 June 2026), in every category and with
 // every answer, one of them for the member's child; one past appointment.
 const char *const galleryTermineFilled = R"({"success":true,"pending_count":2,"termine":[
  {"id":1,"created_by":3,"title":"Vorstandssitzung Juni","category":"vorstandssitzung",
-  "termin_date":"2025-06-18 18:00:00","duration_minutes":90,"location":"Vereinsheim, Raum 2",
+  "termin_date":"2026-06-18 18:00:00","duration_minutes":90,"location":"Vereinsheim, Raum 2",
   "created_by_name":"Anna Vorstand","description":"Tagesordnung folgt per E-Mail.",
   "ticket_id":12,"ticket_subject":"Rückfrage zum Beitrag","status":"scheduled"},
- {"id":2,"created_by":3,"title":"Mitgliederversammlung 2025","category":"mitgliederversammlung",
-  "termin_date":"2025-06-21T08:00:00Z","duration_minutes":180,"location":"Gemeindesaal",
+ {"id":2,"created_by":3,"title":"Mitgliederversammlung 2026","category":"mitgliederversammlung",
+  "termin_date":"2026-06-21T08:00:00Z","duration_minutes":180,"location":"Gemeindesaal",
   "created_by_name":"Anna Vorstand","status":"scheduled","response":"confirmed"},
  {"id":3,"created_by":4,"title":"Erste-Hilfe-Schulung für Jugendliche","category":"schulung",
-  "termin_date":"2025-06-24 16:30:00","duration_minutes":120,"status":"scheduled",
+  "termin_date":"2026-06-24 16:30:00","duration_minutes":120,"status":"scheduled",
   "response":"rescheduling","rescheduling_reason":"Klassenfahrt in dieser Woche",
   "participant_vorname":"Lena","participant_nachname":"Muster",
   "participant_mitgliedernummer":"M-1002"},
  {"id":4,"created_by":4,"title":"Sommerfest – Aufbau","category":"sonstiges",
-  "termin_date":"2025-07-05 23:00:00","duration_minutes":90,"status":"scheduled",
+  "termin_date":"2026-07-05 23:00:00","duration_minutes":90,"status":"scheduled",
   "response":"declined"},
  {"id":5,"created_by":4,"title":"Beratungsgespräch","category":"beratung",
-  "termin_date":"2025-07-09 09:15:00","duration_minutes":45,"location":"Online",
+  "termin_date":"2026-07-09 09:15:00","duration_minutes":45,"location":"Online",
   "status":"scheduled"},
  {"id":6,"created_by":3,"title":"Kassenprüfung","category":"vorstandssitzung",
-  "termin_date":"2025-05-30 17:00:00","duration_minutes":60,"location":"Vereinsheim",
+  "termin_date":"2026-05-30 17:00:00","duration_minutes":60,"location":"Vereinsheim",
   "created_by_name":"Anna Vorstand","status":"scheduled","response":"confirmed"}
 ]})";
 
-QCoro::Task<JsonExchange::Answer> galleryTermineExchange(HttpRequest request)
+QCoro::Task<JsonExchange::Answer> galleryTermineExchange(HttpRequest)
 {
     JsonExchange::Answer answer;
     answer.status = 200;
@@ -59,8 +58,8 @@ QCoro::Task<JsonExchange::Answer> galleryTermineExchange(HttpRequest request)
         co_await QCoro::sleepFor(std::chrono::hours(1));
         break;
     case GalleryTermine::Failed:
-        throw NetworkError(NetworkError::Kind::Socket,
-                           QStringLiteral("Connection refused: ") + request.url.toString());
+        // Not reached: the failed load goes out for real, to the refused loopback port.
+        break;
     case GalleryTermine::Empty:
         answer.json =
             TerminService::Map::parse(R"({"success":true,"pending_count":0,"termine":[]})");
@@ -79,8 +78,12 @@ public:
     explicit GalleryTermineRig(GalleryTermine mode)
     {
         galleryTermineMode() = mode;
-        TerminService::instance().setExchangeForTests(
-            [](HttpRequest request) { return galleryTermineExchange(std::move(request)); });
+        // A failure is the real client's: the gallery's API host is a refused port on
+        // 127.0.0.1, so the load fails as a refused connection does, without the network.
+        if (mode != GalleryTermine::Failed) {
+            TerminService::instance().setExchangeForTests(
+                [](HttpRequest request) { return galleryTermineExchange(std::move(request)); });
+        }
     }
     ~GalleryTermineRig() { TerminService::instance().setExchangeForTests(nullptr); }
 };
@@ -116,6 +119,8 @@ GALLERY_ENTRY(appointmentsFailed, "appointments_failed")
 {
     GalleryTermineRig rig(GalleryTermine::Failed);
     galleryCalendar(scene);
+    // The refused connection's answer comes back through the event loop.
+    scene.settle(500ms);
 }
 
 GALLERY_ENTRY(appointmentsEmptyUpcoming, "appointments_empty_upcoming")

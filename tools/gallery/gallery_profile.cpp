@@ -13,7 +13,6 @@
 #include <QCoroTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <chrono>
 
@@ -186,9 +185,9 @@ GALLERY_ENTRY(personalDataSaving, "personal_data_saving")
 {
     auto *dialog = galleryPersonalData(
         scene, galleryCalls(ProfileJson::parse(kGalleryPersonal), nullptr, nullptr));
-    // The canned profile answers at once; save as soon as the form shows.
-    QObject::connect(dialog->field(PersonalDataDialog::FirstName), &QLineEdit::textChanged, dialog,
-                     [dialog] { QTimer::singleShot(0, dialog, [dialog] { dialog->save(); }); });
+    // The canned profile has filled the form already; the update never answers, so the button
+    // keeps its spinner.
+    dialog->save();
 }
 
 GALLERY_ENTRY(personalDataFailed, "personal_data_failed")

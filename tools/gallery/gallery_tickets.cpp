@@ -351,11 +351,6 @@ GALLERY_ENTRY(ticketDetailsPlain, "ticket_details_details_plain")
     galleryDetails(scene, GalleryComments::Filled, TicketDetailsHeader::DetailsTab);
 }
 
-GALLERY_ENTRY(ticketDetailsLoading, "ticket_details_details_loading")
-{
-    galleryDetails(scene, GalleryComments::Never, TicketDetailsHeader::DetailsTab);
-}
-
 GALLERY_ENTRY(ticketDetailsTranslated, "ticket_details_details_translated")
 {
     galleryDetails(scene, GalleryComments::Translated, TicketDetailsHeader::DetailsTab, "done");

@@ -292,7 +292,9 @@ GALLERY_ENTRY(wizardStufe1dNone, "wizard_stufe_1d_bucket_none")
 GALLERY_ENTRY(wizardStufe1dGerman, "wizard_stufe_1d_bucket_german")
 {
     GalleryStagesRig rig;
-    scene.push(new WizardStufe1dScreen(WizardData(), {}, [] {}));
+    scene.push(new WizardStufe1dScreen(
+        galleryStagesData({{"staatsangehoerigkeit", "deutsch"}, {"muttersprache", "Deutsch"}}), {},
+        [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1dEuEea, "wizard_stufe_1d_bucket_eu_eea")

@@ -13,6 +13,9 @@
 #include "widgets/wizard/wizard_withdraw_dialog.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <chrono>
 
@@ -159,6 +162,15 @@ void galleryStatusSheet(GalleryScene &scene, std::optional<int> expanded,
     if (expanded)
         page->toggleStufe(*expanded);
     page->showStufenSheet();
+    WizardStufenSheet *sheet = page->stufenSheet();
+    if (!expanded || !sheet)
+        return;
+    // The open row at the top of the sheet's list: the later stages' rows lie below its fold.
+    QTimer::singleShot(100ms, sheet, [sheet, stufe = *expanded] {
+        auto *list = sheet->findChild<QScrollArea *>();
+        if (WizardStufeRow *row = sheet->row(stufe); list && row)
+            list->verticalScrollBar()->setValue(row->mapTo(list->widget(), QPoint(0, 0)).y());
+    });
 }
 
 } // namespace

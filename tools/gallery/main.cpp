@@ -5,12 +5,16 @@
 //
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise. Files are named
 // NAME_LANG_WIDTH.png. Animations jump to their end and the clock is pinned (default
-// 2025-06-16 10:00), so the pictures are the same on every run.
+// 2026-06-15 10:00, after the association's founding), so the pictures are the same on every
+// run. Nothing reaches the network: the backend and the release host are a refused port on
+// 127.0.0.1, so an entry that fails a request shows a real refused connection. (The web view's
+// entry draws a stand-in page and loads nothing.)
 #include "app/app_wiring.h"
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 #include "l10n/localization_scope.h"
 
+#include "services/core/app_settings.h"
 #include "utils/clock.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/language_switch.h"
@@ -37,7 +41,7 @@ struct GalleryOptions
     int height = 0;
     QString outDir = QStringLiteral("gallery-out");
     QStringList only;
-    QDateTime time = QDateTime(QDate(2025, 6, 16), QTime(10, 0));
+    QDateTime time = QDateTime(QDate(2026, 6, 15), QTime(10, 0));
     bool list = false;
 };
 
@@ -82,6 +86,17 @@ void galleryApplyLanguage(const QString &code)
     LanguageSwitch::instance().apply(code);
 }
 
+// Points the app's hosts at a refused port on 127.0.0.1 before anything reads the settings. A build
+// without development overrides cannot do that, and its pages could reach the association's real
+// hosts: the gallery refuses to run there.
+bool galleryPinAddressesToLoopback()
+{
+    qputenv("KALVORO_API_HOST", "127.0.0.1:9");
+    qputenv("KALVORO_RELEASE_BASE", "https://127.0.0.1:9/mitglieder");
+    AppSettings::reload();
+    return AppSettings::overridesAllowed();
+}
+
 void gallerySpin(std::chrono::milliseconds duration)
 {
     QElapsedTimer timer;
@@ -98,6 +113,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!galleryPinAddressesToLoopback()) {
+        std::fputs("gallery: this build has no development overrides (KALVORO_DEVELOPMENT_"
+                   "OVERRIDES=OFF), so its pages could reach the real hosts; build with them\n",
+                   stderr);
+        return 2;
+    }
     QApplication app(argc, argv);
     AppWiring::install();
     GalleryOptions options;

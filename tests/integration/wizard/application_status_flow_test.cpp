@@ -31,6 +31,8 @@
 #include "widgets/kit/snackbar.h"
 #include "widgets/wizard/wizard_next_button.h"
 #include "widgets/wizard/wizard_step_shell.h"
+#include "widgets/wizard/wizard_stufe_row.h"
+#include "widgets/wizard/wizard_stufen_sheet.h"
 #include "widgets/wizard/wizard_withdraw_dialog.h"
 
 #include <QFile>
@@ -281,6 +283,22 @@ TEST_F(ApplicationStatusFlowTest, AnApplicationRunsFromTheWelcomePageToItsStatus
     // Back is refused: the page stays until a withdrawal.
     EXPECT_FALSE(navigator->maybePop());
     EXPECT_EQ(navigator->top(), wizard);
+
+    // The board's review has begun: every stage filled in waits for it, and the payment stage of
+    // this fee-exempt applicant was skipped. The review sheet shows it so.
+    ASSERT_TRUE(waitUntil([&] { return status->stufen().size() == 7; }, 20s));
+    status->showStufenSheet();
+    ASSERT_NE(status->stufenSheet(), nullptr);
+    const AppLocalizations *texts = catalogue.texts();
+    for (int stufe = 1; stufe <= 8; ++stufe) {
+        const WizardStufeRow *row = status->stufenSheet()->row(stufe);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->badgeText(), stufe == 4 ? texts->wizardFinalStufeStatusSkipped()
+                                               : texts->wizardFinalStufeStatusPending())
+            << stufe;
+        EXPECT_EQ(row->dateLine().startsWith(texts->wizardFinalStufeFilledAt()), stufe != 4)
+            << stufe;
+    }
 
     // Every request carried the same id first; the upload's first part carries it too.
     const QByteArray prefix = QByteArray(R"({"anonymous_id":")") + id.toUtf8() + '"';
