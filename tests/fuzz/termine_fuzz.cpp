@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto answer = fuzzJson(data, size);
     if (!answer)
         return 0;
+    TermineAnswer::isList(*answer);
     TermineAnswer::pendingCount(*answer);
     try {
         TermineAnswer::termine(*answer);

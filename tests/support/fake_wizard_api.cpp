@@ -132,7 +132,8 @@ QCoro::Task<std::optional<QDateTime>> FakeWizardApi::deviceBlockedUntil()
     co_return std::optional<QDateTime>(blockedUntil);
 }
 
-QCoro::Task<> FakeWizardApi::resetLocal()
+QCoro::Task<bool> FakeWizardApi::resetLocal()
 {
     co_await gate(QStringLiteral("resetLocal"));
+    co_return resetLocalResult;
 }

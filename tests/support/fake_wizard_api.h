@@ -36,6 +36,8 @@ public:
     WizardFinalizeOutcome finalizeOutcome =
         WizardFinalizeOutcome::success(WizardFinalizeResult{QStringLiteral("A10001"), false, {}});
     bool withdrawResult = true;
+    // What forgetting the applicant answers (false: the key store kept the id).
+    bool resetLocalResult = true;
     WizardLeistungsbescheidUploadResult uploadResult =
         WizardLeistungsbescheidUploadResult::success({});
     std::optional<QList<WizardBescheidFile>> deleteResult = QList<WizardBescheidFile>();
@@ -77,7 +79,7 @@ private:
     QCoro::Task<std::optional<QList<WizardBescheidFile>>> remove(qint64 fileId);
     QCoro::Task<bool> isDeviceBlocked();
     QCoro::Task<std::optional<QDateTime>> deviceBlockedUntil();
-    QCoro::Task<> resetLocal();
+    QCoro::Task<bool> resetLocal();
 
     WizardApi m_saved;
     QSet<QString> m_held;

@@ -1,5 +1,6 @@
 #include "plugins/linux_file_picker.h"
 
+#include "plugins/offered_types_file_dialog.h"
 #include "widgets/kit/dialog_result.h"
 
 #include <QApplication>
@@ -41,12 +42,15 @@ QString LinuxFilePicker::nameFilter(const QString &filterName, const QStringList
 QCoro::Task<QStringList> LinuxFilePicker::pickFiles(Request request)
 {
     QWidget *parent = request.parent ? request.parent->window() : QApplication::activeWindow();
-    // Owned by the window, so it goes with it; deleted by us once answered.
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, request.title);
+    // Owned by the window, so it goes with it; deleted by us once answered. It refuses a file
+    // of a type not offered and stays open for another choice.
+    const QString filter = request.extensions.isEmpty()
+                               ? QString()
+                               : nameFilter(request.filterName, request.extensions);
+    QPointer<QFileDialog> dialog =
+        new OfferedTypesFileDialog(parent, request.title, request.extensions, filter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (!request.extensions.isEmpty())
-        dialog->setNameFilter(nameFilter(request.filterName, request.extensions));
     const QStringList documents =
         QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents.first()).isDir())
@@ -65,6 +69,7 @@ QCoro::Task<QStringList> LinuxFilePicker::pickFiles(Request request)
         const QFileInfo info(path);
         if (!info.isFile())
             continue;
+        // The dialog refuses these already; what it hands over is checked all the same.
         if (!hasAllowedExtension(path, request.extensions)) {
             filePickerConsole(QStringLiteral("Refused a file of a type not offered: ")
                               + info.fileName());

@@ -2,8 +2,9 @@
 
 #include "services/platform/file_picker.h"
 
-// Qt's file dialog (the desktop's own dialog where the platform theme offers one), opened
-// window-modal with open() and awaited, so the app's event loop runs on while it is shown.
+// Qt's own file dialog, opened window-modal with open() and awaited, so the app's event loop
+// runs on while it is shown. A file of a type not offered is refused in the dialog, which
+// stays open (OfferedTypesFileDialog).
 class LinuxFilePicker : public FilePicker
 {
 public:

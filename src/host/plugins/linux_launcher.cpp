@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+#include <unistd.h>
+
 namespace {
 
 QString launcherProgram(const QString &nameOrPath)
@@ -20,9 +22,10 @@ QString launcherProgram(const QString &nameOrPath)
 
 } // namespace
 
-LinuxLauncher::LinuxLauncher(QString xdgOpen, QString xdgMime)
+LinuxLauncher::LinuxLauncher(QString xdgOpen, QString xdgMime, std::chrono::milliseconds limit)
     : m_xdgOpen(std::move(xdgOpen))
     , m_xdgMime(std::move(xdgMime))
+    , m_limit(limit)
 {}
 
 bool LinuxLauncher::isLaunchable(const QUrl &url)
@@ -77,12 +80,37 @@ QCoro::Task<bool> LinuxLauncher::launch(QUrl url)
         Console::line("Launcher", QStringLiteral("xdg-open is missing (Debian package xdg-utils)"));
         co_return false;
     }
-    // Detached: the opened program outlives this call; the link is one argument. A file goes
-    // over as its absolute path (it starts with "/", so it never reads as an option).
+    // The link is one argument. A file goes over as its absolute path (it starts with "/", so
+    // it never reads as an option).
     const QString argument =
         url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
-    const bool started = QProcess::startDetached(program, {argument}, QString());
-    if (!started)
+    // Owned by nobody: when xdg-open outlives the wait, the object must outlive this call
+    // (deleting a running QProcess kills it); it goes once the program has ended.
+    auto *process = new QProcess();
+    process->setProgram(program);
+    process->setArguments({argument});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // A session of its own: a terminal's hang-up or Ctrl-C that ends the app leaves it be.
+    process->setChildProcessModifier([] { ::setsid(); });
+    auto coProcess = qCoro(process);
+    const bool started = co_await coProcess.start();
+    if (!started) {
         Console::line("Launcher", QStringLiteral("could not start ") + program);
-    co_return started;
+        process->deleteLater();
+        co_return false;
+    }
+    const bool finished = co_await coProcess.waitForFinished(m_limit);
+    if (!finished && process->state() != QProcess::NotRunning) {
+        Console::line("Launcher", QStringLiteral("xdg-open is still running; the link counts as "
+                                                 "opened"));
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        co_return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!opened)
+        Console::line("Launcher", QStringLiteral("xdg-open failed with exit status ")
+                                      + QString::number(process->exitCode()));
+    process->deleteLater();
+    co_return opened;
 }

@@ -4,14 +4,25 @@
 
 #include <QString>
 
+#include <chrono>
+
 // The launcher over the freedesktop tools: `xdg-mime` tells whether a program handles a
 // scheme, `xdg-open` opens the link. Both run with an argument vector, without a shell.
+//
+// launch() waits up to its limit (3 s) for xdg-open to end: an exit status other than 0 is a
+// failure (no program for the link, the program refused it). xdg-open still running at the
+// limit has started the program itself on desktops where it waits for it: that counts as
+// launched, and it is left running, in a session of its own, never killed and never ended
+// with the app.
 class LinuxLauncher : public Launcher
 {
 public:
+    static constexpr std::chrono::milliseconds launchLimit{3000};
+
     // The tools by name (looked up in PATH) or by path (tests pass recorders).
     explicit LinuxLauncher(QString xdgOpen = QStringLiteral("xdg-open"),
-                           QString xdgMime = QStringLiteral("xdg-mime"));
+                           QString xdgMime = QStringLiteral("xdg-mime"),
+                           std::chrono::milliseconds limit = launchLimit);
 
     QCoro::Task<bool> canLaunch(QUrl url) override;
     QCoro::Task<bool> launch(QUrl url) override;
@@ -24,4 +35,5 @@ public:
 private:
     QString m_xdgOpen;
     QString m_xdgMime;
+    std::chrono::milliseconds m_limit;
 };

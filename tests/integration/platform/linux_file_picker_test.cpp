@@ -1,6 +1,7 @@
 #include "plugins/linux_file_picker.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -84,10 +85,7 @@ TEST_F(LinuxFilePickerTest, HandsBackTheChosenFilesOfAnOfferedType)
     const QList<Case> cases = {
         // An offered extension in capitals is as good as in lower case.
         {"scan.PDF", false, {"scan.PDF"}},
-        // A name typed past the filter is not handed over.
-        {"tool.sh", false, {}},
         {"\"photo.jpg\" \"scan.PDF\"", true, {"photo.jpg", "scan.PDF"}},
-        {"\"photo.jpg\" \"notes.txt\"", true, {"photo.jpg"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -99,6 +97,40 @@ TEST_F(LinuxFilePickerTest, HandsBackTheChosenFilesOfAnOfferedType)
         for (const QString &name : c.expected)
             expected.append(QDir(dir.path()).absoluteFilePath(name));
         EXPECT_EQ(picked, expected);
+    }
+}
+
+TEST_F(LinuxFilePickerTest, AFileOfATypeNotOfferedIsRefusedAndTheDialogStaysOpen)
+{
+    struct Case
+    {
+        const char *typed;
+        bool multiple;
+    };
+    // Typed past the filter: alone, or among offered ones.
+    const QList<Case> cases = {
+        {"tool.sh", false},
+        {"\"photo.jpg\" \"notes.txt\"", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QStringList picked = pick(request(c.multiple), [&c](QFileDialog *dialog) {
+            type(dialog, QString::fromLatin1(c.typed));
+            static_cast<QDialog *>(dialog)->accept();
+            QCoreApplication::processEvents();
+            // Still open, its filter names the offered types, the name waits to be corrected.
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->selectedNameFilter(),
+                      QStringLiteral("Dokumente (*.pdf *.PDF *.jpg *.JPG)"));
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(field->hasSelectedText());
+            // Another try with an offered file is taken.
+            type(dialog, QStringLiteral("photo.jpg"));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        EXPECT_EQ(picked,
+                  QStringList{QDir(dir.path()).absoluteFilePath(QStringLiteral("photo.jpg"))});
     }
 }
 

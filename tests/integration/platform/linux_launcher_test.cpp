@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/types.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 // Stand-ins for the freedesktop tools: xdg-mime answers a handler only for the schemes listed
@@ -96,4 +101,46 @@ TEST_F(LinuxLauncherTest, RefusesLinksThatCouldReadAsOptions)
     EXPECT_FALSE(runTask(launcher.launch(QUrl("-x"))));
     spinFor(100ms);
     EXPECT_TRUE(openedArguments().isEmpty());
+}
+
+TEST_F(LinuxLauncherTest, TheOpenersExitStatusDecidesAndAStillRunningOneIsLeftRunning)
+{
+    const QString pidFile = dir.filePath("pid");
+    const struct
+    {
+        const char *name;
+        QString body;
+        bool launched;
+        bool stillRunning;
+    } cases[] = {
+        {"opened", QStringLiteral("exit 0"), true, false},
+        // xdg-open: 3 no tool for the link, 4 the tool failed.
+        {"no program", QStringLiteral("exit 3"), false, false},
+        {"program failed", QStringLiteral("exit 4"), false, false},
+        {"killed", QStringLiteral("kill -9 $$"), false, false},
+        // On a desktop where xdg-open waits for the program it started.
+        {"still running", QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile), true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pidFile);
+        writeScript(xdgOpen, QStringLiteral("#!/bin/sh\n") + c.body + QLatin1Char('\n'));
+        LinuxLauncher launcher(xdgOpen, xdgMime, 500ms);
+        EXPECT_EQ(runTask(launcher.launch(QUrl("https://kalvoro-ev.de/satzung.pdf")), 5s),
+                  c.launched);
+        if (!c.stillRunning)
+            continue;
+        // Left running past the limit, in a session of its own, not ended with the launcher.
+        QFile file(pidFile);
+        ASSERT_TRUE(waitUntil([&] { return file.exists() && file.size() > 0; }, 2s));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(file.readAll().trimmed().toLongLong());
+        ASSERT_GT(pid, 0);
+        spinFor(200ms);
+        EXPECT_EQ(::kill(pid, 0), 0) << "still running";
+        EXPECT_NE(::getsid(pid), ::getsid(0));
+        // Ended here by its id, as the test started it.
+        ::kill(pid, SIGTERM);
+        EXPECT_TRUE(waitUntil([&] { return ::kill(pid, 0) != 0; }, 2s));
+    }
 }

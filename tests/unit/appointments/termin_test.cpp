@@ -225,6 +225,33 @@ TEST_F(TerminTest, CategoriesAndResponsesHaveTheirLabelsIconsAndColours)
     }
 }
 
+TEST_F(TerminTest, OnlyAListOrASuccessCountsAsAListOfAppointments)
+{
+    const struct
+    {
+        const char *answer;
+        bool list;
+    } cases[] = {
+        {R"({"termine":[]})", true},
+        {R"({"success":false,"termine":[]})", true},
+        {R"({"termine":[{"id":1}],"pending_count":1})", true},
+        {R"({"success":true})", true},
+        {R"({"success":1,"termine":null})", true},
+        {R"({"error":"Datenbankfehler"})", false},
+        {R"({"success":false,"message":"Invalid server response"})", false},
+        {R"({"success":"true"})", true},
+        {R"({"termine":null,"pending_count":2})", false},
+        {R"({"termine":{"id":1}})", false},
+        {R"({})", false},
+        {R"([])", false},
+        {R"(null)", false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.answer);
+        EXPECT_EQ(TermineAnswer::isList(TerminJson::parse(row.answer)), row.list);
+    }
+}
+
 TEST_F(TerminTest, TheListAnswerIsReadAsAWhole)
 {
     const struct

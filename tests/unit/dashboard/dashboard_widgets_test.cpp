@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -251,6 +252,31 @@ TEST_F(DashboardWidgetsTest, AppBarCarriesTheEasterDecorationOnlyInAprilAndStill
     EXPECT_TRUE(bar->hasBackgroundDecoration()) << "kept until the page refreshes the bar";
     bar->refreshSeason();
     EXPECT_FALSE(bar->hasBackgroundDecoration());
+
+    // Every rebuild of the bar reads the season, not only a new showing of the window: the
+    // counts the page sets (the appointment count comes every minute), a language switch.
+    const struct
+    {
+        const char *name;
+        std::function<void()> rebuild;
+    } rebuilds[] = {
+        {"appointment count", [bar] { bar->setPendingTerminCount(2); }},
+        {"ticket count", [bar] { bar->setUnreadTicketCount(0); }},
+        {"chat count", [bar] { bar->setUnreadChatCount(1); }},
+        {"language switch", [bar] { bar->retranslate(); }},
+    };
+    for (const auto &r : rebuilds) {
+        SCOPED_TRACE(r.name);
+        Clock::setFixed(QDateTime(QDate(2028, 3, 31), QTime(23, 59)));
+        r.rebuild();
+        EXPECT_FALSE(bar->hasBackgroundDecoration());
+        Clock::setFixed(QDateTime(QDate(2028, 4, 1), QTime(0, 0)));
+        r.rebuild();
+        EXPECT_TRUE(bar->hasBackgroundDecoration());
+        Clock::setFixed(QDateTime(QDate(2028, 5, 1), QTime(0, 0)));
+        r.rebuild();
+        EXPECT_FALSE(bar->hasBackgroundDecoration());
+    }
 }
 
 TEST_F(DashboardWidgetsTest, FeeCardShowsLoadingPaidPendingAndFailure)

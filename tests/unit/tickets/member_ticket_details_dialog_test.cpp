@@ -355,6 +355,32 @@ TEST_F(MemberTicketDetailsDialogTest, UploadsAppendTheStoredFile)
     EXPECT_EQ(tab->rows().size(), 1);
 }
 
+TEST_F(MemberTicketDetailsDialogTest, AnUploadEndingAfterThePageWentAwayOnlyClosesItsBox)
+{
+    auto *page = open(commentsAnswer("[]"));
+    ASSERT_NE(page, nullptr);
+    picker->answers = {{writeFile(QStringLiteral("scan.pdf"), "%PDF")}};
+    FakeResponse stored = FakeResponse::json(
+        R"({"success":true,"attachment":{"id":7,"original_filename":"scan.pdf","filesize":4}})",
+        201);
+    stored.delayMs = 300;
+    backend.enqueue("POST", uploadPath, stored);
+    page->commentsTab()->attachRequested();
+    ASSERT_TRUE(waitUntil([&] { return page->isUploading(); }));
+    const QPointer<TicketUploadBox> box = page->uploadBox();
+    ASSERT_FALSE(box.isNull());
+    // The page goes (and is deleted) under its box while the file is on its way.
+    const QPointer<MemberTicketDetailsDialog> gone(page);
+    ASSERT_TRUE(navigator->remove(page));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(gone.isNull());
+    ASSERT_FALSE(box.isNull());
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo(uploadPath).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return box.isNull() || !box->isVisible(); }, 3s));
+    spinFor(50ms);
+    EXPECT_FALSE(navigator->snackbar()->isShowing());
+}
+
 TEST_F(MemberTicketDetailsDialogTest, AttachmentsGoToTheBrowserOnlyFromTheOwnHost)
 {
     const QByteArray attachments =

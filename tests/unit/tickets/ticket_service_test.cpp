@@ -86,7 +86,7 @@ TEST_F(TicketServiceTest, EachCallSendsItsPathHeadersAndBody)
         const QList<QPair<QByteArray, QByteArray>> expectedHeaders = {
             {"Authorization", "Bearer at-1"},
             {"X-Device-Key", "dk-4711"},
-            {"Content-Type", "application/json; charset=utf-8"},
+            {"Content-Type", "application/json"},
             {"User-Agent", "KALVORO-Mitglieder-macos/1.0"}};
         EXPECT_EQ(ticketHeaders(sent[0], ticketJsonHeaderNames), expectedHeaders);
     }

@@ -15,6 +15,7 @@
 #include "support/run_task.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -337,6 +341,68 @@ TEST_F(UpdateServiceTest, EachDownloadHandsOverTheFileItVerified)
     EXPECT_TRUE(contents(*second) == image);
     EXPECT_EQ(*second, folder() + QStringLiteral("/kalvoroev_mitglied_update.dmg"));
     EXPECT_EQ(*first, folder() + QStringLiteral("/kalvoroev_mitglied_update (1).dmg"));
+}
+
+TEST_F(UpdateServiceTest, ADownloadFirstRemovesTheImagesEarlierOnesLeft)
+{
+    backend.setRoute("GET", QString::fromLatin1(kImage), FakeResponse::json(image));
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const auto write = [this](const QString &name) {
+        QFile file(folder() + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    };
+    const QStringList earlier = {QStringLiteral("kalvoroev_mitglied_update.dmg"),
+                                 QStringLiteral("kalvoroev_mitglied_update (1).dmg"),
+                                 QStringLiteral("kalvoroev_mitglied_update (12).dmg")};
+    // Other downloads and names the app never gives an image stay.
+    const QStringList others = {QStringLiteral("Bescheid.pdf"),
+                                QStringLiteral("kalvoroev_mitglied_update (x).dmg"),
+                                QStringLiteral("kalvoroev_mitglied_update (01).dmg"),
+                                QStringLiteral("kalvoroev_mitglied_update.dmg.txt")};
+    for (const QString &name : earlier + others)
+        write(name);
+    // A link under an image's name is left alone, and so is what it points to.
+    const QString elsewhere = home.path() + QStringLiteral("/precious.dmg");
+    QFile precious(elsewhere);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep me");
+    precious.close();
+    const QString link = QStringLiteral("kalvoroev_mitglied_update (2).dmg");
+    ASSERT_TRUE(QFile::link(elsewhere, folder() + QLatin1Char('/') + link));
+    // An image another download is still writing (it holds its lock) stays.
+    const QString writing = QStringLiteral("kalvoroev_mitglied_update (3).dmg");
+    write(writing);
+    const int held = ::open(QFile::encodeName(folder() + QLatin1Char('/') + writing).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const Download result = download(imageUrl(), digest(image));
+    ASSERT_TRUE(result.path);
+    EXPECT_EQ(*result.path, folder() + QStringLiteral("/kalvoroev_mitglied_update.dmg"));
+    QStringList expected = others + QStringList{link, writing, earlier.first()};
+    expected.sort();
+    QStringList left = QDir(folder()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    QFile kept(elsewhere);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+
+    // Once that download has ended, every later press keeps one image, whatever it is called.
+    ::close(held);
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_TRUE(download(imageUrl(), digest(image)).path);
+        QStringList images;
+        for (const QString &name : QDir(folder()).entryList(QDir::Files | QDir::System)) {
+            if (name.startsWith(QLatin1String("kalvoroev_mitglied_update"))
+                && !others.contains(name) && name != link)
+                images << name;
+        }
+        EXPECT_EQ(images, QStringList{QStringLiteral("kalvoroev_mitglied_update.dmg")});
+    }
 }
 
 TEST_F(UpdateServiceTest, TheImageIsNeverWrittenThroughALink)

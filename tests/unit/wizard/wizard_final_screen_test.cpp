@@ -5,8 +5,10 @@
 #include "screens/wizard/wizard_stage_page.h"
 #include "screens/wizard/wizard_stufe_1b_screen.h"
 #include "screens/wizard/wizard_stufe_3_screen.h"
+#include "screens/wizard/wizard_stufe_4_screen.h"
 #include "screens/wizard/wizard_stufe_5_screen.h"
 #include "services/wizard/wizard_answers.h"
+#include "services/wizard/wizard_financial_situation.h"
 #include "services/wizard/wizard_service.h"
 #include "support/fake_wizard_api.h"
 #include "support/manual_timers.h"
@@ -19,11 +21,13 @@
 #include "widgets/kit/snackbar.h"
 #include "widgets/kit/underlined_link.h"
 #include "widgets/wizard/wizard_chat_card.h"
+#include "widgets/wizard/wizard_choice_card.h"
 #include "widgets/wizard/wizard_status_card.h"
 #include "widgets/wizard/wizard_stufe_row.h"
 #include "widgets/wizard/wizard_stufen_sheet.h"
 #include "widgets/wizard/wizard_withdraw_dialog.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -292,6 +296,25 @@ TEST_F(WizardFinalScreenTest, AConfirmedWithdrawalForgetsTheApplicantAndLeaves)
     EXPECT_EQ(api.count(QStringLiteral("checkUserStatus")), 1);
 }
 
+TEST_F(WizardFinalScreenTest, AWithdrawalLeavesAlsoWhenTheKeyStoreKeepsTheId)
+{
+    // The server withdrew the application; only the local id could not be removed (a locked
+    // key store): the page leaves as after a full success, without a notice.
+    api.resetLocalResult = false;
+    open();
+    timers.advance(3s);
+    screen->confirmWithdraw();
+    QTest::mouseClick(topAs<WizardWithdrawDialog>()->confirmButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(api.count(QStringLiteral("resetLocal")), 1);
+    EXPECT_TRUE(screen->canLeave());
+    timers.advance(0ms);
+    ASSERT_TRUE(waitUntil([&] { return navigator->top() == home; }));
+    EXPECT_FALSE(navigator->snackbar()->isShowing());
+    timers.advance(60s);
+    EXPECT_EQ(api.count(QStringLiteral("checkUserStatus")), 1);
+}
+
 TEST_F(WizardFinalScreenTest, ARefusedWithdrawalShowsANoticeAndKeepsThePage)
 {
     api.withdrawResult = false;
@@ -478,6 +501,78 @@ TEST_F(WizardFinalScreenTest, CorrectingStageThreeReopensItWithItsNotices)
               (QStringList{QStringLiteral("getState"), QStringLiteral("saveStep"),
                            QStringLiteral("checkUserStatus"), QStringLiteral("getState")}));
     EXPECT_EQ(navigator->top(), screen);
+}
+
+TEST_F(WizardFinalScreenTest, AStageThreeCorrectionThatEndsTheExemptionAsksForThePayment)
+{
+    api.probe = finalProbe(FinalJson::array({finalRejected(3)}));
+    const struct
+    {
+        const char *name;
+        const char *savedBefore;
+        const char *chosen;
+        bool payment;
+    } cases[] = {
+        {"exempt to regular", "alg1", "nein", true},
+        {"regular to exempt", "nein", "alg1", false},
+        {"exempt to exempt", "alg1", "krankengeld", false},
+        {"regular stays", "nein", "nein", false},
+    };
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WizardState state;
+        state.data = FinalJson{{"finanzielle_situation", c.savedBefore}};
+        state.leistungsbescheidFiles = {WizardBescheidFile{4711, QStringLiteral("bescheid.pdf")}};
+        api.state = state;
+        screen->correctStufe(3);
+        auto *three = waitForTop<WizardStufe3Screen>();
+        ASSERT_NE(three, nullptr);
+        const int tile = int(WizardFinancialSituation::codes().indexOf(QLatin1String(c.chosen)));
+        QTest::mouseClick(three->tiles().at(tile), Qt::LeftButton);
+        const int before = int(api.calls.size());
+        three->submit();
+        if (!c.payment) {
+            ASSERT_TRUE(waitUntil([&] { return !screen->isCorrecting(); }));
+            EXPECT_EQ(callsSince(before),
+                      (QStringList{QStringLiteral("saveStep"), QStringLiteral("checkUserStatus"),
+                                   QStringLiteral("getState")}));
+            EXPECT_EQ(navigator->top(), screen);
+            continue;
+        }
+        // Stage 4 follows in the same correction, with what stage 3 saved; the status check
+        // waits for it.
+        auto *four = waitForTop<WizardStufe4Screen>();
+        ASSERT_NE(four, nullptr);
+        EXPECT_TRUE(screen->isCorrecting());
+        EXPECT_EQ(four->data().answers["finanzielle_situation"], "nein");
+        EXPECT_TRUE(four->hasBack());
+        EXPECT_EQ(callsSince(before), QStringList{QStringLiteral("saveStep")});
+        // Its forward action closes it, as its back action does.
+        QTest::mouseClick(four->cards().at(0), Qt::LeftButton);
+        four->dayBox()->setCurrentIndex(14);
+        Q_EMIT four->dayBox()->activated(14);
+        four->submit();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isCorrecting(); }));
+        EXPECT_EQ(callsSince(before),
+                  (QStringList{QStringLiteral("saveStep"), QStringLiteral("saveStep"),
+                               QStringLiteral("checkUserStatus"), QStringLiteral("getState")}));
+        EXPECT_EQ(api.saves.last().first, WizardStep::stufe4);
+        EXPECT_EQ(navigator->top(), screen);
+
+        // Back from stage 4 ends the correction as well.
+        api.state = state;
+        screen->correctStufe(3);
+        three = waitForTop<WizardStufe3Screen>();
+        ASSERT_NE(three, nullptr);
+        QTest::mouseClick(three->tiles().at(tile), Qt::LeftButton);
+        three->submit();
+        four = waitForTop<WizardStufe4Screen>();
+        ASSERT_NE(four, nullptr);
+        four->goBack();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isCorrecting(); }));
+        EXPECT_EQ(navigator->top(), screen);
+    }
 }
 
 TEST_F(WizardFinalScreenTest, StageFiveIsFeeExemptFromTheSavedSituation)

@@ -193,7 +193,7 @@ TEST(WizardNoticeRows, TheIconFollowsTheLastExtension)
             << c.name;
 }
 
-TEST_F(WizardNoticeStageTest, OneRunAtATimeAndWeiterStaysUsable)
+TEST_F(WizardNoticeStageTest, OneRunAtATimeAndWeiterWaitsForItsEnd)
 {
     QTemporaryDir dir;
     const QString a = writeNoticeFile(dir, QStringLiteral("a.pdf"), 10);
@@ -212,14 +212,82 @@ TEST_F(WizardNoticeStageTest, OneRunAtATimeAndWeiterStaysUsable)
     EXPECT_EQ(api.count(QStringLiteral("upload")), 1);
     EXPECT_EQ(api.count(QStringLiteral("delete")), 0);
 
-    // A save meanwhile reads the notices as they are.
+    // "Weiter" is taken, and the save waits until the whole run has gone up.
+    ASSERT_TRUE(page->shell()->nextButton()->isEnabled());
     pressNext();
-    ASSERT_TRUE(waitUntil([&] { return !nexts.isEmpty(); }));
+    spinFor(50ms);
+    EXPECT_TRUE(page->isBusy());
+    EXPECT_TRUE(api.saves.isEmpty());
+    EXPECT_TRUE(nexts.isEmpty());
 
+    api.uploadResult = WizardLeistungsbescheidUploadResult::success({{1, QStringLiteral("alt.pdf")},
+                                                                     {2, QStringLiteral("a.pdf")},
+                                                                     {3, QStringLiteral("b.pdf")}});
     api.release(QStringLiteral("upload"));
-    ASSERT_TRUE(waitUntil([&] { return !page->isUploading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !nexts.isEmpty(); }));
     EXPECT_EQ(api.count(QStringLiteral("upload")), 2);
-    EXPECT_TRUE(page->addTile()->isEnabled());
+    EXPECT_EQ(page->files().size(), 3);
+    EXPECT_EQ(api.saves.size(), 1);
+    EXPECT_FALSE(page->isUploading());
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(WizardNoticeStageTest, WeiterDuringARunWithAFailedFileSavesNothing)
+{
+    QTemporaryDir dir;
+    const QString a = writeNoticeFile(dir, QStringLiteral("a.pdf"), 10);
+    const QString b = writeNoticeFile(dir, QStringLiteral("b.pdf"), 10);
+    const QString missing = dir.filePath(QStringLiteral("weg.pdf"));
+    const struct
+    {
+        const char *name;
+        QString second;
+        // The answer to the second file's upload, when it is sent at all.
+        std::optional<WizardLeistungsbescheidUploadResult> secondAnswer;
+        QString notice;
+    } cases[] = {
+        {"refused by the server", b, WizardLeistungsbescheidUploadResult::error(409, std::nullopt),
+         catalogue.texts()->wizardStufe3UploadLimitCount()},
+        {"a file that cannot be read", missing, std::nullopt,
+         catalogue.texts()->wizardStufe3UploadFailed()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(noticeStageData("alg1"));
+        const int base = api.count(QStringLiteral("upload"));
+        const qsizetype saves = api.saves.size();
+        nexts.clear();
+        api.hold(QStringLiteral("upload"));
+        api.uploadResult =
+            WizardLeistungsbescheidUploadResult::success({{2, QStringLiteral("a.pdf")}});
+        page->uploadFiles({a, c.second});
+        ASSERT_TRUE(waitUntil([&] { return api.waiting(QStringLiteral("upload")) == 1; }));
+        // Nothing is uploaded yet: the run decides, not the empty list.
+        pressNext();
+        spinFor(20ms);
+        EXPECT_TRUE(page->isBusy());
+        api.releaseCall(QStringLiteral("upload"), base);
+        if (c.secondAnswer) {
+            ASSERT_TRUE(waitUntil([&] {
+                return api.count(QStringLiteral("upload")) == base + 2
+                       && api.waiting(QStringLiteral("upload")) == 1;
+            }));
+            api.uploadResult = *c.secondAnswer;
+            api.releaseCall(QStringLiteral("upload"), base + 1);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !page->isUploading() && !page->isBusy(); }));
+        spinFor(20ms);
+        EXPECT_EQ(api.saves.size(), saves);
+        EXPECT_TRUE(nexts.isEmpty());
+        EXPECT_EQ(notice(), c.notice);
+        EXPECT_EQ(navigator->snackbar()->kind(), Snackbar::Kind::Warning);
+        EXPECT_EQ(page->files().size(), 1);
+        // Pressed again, it saves the notice that went up.
+        pressNext();
+        ASSERT_TRUE(waitUntil([&] { return !nexts.isEmpty(); }));
+        api.release(QStringLiteral("upload"));
+        navigator->pop();
+    }
 }
 
 TEST_F(WizardNoticeStageTest, AnUploadEndingAfterThePageClosedChangesNothing)

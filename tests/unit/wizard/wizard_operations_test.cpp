@@ -3,6 +3,7 @@
 #include "services/core/logger_service.h"
 #include "services/core/storage_keys.h"
 #include "services/wizard/wizard_age.h"
+#include "services/wizard/wizard_api.h"
 #include "services/wizard/wizard_service.h"
 #include "support/backend_environment.h"
 #include "support/fake_storage.h"
@@ -608,6 +609,35 @@ TEST_F(WizardOperationsTest, ResetLocalForgetsTheApplicantButKeepsTheBlock)
     const QString fresh = runTask(wizardOps().ensureId());
     EXPECT_EQ(fresh.size(), 32);
     EXPECT_NE(fresh, wizardOpsId);
+}
+
+TEST_F(WizardOperationsTest, AnIdTheKeyStoreKeptIsRemovedBeforeItIsNextUsed)
+{
+    ASSERT_EQ(runTask(wizardOps().ensureId()), wizardOpsId);
+    storage.keyStore->removeFailure = KeyStoreError::Kind::Locked;
+    // Through the wizard's operations: no error, but false and a log line naming the store.
+    EXPECT_FALSE(runTask(WizardApi::service().resetLocal()));
+    EXPECT_FALSE(wizardOps().anonymousId().has_value());
+    ASSERT_TRUE(storage.keyStore->items.contains(SecureKeys::wizardAnonymousId));
+    bool logged = false;
+    for (const auto &entry : LoggerService::instance().buffer())
+        logged = logged
+                 || (entry.tag == QLatin1String("WIZ") && entry.level == LogLevel::error
+                     && entry.message.contains(QLatin1String("key store locked")));
+    EXPECT_TRUE(logged);
+
+    // Still locked: the old id is never handed out, the caller hears of the store.
+    EXPECT_THROW(runTask(wizardOps().ensureId()), KeyStoreError);
+    EXPECT_TRUE(storage.keyStore->items.contains(SecureKeys::wizardAnonymousId));
+    // Unlocked: removed first, then a new id.
+    storage.keyStore->removeFailure.reset();
+    const QString fresh = runTask(wizardOps().ensureId());
+    EXPECT_EQ(fresh.size(), 32);
+    EXPECT_NE(fresh, wizardOpsId);
+    EXPECT_EQ(storage.keyStore->items.value(SecureKeys::wizardAnonymousId), fresh);
+    // Removed once: a later first use reads the new id.
+    WizardService::resetForTests();
+    EXPECT_EQ(runTask(wizardOps().ensureId()), fresh);
 }
 
 TEST(WizardSteps, WireNamesRoundTrip)

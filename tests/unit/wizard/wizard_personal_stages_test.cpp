@@ -58,6 +58,13 @@ TEST_F(WizardPersonalStagesTest, StageOneASendsTheTrimmedNames)
               QStringLiteral(R"({"vorname":"Ab-Cd","nachname":"Öz","geburtsname":""})"));
     ASSERT_EQ(nexts.size(), 1);
     EXPECT_EQ(nexts.first(), api.saves.last().second);
+
+    // Letters with combining marks pass and go as typed: trimmed, never recomposed.
+    stage->vornameField()->setText(QString::fromUtf8(" Jose\u0301 "));
+    stage->nachnameField()->setText(QString::fromUtf8("नेहा"));
+    ASSERT_TRUE(pressAndSettle(stage));
+    EXPECT_EQ(lastSavedBody(), QString::fromUtf8("{\"vorname\":\"Jose\u0301\",\"nachname\":"
+                                                 "\"नेहा\",\"geburtsname\":\"\"}"));
 }
 
 TEST_F(WizardPersonalStagesTest, StageOneAShowsEachMessageUnderItsFieldAndSendsNothing)
@@ -318,6 +325,46 @@ TEST_F(WizardPersonalStagesTest, PhoneFieldsDropLettersTypedOrPasted)
     edit->paste();
     EXPECT_EQ(edit->text(), QStringLiteral("+49 (30) 12-3/4"));
     EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+}
+
+TEST_F(WizardPersonalStagesTest, APasteIntoAPhoneFieldDropsTheLettersBeforeItIsCut)
+{
+    auto *stage = show(new WizardStufe1b1Screen(WizardData(), next(), [] {}));
+    WizardTextField *field = stage->telefonField();
+    QLineEdit *edit = field->lineEdit();
+    ASSERT_EQ(field->maxLength(), 20);
+    struct Case
+    {
+        const char *before;
+        int cursor;
+        const char *pasted;
+        const char *after;
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        // All the digits stay: the label goes, not the end of the number.
+        {"", 0, "Mobil: +49 170 1234567", " +49 170 1234567", 16},
+        {"", 0, "Tel.:+49 (0) 30 1234 5678 9012", "+49 (0) 30 1234 5678", 20},
+        // What stood there stays; the paste is cut to what fits.
+        {"+49 ", 4, "Handy:0151 23456789 012", "+49 0151 23456789 01", 20},
+        {"+49 151", 3, "ab-0-1234567890123", "+49-0-1234567890 151", 16},
+        {"+49 151 2345 6789 01", 7, "9", "+49 151 2345 6789 01", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pasted);
+        field->setText(QString::fromUtf8(c.before));
+        edit->setFocus();
+        edit->setCursorPosition(c.cursor);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        edit->paste();
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(edit->cursorPosition(), c.cursorAfter);
+    }
+    // Typing into a full field is refused as ever.
+    field->setText(QStringLiteral("+49 151 2345 6789 01"));
+    edit->setCursorPosition(4);
+    QTest::keyClicks(edit, QStringLiteral("7"));
+    EXPECT_EQ(edit->text(), QStringLiteral("+49 151 2345 6789 01"));
 }
 
 TEST_F(WizardPersonalStagesTest, UnknownSavedCodesMarkNoTileButAreSavedAgain)

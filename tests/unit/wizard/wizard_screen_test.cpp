@@ -451,7 +451,51 @@ TEST_F(WizardScreenTest, TwoPressesDuringASlowReReadMoveOneStep)
     ASSERT_TRUE(waitUntil([&] { return wizard->step() != WizardStep::stufe2; }));
     spinFor(50ms);
     EXPECT_EQ(wizard->step(), WizardStep::stufe3);
-    EXPECT_EQ(api.count(QStringLiteral("getState")), 2) << "the bootstrap's and one re-read";
+    // The second press was taken once the first re-read ended: it re-read once more.
+    EXPECT_EQ(api.count(QStringLiteral("getState")), 3) << "the bootstrap's and one per press";
+}
+
+TEST_F(WizardScreenTest, APressDuringAReReadIsTakenOnceItEnds)
+{
+    // The second press saved other answers: the move follows them, not the first press's.
+    resumeAt("3", WizardScreenJson{{"finanzielle_situation", "nein"}});
+    open();
+    ASSERT_TRUE(settled());
+    const QString getState = QStringLiteral("getState");
+    int base = api.count(getState);
+    api.hold(getState);
+    const WizardStagePage::Next next = stage()->onNext();
+    next(WizardScreenJson{{"finanzielle_situation", "nein"}});
+    ASSERT_TRUE(waitUntil([&] { return api.waiting(getState) == 1; }));
+    next(WizardScreenJson{{"finanzielle_situation", "alg1"}});
+    spinFor(20ms);
+    EXPECT_EQ(wizard->step(), WizardStep::stufe3);
+    EXPECT_EQ(api.count(getState), base + 1) << "one re-read at a time";
+    // The first re-read still finds the first save; the second one finds the second.
+    api.releaseCall(getState, base);
+    ASSERT_TRUE(waitUntil([&] { return api.count(getState) == base + 2; }));
+    EXPECT_EQ(wizard->step(), WizardStep::stufe3);
+    api.state->data = WizardScreenJson{{"finanzielle_situation", "alg1"}};
+    api.releaseCall(getState, base + 1);
+    ASSERT_TRUE(waitUntil([&] { return wizard->step() != WizardStep::stufe3; }));
+    EXPECT_EQ(wizard->step(), WizardStep::stufe5) << "fee-exempt: stage 4 is skipped";
+    api.release(getState);
+
+    // Gone back during a re-read, a forward move of the page gone back to is taken as well.
+    resumeAt("1e");
+    open();
+    ASSERT_TRUE(settled());
+    base = api.count(getState);
+    api.hold(getState);
+    stage()->onNext()(WizardScreenJson{{"ort", "Köln"}});
+    ASSERT_TRUE(waitUntil([&] { return api.waiting(getState) == 1; }));
+    stage()->goBack();
+    ASSERT_EQ(wizard->step(), WizardStep::stufe1d);
+    stage()->onNext()(WizardScreenJson{{"muttersprache", "deutsch"}});
+    api.release(getState);
+    ASSERT_TRUE(waitUntil([&] { return wizard->step() != WizardStep::stufe1d; }));
+    EXPECT_EQ(wizard->step(), WizardStep::stufe1e);
+    EXPECT_EQ(api.count(getState), base + 2);
 }
 
 TEST_F(WizardScreenTest, WhatAStageSavedCountsWhenTheReReadFails)

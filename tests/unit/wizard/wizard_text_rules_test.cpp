@@ -54,6 +54,41 @@ TEST(WizardTextRulesTest, NamesTakeLettersOfEveryAlphabetAndTheirMarks)
                    {{"", ok}, {"  ", ok}, {"B", tooShort}, {"Müller", ok}, {"Müller1", letters}});
 }
 
+TEST(WizardTextRulesTest, EveryLetterRuleTakesLettersWithCombiningMarks)
+{
+    // Written with the marks as characters of their own, as some keyboards and input methods
+    // send them: "José" as "Jose" and a combining acute accent, Hindi and Thai with their
+    // vowel signs.
+    const char *const withMarks[] = {
+        "Jose\u0301", "Jose\u0301 Mari\u0301a", "नेहा", "प्रिया शर्मा", "สมชาย", "ศักดิ์ชัย"};
+    const struct
+    {
+        const char *name;
+        TextRule rule;
+        WizardTextError mismatch;
+    } rules[] = {
+        {"name", &WizardTextRules::name, letters},
+        {"optional name", &WizardTextRules::optionalName, letters},
+        {"place", &WizardTextRules::place, letters},
+        {"word", &WizardTextRules::word, letters},
+        {"street", &WizardTextRules::street, WizardTextError::invalidStreet},
+        {"city", &WizardTextRules::city, letters},
+    };
+    for (const auto &r : rules) {
+        SCOPED_TRACE(r.name);
+        for (const char *text : withMarks) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(r.rule(QString::fromUtf8(text)), ok);
+        }
+        // A mark carries a letter; alone or on a digit it is no letter.
+        EXPECT_EQ(r.rule(QString::fromUtf8("\u0301Ab")), r.mismatch);
+        EXPECT_EQ(r.rule(QString::fromUtf8("Ab -\u0301")), r.mismatch);
+        // A letter and its accent are one character, as the composed "é" is.
+        EXPECT_EQ(r.rule(QString::fromUtf8("e\u0301")), tooShort);
+        EXPECT_EQ(r.rule(QString::fromUtf8("\u00e9")), tooShort);
+    }
+}
+
 TEST(WizardTextRulesTest, PlacesAndWordsAllowTheirExtraMarks)
 {
     expectTextRule(&WizardTextRules::place, {{"", required},

@@ -405,7 +405,10 @@ QCoro::Task<> WizardFinalScreen::withdraw()
         co_return;
     }
     stopPolling();
-    co_await WizardApi::instance().resetLocal();
+    // The server has withdrawn the application: the page leaves even when the key store kept
+    // the id (the service logged it and removes it before the id is next used).
+    const bool forgotten = co_await WizardApi::instance().resetLocal();
+    Q_UNUSED(forgotten);
     if (!shown)
         co_return;
     _canLeave = true;
@@ -455,11 +458,10 @@ QCoro::Task<> WizardFinalScreen::runCorrection(int stufe)
             // The notices come along, so a corrected stage 3 shows them rather than asking
             // for a new upload.
             const WizardData answers = state ? WizardData::fromState(*state) : WizardData();
-            if (stufe == 1) {
+            if (stufe == 1)
                 co_await runStufe1Chain(answers);
-            } else if (Page *page = makeStagePage(stufe, answers)) {
-                co_await openStage(page);
-            }
+            else
+                co_await runStageCorrection(stufe, answers);
             if (shown) {
                 co_await checkStatus();
                 if (shown)
@@ -478,6 +480,25 @@ QCoro::Task<> WizardFinalScreen::runCorrection(int stufe)
     _correcting = false;
     redraw();
     Q_EMIT correctionFinished();
+}
+
+QCoro::Task<> WizardFinalScreen::runStageCorrection(int stufe, WizardData answers)
+{
+    StillShown shown(this);
+    Page *page = makeStagePage(stufe, answers);
+    if (!page)
+        co_return;
+    m_correctionSaved.reset();
+    co_await openStage(page);
+    if (!shown || stufe != 3 || !m_correctionSaved)
+        co_return;
+    const Json saved = *m_correctionSaved;
+    if (!WizardStufePreview::isBeitragsfrei(answers.answers)
+        || WizardStufePreview::isBeitragsfrei(saved))
+        co_return;
+    answers.merge(saved);
+    if (Page *payment = makeStagePage(4, answers))
+        co_await openStage(payment);
 }
 
 QCoro::Task<> WizardFinalScreen::openStage(Page *page)
@@ -577,7 +598,10 @@ Page *WizardFinalScreen::makeChainPage(int index, const WizardData &answers)
 Page *WizardFinalScreen::makeStagePage(int stufe, const WizardData &answers)
 {
     auto holder = std::make_shared<QPointer<QWidget>>();
-    const WizardStagePage::Next close = [this, holder](Json) { closeStagePage(*holder); };
+    const WizardStagePage::Next close = [this, holder](Json saved) {
+        m_correctionSaved = std::move(saved);
+        closeStagePage(*holder);
+    };
     const WizardStagePage::Back back = [this, holder] { closeStagePage(*holder); };
     Page *page = nullptr;
     switch (stufe) {

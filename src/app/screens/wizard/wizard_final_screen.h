@@ -101,6 +101,9 @@ private:
     QCoro::Task<> loadUserData();
     QCoro::Task<> withdraw();
     QCoro::Task<> runCorrection(int stufe);
+    // Opens the page of a stage 2 to 5 and, when stage 3 turned a fee-exempt application into
+    // a fee-paying one, stage 4's page after it: the application needs a payment method now.
+    QCoro::Task<> runStageCorrection(int stufe, WizardData answers);
     // Opens a stage page over the screen and waits until it has closed.
     QCoro::Task<> openStage(Page *page);
     QCoro::Task<ChainEnd> runStufe1Chain(WizardData answers);
@@ -132,6 +135,8 @@ private:
     bool m_chainAdvanced = false;
     bool m_chainTooYoung = false;
     int m_chainAge = 0;
+    // What the stage page of a correction saved, once it saved.
+    std::optional<Json> m_correctionSaved;
     bool m_revealed = false;
 
     BrandBackground *m_background = nullptr;

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -261,9 +262,29 @@ QCoro::Task<> WizardScreen::refreshData()
     m_data = WizardData::fromState(*state);
 }
 
+bool WizardScreen::holdForward(WizardStep from, std::function<void()> move)
+{
+    if (!m_moving)
+        return false;
+    // Taken once the re-read under way has ended; a later press replaces an earlier one.
+    m_pendingForward = PendingForward{from, std::move(move)};
+    return true;
+}
+
+bool WizardScreen::takePendingForward()
+{
+    std::optional<PendingForward> pending = std::exchange(m_pendingForward, std::nullopt);
+    if (!pending || m_phase != Phase::active || m_step != pending->step)
+        return false;
+    pending->move();
+    return true;
+}
+
 QCoro::Task<> WizardScreen::goNext(WizardStep from, Json saved)
 {
-    if (m_phase != Phase::active || m_step != from || m_moving)
+    if (m_phase != Phase::active || m_step != from)
+        co_return;
+    if (holdForward(from, [this, from, saved] { detach(goNext(from, saved), "WIZ"); }))
         co_return;
     StillShown shown(this);
     m_moving = true;
@@ -272,6 +293,9 @@ QCoro::Task<> WizardScreen::goNext(WizardStep from, Json saved)
     if (!shown)
         co_return;
     m_moving = false;
+    // A press that came during the re-read holds the newer answers: it moves instead.
+    if (takePendingForward())
+        co_return;
     if (m_phase != Phase::active || m_step != from)
         co_return; // gone back meanwhile
     const std::optional<WizardStep> next = nextStep(from, m_ageStatus, m_data.isBeitragsfrei());
@@ -285,7 +309,9 @@ QCoro::Task<> WizardScreen::goNext(WizardStep from, Json saved)
 QCoro::Task<> WizardScreen::afterAgeCheck(WizardAgeCheckOutcome outcome)
 {
     const WizardStep from = WizardStep::stufe1b;
-    if (m_phase != Phase::active || m_step != from || m_moving)
+    if (m_phase != Phase::active || m_step != from)
+        co_return;
+    if (holdForward(from, [this, outcome] { detach(afterAgeCheck(outcome), "WIZ"); }))
         co_return;
     StillShown shown(this);
     m_moving = true;
@@ -294,6 +320,8 @@ QCoro::Task<> WizardScreen::afterAgeCheck(WizardAgeCheckOutcome outcome)
     if (!shown)
         co_return;
     m_moving = false;
+    if (takePendingForward())
+        co_return;
     if (m_phase != Phase::active || m_step != from)
         co_return;
     // The server keeps the checked date even when nothing was saved; without it, the date the

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -25,8 +26,10 @@ class QVBoxLayout;
 // re-reading the saved answers before every forward move, and submits the application after
 // the last stage.
 //
-// A forward move belongs to its step: while one runs, further ones are ignored, and one whose
-// step is no longer current when its re-read comes back is dropped. What a stage saved is laid
+// A forward move belongs to its step: one whose step is no longer current when its re-read
+// comes back is dropped. A forward move asked for while a re-read runs (a second "Weiter", or
+// one on the page gone back to) waits for that re-read to end and is then taken, in place of
+// the earlier move: it carries the newer answers. What a stage saved is laid
 // over the known answers before the re-read, so a failed re-read never branches on stale
 // answers. Back moves save and re-read nothing.
 //
@@ -76,6 +79,10 @@ private:
     QCoro::Task<> afterAgeCheck(WizardAgeCheckOutcome outcome);
     QCoro::Task<> refreshData();
     QCoro::Task<> finalize();
+    // While a re-read runs: keeps `move` to be taken once it ends, and answers true.
+    bool holdForward(WizardStep from, std::function<void()> move);
+    // Runs the move kept meanwhile when its step is still current; true when it did.
+    bool takePendingForward();
     void goBack();
     void leave();
 
@@ -97,4 +104,10 @@ private:
     std::optional<WizardDuplicateAction> m_duplicateAction;
     bool m_bootstrapping = false;
     bool m_moving = false;
+    struct PendingForward
+    {
+        WizardStep step;
+        std::function<void()> move;
+    };
+    std::optional<PendingForward> m_pendingForward;
 };

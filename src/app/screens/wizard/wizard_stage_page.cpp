@@ -85,6 +85,11 @@ void WizardStagePage::showNotice(const Notice &notice)
         snackbar->showMessage(notice.text, notice.kind);
 }
 
+QCoro::Task<bool> WizardStagePage::readyToSave()
+{
+    co_return true;
+}
+
 QCoro::Task<bool> WizardStagePage::saveStage()
 {
     const Json data = stageData();
@@ -113,6 +118,14 @@ QCoro::Task<> WizardStagePage::runSubmit()
     StillShown shown(this);
     m_busy = true;
     refreshShell();
+    const bool ready = co_await readyToSave();
+    if (!shown)
+        co_return;
+    if (!ready) {
+        m_busy = false;
+        refreshShell();
+        co_return;
+    }
     const bool saved = co_await saveStage();
     if (!shown)
         co_return;

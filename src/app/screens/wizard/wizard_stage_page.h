@@ -24,9 +24,12 @@ class WizardStepShell;
 //      failure;
 //   3. checkBeforeSave(): the checks outside the form (a choice, a date); a failing one shows
 //      its floating notice and stops;
-//   4. busy on (the shell disables "Weiter" and the bottom back), saveStage();
-//   5. the page was closed meanwhile: stop, touch nothing;
-//   6. busy off; on success advance() (the driver's next action with what was saved), on
+//   4. busy on (the shell disables "Weiter" and the bottom back); readyToSave(): what the
+//      stage still has under way (stage 3's uploads) ends first, and a stage that is not
+//      ready after it stops here, busy off, with its own notice shown;
+//   5. saveStage();
+//   6. the page was closed meanwhile: stop, touch nothing;
+//   7. busy off; on success advance() (the driver's next action with what was saved), on
 //      failure the red wizardErrSaveFailed, with every input kept.
 //
 // A stage page derives from it, builds its fields once in its constructor, hands them to
@@ -85,6 +88,9 @@ protected:
     virtual bool canSubmit() const { return true; }
     virtual bool validateForm() { return true; }
     virtual std::optional<Notice> checkBeforeSave() { return std::nullopt; }
+    // Waits for what the stage has under way before it saves; false stops the save quietly
+    // (the stage has shown why). By default ready at once.
+    virtual QCoro::Task<bool> readyToSave();
     // The data object the stage saves, its keys in order.
     virtual Json stageData() const = 0;
     // Saves the stage: by default stageData() under step(), remembered as saved() on

@@ -25,8 +25,36 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+// An upload run or a deletion, as a save pressed meanwhile waits for it: whether it has ended
+// and whether every file of it went through.
+struct WizardStufe3Screen::Run
+{
+    bool ended = false;
+    bool failed = false;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    struct Waiter
+    {
+        std::shared_ptr<Run> run;
+
+        bool await_ready() const noexcept { return run->ended; }
+        void await_suspend(std::coroutine_handle<> handle) { run->waiters.push_back(handle); }
+        // True when everything went through.
+        bool await_resume() const noexcept { return !run->failed; }
+    };
+
+    void end()
+    {
+        ended = true;
+        // From the event loop, so the run's own coroutine has finished its step first.
+        for (const auto waiter : std::exchange(waiters, {}))
+            QTimer::singleShot(0, [waiter] { waiter.resume(); });
+    }
+};
 
 namespace {
 
@@ -162,10 +190,31 @@ std::optional<WizardStagePage::Notice> WizardStufe3Screen::checkBeforeSave()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (!m_finanzielleSituation)
         return Notice{texts ? texts->wizardErrRequired() : QString(), Snackbar::Kind::Error};
-    if (WizardFinancialSituation::isFeeExempt(*m_finanzielleSituation) && m_files.isEmpty())
+    // While a run is under way its outcome decides (readyToSave checks again after it).
+    if (WizardFinancialSituation::isFeeExempt(*m_finanzielleSituation) && m_files.isEmpty()
+        && !m_uploading)
         return Notice{texts ? texts->wizardStufe3UploadRequired() : QString(),
                       Snackbar::Kind::Warning};
     return std::nullopt;
+}
+
+QCoro::Task<bool> WizardStufe3Screen::readyToSave()
+{
+    if (!m_uploading || !m_run)
+        co_return true;
+    StillShown shown(this);
+    Run::Waiter waiter{m_run};
+    const bool allWent = co_await waiter;
+    if (!shown)
+        co_return false;
+    // A failed file keeps the page with the run's notice: the applicant decides what next.
+    if (!allWent)
+        co_return false;
+    if (const std::optional<Notice> notice = checkBeforeSave()) {
+        showNotice(*notice);
+        co_return false;
+    }
+    co_return true;
 }
 
 WizardStagePage::Json WizardStufe3Screen::stageData() const
@@ -362,11 +411,14 @@ QCoro::Task<> WizardStufe3Screen::runUpload(QStringList paths)
     if (m_uploading)
         co_return;
     StillShown shown(this);
+    const auto run = std::make_shared<Run>();
+    m_run = run;
     m_uploading = true;
     refreshUploads();
     for (const QString &path : std::as_const(paths)) {
         const AppLocalizations *texts = AppLocalizations::of(this);
         if (m_files.size() >= AppSettings::maxLeistungsbescheidFiles) {
+            run->failed = true;
             if (texts)
                 notify(texts->wizardStufe3UploadLimitCount(), Snackbar::Kind::Warning);
             break;
@@ -374,6 +426,7 @@ QCoro::Task<> WizardStufe3Screen::runUpload(QStringList paths)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             // An unreadable file ends the run; the notices stay as they were.
+            run->failed = true;
             if (texts)
                 notify(texts->wizardStufe3UploadFailed(), Snackbar::Kind::Warning);
             break;
@@ -381,6 +434,7 @@ QCoro::Task<> WizardStufe3Screen::runUpload(QStringList paths)
         const qint64 bytes = file.size();
         file.close();
         if (bytes > AppSettings::maxLeistungsbescheidBytes) {
+            run->failed = true;
             if (texts)
                 notify(texts->wizardStufe3FileTooLarge(), Snackbar::Kind::Error);
             continue;
@@ -388,10 +442,14 @@ QCoro::Task<> WizardStufe3Screen::runUpload(QStringList paths)
         const QString category = m_finanzielleSituation.value_or(QString());
         const WizardLeistungsbescheidUploadResult result =
             co_await WizardApi::instance().uploadLeistungsbescheid(path, category);
-        if (!shown)
+        if (!shown) {
+            run->failed = true;
+            run->end();
             co_return;
+        }
         texts = AppLocalizations::of(this);
         if (!result.ok) {
+            run->failed = true;
             QString text;
             if (texts) {
                 const int status = result.statusCode.value_or(0);
@@ -412,6 +470,7 @@ QCoro::Task<> WizardStufe3Screen::runUpload(QStringList paths)
     }
     m_uploading = false;
     refreshUploads();
+    run->end();
 }
 
 QCoro::Task<> WizardStufe3Screen::runDelete(WizardBescheidFile file)
@@ -419,20 +478,27 @@ QCoro::Task<> WizardStufe3Screen::runDelete(WizardBescheidFile file)
     if (m_uploading)
         co_return;
     StillShown shown(this);
+    const auto run = std::make_shared<Run>();
+    m_run = run;
     m_uploading = true;
     refreshUploads();
     const qint64 id = file.id;
     const std::optional<QList<WizardBescheidFile>> remaining =
         co_await WizardApi::instance().deleteLeistungsbescheid(id);
-    if (!shown)
+    run->failed = !remaining;
+    if (!shown) {
+        run->end();
         co_return;
+    }
     m_uploading = false;
     if (!remaining) {
         if (const AppLocalizations *texts = AppLocalizations::of(this))
             notify(texts->wizardStufe3UploadFailed(), Snackbar::Kind::Error);
         refreshUploads();
+        run->end();
         co_return;
     }
     m_files = *remaining;
     rebuildRows();
+    run->end();
 }

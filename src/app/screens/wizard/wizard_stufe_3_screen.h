@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class ElidedLabel;
@@ -24,8 +25,9 @@ class WizardNoticeBox;
 // "3_upload" as well; it always saves under "3".
 //
 // Uploads and deletions take effect on the server at once, one at a time; each file of a run is
-// counted against the list the previous answer returned. "Weiter" stays usable meanwhile and
-// saves the notices as they are at that moment.
+// counted against the list the previous answer returned. "Weiter" stays usable meanwhile: it
+// waits for the run (or deletion) to end and then saves, or, when a file of the run failed,
+// saves nothing and leaves the page with the run's notice.
 class WizardStufe3Screen : public WizardStagePage
 {
     Q_OBJECT
@@ -65,10 +67,13 @@ protected:
     QString stageTitle(const AppLocalizations &texts) const override;
     QString stagePrompt(const AppLocalizations &texts) const override;
     std::optional<Notice> checkBeforeSave() override;
+    QCoro::Task<bool> readyToSave() override;
     Json stageData() const override;
     void retranslateStage(const AppLocalizations &texts) override;
 
 private:
+    struct Run;
+
     void choose(const QString &code);
     void refreshChoice();
     void refreshUploads();
@@ -81,6 +86,8 @@ private:
     std::optional<QString> m_finanzielleSituation;
     QList<WizardBescheidFile> m_files;
     bool m_uploading = false;
+    // The upload run or deletion under way (or the last one).
+    std::shared_ptr<Run> m_run;
     bool m_picking = false;
     // Which block was shown last: none, the exempt one or the regular one.
     int m_shownBlock = -1;

@@ -5,6 +5,17 @@
 #include <climits>
 #include <stdexcept>
 
+bool TermineAnswer::isList(const Json &answer)
+{
+    if (!answer.is_object())
+        return false;
+    const auto list = answer.find("termine");
+    if (list != answer.end() && list->is_array())
+        return true;
+    const Json *success = ApiResult::member(answer, "success");
+    return success && ApiResult::flagValue(*success);
+}
+
 int TermineAnswer::pendingCount(const Json &answer)
 {
     const auto count = ApiResult::integer(answer, "pending_count");

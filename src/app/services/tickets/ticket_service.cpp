@@ -146,10 +146,9 @@ QByteArray TicketService::deviceKeyHeader()
 
 HttpHeaders TicketService::jsonHeaders(const QString &accessToken) const
 {
-    // The charset is named as every JSON client of the app names it.
     return HttpHeaders{{"Authorization", "Bearer " + accessToken.toUtf8()},
                        {"X-Device-Key", deviceKeyHeader()},
-                       {"Content-Type", "application/json; charset=utf-8"},
+                       {"Content-Type", "application/json"},
                        {"User-Agent", PlatformIdentity::ticketsUserAgent}};
 }
 

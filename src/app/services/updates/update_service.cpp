@@ -16,6 +16,7 @@
 #include "utils/exception_text.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -24,6 +25,8 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +72,50 @@ int updateCreateImageFile(const QString &folder, QString *path)
             throw updateFileError(QStringLiteral("Cannot create the image file"), *path);
     }
     throw updateFileError(QStringLiteral("No free name for the image file"), folder);
+}
+
+// Whether `name` is one the image file of a download gets: the image's name or a numbered
+// one ("kalvoroev_mitglied_update (3).dmg").
+bool updateIsImageName(const QString &name)
+{
+    const QString image = QString::fromLatin1(PlatformIdentity::Update::imageFileName);
+    if (name == image)
+        return true;
+    // "name (0).ext" split around its number.
+    const QString probe = DownloadFiles::numberedName(image, 0);
+    const qsizetype zero = probe.indexOf(QStringLiteral("(0)"));
+    const QString head = probe.left(zero + 1);
+    const QString tail = probe.mid(zero + 2);
+    if (name.size() <= head.size() + tail.size() || !name.startsWith(head) || !name.endsWith(tail))
+        return false;
+    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,3}$"));
+    return number.match(name.mid(head.size(), name.size() - head.size() - tail.size())).hasMatch();
+}
+
+// Removes the images earlier downloads left in `folder`, so a new download starts afresh and
+// at most one image is ever kept. Only regular files of the user's under an image name go
+// (links, folders and other downloads stay), and never a file a download is still writing:
+// that one is locked for as long as it is written.
+void updateRemoveEarlierImages(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!updateIsImageName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info = {};
+        const bool ours =
+            ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlink(path.constData()) == 0)
+                Console::line(QStringLiteral("[Update] Removed an earlier image: ") + name);
+        }
+        ::close(fd);
+    }
 }
 
 // The manifest request's only header.
@@ -231,6 +278,7 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
     QString failure;
     try {
         DownloadFiles::preparePrivateFolder(folder);
+        updateRemoveEarlierImages(folder);
 
         HttpRequest request;
         request.method = "GET";
@@ -246,6 +294,8 @@ UpdateService::downloadUpdate(QString url, Progress onProgress,
         QString created;
         const int fd = updateCreateImageFile(folder, &created);
         path = created;
+        // Held until the file is closed: a download started meanwhile leaves it alone.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         Console::line(QStringLiteral("[Update] Downloading to: ") + path);
         QFile file;
         if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {

@@ -1,6 +1,27 @@
 #include "services/wizard/wizard_api.h"
 
+#include "services/core/logger_service.h"
 #include "services/wizard/wizard_service.h"
+#include "utils/exception_text.h"
+
+namespace {
+
+QCoro::Task<bool> wizardApiResetLocal()
+{
+    try {
+        co_await WizardService::instance().resetLocal();
+        co_return true;
+    } catch (...) {
+        LoggerService::instance().error(
+            QStringLiteral("wizard.resetLocal: the applicant id stays in the key store until its "
+                           "next use: ")
+                + exceptionText(std::current_exception()),
+            QStringLiteral("WIZ"));
+    }
+    co_return false;
+}
+
+} // namespace
 
 WizardApi WizardApi::service()
 {
@@ -23,7 +44,7 @@ WizardApi WizardApi::service()
     };
     api.isDeviceBlocked = [] { return WizardService::instance().isDeviceBlocked(); };
     api.deviceBlockedUntil = [] { return WizardService::instance().deviceBlockedUntil(); };
-    api.resetLocal = [] { return WizardService::instance().resetLocal(); };
+    api.resetLocal = [] { return wizardApiResetLocal(); };
     api.mitgliedernummer = [] { return WizardService::instance().mitgliedernummer(); };
     return api;
 }

@@ -24,7 +24,7 @@
 // driver, the stage pages and the status screen can be driven by a test or the gallery without
 // a server. The process-wide instance calls WizardService; each function behaves as the
 // service's operation of that name (failures come back as absent results, never as errors,
-// except the local block operations and resetLocal, which pass a failing store on).
+// except the local block operations, which pass a failing store on).
 struct WizardApi
 {
     using Json = nlohmann::ordered_json;
@@ -42,7 +42,9 @@ struct WizardApi
         deleteLeistungsbescheid;
     std::function<QCoro::Task<bool>()> isDeviceBlocked;
     std::function<QCoro::Task<std::optional<QDateTime>>()> deviceBlockedUntil;
-    std::function<QCoro::Task<>()> resetLocal;
+    // Forgets the applicant. False when the key store failed (logged): the id is forgotten in
+    // memory all the same and removed from the store before it is next needed.
+    std::function<QCoro::Task<bool>()> resetLocal;
     // The member number the server reserved, as last handed out; read at every redraw.
     std::function<std::optional<QString>()> mitgliedernummer;
 

@@ -10,11 +10,13 @@
 #include "services/net/http_streamed_response.h"
 #include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
+#include "services/platform/key_store_error.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/preferences_store.h"
 #include "services/wizard/wizard_age.h"
 #include "services/wizard/wizard_answers.h"
 #include "utils/clock.h"
+#include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
 
@@ -63,6 +65,12 @@ const QString wizardTag = QStringLiteral("WIZ");
 constexpr int wizardIdBytes = 16;
 constexpr int wizardMinimumStoredIdLength = 16;
 
+void wizardLateKeyStoreFailure(std::exception_ptr error)
+{
+    LoggerService::instance().warning(
+        QStringLiteral("wizard.id: the key store failed late: ") + exceptionText(error), wizardTag);
+}
+
 QUrl wizardEndpoint(const QString &file)
 {
     return JsonExchange::endpoint(QLatin1String(PlatformIdentity::Endpoint::wizard) + file);
@@ -87,6 +95,7 @@ void WizardService::resetForTests()
     service.m_anonymousId.reset();
     service.m_mitgliedernummer.reset();
     service.m_idInFlight.reset();
+    service.m_removalPending = false;
     service.m_limits = Limits{};
 }
 
@@ -195,8 +204,29 @@ QCoro::Task<QString> WizardService::ensureId()
 
 QCoro::Task<QString> WizardService::loadOrMakeId()
 {
-    const std::optional<QString> stored =
-        co_await secureStorage.read(SecureKeys::wizardAnonymousId);
+    // A locked store may wait for ever on an unlock prompt nobody answers; the wizard's
+    // loading page must not wait with it. The store's work goes on after the limit.
+    std::function<QCoro::Task<QString>()> work = [this] { return readOrMakeStoredId(); };
+    const WaitOutcome<QString> outcome =
+        co_await waitAtMost<QString>(std::move(work), m_limits.keyStore, wizardLateKeyStoreFailure);
+    if (outcome.status == WaitStatus::Failed)
+        std::rethrow_exception(outcome.error);
+    if (outcome.status == WaitStatus::TimedOut)
+        throw KeyStoreError(
+            KeyStoreError::Kind::Unavailable,
+            QStringLiteral("no answer within %1 ms").arg(m_limits.keyStore.count()));
+    co_return *outcome.value;
+}
+
+QCoro::Task<QString> WizardService::readOrMakeStoredId()
+{
+    const QString key = SecureKeys::wizardAnonymousId;
+    if (m_removalPending) {
+        // A withdrawn application's id is never used again: it goes before anything else.
+        co_await secureStorage.remove(key);
+        m_removalPending = false;
+    }
+    const std::optional<QString> stored = co_await secureStorage.read(key);
     if (stored && stored->size() >= wizardMinimumStoredIdLength)
         co_return *stored;
     const QString id = SecureRandom::hex(wizardIdBytes);
@@ -438,8 +468,12 @@ QCoro::Task<bool> WizardService::isDeviceBlocked()
 
 QCoro::Task<> WizardService::resetLocal()
 {
-    const QString key = SecureKeys::wizardAnonymousId;
-    co_await secureStorage.remove(key);
+    // Forgotten here at once, whatever the store does: the next use reads the store again and
+    // removes the id first when this removal failed.
     m_anonymousId.reset();
     m_mitgliedernummer.reset();
+    m_removalPending = true;
+    const QString key = SecureKeys::wizardAnonymousId;
+    co_await secureStorage.remove(key);
+    m_removalPending = false;
 }

@@ -50,6 +50,8 @@ public:
         std::chrono::milliseconds finalize{30000};
         std::chrono::milliseconds uploadHead{60000};
         std::chrono::milliseconds uploadBody{15000};
+        // Reading (or making and storing) the applicant id in the key store.
+        std::chrono::milliseconds keyStore{15000};
     };
 
     // The registration API's rule of success. An answer counts only with the expected status
@@ -68,7 +70,8 @@ public:
     // The applicant id: 32 lower-case hexadecimal digits from 16 secure-random bytes, made
     // once and kept in the secure key store (a stored value shorter than 16 characters is
     // replaced; a longer one names an existing application and stays). Concurrent first calls
-    // share one creation. Key-store failures reach the caller.
+    // share one creation. Key-store failures reach the caller, also a store that has not
+    // answered within limits().keyStore.
     QCoro::Task<QString> ensureId();
 
     QCoro::Task<std::optional<WizardStartResult>> start();
@@ -94,7 +97,8 @@ public:
     // The stored end of the block, or nothing (removes nothing). A failing store throws.
     QCoro::Task<std::optional<QDateTime>> deviceBlockedUntil();
     // Forgets the applicant: removes the id from the key store and forgets the cached id and
-    // member number. The under-16 block stays. A failing key store throws.
+    // member number. The under-16 block stays. A failing key store throws; the id is forgotten
+    // all the same, and its removal is tried again before an id is next needed (ensureId).
     QCoro::Task<> resetLocal();
 
     std::optional<QString> anonymousId() const { return m_anonymousId; }
@@ -116,7 +120,10 @@ private:
 
     WizardService();
 
+    // readOrMakeStoredId under the key-store limit; a store that does not answer in time
+    // fails as KeyStoreError (unavailable).
     QCoro::Task<QString> loadOrMakeId();
+    QCoro::Task<QString> readOrMakeStoredId();
     // Runs ensureId, then posts {"anonymous_id", ...fields} to the endpoint under the limit.
     QCoro::Task<JsonExchange::Answer> post(const char *file, Json fields,
                                            std::chrono::milliseconds limit);
@@ -135,5 +142,7 @@ private:
     std::optional<QString> m_anonymousId;
     std::optional<QString> m_mitgliedernummer;
     std::shared_ptr<IdFlight> m_idInFlight;
+    // The withdrawn applicant's id is still in the key store: removed before the next read.
+    bool m_removalPending = false;
     Limits m_limits;
 };

@@ -9,12 +9,16 @@ bool textRuleMatchesWhole(const QRegularExpression &pattern, const QString &text
     return pattern.match(text).hasMatch();
 }
 
-// Characters, not UTF-16 units: a letter outside the basic plane counts once.
+// Characters, not UTF-16 units: a letter outside the basic plane counts once, and a combining
+// mark belongs to the letter before it, so "é" counts once whether it was typed as one
+// character or as "e" and its accent.
 qsizetype textRuleCharacterCount(const QString &text)
 {
     qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!text.at(i).isLowSurrogate())
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
+            && category != QChar::Mark_Enclosing)
             ++count;
     }
     return count;
@@ -47,37 +51,40 @@ const QRegularExpression &textRulePhonePattern()
 
 WizardTextError WizardTextRules::name(QStringView text)
 {
-    static const QRegularExpression pattern = textRuleUnicode("^[\\p{L}\\s\\-'.]+$");
+    static const QRegularExpression pattern = textRuleUnicode("^(?:\\p{L}\\p{M}*|[\\s\\-'.])+$");
     return textRuleLetters(text, pattern, true, WizardTextError::onlyLetters);
 }
 
 WizardTextError WizardTextRules::optionalName(QStringView text)
 {
-    static const QRegularExpression pattern = textRuleUnicode("^[\\p{L}\\s\\-'.]+$");
+    static const QRegularExpression pattern = textRuleUnicode("^(?:\\p{L}\\p{M}*|[\\s\\-'.])+$");
     return textRuleLetters(text, pattern, false, WizardTextError::onlyLetters);
 }
 
 WizardTextError WizardTextRules::place(QStringView text)
 {
-    static const QRegularExpression pattern = textRuleUnicode("^[\\p{L}\\s\\-'.,/]+$");
+    static const QRegularExpression pattern = textRuleUnicode("^(?:\\p{L}\\p{M}*|[\\s\\-'.,/])+$");
     return textRuleLetters(text, pattern, true, WizardTextError::onlyLetters);
 }
 
 WizardTextError WizardTextRules::word(QStringView text)
 {
-    static const QRegularExpression pattern = textRuleUnicode("^[\\p{L}\\s\\-'.,/()]+$");
+    static const QRegularExpression pattern =
+        textRuleUnicode("^(?:\\p{L}\\p{M}*|[\\s\\-'.,/()])+$");
     return textRuleLetters(text, pattern, true, WizardTextError::onlyLetters);
 }
 
 WizardTextError WizardTextRules::street(QStringView text)
 {
-    static const QRegularExpression pattern = textRuleUnicode("^[\\p{L}0-9\\s\\-'./]+$");
+    static const QRegularExpression pattern =
+        textRuleUnicode("^(?:\\p{L}\\p{M}*|[0-9\\s\\-'./])+$");
     return textRuleLetters(text, pattern, true, WizardTextError::invalidStreet);
 }
 
 WizardTextError WizardTextRules::city(QStringView text)
 {
-    static const QRegularExpression pattern = textRuleUnicode("^[\\p{L}\\s\\-'./,()]+$");
+    static const QRegularExpression pattern =
+        textRuleUnicode("^(?:\\p{L}\\p{M}*|[\\s\\-'./,()])+$");
     return textRuleLetters(text, pattern, true, WizardTextError::onlyLetters);
 }
 

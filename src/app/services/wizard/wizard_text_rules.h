@@ -7,8 +7,9 @@
 
 // The text rules of the personal stages. Each takes the field's text, trims leading and
 // trailing white space and matches the whole rest; the first check that fails gives the error.
-// The letter rules read letters and white space as Unicode does; the phone rules take ASCII
-// digits and white space only.
+// The letter rules read letters and white space as Unicode does, and a letter may carry
+// combining marks (an accent typed on its own, the vowel signs of Devanagari or Thai); the
+// phone rules take ASCII digits and white space only.
 class WizardTextRules
 {
 public:

@@ -303,11 +303,18 @@ MemberCalendarView::Outcome MemberCalendarView::readAnswer(const std::optional<J
         outcome.problem = exceptionText(failure);
         return outcome;
     }
-    // A refusal says so; an answer without "success" is read for its list.
+    // A refusal says so; an answer without "success" is read for its list, when it has one.
     if (const Json *success = ApiResult::member(*answer, "success");
         success && !ApiResult::flagValue(*success)) {
         const QString message = ApiResult::textOr(*answer, "message");
         outcome.problem = message.isEmpty() ? QStringLiteral("success is false") : message;
+        return outcome;
+    }
+    if (!TermineAnswer::isList(*answer)) {
+        QString message = ApiResult::textOr(*answer, "message");
+        if (message.isEmpty())
+            message = ApiResult::textOr(*answer, "error");
+        outcome.problem = message.isEmpty() ? QStringLiteral("no list of appointments") : message;
         return outcome;
     }
     try {

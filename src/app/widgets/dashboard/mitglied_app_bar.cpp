@@ -121,6 +121,7 @@ void MitgliedAppBar::setUnreadChatCount(int count)
     m_chatBadge->setCount(count);
     m_onlineDot->setVisible(count < 1);
     placeMarks();
+    refreshSeason();
 }
 
 void MitgliedAppBar::setUnreadTicketCount(int count)
@@ -128,6 +129,7 @@ void MitgliedAppBar::setUnreadTicketCount(int count)
     m_ticketCount = count;
     m_ticketBadge->setCount(count);
     placeMarks();
+    refreshSeason();
 }
 
 void MitgliedAppBar::setPendingTerminCount(int count)
@@ -135,11 +137,15 @@ void MitgliedAppBar::setPendingTerminCount(int count)
     m_terminCount = count;
     m_terminBadge->setCount(count);
     placeMarks();
+    refreshSeason();
 }
 
 void MitgliedAppBar::refreshSeason()
 {
-    if (SeasonalBackground::isEasterSeason())
+    const bool season = SeasonalBackground::isEasterSeason();
+    if (season == hasBackgroundDecoration())
+        return;
+    if (season)
         setBackgroundDecoration([](QPainter &painter, const QSizeF &area) {
             EasterAppBarPainter().paint(painter, area);
         });
@@ -192,6 +198,7 @@ void MitgliedAppBar::retranslate()
         l10n->logout()};
     for (int i = 0; i < actionCount; ++i)
         MaterialIcons::setToolTip(m_buttons[i], tips[i]);
+    refreshSeason();
 }
 
 QSize MitgliedAppBar::sizeHint() const
@@ -249,6 +256,7 @@ void MitgliedAppBar::applyBand(WidthBand band)
     m_group->adjustSize();
     placeGroup();
     placeMarks();
+    refreshSeason();
 }
 
 void MitgliedAppBar::placeGroup()

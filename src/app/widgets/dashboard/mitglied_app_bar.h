@@ -39,8 +39,9 @@ public:
     int unreadTicketCount() const { return m_ticketCount; }
     int pendingTerminCount() const { return m_terminCount; }
 
-    // Reads the season again (Clock) and adds or removes the Easter decoration. Called when
-    // the bar is shown; the page calls it again when it refreshes itself.
+    // Reads the season again (Clock) and adds or removes the Easter decoration. Called at every
+    // rebuild of the bar: when it is shown, with each count the page sets (the appointment
+    // count comes every minute), at a language switch; the page calls it when it refreshes.
     void refreshSeason();
 
     // Icon size and gap between buttons for a width band: 22/4, 26/6, 30/8.

@@ -268,16 +268,20 @@ QCoro::Task<> MemberTicketDetailsDialog::runUpload()
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    auto *box = new TicketUploadBox;
+    // The box is held here as well: it is closed even when this page went away meanwhile.
+    const QPointer<TicketUploadBox> box = new TicketUploadBox;
     m_uploadBox = box;
     DialogOptions options;
     options.dismissible = false;
     navigator->showDialog(box, options);
 
+    const QString path = picked.first();
+    const qint64 ticketId = m_ticket.id;
     const std::optional<TicketAttachment> stored =
-        co_await m_calls.uploadAttachment(picked.first(), m_ticket.id);
-    if (m_uploadBox)
-        m_uploadBox->done(QDialog::Accepted);
+        co_await m_calls.uploadAttachment(path, ticketId);
+    // Nothing of this page is read before it is known to be shown still.
+    if (box)
+        box->done(QDialog::Accepted);
     if (!shown)
         co_return;
     m_uploadBox = nullptr;

@@ -280,9 +280,14 @@ QCoro::Task<> UpdateDialog::downloadAndInstall()
     // Copied: a dialog closed meanwhile does not stop the download and the hand-over.
     const UpdateInfo info = m_info;
     UpdateService &service = UpdateService::instance();
+    // Named arguments and results: GCC 12 mishandles temporaries of an awaited expression.
+    UpdateService::Progress progress = progressReceiver();
     const std::optional<QString> path =
-        co_await service.downloadUpdate(info.downloadUrl, progressReceiver(), info.sha256);
-    if (path && co_await service.launchInstaller(*path))
+        co_await service.downloadUpdate(info.downloadUrl, std::move(progress), info.sha256);
+    bool launched = false;
+    if (path)
+        launched = co_await service.launchInstaller(*path);
+    if (launched)
         co_return; // stays in its downloading look
     if (!shown)
         co_return;

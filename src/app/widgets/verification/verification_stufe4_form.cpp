@@ -25,7 +25,7 @@ VerificationStufe4Form::VerificationStufe4Form(QWidget *parent)
     m_dayCaption->setFont(Theme::font(12.0 / 14.0, QFont::Medium));
     rows->addWidget(m_dayCaption);
     m_day = new QComboBox(this);
-    m_day->addItem(QString(), QVariant());
+    // Days only, no blank entry: while no day is stored none is selected.
     for (int day = WizardPaymentDay::first; day <= WizardPaymentDay::last; ++day)
         m_day->addItem(
             MaterialIcons::icon(QStringLiteral("calendar_today"), QColor::fromRgb(0xFF4A90D9), 18),
@@ -69,7 +69,7 @@ void VerificationStufe4Form::applyEditable(bool editable)
 void VerificationStufe4Form::showDay()
 {
     const QSignalBlocker block(m_day);
-    m_day->setCurrentIndex(m_tag ? m_day->findData(*m_tag) : 0);
+    m_day->setCurrentIndex(m_tag ? m_day->findData(*m_tag) : -1);
     m_reminder->setVisible(m_tag.has_value());
     if (const AppLocalizations *l10n = AppLocalizations::of(this); l10n && m_tag)
         m_reminder->setText(l10n->paymentDayReminder(*m_tag));
@@ -88,7 +88,7 @@ void VerificationStufe4Form::retranslate()
         choices[i]->setTitle(titles[i]);
     m_dayCaption->setText(l10n->paymentDayLabel());
     m_day->setAccessibleName(l10n->paymentDayLabel());
-    for (int i = 1; i < m_day->count(); ++i)
+    for (int i = 0; i < m_day->count(); ++i)
         m_day->setItemText(i, l10n->dayOfMonth(m_day->itemData(i).toInt()));
     saveButton()->retranslate();
     showDay();

@@ -12,18 +12,27 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace {
 
 // A light red that reads on the wizard's blues.
 constexpr QRgb textFieldErrorColor = 0xFFFF8A80;
 constexpr QRgb textFieldInkColor = 0xFF0D47A1;
 
-// Drops what a phone number cannot hold, wherever it comes from (typing, pasting); the cursor
-// keeps its place among the characters that stay.
+// Drops what a phone number cannot hold, wherever it comes from (typing, pasting), and only
+// then keeps the field to its maximum: a pasted "Mobil: +49 170 1234567" loses its letters,
+// not its last digits. What was there before stays; only the new text is cut to fit, so a
+// character typed into a full field is refused. The cursor keeps its place among the
+// characters that stay.
 class PhoneCharacterFilter : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    PhoneCharacterFilter(const WizardTextField *field, QObject *parent)
+        : QValidator(parent)
+        , m_field(field)
+        , m_accepted(field->text())
+    {}
 
     State validate(QString &input, int &pos) const override
     {
@@ -37,10 +46,33 @@ public:
             if (i < pos)
                 ++cursor;
         }
+        const int limit = m_field->maxLength();
+        if (kept.size() > limit) {
+            // The text that came in is what differs from the text accepted last.
+            qsizetype prefix = 0;
+            const qsizetype common = std::min(kept.size(), m_accepted.size());
+            while (prefix < common && kept.at(prefix) == m_accepted.at(prefix))
+                ++prefix;
+            qsizetype suffix = 0;
+            while (suffix < common - prefix
+                   && kept.at(kept.size() - 1 - suffix)
+                          == m_accepted.at(m_accepted.size() - 1 - suffix))
+                ++suffix;
+            const qsizetype room = std::max<qsizetype>(0, limit - prefix - suffix);
+            const qsizetype added = kept.size() - prefix - suffix;
+            kept = kept.left(prefix) + kept.mid(prefix, std::min(room, added)) + kept.right(suffix);
+            kept.truncate(limit);
+            cursor = int(std::min<qsizetype>(prefix + std::min(room, added), kept.size()));
+        }
         input = kept;
         pos = cursor;
+        m_accepted = kept;
         return Acceptable;
     }
+
+private:
+    const WizardTextField *m_field;
+    mutable QString m_accepted;
 };
 
 QLabel *textFieldLabel(const QFont &font, QRgb color)
@@ -131,13 +163,16 @@ void WizardTextField::setIconName(const QString &name)
 
 void WizardTextField::setMaxLength(int length)
 {
-    m_edit->setMaxLength(length);
+    m_maxLength = length;
+    // A phone field keeps to its maximum itself, after dropping what is no phone character:
+    // the line edit would cut a paste before the filter sees it.
+    m_edit->setMaxLength(m_phoneOnly ? unlimitedLength : length);
     refreshCounter();
 }
 
 int WizardTextField::maxLength() const
 {
-    return m_edit->maxLength();
+    return m_maxLength;
 }
 
 void WizardTextField::setCounterVisible(bool visible)
@@ -148,7 +183,9 @@ void WizardTextField::setCounterVisible(bool visible)
 
 void WizardTextField::setPhoneCharactersOnly(bool phoneOnly)
 {
-    m_edit->setValidator(phoneOnly ? new PhoneCharacterFilter(m_edit) : nullptr);
+    m_phoneOnly = phoneOnly;
+    m_edit->setValidator(phoneOnly ? new PhoneCharacterFilter(this, m_edit) : nullptr);
+    setMaxLength(m_maxLength);
 }
 
 QString WizardTextField::text() const
@@ -188,6 +225,6 @@ void WizardTextField::retranslate()
 
 void WizardTextField::refreshCounter()
 {
-    m_counter->setText(QStringLiteral("%1/%2").arg(m_edit->text().size()).arg(m_edit->maxLength()));
+    m_counter->setText(QStringLiteral("%1/%2").arg(m_edit->text().size()).arg(m_maxLength));
     m_counter->setVisible(m_counterVisible);
 }

@@ -16,7 +16,7 @@ class QLineEdit;
 // input with an optional leading sign, then the help text (a few lines at most), the counter
 // of typed characters against the maximum, and the red message of a refused text. The field
 // refuses text beyond its maximum; a phone field drops every character a phone number cannot
-// hold, typed or pasted.
+// hold, typed or pasted, before it cuts a paste to the maximum.
 //
 // validate() runs the field's rule on the text and shows its message; the message stays until
 // the next validate(), whatever is typed meanwhile, and follows a language switch.
@@ -67,6 +67,10 @@ private:
     Rule m_rule;
     WizardTextError m_error = WizardTextError::none;
     QString m_iconName;
+    // QLineEdit's own default maximum.
+    static constexpr int unlimitedLength = 32767;
+    int m_maxLength = unlimitedLength;
+    bool m_phoneOnly = false;
     bool m_counterVisible = true;
     int m_helperLines = 3;
 };
