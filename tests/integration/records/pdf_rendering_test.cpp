@@ -10,6 +10,7 @@
 #include "widgets/records/pdf_viewer_body.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -61,10 +62,40 @@ protected:
         return shot.convertToFormat(QImage::Format_RGB32);
     }
 
-    static bool mapped(const char *library)
+    static bool mapped(const char *library) { return !mappedPath(library).isEmpty(); }
+
+    // The file of a library mapped into this process, found by a piece of its name.
+    static QString mappedPath(const char *library)
     {
         QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+        if (!maps.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            if (line.contains(library))
+                return QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        }
+        return {};
+    }
+
+    // The functions a library exports, by their mangled names, but the standard library's
+    // templates, which every library built with it carries alike.
+    static QSet<QString> exportedFunctions(const QString &library)
+    {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"),
+                 {QStringLiteral("-D"), QStringLiteral("--defined-only"), library});
+        EXPECT_TRUE(nm.waitForFinished(30000));
+        QSet<QString> names;
+        for (const QString &line : QString::fromLatin1(nm.readAllStandardOutput()).split('\n')) {
+            const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (fields.size() != 3 || (fields.at(1) != "T" && fields.at(1) != "W"))
+                continue;
+            const QString &name = fields.at(2);
+            if (!name.startsWith("_ZNSt") && !name.startsWith("_ZNKSt") && !name.startsWith("_ZSt")
+                && !name.startsWith("_ZN9__gnu_cxx"))
+                names.insert(name);
+        }
+        return names;
     }
 
     QTemporaryDir dir;
@@ -219,6 +250,23 @@ TEST_F(PdfRenderingTest, UnreadableFilesShowTheBrokenFace)
         EXPECT_TRUE(body.isBroken()) << row.name;
         EXPECT_EQ(body.pageCount(), 0) << row.name;
     }
+}
+
+// Poppler calls its own exported functions through the global scope, where the app library
+// comes first: a function of the app's with the same name would run instead (the app's "Page"
+// widget once destroyed Poppler's pages).
+TEST_F(PdfRenderingTest, TheAppLibraryTakesOverNoneOfPopplersFunctions)
+{
+    const PdfViewerBody body(file("a.pdf", TestFiles::pdf(1)));
+    const QString app = mappedPath("/libApp.so");
+    const QString poppler = mappedPath("/libpoppler.so");
+    ASSERT_FALSE(app.isEmpty());
+    ASSERT_FALSE(poppler.isEmpty());
+    const QSet<QString> popplers = exportedFunctions(poppler);
+    ASSERT_GT(popplers.size(), 1000);
+    const QSet<QString> shared = exportedFunctions(app) & popplers;
+    EXPECT_TRUE(shared.isEmpty())
+        << QStringList(shared.cbegin(), shared.cend()).join(QStringLiteral(", ")).toStdString();
 }
 
 // Nothing of Poppler is in the process until the first PDF opens: the renderer is a plug-in.

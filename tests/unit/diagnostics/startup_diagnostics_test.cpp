@@ -275,7 +275,7 @@ TEST_F(StartupDiagnosticsTest, AFailureIsFollowedByTheStackWhereItsErrorWasMade)
     // Made in the library: its module, and the functions' names from its symbol table.
     const QString made8 = stackLinesAfter(QStringLiteral("FAIL  Decode.step")).join('\n');
     EXPECT_TRUE(made8.contains(QStringLiteral("libApp.so+0x"))) << made8.toStdString();
-    EXPECT_TRUE(made8.contains(QStringLiteral(" HttpResponse::decodeJson() const")))
+    EXPECT_TRUE(made8.contains(QStringLiteral(" NetworkError::format(QString const&)")))
         << made8.toStdString();
     EXPECT_FALSE(made8.contains(QStringLiteral("StackTrace::capture"))) << made8.toStdString();
 }

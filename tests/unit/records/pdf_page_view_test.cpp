@@ -138,17 +138,17 @@ TEST_F(PdfPageViewTest, OnlyWhatShowsIsAskedForAndAJumpDropsTheRest)
 TEST_F(PdfPageViewTest, DrawnPiecesShowOnWhitePagesOnAGreyGroundAndTheCacheStaysBounded)
 {
     open(300, {1200, 700});
-    const QColor ground = view->palette().color(QPalette::Dark);
+    const QRgb ground = view->palette().color(QPalette::Dark).rgb();
     const QRect page = view->pageRectInViewport(0);
     // Centred, with the ground on both sides; white until drawn.
     EXPECT_NEAR(page.center().x(), view->viewport()->width() / 2, 1);
     QImage shot = paint();
-    EXPECT_EQ(shot.pixelColor(page.left() / 2, 300), ground);
+    EXPECT_EQ(shot.pixel(page.left() / 2, 300), ground);
     EXPECT_EQ(shot.pixelColor(page.center().x(), 300), QColor(Qt::white));
     fake->deliver(Qt::blue);
     shot = paint();
     EXPECT_EQ(shot.pixelColor(page.center().x(), 300), QColor(Qt::blue));
-    EXPECT_EQ(shot.pixelColor((page.right() + view->viewport()->width()) / 2, 300), ground);
+    EXPECT_EQ(shot.pixel((page.right() + view->viewport()->width()) / 2, 300), ground);
 
     // Through the whole document, each screen drawn: the cache never holds more than its bound,
     // though far more was drawn.
@@ -178,17 +178,27 @@ TEST_F(PdfPageViewTest, ZoomStaysWithinItsLimitsAndKeepsTheSpotUnderTheAnchor)
     EXPECT_DOUBLE_EQ(view->zoom(), PdfPageView::minimumZoom);
     view->setZoom(1.0);
 
-    bar()->setValue(documentY(5) + 200);
-    const QPointF anchor(300, 250);
-    const QRect before = view->pageRectInViewport(5);
-    ASSERT_TRUE(before.contains(anchor.toPoint()));
-    const QPointF fraction((anchor.x() - before.left()) / before.width(),
-                           (anchor.y() - before.top()) / before.height());
-    view->setZoom(3.0, anchor);
-    const QRect after = view->pageRectInViewport(5);
-    EXPECT_NEAR(after.left() + fraction.x() * after.width(), anchor.x(), 1.5);
-    EXPECT_NEAR(after.top() + fraction.y() * after.height(), anchor.y(), 1.5);
-    EXPECT_NEAR(after.width(), 3.0 * before.width(), 3);
+    // Right to left the horizontal bar runs the other way; the spot stays all the same.
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        view->setLayoutDirection(direction);
+        view->setZoom(1.5);
+        bar()->setValue(documentY(5) + 200);
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 3);
+        for (const qreal zoom : {3.0, 1.25}) {
+            const QPointF anchor(420, 250);
+            const QRect before = view->pageRectInViewport(5);
+            ASSERT_TRUE(before.contains(anchor.toPoint()));
+            const QPointF fraction((anchor.x() - before.left()) / before.width(),
+                                   (anchor.y() - before.top()) / before.height());
+            view->setZoom(zoom, anchor);
+            const QRect after = view->pageRectInViewport(5);
+            EXPECT_NEAR(after.left() + fraction.x() * after.width(), anchor.x(), 1.5);
+            EXPECT_NEAR(after.top() + fraction.y() * after.height(), anchor.y(), 1.5);
+            EXPECT_NEAR(after.width() / qreal(before.width()), zoom / (zoom == 3.0 ? 1.5 : 3.0),
+                        0.01);
+        }
+    }
 }
 
 TEST_F(PdfPageViewTest, AfterAZoomThePreviousPiecesStandInUntilTheNewOnesArrive)

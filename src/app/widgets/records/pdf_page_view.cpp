@@ -95,7 +95,17 @@ QSize PdfPageView::devicePageSize(int page, qreal scale) const
 
 QPoint PdfPageView::scrollOffset() const
 {
-    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // Right to left, the horizontal bar starts at the right: its value counts from there.
+    const QScrollBar *bar = horizontalScrollBar();
+    const int x = isRightToLeft() ? bar->maximum() - bar->value() : bar->value();
+    return QPoint(x, verticalScrollBar()->value());
+}
+
+void PdfPageView::scrollTo(QPoint offset)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setValue(isRightToLeft() ? bar->maximum() - offset.x() : offset.x());
+    verticalScrollBar()->setValue(offset.y());
 }
 
 QRect PdfPageView::pageRectInViewport(int page) const
@@ -120,8 +130,7 @@ void PdfPageView::setZoom(qreal zoom, std::optional<QPointF> anchor)
     m_layout.setPixelsPerPoint(pixelsPerPoint());
     updateLayout();
     const QPointF moved = QPointF(m_layout.pageRect(page).topLeft()) + onPage * pixelsPerPoint();
-    horizontalScrollBar()->setValue(int(std::lround(moved.x() - at.x())));
-    verticalScrollBar()->setValue(int(std::lround(moved.y() - at.y())));
+    scrollTo(QPoint(int(std::lround(moved.x() - at.x())), int(std::lround(moved.y() - at.y()))));
     viewport()->update();
 }
 

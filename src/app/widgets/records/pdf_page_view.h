@@ -59,7 +59,9 @@ private:
     // Device pixels per point: the scale pieces are drawn at.
     qreal deviceScale() const;
     QSize devicePageSize(int page, qreal scale) const;
+    // The document's point at the viewport's top-left corner.
     QPoint scrollOffset() const;
+    void scrollTo(QPoint offset);
     void updateLayout();
     void tileArrived(const PdfTile &tile, const QImage &image);
     void paintPage(QPainter &painter, int page, QList<PdfTile> &missing);
