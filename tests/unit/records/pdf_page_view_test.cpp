@@ -178,11 +178,16 @@ TEST_F(PdfPageViewTest, ZoomStaysWithinItsLimitsAndKeepsTheSpotUnderTheAnchor)
     EXPECT_DOUBLE_EQ(view->zoom(), PdfPageView::minimumZoom);
     view->setZoom(1.0);
 
-    // Right to left the horizontal bar runs the other way; the spot stays all the same.
+    // Right to left as left to right: a page is not mirrored.
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
         view->setLayoutDirection(direction);
         view->setZoom(1.5);
+        // Wider than the window, the page starts at its left edge.
+        view->horizontalScrollBar()->setValue(0);
+        EXPECT_EQ(view->pageRectInViewport(0).left(), PdfPageLayout::margin);
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        EXPECT_EQ(view->pageRectInViewport(0).left(), PdfPageLayout::margin - 20);
         bar()->setValue(documentY(5) + 200);
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 3);
         for (const qreal zoom : {3.0, 1.25}) {

@@ -64,6 +64,9 @@ PdfPageView::PdfPageView(std::unique_ptr<PdfDocument> document, QWidget *parent)
     m_layout.setPageSizes(std::move(sizes));
     m_layout.setPixelsPerPoint(pixelsPerPoint());
     connect(m_document.get(), &PdfDocument::tileRendered, this, &PdfPageView::tileArrived);
+    // A page is not mirrored in a right-to-left window: across, the document reads as it was
+    // made, from its left edge, and its bar with it.
+    horizontalScrollBar()->setLayoutDirection(Qt::LeftToRight);
     horizontalScrollBar()->setSingleStep(kScrollStep);
     verticalScrollBar()->setSingleStep(kScrollStep);
     updateLayout();
@@ -95,16 +98,12 @@ QSize PdfPageView::devicePageSize(int page, qreal scale) const
 
 QPoint PdfPageView::scrollOffset() const
 {
-    // Right to left, the horizontal bar starts at the right: its value counts from there.
-    const QScrollBar *bar = horizontalScrollBar();
-    const int x = isRightToLeft() ? bar->maximum() - bar->value() : bar->value();
-    return QPoint(x, verticalScrollBar()->value());
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
 void PdfPageView::scrollTo(QPoint offset)
 {
-    QScrollBar *bar = horizontalScrollBar();
-    bar->setValue(isRightToLeft() ? bar->maximum() - offset.x() : offset.x());
+    horizontalScrollBar()->setValue(offset.x());
     verticalScrollBar()->setValue(offset.y());
 }
 
@@ -182,6 +181,12 @@ void PdfPageView::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_End:
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left
+                                                 ? QAbstractSlider::SliderSingleStepSub
+                                                 : QAbstractSlider::SliderSingleStepAdd);
         return;
     case Qt::Key_Space:
         bar->triggerAction(event->modifiers() & Qt::ShiftModifier
