@@ -15,10 +15,11 @@ class PdfDocument;
 
 // A PDF's pages one below the other on a grey ground, each centred, scrolled by the wheel and
 // the keys (arrows, Page Up/Down, Space, Home, End); Ctrl with the wheel zooms about the
-// pointer. Pages are never mirrored, also not in a right-to-left window. Only what shows is drawn: the visible part of each page is asked of the document in
-// square pieces, which it draws off the GUI thread, and the drawn pieces are kept in a cache of
-// bounded size. Until a piece arrives its page shows white, or the same spot at the previous
-// zoom, enlarged or reduced.
+// pointer. Pages are never mirrored, also not in a right-to-left window. Only what shows is
+// drawn: the visible part of each page is asked of the document in square pieces, which it
+// draws off the GUI thread, and the drawn pieces are kept in a cache of bounded size. Until a
+// piece arrives its page shows white, or the same spot at the previous zoom, enlarged or
+// reduced.
 class PdfPageView : public QAbstractScrollArea
 {
     Q_OBJECT
