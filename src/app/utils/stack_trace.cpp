@@ -39,17 +39,35 @@ QString frameLine(void *address)
 
 } // namespace
 
+StackTrace StackTrace::fromFrames(void *const *frames, int count)
+{
+    StackTrace trace;
+    trace.m_count = std::clamp(count, 0, maximumFrames);
+    std::copy(frames, frames + trace.m_count, trace.m_frames.begin());
+    return trace;
+}
+
 StackTrace StackTrace::capture(int skip)
 {
     std::array<void *, maximumFrames + 8> frames{};
     const int taken = ::backtrace(frames.data(), int(frames.size()));
     // The first frame is this function's own.
     const int from = std::min(taken, 1 + std::max(0, skip));
-    StackTrace trace;
-    trace.m_count = std::min(maximumFrames, taken - from);
-    for (int i = 0; i < trace.m_count; ++i)
-        trace.m_frames[i] = frames[from + i];
-    return trace;
+    return fromFrames(frames.data() + from, taken - from);
+}
+
+StackTrace StackTrace::captureFrom(const void *returnAddress)
+{
+    std::array<void *, maximumFrames + 8> frames{};
+    const int taken = ::backtrace(frames.data(), int(frames.size()));
+    int from = 1;
+    for (int i = 1; i < taken; ++i) {
+        if (frames[i] == returnAddress) {
+            from = i;
+            break;
+        }
+    }
+    return fromFrames(frames.data() + from, taken - from);
 }
 
 StackTrace StackTrace::of(std::exception_ptr error, const StackTrace &fallback)

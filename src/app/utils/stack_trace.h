@@ -15,6 +15,9 @@ public:
 
     // The stack of the function that calls this, leaving out `skip` more frames of its own.
     [[gnu::noinline]] static StackTrace capture(int skip = 0);
+    // The stack from the frame that returns to `returnAddress` on: a function that passes its
+    // own __builtin_return_address(0) leaves itself out, however the compiler arranged it.
+    [[gnu::noinline]] static StackTrace captureFrom(const void *returnAddress);
     // The stack kept by one of the app's own exceptions (TracedError), else `fallback`.
     static StackTrace of(std::exception_ptr error, const StackTrace &fallback);
 
@@ -27,6 +30,8 @@ public:
     QString text() const { return lines().join(QLatin1Char('\n')); }
 
 private:
+    static StackTrace fromFrames(void *const *frames, int count);
+
     std::array<void *, maximumFrames> m_frames{};
     int m_count = 0;
 };

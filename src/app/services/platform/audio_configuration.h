@@ -22,8 +22,6 @@ public:
         QString role;
         // Whether the sounds play over other audio rather than pausing or lowering it.
         bool mixesWithOthers = true;
-
-        bool operator==(const Settings &other) const = default;
     };
 
     // The settings the player uses for its streams now.
