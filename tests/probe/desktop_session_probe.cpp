@@ -2,7 +2,8 @@
 // the real platform service on a real X display, driven through a fixed scenario. It prints
 // what it sees; the test reads those lines and the exit code. The scenario ends the way a user
 // would end the program (the tray's quit entry, or closing without a tray); a watchdog turns a
-// program that does not end into exit code 3.
+// program that does not end into exit code 3. The scenario "screens" only prints the screens the
+// screen information reads.
 #include "app/mitglied_application.h"
 #include "plugins/linux_facilities.h"
 #include "plugins/linux_system_tray.h"
@@ -11,6 +12,7 @@
 #include "services/platform/host_window.h"
 #include "services/platform/platform_factory.h"
 #include "services/platform/platform_registry.h"
+#include "services/platform/screen_information.h"
 
 #include <QAction>
 #include <QCoroTimer>
@@ -140,9 +142,17 @@ int main(int argc, char **argv)
     MitgliedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
 
+    registerLinuxFacilities(PlatformRegistry::instance());
+    if (argc > 1 && std::strcmp(argv[1], "screens") == 0) {
+        // What the screen information reads of the display.
+        for (const auto &screen : PlatformRegistry::instance().get<ScreenInformation>()->screens())
+            std::printf("probe: screen %dx%d ratio=%g refresh=%g\n", screen.size.width(),
+                        screen.size.height(), screen.devicePixelRatio, screen.refreshRate);
+        return 0;
+    }
+
     QMainWindow window;
     window.setCentralWidget(new QWidget());
-    registerLinuxFacilities(PlatformRegistry::instance());
     HostWindow::set(&window);
     window.show();
 

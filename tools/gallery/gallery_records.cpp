@@ -3,9 +3,12 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
+#include "plugins/linux_pdf_renderer.h"
 #include "screens/records/file_viewer.h"
 #include "services/api/member_status.h"
+#include "services/platform/platform_registry.h"
 #include "services/records/records_service.h"
+#include "support/pdf_fixtures.h"
 #include "support/tab_host_dialog.h"
 #include "support/test_files.h"
 #include "widgets/kit/navigator.h"
@@ -281,12 +284,33 @@ GALLERY_ENTRY(recordsWarningsList, "records_warnings_list")
     galleryHost(scene, new VerwarnungenTab());
 }
 
+namespace {
+
+// The real renderer, as the host registers it: the pages as Poppler draws them.
+void galleryPdfRenderer()
+{
+    if (!PlatformRegistry::instance().find<PdfRenderer>())
+        PlatformRegistry::instance().set<PdfRenderer>(std::make_shared<LinuxPdfRenderer>());
+}
+
+} // namespace
+
 GALLERY_ENTRY(viewerPdf, "viewer_pdf")
 {
+    galleryPdfRenderer();
     scene.push(new FileViewer(galleryFile("bescheid (1).pdf", TestFiles::pdf(2)),
                               QStringLiteral("../../Beitragsbescheid 2025.pdf")));
-    // QtPdf draws its pages on a thread of its own.
-    scene.settle(std::chrono::milliseconds(800));
+    // The pages are drawn on a thread of their own.
+    scene.settle(std::chrono::milliseconds(1500));
+}
+
+// A filled-in form with the board's highlight and note.
+GALLERY_ENTRY(viewerPdfForm, "viewer_pdf_form")
+{
+    galleryPdfRenderer();
+    scene.push(new FileViewer(galleryFile("antrag.pdf", PdfFixtures::filledForm().pdf),
+                              QStringLiteral("Antrag auf Beitragsermäßigung.pdf")));
+    scene.settle(std::chrono::milliseconds(1500));
 }
 
 GALLERY_ENTRY(viewerImage, "viewer_image")
@@ -303,6 +327,7 @@ GALLERY_ENTRY(viewerBrokenImage, "viewer_broken_image")
 
 GALLERY_ENTRY(viewerBrokenPdf, "viewer_broken_pdf")
 {
+    galleryPdfRenderer();
     scene.push(
         new FileViewer(galleryFile("kaputt.pdf", "%PDF-1.4 kaputt"), QStringLiteral("kaputt.pdf")));
 }

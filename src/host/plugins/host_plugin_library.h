@@ -6,8 +6,9 @@
 
 class QObject;
 
-// Finds and loads one of the host's plug-in libraries (the web engine, WebRTC) on first use, so
-// nothing of their heavy libraries is mapped into the process before it is needed.
+// Finds and loads one of the host's plug-in libraries (the web engine, WebRTC, the PDF renderer)
+// on first use, so nothing of their heavy libraries is mapped into the process before it is
+// needed.
 class HostPluginLibrary
 {
 public:

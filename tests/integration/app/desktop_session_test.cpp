@@ -2,6 +2,7 @@
 // any. The program under test is a stand-in for the host (tests/probe), because ending the
 // process is part of what is checked.
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,21 @@ TEST_F(DesktopSessionTest, WithoutATrayClosingQuits)
     // It ended at the close, before the scenario looked again.
     EXPECT_FALSE(out.contains("after close"));
     EXPECT_FALSE(out.contains("watchdog"));
+}
+
+TEST_F(DesktopSessionTest, ScreenInformationReadsTheDisplay)
+{
+    const QString out = runProbe("screens");
+    SCOPED_TRACE(out.toStdString());
+    EXPECT_EQ(probe.process.exitCode(), 0);
+    // The one screen of the display the test started, with its size; an X display's pixels are
+    // device pixels, and a mode has a refresh rate.
+    const QRegularExpression screen(
+        QStringLiteral(R"(probe: screen 1920x1080 ratio=1 refresh=(\d+(\.\d+)?)\n)"));
+    const QRegularExpressionMatch match = screen.match(out);
+    ASSERT_TRUE(match.hasMatch());
+    EXPECT_GT(match.captured(1).toDouble(), 0);
+    EXPECT_EQ(out.count(QStringLiteral("probe: screen ")), 1);
 }
 
 } // namespace desktop_session_test

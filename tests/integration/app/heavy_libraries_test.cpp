@@ -1,8 +1,8 @@
-// After start-up the program has neither QtWebEngine nor GStreamer in its address space: the
-// web view and the call engine are plug-ins loaded when first opened, so a start that opens
-// neither never maps them. Checked on the real program, with the private session's key store and
-// the fake backend, once its first page has been painted; and in this process, before and after
-// a first call.
+// After start-up the program has neither QtWebEngine, GStreamer nor a PDF library in its address
+// space: the web view, the call engine and the PDF renderer are plug-ins loaded when first used,
+// so a start that uses none of them never maps them (nor does the app library need one). Checked
+// on the real program, with the private session's key store and the fake backend, once its first
+// page has been painted; and in this process, before and after a first call.
 #include "fake_backend.h"
 #include "plugins/linux_facilities.h"
 #include "services/api/api_service.h"
@@ -37,7 +37,7 @@ struct HostProgram
 
 } // namespace heavy_libraries_test
 
-TEST(HeavyLibrariesTest, NeitherWebEngineNorGStreamerIsMappedAfterStartUp)
+TEST(HeavyLibrariesTest, NoWebEngineGStreamerOrPdfLibraryIsMappedAfterStartUp)
 {
     FakeBackend backend;
     ASSERT_TRUE(backend.start());
@@ -77,7 +77,8 @@ TEST(HeavyLibrariesTest, NeitherWebEngineNorGStreamerIsMappedAfterStartUp)
     QByteArray heavy;
     for (const QByteArray &line : lines) {
         appMapped = appMapped || line.contains("/libApp.so");
-        if (line.contains("libQt6WebEngine") || line.contains("/libgst"))
+        if (line.contains("libQt6WebEngine") || line.contains("/libgst")
+            || line.contains("/libpoppler") || line.contains("/libQt6Pdf"))
             heavy += line + '\n';
     }
     // The map read is the program's own.

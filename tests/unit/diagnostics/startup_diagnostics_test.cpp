@@ -1,5 +1,7 @@
 #include "services/core/app_settings.h"
 #include "services/diagnostics/startup_diagnostics.h"
+#include "services/net/http_response.h"
+#include "services/net/network_error.h"
 #include "support/backend_environment.h"
 #include "support/run_task.h"
 #include "utils/aes_gcm.h"
@@ -81,6 +83,41 @@ QCoro::Task<int> throwsAfter(std::chrono::milliseconds delay)
 {
     co_await QCoro::sleepFor(delay);
     throw std::runtime_error("device registration broke");
+}
+
+// An answer that is no JSON, decoded inside the app library: the error is made there.
+QCoro::Task<int> decodesGarbageAfter(std::chrono::milliseconds delay)
+{
+    co_await QCoro::sleepFor(delay);
+    HttpResponse response;
+    response.body = "<html>kein JSON</html>";
+    co_return int(response.decodeJson().size());
+}
+
+QCoro::Task<int> timesOutItselfAfter(std::chrono::milliseconds delay)
+{
+    co_await QCoro::sleepFor(delay);
+    throw NetworkError::timedOut(delay, QUrl(QStringLiteral("https://127.0.0.1:9/api")));
+}
+
+// The log's texts after the line that ends with `marker`, up to the next that does not begin
+// with five blanks.
+QStringList stackLinesAfter(const QString &marker)
+{
+    const QStringList entries = StartupDiagnostics::entries();
+    QStringList lines;
+    bool found = false;
+    for (const QString &entry : entries) {
+        const QString text = entry.section(QStringLiteral("] "), 1);
+        if (found) {
+            if (!text.startsWith(QStringLiteral("     ")))
+                break;
+            lines.append(text);
+        } else {
+            found = text.contains(marker);
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -214,6 +251,47 @@ TEST_F(StartupDiagnosticsTest, StepOutcomesAreLoggedWithLabelAndDuration)
         << log.toStdString();
 }
 
+TEST_F(StartupDiagnosticsTest, AFailureIsFollowedByTheStackWhereItsErrorWasMade)
+{
+    StartupDiagnostics::init();
+    // One of the app's own errors keeps the stack where it was made; any other error gets the
+    // stack where the step's runner caught it.
+    auto made = runTask(StartupDiagnostics::stepWithTimeout<int>(
+        QStringLiteral("Decode.step"), 3s, [] { return decodesGarbageAfter(5ms); }));
+    EXPECT_FALSE(made.has_value());
+    auto caught = runTask(StartupDiagnostics::stepWithTimeout<int>(
+        QStringLiteral("Broken.step"), 3s, [] { return throwsAfter(5ms); }));
+    EXPECT_FALSE(caught.has_value());
+
+    static const QRegularExpression frame(QStringLiteral(R"(^     \S+\+0x[0-9a-f]+( \S.*)?$)"));
+    for (const char *label : {"FAIL  Decode.step", "FAIL  Broken.step"}) {
+        SCOPED_TRACE(label);
+        const QStringList lines = stackLinesAfter(QString::fromLatin1(label));
+        EXPECT_GE(lines.size(), 1);
+        EXPECT_LE(lines.size(), 8);
+        for (const QString &line : lines)
+            EXPECT_TRUE(frame.match(line).hasMatch()) << line.toStdString();
+    }
+    // Made in the library: its module, and the functions' names from its symbol table.
+    const QString made8 = stackLinesAfter(QStringLiteral("FAIL  Decode.step")).join('\n');
+    EXPECT_TRUE(made8.contains(QStringLiteral("libApp.so+0x"))) << made8.toStdString();
+    EXPECT_TRUE(made8.contains(QStringLiteral(" NetworkError::format(QString const&)")))
+        << made8.toStdString();
+    EXPECT_FALSE(made8.contains(QStringLiteral("StackTrace::capture"))) << made8.toStdString();
+}
+
+TEST_F(StartupDiagnosticsTest, ATimeoutHasNoStackLines)
+{
+    StartupDiagnostics::init();
+    // The step's own time-out error counts as a time-out too.
+    auto result = runTask(StartupDiagnostics::stepWithTimeout<int>(
+        QStringLiteral("Probe.step"), 3s, [] { return timesOutItselfAfter(5ms); }));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(
+        StartupDiagnostics::entries().last().contains(QStringLiteral("TIMEOUT  Probe.step")))
+        << StartupDiagnostics::entries().last().toStdString();
+}
+
 TEST_F(StartupDiagnosticsTest, OverrunIsLoggedAsTimeoutAndTheWorkStillCompletes)
 {
     StartupDiagnostics::init();
@@ -226,6 +304,7 @@ TEST_F(StartupDiagnosticsTest, OverrunIsLoggedAsTimeoutAndTheWorkStillCompletes)
     EXPECT_FALSE(result.has_value());
     EXPECT_FALSE(completed) << "the caller stops waiting at the budget";
     const QString last = StartupDiagnostics::entries().last();
+    // The last line: no stack lines follow a time-out.
     EXPECT_TRUE(last.contains(QStringLiteral("  ✗ TIMEOUT  Slow.step  ("))) << last.toStdString();
     EXPECT_TRUE(waitUntil([&] { return completed; }, 3s)) << "an overrun step is not cancelled";
 }

@@ -1,8 +1,10 @@
 #include "l10n/app_localizations.h"
 #include "screens/records/file_viewer.h"
 #include "services/platform/launcher.h"
+#include "services/platform/pdf_renderer.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_launcher.h"
+#include "support/fake_pdf_renderer.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
@@ -15,6 +17,7 @@
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
 #include "widgets/records/image_viewer_body.h"
+#include "widgets/records/pdf_page_view.h"
 #include "widgets/records/pdf_viewer_body.h"
 
 #include <QAbstractScrollArea>
@@ -100,6 +103,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         launcher->launchableSchemes = {QStringLiteral("file")};
         PlatformRegistry::instance().set<Launcher>(launcher);
+        PlatformRegistry::instance().set<PdfRenderer>(pdfRenderer);
         navigator = showNavigator(window, {800, 600}, new Page());
         // The viewer opens above an open dialog, as the documents tab's is.
         auto *tab = new QWidget();
@@ -112,6 +116,7 @@ protected:
     {
         delete navigator;
         PlatformRegistry::instance().remove<Launcher>();
+        PlatformRegistry::instance().remove<PdfRenderer>();
     }
 
     QString file(const char *name, const QByteArray &bytes)
@@ -126,6 +131,7 @@ protected:
     ScopedCatalogue catalogue;
     QTemporaryDir dir;
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
+    std::shared_ptr<FakePdfRenderer> pdfRenderer = std::make_shared<FakePdfRenderer>();
     QWidget window;
     Navigator *navigator = nullptr;
     QPointer<TabHostDialog> dialog;
@@ -198,6 +204,19 @@ TEST_F(FileViewerTest, UnreadableFilesShowTheirBrokenFace)
         shown = shown || label->text() == catalogue.texts()->openError();
     EXPECT_TRUE(shown);
     navigator->pop();
+
+    // Without a renderer that loads, a PDF shows the same broken face: said, never a crash.
+    for (const bool registered : {true, false}) {
+        pdfRenderer->unavailable = true;
+        if (!registered)
+            PlatformRegistry::instance().remove<PdfRenderer>();
+        runTask(FileViewing::open(context, file("gut.pdf", TestFiles::pdf()),
+                                  QStringLiteral("gut.pdf")));
+        viewer = openedViewer();
+        ASSERT_TRUE(viewer && viewer->pdfBody());
+        EXPECT_TRUE(viewer->pdfBody()->isBroken());
+        navigator->pop();
+    }
 
     // A page made directly for another kind says it cannot show it.
     auto *unsupported = new FileViewer(file("a.tiff", "x"), QStringLiteral("a.tiff"));
@@ -339,4 +358,13 @@ TEST_F(FileViewerTest, PdfsZoomWithCtrlAndTheWheel)
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
     EXPECT_GT(body->zoom(), start);
+
+    // "+" and "−" zoom by a step wherever the page has the focus, which the view takes.
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(body->focusProxy(), body->view());
+    const qreal before = body->zoom();
+    QTest::keyClick(body->view(), Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(body->zoom(), before * 1.25);
+    QTest::keyClick(body->view(), Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(body->zoom(), before);
 }

@@ -2,8 +2,10 @@
 
 #include "l10n/app_localizations.h"
 #include "services/platform/launcher.h"
+#include "services/platform/pdf_renderer.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_launcher.h"
+#include "support/fake_pdf_renderer.h"
 #include "support/member_session_fixture.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
@@ -24,8 +26,8 @@
 
 // What the record tabs' tests share: a signed-in member with the fake backend behind the real
 // REST client, a home of the test's own (its download folder named in user-dirs.dirs), a launcher
-// that records what it opened, and a navigator on which a tab is shown inside a stand-in profile
-// dialog.
+// that records what it opened, a stand-in PDF renderer for the file viewer, and a navigator on
+// which a tab is shown inside a stand-in profile dialog.
 class RecordsTabFixture : public MemberSessionFixture
 {
 protected:
@@ -37,6 +39,7 @@ protected:
         dirs.emplace();
         launcher->launchableSchemes = {QStringLiteral("file")};
         PlatformRegistry::instance().set<Launcher>(launcher);
+        PlatformRegistry::instance().set<PdfRenderer>(pdfRenderer);
         navigator = showNavigator(window, {900, 800}, new Page());
     }
 
@@ -44,6 +47,7 @@ protected:
     {
         delete navigator;
         PlatformRegistry::instance().remove<Launcher>();
+        PlatformRegistry::instance().remove<PdfRenderer>();
         dirs.reset();
         catalogue.reset();
         MemberSessionFixture::TearDown();
@@ -78,6 +82,7 @@ protected:
     const AppLocalizations *l10n = nullptr;
     std::optional<ScopedUserDirs> dirs;
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
+    std::shared_ptr<FakePdfRenderer> pdfRenderer = std::make_shared<FakePdfRenderer>();
     QWidget window;
     Navigator *navigator = nullptr;
 };

@@ -10,10 +10,10 @@ class ImageViewerBody;
 class PdfViewerBody;
 class QToolButton;
 
-// A full-screen page on black for a file the app has just saved: a PDF on QtPdf's view, an
-// image zoomable and pannable. The display name alone decides which (the file on disk may
-// have been saved under another name); the viewer neither downloads nor deletes anything.
-// Its fixed texts stay German in every language.
+// A full-screen page on black for a file the app has just saved: a PDF's pages with their
+// annotations and form fields, an image zoomable and pannable. The display name alone decides
+// which (the file on disk may have been saved under another name); the viewer neither
+// downloads nor deletes anything. Its fixed texts stay German in every language.
 class FileViewer : public Page
 {
     Q_OBJECT

@@ -15,12 +15,10 @@
 #include "utils/app_timer.h"
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
+#include "utils/stack_trace.h"
 
 #include <QFile>
 
-#include <execinfo.h>
-
-#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -66,19 +64,13 @@ QByteArray soundFile(const char *name)
 }
 
 // The calling code's stack, for the log line of a hang-up: which path ended the call.
-QString stackTrace()
+QString hangUpStack()
 {
-    void *frames[24];
-    const int count = backtrace(frames, 24);
-    char **symbols = backtrace_symbols(frames, count);
-    if (!symbols)
-        return QStringLiteral("<unavailable>");
+    const QStringList frames = StackTrace::capture(1).lines();
     QStringList lines;
-    for (int i = 1; i < count; ++i)
-        lines << QStringLiteral("#") + QString::number(i - 1) + QLatin1Char(' ')
-                     + QString::fromLocal8Bit(symbols[i]);
-    std::free(symbols);
-    return lines.join(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        lines << QStringLiteral("#") + QString::number(i) + QLatin1Char(' ') + frames.at(i);
+    return lines.isEmpty() ? QStringLiteral("<unavailable>") : lines.join(QLatin1Char('\n'));
 }
 
 bool isRelayCandidate(const QString &candidate)
@@ -541,7 +533,7 @@ void VoiceCallService::endCall()
     callLog(QStringLiteral("🛑🛑🛑 endCall() CALLED - current state: ")
             + callStateName(m_callState) + QStringLiteral("\n🛑 Call was in conversation: ")
             + (m_conversationId ? QString::number(*m_conversationId) : QStringLiteral("null"))
-            + QStringLiteral("\n🛑 Stack trace:\n") + stackTrace());
+            + QStringLiteral("\n🛑 Stack trace:\n") + hangUpStack());
     if (m_callState == CallState::idle) {
         callLog(QStringLiteral("VoiceCallService: endCall() - already idle, nothing to do"),
                 LogLevel::debug);

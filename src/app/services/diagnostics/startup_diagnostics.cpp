@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +27,8 @@ namespace {
 
 constexpr auto kFallbackFile = "/tmp/kalvoroev-mitglieder-startup.log";
 constexpr std::chrono::milliseconds reportTimeout{10'000};
+// A failed step's stack lines: enough to see where it broke, few enough to read.
+constexpr qsizetype kStackLines = 8;
 
 const char *const kEnvironmentHints[] = {
     "XDG_SESSION_TYPE",
@@ -207,7 +210,8 @@ void StartupDiagnostics::logStepDone(const QString &label, qint64 elapsedMs)
 }
 
 void StartupDiagnostics::logStepFailure(const QString &label, qint64 elapsedMs,
-                                        std::chrono::milliseconds budget, std::exception_ptr error)
+                                        std::chrono::milliseconds budget, std::exception_ptr error,
+                                        const StackTrace &caughtAt)
 {
     state().stepFailed = true;
     QString text;
@@ -223,6 +227,13 @@ void StartupDiagnostics::logStepFailure(const QString &label, qint64 elapsedMs,
     log(QStringLiteral("  ✗ ") + (timeout ? QStringLiteral("TIMEOUT") : QStringLiteral("FAIL"))
         + QStringLiteral("  ") + label + QStringLiteral("  (") + QString::number(elapsedMs)
         + QStringLiteral("ms): ") + text);
+    if (timeout)
+        return;
+    const QStringList stack = StackTrace::of(error, caughtAt).text().split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::min<qsizetype>(kStackLines, stack.size()); ++i) {
+        if (!stack.at(i).trimmed().isEmpty())
+            log(QStringLiteral("     ") + stack.at(i));
+    }
 }
 
 void StartupDiagnostics::logLateFailure(const QString &label, std::exception_ptr error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/coro/wait_at_most.h"
+#include "utils/stack_trace.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -42,7 +43,7 @@ public:
             logStepDone(label, elapsed);
             co_return std::move(outcome.value);
         }
-        logStepFailure(label, elapsed, budget, outcome.error);
+        logStepFailure(label, elapsed, budget, outcome.error, outcome.caughtAt);
         co_return std::nullopt;
     }
 
@@ -69,7 +70,10 @@ public:
 private:
     static void logStepStart(const QString &label, std::chrono::milliseconds budget);
     static void logStepDone(const QString &label, qint64 elapsedMs);
+    // A plain failure is followed by up to eight lines of the stack where its error was made
+    // (the app's own errors keep it) or else where it was caught; a time-out by none.
     static void logStepFailure(const QString &label, qint64 elapsedMs,
-                               std::chrono::milliseconds budget, std::exception_ptr error);
+                               std::chrono::milliseconds budget, std::exception_ptr error,
+                               const StackTrace &caughtAt);
     static void logLateFailure(const QString &label, std::exception_ptr error);
 };

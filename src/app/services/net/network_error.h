@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/traced_error.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QList>
@@ -17,7 +19,7 @@ class QNetworkReply;
 // and TLS wording ("connection refused", "failed host lookup", "connection timed out",
 // "CERTIFICATE_VERIFY_FAILED", "handshake") and the request's address, because both the
 // classifier and the security-event reporter read the lower-cased text as well.
-class NetworkError : public std::exception
+class NetworkError : public std::exception, public TracedError
 {
 public:
     enum class Kind {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "utils/traced_error.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 // A key-store call that did not do what it was asked. Callers decide what a failure means for
 // them, but it never reads as an absent item or as a completed write.
-class KeyStoreError : public std::runtime_error
+class KeyStoreError : public std::runtime_error, public TracedError
 {
 public:
     enum class Kind {

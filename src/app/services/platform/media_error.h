@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/traced_error.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -7,7 +9,7 @@
 // A refused capture request, named as the web platform names them ("NotFoundError": no such
 // device, "NotReadableError": the device exists but could not be started, "NotAllowedError":
 // the user or the system refused it). The text is "<name>: <message>".
-class MediaError : public std::runtime_error
+class MediaError : public std::runtime_error, public TracedError
 {
 public:
     MediaError(const QString &name, const QString &message)

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "utils/traced_error.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Raised at the call site when the app asks for a facility that no host registered.
-class FacilityMissingError : public std::runtime_error
+class FacilityMissingError : public std::runtime_error, public TracedError
 {
 public:
     explicit FacilityMissingError(const char *kind)
@@ -18,7 +23,8 @@ public:
 
 // The app library reaches the operating system only through the facilities registered here:
 // the host registers the Linux implementations, tests register fakes. One implementation per
-// facility interface; registering again replaces the previous one.
+// facility interface; registering again replaces the previous one and keeps its place in the
+// order of registration.
 class PlatformRegistry
 {
 public:
@@ -26,7 +32,10 @@ public:
 
     template <typename Facility> void set(std::shared_ptr<Facility> implementation)
     {
-        m_facilities[std::type_index(typeid(Facility))] = std::move(implementation);
+        const std::type_index kind(typeid(Facility));
+        if (m_facilities.find(kind) == m_facilities.end())
+            m_order.emplace_back(kind, Facility::kindName);
+        m_facilities[kind] = std::move(implementation);
     }
 
     // The registered implementation, or nullptr.
@@ -49,11 +58,21 @@ public:
 
     template <typename Facility> void remove()
     {
-        m_facilities.erase(std::type_index(typeid(Facility)));
+        const std::type_index kind(typeid(Facility));
+        m_facilities.erase(kind);
+        std::erase_if(m_order, [&kind](const auto &entry) { return entry.first == kind; });
     }
 
-    void clear() { m_facilities.clear(); }
+    void clear()
+    {
+        m_facilities.clear();
+        m_order.clear();
+    }
+
+    // The names of the registered kinds, in the order they were first registered.
+    QStringList kinds() const;
 
 private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_facilities;
+    std::vector<std::pair<std::type_index, const char *>> m_order;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/app_timer.h"
+#include "utils/stack_trace.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -24,6 +25,8 @@ template <typename T> struct WaitOutcome
     WaitStatus status = WaitStatus::TimedOut;
     std::optional<Value> value;
     std::exception_ptr error;
+    // Where the failure was caught, for a log when the error kept no stack of its own.
+    StackTrace caughtAt;
 };
 
 namespace wait_detail {
@@ -63,6 +66,7 @@ QCoro::Task<> runInto(std::function<QCoro::Task<T>()> operation, std::shared_ptr
         state->outcome.status = WaitStatus::Done;
     } catch (...) {
         state->outcome.error = std::current_exception();
+        state->outcome.caughtAt = StackTrace::capture();
         state->outcome.status = WaitStatus::Failed;
     }
     const bool late = state->timedOut;

@@ -1,19 +1,19 @@
 #include "widgets/records/pdf_viewer_body.h"
 
 #include "l10n/app_localizations.h"
+#include "services/platform/pdf_document.h"
+#include "services/platform/pdf_renderer.h"
+#include "services/platform/platform_registry.h"
+#include "utils/console.h"
 #include "widgets/kit/material_icons.h"
-#include "widgets/kit/theme.h"
+#include "widgets/records/pdf_page_view.h"
 
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
-#include <algorithm>
-#include <cmath>
+#include <exception>
 
 namespace {
 
@@ -48,19 +48,20 @@ PdfViewerBody::PdfViewerBody(const QString &file, QWidget *parent)
     : QWidget(parent)
 {
     auto *stack = new QStackedLayout(this);
-    m_document = new QPdfDocument(this);
-    const QPdfDocument::Error error = m_document->load(file);
-    m_broken = error != QPdfDocument::Error::None || m_document->pageCount() < 1;
-    if (m_broken) {
+    std::unique_ptr<PdfDocument> document;
+    try {
+        document = PlatformRegistry::instance().get<PdfRenderer>()->open(file);
+    } catch (const std::exception &error) {
+        Console::line("FileViewer", QStringLiteral("PDF renderer unavailable: ")
+                                        + QString::fromUtf8(error.what()));
+    }
+    if (!document) {
         stack->addWidget(pdfBrokenFace(&m_brokenText, this));
     } else {
-        m_view = new QPdfView(this);
-        m_view->setDocument(m_document);
-        // Every page in one scrolling column; QPdfView alone shows the first page only.
-        m_view->setPageMode(QPdfView::PageMode::MultiPage);
-        m_view->viewport()->installEventFilter(this);
+        m_view = new PdfPageView(std::move(document), this);
         m_view->setAccessibleName(file.section(QLatin1Char('/'), -1));
         stack->addWidget(m_view);
+        setFocusProxy(m_view);
         // "+" and "−" with or without Ctrl, wherever the page has the focus.
         const QKeySequence zoomIn[] = {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
                                        QKeySequence::ZoomIn};
@@ -79,34 +80,18 @@ PdfViewerBody::PdfViewerBody(const QString &file, QWidget *parent)
 
 int PdfViewerBody::pageCount() const
 {
-    return m_broken ? 0 : m_document->pageCount();
+    return m_view ? m_view->pageCount() : 0;
 }
 
 qreal PdfViewerBody::zoom() const
 {
-    return m_view ? m_view->zoomFactor() : 1.0;
+    return m_view ? m_view->zoom() : 1.0;
 }
 
 void PdfViewerBody::zoomBy(qreal factor)
 {
-    if (!m_view)
-        return;
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
-    m_view->setZoomFactor(std::clamp(m_view->zoomFactor() * factor, minimumZoom, maximumZoom));
-}
-
-bool PdfViewerBody::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->modifiers() & Qt::ControlModifier) {
-            const int steps = wheel->angleDelta().y();
-            if (steps != 0)
-                zoomBy(std::pow(kPdfZoomStep, steps / 120.0));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    if (m_view)
+        m_view->setZoom(m_view->zoom() * factor);
 }
 
 void PdfViewerBody::retranslate()
