@@ -635,6 +635,22 @@ TEST_F(VoiceCallServiceTest, VideoCallTogglesAndCaps)
     runTask(service().switchCamera());
     EXPECT_EQ(engine->switchCameraCalls, 1);
     EXPECT_TRUE(logged(QStringLiteral("🔄 Camera switched")));
+
+    // A switch the engine refuses is logged once as a warning; the call and its camera go on.
+    engine->switchCameraError = QStringLiteral("the camera \"Test pattern 2\" cannot be linked");
+    runTask(service().switchCamera());
+    int failures = 0;
+    for (const LogEntry &entry : LoggerService::instance().buffer()) {
+        if (entry.message.startsWith(QLatin1String("VoiceCallService: switchCamera failed: "))) {
+            ++failures;
+            EXPECT_EQ(entry.level, LogLevel::warning);
+            EXPECT_TRUE(entry.message.endsWith(QLatin1String("cannot be linked")));
+        }
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(service().callState(), CallState::calling);
+    EXPECT_EQ(engine->lastStream()->videoTracks().size(), 1);
+    EXPECT_EQ(sentTypes(), QStringList{"call_offer"});
 }
 
 TEST_F(VoiceCallServiceTest, BitrateCapsCoverEveryEncodingAndNeverStopTheCall)
@@ -760,16 +776,65 @@ TEST_F(VoiceCallServiceTest, WhatTheIceLibraryNeverReportsEndsTheCall)
              }
          },
          false},
-        {"no packet for 30 s in the call",
+        {"nothing at all from the other side for 30 s in the call",
          [](VoiceCallServiceTest &t) {
              t.answer();
              t.connection()->emitConnectionState(PeerConnectionState::connected);
-             t.connection()->stats = {{"in", "inbound-rtp", {{"packetsReceived", 5}}}};
+             t.connection()->stats = {{"in", "inbound-rtp", {{"packetsReceived", 5}}},
+                                      {"t", "transport", {{"packetsReceived", 9}}}};
              t.timers.advance(27s);
              EXPECT_EQ(t.service().callState(), CallState::inCall);
              t.timers.advance(6s);
          },
          true},
+        {"the other side holds: no media, its reports go on, for twice the limit",
+         [](VoiceCallServiceTest &t) {
+             t.answer();
+             t.connection()->emitConnectionState(PeerConnectionState::connected);
+             t.connection()->stats = {{"in", "inbound-rtp", {{"packetsReceived", 5}}},
+                                      {"t", "transport", {{"packetsReceived", 9}}}};
+             for (int i = 0; i < 20; ++i) {
+                 t.connection()->stats.last().values["packetsReceived"] = 10 + i;
+                 t.timers.advance(3s);
+             }
+         },
+         false},
+        {"the other side mutes, seen in its reports alone (no transport count)",
+         [](VoiceCallServiceTest &t) {
+             t.answer();
+             t.connection()->emitConnectionState(PeerConnectionState::connected);
+             t.connection()->stats = {{"in", "inbound-rtp", {{"packetsReceived", 5}}},
+                                      {"ro", "remote-outbound-rtp", {{"reportsSent", 1}}}};
+             for (int i = 0; i < 20; ++i) {
+                 t.connection()->stats.last().values["reportsSent"] = 2 + i;
+                 t.timers.advance(3s);
+             }
+         },
+         false},
+        {"failed statistics reads count neither as quiet nor as alive",
+         [](VoiceCallServiceTest &t) {
+             t.answer();
+             t.connection()->emitConnectionState(PeerConnectionState::connected);
+             t.connection()->stats = {{"t", "transport", {{"packetsReceived", 9}}}};
+             t.timers.advance(3s);
+             t.timers.advance(15s);
+             t.connection()->failStats = true;
+             t.timers.advance(60s);
+             EXPECT_EQ(t.service().callState(), CallState::inCall);
+             t.connection()->failStats = false;
+             t.timers.advance(12s);
+             EXPECT_EQ(t.service().callState(), CallState::inCall);
+             t.timers.advance(3s);
+         },
+         true},
+        {"an engine that counts nothing never ends a call for quiet",
+         [](VoiceCallServiceTest &t) {
+             t.answer();
+             t.connection()->emitConnectionState(PeerConnectionState::connected);
+             t.connection()->stats = {{"c", "codec", {}}};
+             t.timers.advance(90s);
+         },
+         false},
     };
     for (const auto &c : cases) {
         reset();
@@ -846,6 +911,27 @@ TEST_F(VoiceCallServiceTest, TonesFollowTheState)
     EXPECT_TRUE(logged(QStringLiteral("VoiceCallService: ringback error: no audio output")));
     service().handleCallRejected(QStringLiteral("rejected"));
     EXPECT_TRUE(logged(QStringLiteral("VoiceCallService: rejected tone error: no audio output")));
+
+    // The sound output starts later, off the GUI thread: its failure still reaches the log, and
+    // the call goes on meanwhile.
+    reset();
+    sounds->failPlay = true;
+    sounds->holdStarts = true;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(sentTypes(), QStringList{"call_offer"});
+    EXPECT_FALSE(logged(QStringLiteral("ringback error")));
+    sounds->players.first()->startGate.open();
+    EXPECT_TRUE(waitUntil([&] {
+        return logged(QStringLiteral("VoiceCallService: ringback error: no audio output"));
+    }));
+    EXPECT_EQ(service().callState(), CallState::calling);
+    service().handleCallRejected(QStringLiteral("rejected"));
+    EXPECT_EQ(service().callState(), CallState::idle);
+    EXPECT_FALSE(logged(QStringLiteral("rejected tone error")));
+    sounds->players.last()->startGate.open();
+    EXPECT_TRUE(waitUntil([&] {
+        return logged(QStringLiteral("VoiceCallService: rejected tone error: no audio output"));
+    }));
 }
 
 TEST_F(VoiceCallServiceTest, AcceptedVideoOfferWithAFailingCamera)
