@@ -66,7 +66,8 @@ GstElement *GstCamera::createSource() const
     // Pictures of a size the pipeline does not take: linking it fails.
     GError *error = nullptr;
     GstElement *source = gst_parse_bin_from_description(
-        "videotestsrc is-live=true ! video/x-raw,width=64,height=64", TRUE, &error);
+        "videotestsrc is-live=true ! capsfilter caps=\"video/x-raw,width=64,height=64\"", TRUE,
+        &error);
     if (!source) {
         const std::string text = error ? error->message : "unknown error";
         if (error)
