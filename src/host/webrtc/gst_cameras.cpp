@@ -60,7 +60,13 @@ GstElement *GstCamera::createSource() const
         if (!source)
             throw std::runtime_error("GStreamer element missing: videotestsrc");
         g_object_set(source, "is-live", TRUE, nullptr);
-        gst_util_set_object_arg(G_OBJECT(source), "pattern", pattern == 1 ? "ball" : "smpte");
+        // The first moves across the whole picture, so it is sent at a camera's bit-rate.
+        if (pattern == 1) {
+            gst_util_set_object_arg(G_OBJECT(source), "pattern", "smpte");
+            g_object_set(source, "horizontal-speed", 4, nullptr);
+        } else {
+            gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
+        }
         return source;
     }
     // Pictures of a size the pipeline does not take: linking it fails.

@@ -357,9 +357,13 @@ void GstPeerConnection::close()
     m_pipeline.reset();
     // After the pipeline's own teardown (the worker keeps the order): the element stops with
     // it, or here when it never joined one.
-    GstRuntime::onWorker([webrtc, inPipeline] {
-        if (!inPipeline)
-            gst_element_set_state(webrtc, GST_STATE_NULL);
-        gst_object_unref(webrtc);
+    const QString what =
+        QStringLiteral("peer connection ") + QString::fromUtf8(GST_OBJECT_NAME(webrtc));
+    GstRuntime::onWorker([webrtc, inPipeline, what] {
+        GstRuntime::tearDown(what, [webrtc, inPipeline] {
+            if (!inPipeline)
+                gst_element_set_state(webrtc, GST_STATE_NULL);
+            gst_object_unref(webrtc);
+        });
     });
 }
