@@ -125,21 +125,21 @@ void startPlayback(const PlaybackRef &playback)
         throw std::runtime_error("the sound output did not start");
 }
 
-// Stops and frees the tone's pipeline, if it has one; on the tones' lane.
+// Stops and frees the tone's pipeline, if it has one, on the tones' lane after what was asked of
+// it before.
 void stopPipeline(const PlaybackRef &playback)
 {
-    GstElement *pipeline = std::exchange(playback->pipeline, nullptr);
-    if (!pipeline)
-        return;
-    GstRuntime::tearDown(QStringLiteral("a call tone's pipeline (it may still hold the sound "
-                                        "output)"),
-                         [pipeline] {
-                             gst_element_set_state(pipeline, GST_STATE_NULL);
-                             GstBus *bus = gst_element_get_bus(pipeline);
-                             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-                             gst_object_unref(bus);
-                             gst_object_unref(pipeline);
-                         });
+    GstRuntime::tearDownOnTones(
+        QStringLiteral("a call tone's pipeline (it may still hold the sound output)"), [playback] {
+            GstElement *pipeline = std::exchange(playback->pipeline, nullptr);
+            if (!pipeline)
+                return;
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            GstBus *bus = gst_element_get_bus(pipeline);
+            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+            gst_object_unref(bus);
+            gst_object_unref(pipeline);
+        });
 }
 
 QCoro::Task<> untilStarted(GstPending<bool> started)
@@ -199,7 +199,7 @@ void GstAudioPlayer::stop()
     if (!playback)
         return;
     playback->playing = false;
-    GstRuntime::onTones([playback] { stopPipeline(playback); });
+    stopPipeline(playback);
 }
 
 bool GstAudioPlayer::isPlaying() const

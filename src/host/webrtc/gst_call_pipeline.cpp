@@ -58,18 +58,16 @@ GstCallPipeline::~GstCallPipeline()
     const QString hold = AppSettings::instance().testTeardownHold();
     // Stopping waits for the streaming threads and closes the devices and the ICE agent: on the
     // worker, never here on the GUI thread and never on a streaming thread.
-    GstRuntime::onWorker([pipeline, probe, what, hold] {
-        GstRuntime::tearDown(what, [pipeline, probe, hold] {
-            while (!hold.isEmpty() && QFile::exists(hold))
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            gst_element_set_state(pipeline, GST_STATE_NULL);
-            GstBus *bus = gst_element_get_bus(pipeline);
-            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-            gst_object_unref(bus);
-            gst_object_unref(pipeline);
-            if (probe)
-                gst_object_unref(probe);
-        });
+    GstRuntime::tearDownOnWorker(what, [pipeline, probe, hold] {
+        while (!hold.isEmpty() && QFile::exists(hold))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        GstBus *bus = gst_element_get_bus(pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline);
+        if (probe)
+            gst_object_unref(probe);
     });
 }
 

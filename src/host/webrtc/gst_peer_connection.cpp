@@ -359,11 +359,9 @@ void GstPeerConnection::close()
     // it, or here when it never joined one.
     const QString what =
         QStringLiteral("peer connection ") + QString::fromUtf8(GST_OBJECT_NAME(webrtc));
-    GstRuntime::onWorker([webrtc, inPipeline, what] {
-        GstRuntime::tearDown(what, [webrtc, inPipeline] {
-            if (!inPipeline)
-                gst_element_set_state(webrtc, GST_STATE_NULL);
-            gst_object_unref(webrtc);
-        });
+    GstRuntime::tearDownOnWorker(what, [webrtc, inPipeline] {
+        if (!inPipeline)
+            gst_element_set_state(webrtc, GST_STATE_NULL);
+        gst_object_unref(webrtc);
     });
 }

@@ -7,11 +7,8 @@
 #include <QList>
 #include <QLoggingCategory>
 
-#include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
 Q_LOGGING_CATEGORY(gstRuntimeLog, "kalvoro.webrtc")
 
@@ -31,13 +28,13 @@ QObject *guiContext()
 
 GstWorker &mediaWorker()
 {
-    static GstWorker *worker = new GstWorker("kalvoro-media");
+    static GstWorker *worker = new GstWorker("kalvoro-media", GstRuntime::teardownLimit);
     return *worker;
 }
 
 GstWorker &toneWorker()
 {
-    static GstWorker *worker = new GstWorker("kalvoro-tones");
+    static GstWorker *worker = new GstWorker("kalvoro-tones", GstRuntime::teardownLimit);
     return *worker;
 }
 
@@ -148,31 +145,18 @@ void onTones(std::function<void()> function)
     toneWorker().post(std::move(function));
 }
 
-void tearDown(const QString &what, std::function<void()> teardown)
+void tearDownOnWorker(const QString &what, std::function<void()> teardown)
 {
-    struct Finished
-    {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-    };
-    auto finished = std::make_shared<Finished>();
-    std::thread([finished, teardown = std::move(teardown)] {
-        teardown();
-        {
-            const std::lock_guard lock(finished->mutex);
-            finished->finished = true;
-        }
-        finished->done.notify_all();
-    }).detach();
-    std::unique_lock lock(finished->mutex);
-    if (finished->done.wait_for(lock, teardownLimit, [&] { return finished->finished; }))
-        return;
-    const QString line =
-        QStringLiteral("the teardown of %1 did not finish within %2 s: left on a thread of its "
-                       "own, its pipeline leaked")
-            .arg(what)
-            .arg(std::chrono::seconds(teardownLimit).count());
+    mediaWorker().postTeardown(what, std::move(teardown));
+}
+
+void tearDownOnTones(const QString &what, std::function<void()> teardown)
+{
+    toneWorker().postTeardown(what, std::move(teardown));
+}
+
+void logWarning(const QString &line)
+{
     onGui([line] { qCWarning(gstRuntimeLog).noquote() << line; });
 }
 

@@ -39,10 +39,14 @@ void onWorker(std::function<void()> function);
 // Runs the function on the tones' lane, after everything asked of it before.
 void onTones(std::function<void()> function);
 
-// Runs a teardown on a thread of its own and waits at most teardownLimit for it, so a pipeline
-// whose stop hangs (a wedged device or sound server) cannot hold up the lane's next task. One
-// that overruns is left running there, its pipeline leaked, and is logged once with `what`
-// (which names the devices it may still hold). Called on a worker lane.
-void tearDown(const QString &what, std::function<void()> teardown);
+// Runs a teardown on the media worker or the tones' lane, after everything asked of it before.
+// One that takes longer than teardownLimit (a pipeline whose stop hangs on a wedged device or
+// sound server) cannot hold up the lane: it is left running on its thread, its pipeline leaked,
+// and logged once with `what` (which names the devices it may still hold); the lane goes on.
+void tearDownOnWorker(const QString &what, std::function<void()> teardown);
+void tearDownOnTones(const QString &what, std::function<void()> teardown);
+
+// A warning of the plug-in's developer log, written on the GUI thread; from any thread.
+void logWarning(const QString &line);
 
 } // namespace GstRuntime
