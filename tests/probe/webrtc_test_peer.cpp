@@ -10,10 +10,13 @@
 // Input:  {"type":"offer"|"answer","sdp":...}
 //         {"type":"candidate","candidate":...,"sdp_mid":...,"sdp_mline_index":N}
 //         {"type":"stats"}  {"type":"quit"}
+//         {"type":"mute"}: sends no more media (a held or muted call: control reports go on)
+//         {"type":"silence"}: sends nothing at all any more (a dead path: ICE alone stays up)
 // Output: {"type":"ready"}, {"type":"offer"|"answer","sdp":...}, {"type":"candidate",...},
 //         {"type":"connection","state":...}, {"type":"first-audio","ms":...},
 //         {"type":"audio","frequency":HZ,"buffers":N}, {"type":"video","frames":N,...},
-//         {"type":"stats","local":TYPE,"remote":TYPE}, {"type":"error","message":...}
+//         {"type":"stats","local":TYPE,"remote":TYPE}, {"type":"muted"}, {"type":"silenced"},
+//         {"type":"error","message":...}
 // "ms" counts from the moment the last offer or answer arrived.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -395,6 +398,48 @@ void reportStats()
     report(QStringLiteral("stats"), {{"local", local}, {"remote", remote}});
 }
 
+GstPadProbeReturn dropData(GstPad *, GstPadProbeInfo *, gpointer)
+{
+    return GST_PAD_PROBE_DROP;
+}
+
+// Drops every buffer that passes the pads from now on.
+void dropOn(GstIterator *pads)
+{
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+        gst_pad_add_probe(
+            GST_PAD(g_value_get_object(&item)),
+            GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), dropData,
+            nullptr, nullptr);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(pads);
+}
+
+// The media stops at webrtcbin's send pads; its session goes on reporting what it receives.
+void mute()
+{
+    dropOn(gst_element_iterate_sink_pads(peer.webrtc));
+    report(QStringLiteral("muted"));
+}
+
+// Everything stops at the transport's sink: media, control reports, all of it.
+void silence()
+{
+    GstIterator *sinks =
+        gst_bin_iterate_all_by_element_factory_name(GST_BIN(peer.webrtc), "nicesink");
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(sinks, &item) == GST_ITERATOR_OK) {
+        dropOn(gst_element_iterate_sink_pads(GST_ELEMENT(g_value_get_object(&item))));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(sinks);
+    report(QStringLiteral("silenced"));
+}
+
 void handleLine(const QByteArray &line)
 {
     const QJsonObject message = QJsonDocument::fromJson(line).object();
@@ -422,6 +467,10 @@ void handleLine(const QByteArray &line)
                               candidate.constData());
     } else if (type == QLatin1String("stats")) {
         reportStats();
+    } else if (type == QLatin1String("mute")) {
+        mute();
+    } else if (type == QLatin1String("silence")) {
+        silence();
     } else if (type == QLatin1String("quit")) {
         QCoreApplication::quit();
     }

@@ -2,11 +2,14 @@
 
 #include <stdexcept>
 
-void FakeAudioPlayer::play(const QByteArray &wavData, bool loop)
+QCoro::Task<> FakeAudioPlayer::play(QByteArray wavData, bool loop)
 {
-    if (fail)
-        throw std::runtime_error("no audio output");
     played.append(wavData);
     looping = loop;
     playing = true;
+    co_await startGate.pass();
+    if (fail) {
+        playing = false;
+        throw std::runtime_error("no audio output");
+    }
 }

@@ -16,4 +16,6 @@ public:
     // The players made so far, in order (owned by the engine that asked for them).
     QList<FakeAudioPlayer *> players;
     bool failPlay = false;
+    // New players hold the start of their sound output until the test opens their gate.
+    bool holdStarts = false;
 };

@@ -46,6 +46,8 @@ FakeWebRtcEngine::createPeerConnection(PeerConnectionConfiguration configuration
 QCoro::Task<> FakeWebRtcEngine::switchCamera(std::shared_ptr<MediaStreamTrack>)
 {
     ++switchCameraCalls;
+    if (!switchCameraError.isEmpty())
+        throw std::runtime_error(switchCameraError.toStdString());
     co_return;
 }
 

@@ -48,6 +48,8 @@ public:
     // New connections refuse the remote description.
     bool failRemoteDescription = false;
     int switchCameraCalls = 0;
+    // When set, switching cameras fails with this text.
+    QString switchCameraError;
     bool turnOverTls = false;
     // Makes capture requests and connection creation wait.
     FakeGate mediaGate;

@@ -1,5 +1,6 @@
 #include "gst_audio_player.h"
 
+#include "gst_pending.h"
 #include "gst_runtime.h"
 
 #include <QtEndian>
@@ -11,12 +12,13 @@
 
 struct GstAudioPlayer::Playback
 {
-    GstElement *pipeline = nullptr;
+    GstElement *pipeline = nullptr; // the tones' lane only
     QByteArray pcm;
     int rate = 0;
     int channels = 0;
     bool loop = false;
     quint64 pushed = 0; // bytes handed to the pipeline so far (streaming thread)
+    // From play until stop, the end of the sound or a failure.
     std::atomic<bool> playing{false};
 };
 
@@ -88,40 +90,11 @@ GstBusSyncReply playerBusMessage(GstBus *, GstMessage *message, gpointer data)
     return GST_BUS_DROP;
 }
 
-void stopPlayback(const PlaybackRef &playback)
+// Builds the tone's pipeline and starts it; on the tones' lane.
+void startPlayback(const PlaybackRef &playback)
 {
-    if (!playback || !playback->pipeline)
-        return;
-    playback->playing = false;
-    GstElement *pipeline = std::exchange(playback->pipeline, nullptr);
-    GstRuntime::onWorker([pipeline] {
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        GstBus *bus = gst_element_get_bus(pipeline);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(pipeline);
-    });
-}
-
-} // namespace
-
-GstAudioPlayer::GstAudioPlayer() = default;
-
-GstAudioPlayer::~GstAudioPlayer()
-{
-    stop();
-}
-
-void GstAudioPlayer::play(const QByteArray &wavData, bool loop)
-{
-    const WavData wav = readWav(wavData);
-    stop();
-    auto playback = std::make_shared<Playback>();
-    playback->pcm = wav.pcm;
-    playback->rate = wav.rate;
-    playback->channels = wav.channels;
-    playback->loop = loop;
-
+    if (!GstRuntime::initializeHere())
+        throw std::runtime_error("GStreamer did not start");
     GError *error = nullptr;
     GstElement *pipeline = gst_parse_launch(
         "appsrc name=tone format=time ! audioconvert ! audioresample ! pulsesink", &error);
@@ -133,9 +106,9 @@ void GstAudioPlayer::play(const QByteArray &wavData, bool loop)
     }
     gst_object_ref_sink(pipeline);
     GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "tone");
-    GstCaps *caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
-                                        G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, wav.rate,
-                                        "channels", G_TYPE_INT, wav.channels, nullptr);
+    GstCaps *caps = gst_caps_new_simple(
+        "audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING, "interleaved",
+        "rate", G_TYPE_INT, playback->rate, "channels", G_TYPE_INT, playback->channels, nullptr);
     g_object_set(source, "caps", caps, nullptr);
     gst_caps_unref(caps);
     GstAppSrcCallbacks callbacks{};
@@ -147,19 +120,86 @@ void GstAudioPlayer::play(const QByteArray &wavData, bool loop)
     gst_bus_set_sync_handler(bus, playerBusMessage, new PlaybackRef(playback),
                              [](gpointer data) { delete static_cast<PlaybackRef *>(data); });
     gst_object_unref(bus);
-
     playback->pipeline = pipeline;
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        throw std::runtime_error("the sound output did not start");
+}
+
+// Stops and frees the tone's pipeline, if it has one, on the tones' lane after what was asked of
+// it before.
+void stopPipeline(const PlaybackRef &playback)
+{
+    GstRuntime::tearDownOnTones(
+        QStringLiteral("a call tone's pipeline (it may still hold the sound output)"), [playback] {
+            GstElement *pipeline = std::exchange(playback->pipeline, nullptr);
+            if (!pipeline)
+                return;
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            GstBus *bus = gst_element_get_bus(pipeline);
+            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+            gst_object_unref(bus);
+            gst_object_unref(pipeline);
+        });
+}
+
+QCoro::Task<> untilStarted(GstPending<bool> started)
+{
+    auto waiter = started.waiter();
+    co_await waiter;
+}
+
+} // namespace
+
+GstAudioPlayer::GstAudioPlayer() = default;
+
+GstAudioPlayer::~GstAudioPlayer()
+{
+    stop();
+}
+
+QCoro::Task<> GstAudioPlayer::play(QByteArray wavData, bool loop)
+{
+    stop();
+    const GstPending<bool> started;
+    WavData wav;
+    try {
+        wav = readWav(wavData);
+    } catch (...) {
+        started.reject(std::current_exception());
+        return untilStarted(started);
+    }
+    auto playback = std::make_shared<Playback>();
+    playback->pcm = wav.pcm;
+    playback->rate = wav.rate;
+    playback->channels = wav.channels;
+    playback->loop = loop;
     playback->playing = true;
     m_playback = playback;
-    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        stop();
-        throw std::runtime_error("the sound output did not start");
-    }
+    GstRuntime::onTones([playback, started] {
+        // Stopped before its turn came: nothing to start.
+        if (!playback->playing) {
+            started.resolve(true);
+            return;
+        }
+        try {
+            startPlayback(playback);
+            started.resolve(true);
+        } catch (...) {
+            playback->playing = false;
+            stopPipeline(playback);
+            started.reject(std::current_exception());
+        }
+    });
+    return untilStarted(started);
 }
 
 void GstAudioPlayer::stop()
 {
-    stopPlayback(std::exchange(m_playback, nullptr));
+    const PlaybackRef playback = std::exchange(m_playback, nullptr);
+    if (!playback)
+        return;
+    playback->playing = false;
+    stopPipeline(playback);
 }
 
 bool GstAudioPlayer::isPlaying() const

@@ -4,19 +4,18 @@
 
 #include <QByteArray>
 
-#include <gst/gst.h>
-
 #include <memory>
 
 // Plays a PCM WAV file once or in a loop on the default output, through a small pipeline of its
-// own (appsrc into the sound server).
+// own (appsrc into the sound server). The pipeline is built, started and stopped on the tones'
+// lane: connecting to the sound server can take long, and never on the GUI thread.
 class GstAudioPlayer : public AudioPlayer
 {
 public:
     GstAudioPlayer();
     ~GstAudioPlayer() override;
 
-    void play(const QByteArray &wavData, bool loop) override;
+    QCoro::Task<> play(QByteArray wavData, bool loop) override;
     void stop() override;
     bool isPlaying() const override;
 

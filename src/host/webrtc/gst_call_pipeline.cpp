@@ -3,7 +3,14 @@
 #include "gst_runtime.h"
 #include "webrtc_text.h"
 
+#include "services/core/app_settings.h"
+
+#include <QFile>
 #include <QLoggingCategory>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 Q_LOGGING_CATEGORY(gstCallLog, "kalvoro.webrtc")
 
@@ -28,9 +35,10 @@ GstBusSyncReply callPipelineBusMessage(GstBus *, GstMessage *message, gpointer)
 
 } // namespace
 
-GstCallPipeline::GstCallPipeline(GstElement *pipeline, GstElement *echoProbe)
+GstCallPipeline::GstCallPipeline(GstElement *pipeline, GstElement *echoProbe, QString devices)
     : m_pipeline(pipeline)
     , m_echoProbe(echoProbe)
+    , m_devices(std::move(devices))
 {
     GstBus *bus = gst_element_get_bus(m_pipeline);
     gst_bus_set_sync_handler(bus, callPipelineBusMessage, nullptr, nullptr);
@@ -41,9 +49,18 @@ GstCallPipeline::~GstCallPipeline()
 {
     GstElement *pipeline = m_pipeline;
     GstElement *probe = m_echoProbe;
+    QString what =
+        QStringLiteral("call pipeline ") + QString::fromUtf8(GST_OBJECT_NAME(GST_OBJECT(pipeline)));
+    what += m_devices.isEmpty()
+                ? QStringLiteral(" (no camera or microphone)")
+                : QStringLiteral(" (it may still hold ") + m_devices + QLatin1Char(')');
+    // Development: while this file exists, the teardown hangs, as a wedged device's would.
+    const QString hold = AppSettings::instance().testTeardownHold();
     // Stopping waits for the streaming threads and closes the devices and the ICE agent: on the
     // worker, never here on the GUI thread and never on a streaming thread.
-    GstRuntime::onWorker([pipeline, probe] {
+    GstRuntime::tearDownOnWorker(what, [pipeline, probe, hold] {
+        while (!hold.isEmpty() && QFile::exists(hold))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         gst_element_set_state(pipeline, GST_STATE_NULL);
         GstBus *bus = gst_element_get_bus(pipeline);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -56,7 +73,9 @@ GstCallPipeline::~GstCallPipeline()
 
 std::shared_ptr<GstCallPipeline> GstCallPipeline::createEmpty()
 {
-    GstElement *pipeline = gst_pipeline_new(nullptr);
+    static std::atomic<int> count{0};
+    const QByteArray name = "kalvoro-connection-" + QByteArray::number(++count);
+    GstElement *pipeline = gst_pipeline_new(name.constData());
     gst_object_ref_sink(pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     return std::make_shared<GstCallPipeline>(pipeline, nullptr);

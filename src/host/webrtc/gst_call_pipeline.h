@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <gst/gst.h>
 
 #include <memory>
@@ -7,13 +9,15 @@
 // The one pipeline of a call: the capture branches of the local stream and, once tracks are
 // added, the peer connection's webrtcbin with its send and receive branches. Shared by the
 // stream and the connection; when the last of them lets go, the pipeline is stopped and freed
-// on the worker thread.
+// on the media worker.
 class GstCallPipeline
 {
 public:
     // Takes the pipeline's reference. The echo probe (when there is one) is the canceller's
     // reference signal: the played-back sound goes through it once a remote track arrives.
-    GstCallPipeline(GstElement *pipeline, GstElement *echoProbe);
+    // `devices` names the microphone and camera it captures ("" for none), for the log line of a
+    // teardown that never finishes.
+    GstCallPipeline(GstElement *pipeline, GstElement *echoProbe, QString devices = {});
     ~GstCallPipeline();
     GstCallPipeline(const GstCallPipeline &) = delete;
     GstCallPipeline &operator=(const GstCallPipeline &) = delete;
@@ -28,4 +32,5 @@ public:
 private:
     GstElement *m_pipeline;
     GstElement *m_echoProbe;
+    QString m_devices;
 };

@@ -5,18 +5,16 @@
 
 #include "services/platform/media_error.h"
 
+#include <QStringList>
+
 #include <gst/video/video.h>
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace {
-
-// The test pattern that stands in for a camera in development.
-constexpr const char *patternCaps = "video/x-raw,width=640,height=360,framerate=30/1";
-constexpr const char *cameraCaps =
-    "video/x-raw,width=[1,1920],height=[1,1080],framerate=[1/1,60/1]";
 
 GstElement *makeElement(const char *factory, const char *name = nullptr)
 {
@@ -116,24 +114,17 @@ void stopNow(GstElement *pipeline, GstElement *probe)
 
 std::atomic<int> captureCount{0};
 
-GstElement *cameraSource(GstDevice *camera, bool testPattern)
+// Puts a source back in front of the capture's caps filter and starts it again.
+void relink(GstElement *bin, GstElement *source, GstElement *caps)
 {
-    if (testPattern) {
-        GstElement *source = makeElement("videotestsrc");
-        g_object_set(source, "is-live", TRUE, nullptr);
-        gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
-        return source;
-    }
-    GstElement *source = gst_device_create_element(camera, nullptr);
-    if (!source)
-        throw MediaError(QString::fromLatin1(MediaError::notReadable),
-                         QStringLiteral("Could not start video source"));
-    return source;
+    gst_bin_add(GST_BIN(bin), source);
+    gst_element_link(source, caps);
+    gst_element_sync_state_with_parent(source);
 }
 
 } // namespace
 
-std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, bool testPattern)
+std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, GstTestCameras test)
 {
     const GstDevices devices;
     GstDevice *microphone = request.audio ? devices.microphone() : nullptr;
@@ -141,18 +132,20 @@ std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, bool test
         throw MediaError(QString::fromLatin1(MediaError::notFound),
                          QStringLiteral("Requested device not found (no microphone)"));
     }
-    GstDevice *camera = nullptr;
-    if (request.video && !testPattern) {
-        if (devices.cameras().isEmpty()) {
+    std::optional<GstCamera> camera;
+    if (request.video) {
+        const QList<GstCamera> cameras = GstCamera::list(devices, test);
+        if (cameras.isEmpty()) {
             throw MediaError(QString::fromLatin1(MediaError::notFound),
                              QStringLiteral("Requested device not found (no camera)"));
         }
-        camera = devices.cameras().first();
+        camera = cameras.first();
     }
 
     auto capture = std::make_shared<GstCapture>();
     const int number = ++captureCount;
-    GstElement *pipeline = gst_pipeline_new(nullptr);
+    const QByteArray name = "kalvoro-call-" + QByteArray::number(number);
+    GstElement *pipeline = gst_pipeline_new(name.constData());
     gst_object_ref_sink(pipeline);
     GstElement *probe = nullptr;
     try {
@@ -181,13 +174,11 @@ std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, bool test
                                   filters, makeElement("audioconvert"), capture->audioTee});
             installSwitch(capture->audioTee, capture->audioSwitch);
         }
-        if (request.video) {
-            capture->cameraLabel =
-                testPattern ? QStringLiteral("Test pattern") : GstDevices::label(camera);
-            capture->cameraId =
-                testPattern ? QStringLiteral("pattern") : GstDevices::deviceId(camera);
-            capture->videoSource = cameraSource(camera, testPattern);
-            capture->videoSourceCaps = makeCaps(testPattern ? patternCaps : cameraCaps);
+        if (camera) {
+            capture->cameraLabel = camera->label;
+            capture->cameraId = camera->id;
+            capture->videoSource = camera->createSource();
+            capture->videoSourceCaps = makeCaps(camera->sourceCaps());
             capture->videoTee = makeElement("tee");
             g_object_set(capture->videoTee, "allow-not-linked", TRUE, nullptr);
             addAndLink(pipeline, {capture->videoSource, capture->videoSourceCaps,
@@ -229,37 +220,60 @@ std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, bool test
         stopNow(pipeline, probe);
         throw;
     }
-    capture->pipeline = std::make_shared<GstCallPipeline>(pipeline, probe);
+    QStringList held;
+    if (!capture->microphoneLabel.isEmpty())
+        held << QStringLiteral("microphone \"%1\"").arg(capture->microphoneLabel);
+    if (!capture->cameraLabel.isEmpty())
+        held << QStringLiteral("camera \"%1\"").arg(capture->cameraLabel);
+    capture->pipeline =
+        std::make_shared<GstCallPipeline>(pipeline, probe, held.join(QStringLiteral(", ")));
     return capture;
 }
 
-void GstCapture::switchCamera()
+void GstCapture::switchCamera(GstTestCameras test)
 {
     if (!videoSource)
         throw std::runtime_error("no camera in this stream");
     const GstDevices devices;
-    const QList<GstDevice *> cameras = devices.cameras();
+    const QList<GstCamera> cameras = GstCamera::list(devices, test);
     int current = -1;
     for (int i = 0; i < cameras.size(); ++i) {
-        if (GstDevices::deviceId(cameras.at(i)) == cameraId)
+        if (cameras.at(i).id == cameraId)
             current = i;
     }
-    if (cameras.size() < 2 || (current < 0 && cameras.isEmpty()))
+    if (cameras.size() < 2)
         throw std::runtime_error("no other camera");
-    GstDevice *next = cameras.at((current + 1) % cameras.size());
-    GstElement *source = gst_device_create_element(next, nullptr);
-    if (!source)
-        throw std::runtime_error("the next camera cannot be opened");
+    const GstCamera &next = cameras.at((current + 1) % cameras.size());
+    GstElement *source = next.createSource();
+    gst_object_ref_sink(source);
     GstElement *bin = pipeline->pipeline();
-    // The old camera stops first, so nothing streams into the link being changed.
-    gst_element_set_state(videoSource, GST_STATE_NULL);
-    gst_element_unlink(videoSource, videoSourceCaps);
-    gst_bin_remove(GST_BIN(bin), videoSource);
+    // The old camera stops first, so nothing streams into the link being changed. It is kept
+    // until the new one runs, and runs again when the new one cannot.
+    GstElement *previous = GST_ELEMENT(gst_object_ref(videoSource));
+    gst_element_set_state(previous, GST_STATE_NULL);
+    gst_element_unlink(previous, videoSourceCaps);
+    gst_bin_remove(GST_BIN(bin), previous);
     gst_bin_add(GST_BIN(bin), source);
-    if (!gst_element_link(source, videoSourceCaps))
-        throw std::runtime_error("the next camera cannot be linked");
-    gst_element_sync_state_with_parent(source);
+    std::string failure;
+    if (!gst_element_link(source, videoSourceCaps)) {
+        failure = "the camera \"" + next.label.toStdString() + "\" cannot be linked";
+    } else if (!gst_element_sync_state_with_parent(source)
+               || gst_element_get_state(source, nullptr, nullptr, 5 * GST_SECOND)
+                      == GST_STATE_CHANGE_FAILURE) {
+        failure = "the camera \"" + next.label.toStdString() + "\" did not start";
+        gst_element_set_state(source, GST_STATE_NULL);
+        gst_element_unlink(source, videoSourceCaps);
+    }
+    if (!failure.empty()) {
+        gst_bin_remove(GST_BIN(bin), source);
+        gst_object_unref(source);
+        relink(bin, previous, videoSourceCaps);
+        gst_object_unref(previous);
+        throw std::runtime_error(failure);
+    }
+    gst_object_unref(source);
+    gst_object_unref(previous);
     videoSource = source;
-    cameraId = GstDevices::deviceId(next);
-    cameraLabel = GstDevices::label(next);
+    cameraId = next.id;
+    cameraLabel = next.label;
 }

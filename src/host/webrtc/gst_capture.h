@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gst_cameras.h"
+
 #include "services/platform/media_constraints.h"
 
 #include <QString>
@@ -27,7 +29,7 @@ struct GstCapture
     // Opens the devices the request names and starts them. Runs on the worker thread. Fails
     // with MediaError: NotFoundError without such a device, NotReadableError when it does not
     // start.
-    static std::shared_ptr<GstCapture> open(MediaConstraints request, bool testPattern);
+    static std::shared_ptr<GstCapture> open(MediaConstraints request, GstTestCameras test);
 
     std::shared_ptr<GstCallPipeline> pipeline;
     GstElement *audioTee = nullptr;
@@ -41,7 +43,8 @@ struct GstCapture
     std::shared_ptr<GstTrackSwitch> audioSwitch = std::make_shared<GstTrackSwitch>();
     std::shared_ptr<GstTrackSwitch> videoSwitch = std::make_shared<GstTrackSwitch>();
 
-    // Moves the video branch to the next camera of the device monitor. Runs on the worker
-    // thread; fails without another camera.
-    void switchCamera();
+    // Moves the video branch to the next camera. Runs on the worker thread. Fails without
+    // another camera, or when the next one cannot be linked or started: the camera that ran
+    // before then runs again, and the pipeline stays whole for any number of switches.
+    void switchCamera(GstTestCameras test);
 };

@@ -28,6 +28,10 @@ class GstFrameRelay;
 // candidate gets the "a=mid" of its m-line, a remote one goes to the m-line its mid names
 // (else its index). webrtcbin does not say whether a remote candidate was usable, so a
 // malformed line is refused here.
+//
+// Its other jobs live beside it: the relay servers and the release of their allocations
+// (GstIceAgent), webrtcbin's notices (GstPeerSignals), what the other side sends
+// (GstReceiveBranch) and the statistics (GstPeerStats).
 class GstPeerConnection : public PeerConnection
 {
     Q_OBJECT

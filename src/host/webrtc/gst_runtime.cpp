@@ -1,14 +1,16 @@
 #include "gst_runtime.h"
 
-#include "webrtc_text.h"
+#include "gst_pending.h"
+#include "gst_worker.h"
 
 #include <QCoreApplication>
-#include <QPointer>
+#include <QList>
+#include <QLoggingCategory>
 
-#include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
+#include <string>
+
+Q_LOGGING_CATEGORY(gstRuntimeLog, "kalvoro.webrtc")
 
 namespace {
 
@@ -24,90 +26,108 @@ QObject *guiContext()
     return context;
 }
 
-class Worker
+GstWorker &mediaWorker()
 {
-public:
-    Worker()
-    {
-        // Lives as long as the process: teardowns may still be queued at exit.
-        std::thread([this] { run(); }).detach();
-    }
-
-    void post(std::function<void()> function)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(function));
-        }
-        m_wake.notify_one();
-    }
-
-private:
-    void run()
-    {
-        for (;;) {
-            std::function<void()> next;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_queue.empty(); });
-                next = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            next();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_queue;
-};
-
-Worker &worker()
-{
-    static Worker *instance = new Worker;
-    return *instance;
+    static GstWorker *worker = new GstWorker("kalvoro-media", GstRuntime::teardownLimit);
+    return *worker;
 }
 
-struct PromiseCall
+GstWorker &toneWorker()
 {
-    GstPending<GstReply> pending;
-    QString what;
+    static GstWorker *worker = new GstWorker("kalvoro-tones", GstRuntime::teardownLimit);
+    return *worker;
+}
+
+struct Initialization
+{
+    std::once_flag once;
+    bool succeeded = false;
+    std::string error;
 };
 
-void promiseChanged(GstPromise *promise, gpointer data)
+Initialization &initialization()
 {
-    auto *call = static_cast<PromiseCall *>(data);
-    const GstPromiseResult result = gst_promise_wait(promise);
-    const GstStructure *reply = gst_promise_get_reply(promise);
-    if (result != GST_PROMISE_RESULT_REPLIED) {
-        call->pending.reject(call->what + QStringLiteral(" was interrupted"));
-        return;
+    static Initialization state;
+    return state;
+}
+
+// What the GUI thread knows of the initialisation, and who waits for it there.
+struct InitWaiters
+{
+    bool finished = false;
+    QString error;
+    QList<GstPending<bool>> waiting;
+};
+
+InitWaiters &initWaiters()
+{
+    static InitWaiters waiters;
+    return waiters;
+}
+
+void initializationFinished(bool succeeded, const QString &error)
+{
+    InitWaiters &waiters = initWaiters();
+    waiters.finished = true;
+    waiters.error = succeeded ? QString() : error;
+    for (const GstPending<bool> &pending : std::exchange(waiters.waiting, {})) {
+        if (succeeded)
+            pending.resolve(true);
+        else
+            pending.reject(waiters.error);
     }
-    GError *error = nullptr;
-    if (reply && gst_structure_has_field(reply, "error")
-        && gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr) && error) {
-        const QString text = WebRtcText::withoutCredentials(QString::fromUtf8(error->message));
-        g_error_free(error);
-        call->pending.reject(call->what + QStringLiteral(" failed: ") + text);
-        return;
-    }
-    GstStructure *copy = reply ? gst_structure_copy(reply) : gst_structure_new_empty("reply");
-    call->pending.resolve(GstReply(copy, gst_structure_free));
 }
 
 } // namespace
 
 namespace GstRuntime {
 
-void ensureInitialized()
+void start()
 {
-    static const bool initialized = [] {
+    static const bool started = [] {
         guiContext();
-        worker();
-        gst_init(nullptr, nullptr);
+        // The worker initialises GStreamer before its first task, which reports back.
+        mediaWorker().post([] {
+            const Initialization &state = initialization();
+            const bool succeeded = state.succeeded;
+            const QString error =
+                QStringLiteral("GStreamer could not start: ") + QString::fromStdString(state.error);
+            onGui([succeeded, error] { initializationFinished(succeeded, error); });
+        });
         return true;
     }();
-    Q_UNUSED(initialized);
+    Q_UNUSED(started);
+}
+
+QCoro::Task<> initialized()
+{
+    start();
+    InitWaiters &waiters = initWaiters();
+    if (waiters.finished) {
+        if (!waiters.error.isEmpty())
+            throw std::runtime_error(waiters.error.toStdString());
+        co_return;
+    }
+    GstPending<bool> pending;
+    waiters.waiting.append(pending);
+    pending.limit(initLimit, QStringLiteral("GStreamer did not start within %1 s")
+                                 .arg(std::chrono::seconds(initLimit).count()));
+    auto waiter = pending.waiter();
+    co_await waiter;
+}
+
+bool initializeHere()
+{
+    Initialization &state = initialization();
+    std::call_once(state.once, [&state] {
+        GError *error = nullptr;
+        state.succeeded = gst_init_check(nullptr, nullptr, &error);
+        if (error) {
+            state.error = error->message;
+            g_error_free(error);
+        }
+    });
+    return state.succeeded;
 }
 
 void onGui(std::function<void()> function)
@@ -117,21 +137,27 @@ void onGui(std::function<void()> function)
 
 void onWorker(std::function<void()> function)
 {
-    worker().post(std::move(function));
+    mediaWorker().post(std::move(function));
+}
+
+void onTones(std::function<void()> function)
+{
+    toneWorker().post(std::move(function));
+}
+
+void tearDownOnWorker(const QString &what, std::function<void()> teardown)
+{
+    mediaWorker().postTeardown(what, std::move(teardown));
+}
+
+void tearDownOnTones(const QString &what, std::function<void()> teardown)
+{
+    toneWorker().postTeardown(what, std::move(teardown));
+}
+
+void logWarning(const QString &line)
+{
+    onGui([line] { qCWarning(gstRuntimeLog).noquote() << line; });
 }
 
 } // namespace GstRuntime
-
-QCoro::Task<GstReply> gstPromiseReply(std::function<void(GstPromise *)> emitWith, QString what)
-{
-    auto *call = new PromiseCall{GstPending<GstReply>(), what};
-    const GstPending<GstReply> pending = call->pending;
-    // webrtcbin answers every promise; the limit only guards against one that never comes.
-    pending.limit(std::chrono::seconds(15), what);
-    GstPromise *promise = gst_promise_new_with_change_func(
-        promiseChanged, call, [](gpointer data) { delete static_cast<PromiseCall *>(data); });
-    emitWith(promise);
-    gst_promise_unref(promise);
-    auto waiter = pending.waiter();
-    co_return co_await waiter;
-}

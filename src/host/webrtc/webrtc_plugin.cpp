@@ -5,7 +5,8 @@
 
 WebRtcPlugin::WebRtcPlugin()
 {
-    GstRuntime::ensureInitialized();
+    // GStreamer starts on the media worker at once; the first call or tone finds it ready.
+    GstRuntime::start();
 }
 
 QCoro::Task<std::shared_ptr<MediaStream>> WebRtcPlugin::getUserMedia(MediaConstraints request)

@@ -1,327 +1,23 @@
-// Calls end to end on loopback: the app's engine (the GStreamer plug-in behind the Linux
-// facility) against a bare webrtcbin peer, both relay-only through a real coturn, with the
-// relay credentials from the fake backend, sound from a private PulseAudio server. The
-// signalling goes the way it goes in the app: the engine's messages through the forwarder and
-// ChatService to the fake backend's chat socket, the socket's call events through ChatService
-// and the call event router back to the engine; the test only carries the peer's JSON lines to
-// and from that socket.
-#include "fake_backend.h"
+// Calls end to end on loopback through the app's real engine (see CallMediaFixture): sound and
+// pictures both ways through the relay, candidates in every order, the refusals and failures
+// that end a call.
 #include "fake_chat_server.h"
-#include "plugins/linux_short_sound_player.h"
-#include "plugins/linux_webrtc_engine.h"
-#include "plugins/webrtc_plugin_loader.h"
-#include "services/api/api_service.h"
-#include "services/calls/call_event_router.h"
+#include "integration/calls/call_media_fixture.h"
 #include "services/calls/call_sdp.h"
-#include "services/calls/call_signaling_forwarder.h"
-#include "services/calls/relay_servers.h"
-#include "services/calls/voice_call_service.h"
-#include "services/chat/chat_service.h"
-#include "services/core/app_settings.h"
-#include "services/core/logger_service.h"
 #include "services/platform/media_stream.h"
 #include "services/platform/media_stream_track.h"
-#include "services/platform/platform_registry.h"
-#include "support/backend_environment.h"
-#include "support/coturn_server.h"
-#include "support/fake_storage.h"
-#include "support/pulse_audio_server.h"
 #include "support/run_task.h"
-#include "support/test_peer.h"
+#include "support/test_cameras.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonObject>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QUrl>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <optional>
 
 using namespace std::chrono_literals;
 
-namespace call_media_test {
-
-using Json = nlohmann::ordered_json;
-constexpr qint64 kConversation = 12;
-const QString kMember = QStringLiteral("A12345");
-const QStringList kCallFrames = {"call_offer", "call_answer", "call_reject", "call_end",
-                                 "ice_candidate"};
-
-QString text(const Json &value)
+class CallMediaTest : public CallMediaFixture
 {
-    return QString::fromStdString(value.get<std::string>());
-}
-
-} // namespace call_media_test
-
-using namespace call_media_test;
-
-class CallMediaTest : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        // Everything this process prints is checked for the relay password at the end.
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        qputenv("GST_REGISTRY", KALVORO_GST_REGISTRY);
-        ASSERT_TRUE(coturn.start()) << coturn.log().toStdString();
-        ASSERT_TRUE(backend.start());
-        environment.emplace(backend, BackendEnvironment::Trust::System);
-        qputenv("KALVORO_ICE_LOCAL_ADDRESS", "127.0.0.1");
-        AppSettings::reload();
-        const auto loader = std::make_shared<WebRtcPluginLoader>();
-        PlatformRegistry::instance().set<WebRtcEngine>(std::make_shared<LinuxWebRtcEngine>(loader));
-        PlatformRegistry::instance().set<ShortSoundPlayer>(
-            std::make_shared<LinuxShortSoundPlayer>(loader));
-        LoggerService::instance().resetForTests();
-        ApiService::resetForTests();
-        runTask(ApiService::instance().saveTokens(QStringLiteral("access-token"),
-                                                  QStringLiteral("refresh-token"), kMember));
-        backend.serveTurnCredentials({coturn.secret(), {coturn.turnUrl()}, 86400});
-        VoiceCallService::resetForTests();
-        CallEventRouter::resetForTests();
-        ChatService::resetForTests();
-
-        // As the dashboard wires it: the engine's messages go out through the chat socket, its
-        // offers ring the engine, the router hands every other call event to the engine.
-        service().setOnSignalingMessage(&CallSignalingForwarder::forward);
-        CallEventRouter::instance();
-        QObject::connect(&ChatService::instance(), &ChatService::callOfferStream, &context,
-                         [this](const CallOfferEvent &offer) {
-                             incomingOffer = offer.sdp;
-                             service().handleIncomingCall(offer.conversationId, offer.callerName);
-                         });
-        QObject::connect(&backend.chat(), &FakeChatServer::frameReceived, &context,
-                         [this](int, const QString &frame) { toPeer(frame); });
-        ASSERT_TRUE(runTask(ChatService::instance().connect(kMember), 15s));
-        ChatService::instance().joinConversation(kConversation);
-        ASSERT_TRUE(waitUntil([&] {
-            return backend.chat().allFrames().contains(
-                QStringLiteral(R"({"type":"join","conversation_id":12})"));
-        }));
-        connection = backend.chat().openConnections().value(0);
-    }
-
-    void TearDown() override
-    {
-        // The relay passwords the backend handed out went to no console, log line or upload.
-        const QString console = QString::fromStdString(testing::internal::GetCapturedStdout())
-                                + QString::fromStdString(testing::internal::GetCapturedStderr());
-        std::fputs(console.toUtf8().constData(), stdout);
-        for (const QByteArray &issued : backend.issuedTurnPasswords()) {
-            for (const QString &password :
-                 {QString::fromLatin1(issued),
-                  QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(issued)))}) {
-                EXPECT_FALSE(console.contains(password)) << "console";
-                for (const LogEntry &entry : LoggerService::instance().buffer())
-                    EXPECT_FALSE(entry.message.contains(password)) << entry.message.toStdString();
-                for (const LogEntry &entry : LoggerService::instance().pendingUploads())
-                    EXPECT_FALSE(entry.message.contains(password)) << entry.message.toStdString();
-            }
-        }
-        // What the engine logged tells why a call did not go as expected.
-        if (HasFailure()) {
-            for (const LogEntry &entry : LoggerService::instance().buffer())
-                std::fprintf(stderr, "%s\n", entry.toString().toUtf8().constData());
-            std::fprintf(stderr, "coturn:\n%s\n", coturn.log().right(4000).toUtf8().constData());
-        }
-        VoiceCallService::resetForTests();
-        CallEventRouter::resetForTests();
-        ChatService::resetForTests();
-        peer.stop();
-        // The released devices are gone from the sound server once the worker has stopped the
-        // pipeline.
-        if (pulse) {
-            EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s))
-                << appRecordings().join(QStringLiteral("\n")).toStdString();
-        }
-        PlatformRegistry::instance().remove<WebRtcEngine>();
-        PlatformRegistry::instance().remove<ShortSoundPlayer>();
-        ApiService::resetForTests();
-        qunsetenv("KALVORO_ICE_LOCAL_ADDRESS");
-        qunsetenv("KALVORO_TEST_CAMERA");
-        AppSettings::reload();
-    }
-
-    static VoiceCallService &service() { return VoiceCallService::instance(); }
-
-    bool startPulse(PulseAudioServer::Source source = PulseAudioServer::Source::sine440)
-    {
-        pulse.emplace(source);
-        return pulse->start();
-    }
-    QStringList appRecordings() const
-    {
-        return pulse->sourceOutputsOf(QCoreApplication::applicationPid());
-    }
-
-    // Starts a peer whose signalling travels over the chat socket.
-    bool startPeer(TestPeer &which, bool offer = false, bool video = false,
-                   const QString &policy = "relay")
-    {
-        TestPeer::Options options;
-        options.turnUri = coturn.turnUriFor(QStringLiteral("support"));
-        options.offer = offer;
-        options.video = video;
-        options.policy = policy;
-        bridged = &which;
-        QObject::connect(&which, &TestPeer::message, &which,
-                         [this](const QJsonObject &message) { fromPeer(message); });
-        return which.start(options);
-    }
-    bool startPeer(bool offer = false, bool video = false, const QString &policy = "relay")
-    {
-        return startPeer(peer, offer, video, policy);
-    }
-
-    // A frame the app sent on the chat socket, as support's side reads it.
-    void toPeer(const QString &frameText)
-    {
-        const Json frame = Json::parse(frameText.toStdString(), nullptr, false);
-        if (!frame.is_object() || !kCallFrames.contains(FakeChatServer::typeOf(frameText)))
-            return;
-        sent.append(frame);
-        if (!bridged)
-            return;
-        const std::string type = frame.value("type", "");
-        if (type == "call_offer" || type == "call_answer") {
-            bridged->send({{"type", type == "call_offer" ? "offer" : "answer"},
-                           {"sdp", QString::fromStdString(frame.value("sdp", ""))}});
-        } else if (type == "ice_candidate") {
-            bridged->send({{"type", "candidate"},
-                           {"candidate", QString::fromStdString(frame.value("candidate", ""))},
-                           {"sdp_mid", QString::fromStdString(frame.value("sdp_mid", ""))},
-                           {"sdp_mline_index", frame.value("sdp_mline_index", 0)}});
-        }
-    }
-
-    // The peer's signalling, as the server relays support's frames to the member's socket.
-    void fromPeer(const QJsonObject &message)
-    {
-        const QString type = message.value(QStringLiteral("type")).toString();
-        const std::string sdp = message.value(QStringLiteral("sdp")).toString().toStdString();
-        if (type == QLatin1String("offer")) {
-            toApp({{"type", "call_offer"},
-                   {"conversation_id", kConversation},
-                   {"caller_id", 5},
-                   {"caller_name", "Support"},
-                   {"sdp", sdp},
-                   {"sdp_type", "offer"}});
-        } else if (type == QLatin1String("answer")) {
-            if (holdAnswer) {
-                heldAnswer = QString::fromStdString(sdp);
-                return;
-            }
-            sendAnswer(QString::fromStdString(sdp));
-        } else if (type == QLatin1String("candidate")) {
-            ++peerCandidates;
-            toApp(
-                {{"type", "ice_candidate"},
-                 {"conversation_id", kConversation},
-                 {"candidate", message.value(QStringLiteral("candidate")).toString().toStdString()},
-                 {"sdp_mid", message.value(QStringLiteral("sdp_mid")).toString().toStdString()},
-                 {"sdp_mline_index", message.value(QStringLiteral("sdp_mline_index")).toInt()}});
-        }
-    }
-    void sendAnswer(const QString &sdp)
-    {
-        toApp({{"type", "call_answer"},
-               {"conversation_id", kConversation},
-               {"sdp", sdp.toStdString()},
-               {"sdp_type", "answer"}});
-    }
-    void toApp(const Json &frame)
-    {
-        backend.chat().send(connection, QString::fromStdString(frame.dump()));
-    }
-
-    // Every call frame the app has sent so far: a typing frame sent behind them on the same
-    // socket has arrived, so they have too.
-    QList<Json> sentSoFar()
-    {
-        const auto typing = [&] {
-            return backend.chat().frameTypes(connection).count(QStringLiteral("typing"));
-        };
-        const qsizetype before = typing();
-        ChatService::instance().sendTyping(kConversation);
-        EXPECT_TRUE(waitUntil([&] { return typing() > before; }, 5s)) << "the socket is gone";
-        return sent;
-    }
-    QStringList sentTypes()
-    {
-        QStringList types;
-        for (const Json &message : sentSoFar())
-            types << text(message["type"]);
-        return types;
-    }
-    bool inCall(std::chrono::milliseconds limit = 20s)
-    {
-        return waitUntil([] { return service().callState() == CallState::inCall; }, limit);
-    }
-    bool logged(const QString &part, const QString &tag = QStringLiteral("CALL")) const
-    {
-        for (const LogEntry &entry : LoggerService::instance().buffer()) {
-            if (entry.tag == tag && entry.message.contains(part))
-                return true;
-        }
-        return false;
-    }
-    // The peer's newest dominant frequency, once it decoded sound.
-    double peerFrequency() const
-    {
-        const auto audio = peer.last(QStringLiteral("audio"));
-        return audio ? audio->value(QStringLiteral("frequency")).toDouble() : 0;
-    }
-    bool peerHears(double frequency)
-    {
-        return waitUntil([&] { return std::abs(peerFrequency() - frequency) < 25; }, 15s);
-    }
-    // Whether the sound server's output plays the frequency (a few tries: playback starts a
-    // moment after the connection).
-    bool outputCarries(double frequency)
-    {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            const QByteArray played =
-                pulse->record(QString::fromLatin1(PulseAudioServer::outputMonitor), 1000);
-            const double found = PulseAudioServer::dominantFrequency(played, 8000);
-            const double loudness = PulseAudioServer::rms(played);
-            if (std::abs(found - frequency) < 15 && loudness > 200)
-                return true;
-            std::fprintf(stderr, "output: %.0f Hz at %.0f\n", found, loudness);
-        }
-        return false;
-    }
-    std::optional<QJsonObject> peerStats()
-    {
-        const int before = peer.count(QStringLiteral("stats"));
-        peer.send({{"type", "stats"}});
-        if (!waitUntil([&] { return peer.count(QStringLiteral("stats")) > before; }, 5s))
-            return std::nullopt;
-        return peer.last(QStringLiteral("stats"));
-    }
-
-    FakeStorage storage;
-    CoturnServer coturn;
-    std::optional<PulseAudioServer> pulse;
-    FakeBackend backend;
-    std::optional<BackendEnvironment> environment;
-    QObject context;
-    int connection = 0;
-    TestPeer peer{QStringLiteral(KALVORO_WEBRTC_TEST_PEER)};
-    // The peer the app's frames go to (gone with the peer).
-    QPointer<TestPeer> bridged = &peer;
-    QList<Json> sent;
-    QString incomingOffer;
-    bool holdAnswer = false;
-    QString heldAnswer;
-    int peerCandidates = 0;
 };
 
 TEST_F(CallMediaTest, OutgoingCallFlowsBothWaysThroughTheRelay)
@@ -464,8 +160,7 @@ TEST_F(CallMediaTest, CandidatesBeforeTheAnswerOrWhileRingingAreApplied)
 
 TEST_F(CallMediaTest, VideoOfferAcceptedWithTheTestCamera)
 {
-    qputenv("KALVORO_TEST_CAMERA", "pattern");
-    AppSettings::reload();
+    TestCameras::usePatterns();
     ASSERT_TRUE(startPulse());
     ASSERT_TRUE(startPeer(true, true));
     ASSERT_TRUE(waitUntil([&] { return service().callState() == CallState::ringing; }, 10s));
@@ -513,10 +208,20 @@ TEST_F(CallMediaTest, VideoOfferAcceptedWithTheTestCamera)
     QObject::connect(service().localStream()->videoTracks().first().get(),
                      &MediaStreamTrack::frameArrived, &preview, [&] { ++previews; });
     EXPECT_TRUE(waitUntil([&] { return previews > 3; }, 5s));
-    // Statistics report the inbound streams. Their kind is not checked: under bundling webrtcbin
-    // sometimes labels the video stream "audio", depending on which stream's packets came first.
-    EXPECT_TRUE(waitUntil(
-        [&] { return logged(QStringLiteral("[IN-RTP] kind="), QStringLiteral("ICESTAT")); }, 8s));
+    // The statistics name each stream's own kind: one audio and one video stream each way, the
+    // pictures far heavier than the sound.
+    QMap<QString, qlonglong> bytes;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bytes = lastRtpBytes();
+            return bytes.size() == 4 && bytes.value("IN video") > 0 && bytes.value("OUT video") > 0;
+        },
+        10s))
+        << QStringList(bytes.keys()).join(',').toStdString();
+    EXPECT_GT(bytes.value("OUT video"), 3 * bytes.value("OUT audio"));
+    EXPECT_GT(bytes.value("IN video"), 2 * bytes.value("IN audio"));
+    EXPECT_GT(bytes.value("OUT audio"), 0);
+    EXPECT_GT(bytes.value("IN audio"), 0);
     service().endCall();
 }
 

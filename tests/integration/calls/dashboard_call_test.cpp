@@ -208,3 +208,30 @@ TEST_F(DashboardCallTest, AnAcceptedVideoOfferShowsBothPicturesUntilThePeerEnds)
     EXPECT_TRUE(sent(QStringLiteral("call_end")).isEmpty());
     EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
 }
+
+TEST_F(DashboardCallTest, ADeadRelayEndsTheCallWithinTheDeadPathLimitAndClosesItsPage)
+{
+    ASSERT_TRUE(startPulse());
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(call());
+    constexpr auto deadPath = 5s;
+    VoiceCallService::instance().setLimitsForTests(1s, 30s, deadPath);
+    ASSERT_TRUE(acceptAndConnect());
+    ASSERT_TRUE(peerHears(440));
+    const qsizetype notices = notifier->posted.size();
+
+    QElapsedTimer clock;
+    clock.start();
+    coturn.kill();
+    ASSERT_TRUE(waitUntil([&] { return dashboard->activeCallPage() == nullptr; }, 20s));
+    // Counted on one-second ticks; a second more for a loaded machine.
+    EXPECT_LT(clock.elapsed(), 5000 + 2000 + 1000);
+    EXPECT_EQ(VoiceCallService::instance().callState(), CallState::idle);
+    EXPECT_EQ(navigator->top(), dashboard.data());
+    EXPECT_TRUE(navigator->snackbar()->text().isEmpty()) << "no notice";
+    EXPECT_EQ(notifier->posted.size(), notices);
+    ASSERT_TRUE(waitSent(QStringLiteral("call_end")));
+    spinFor(300ms);
+    EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
+}

@@ -9,6 +9,7 @@
 #include "services/core/logger_service.h"
 #include "services/platform/platform_registry.h"
 #include "support/run_task.h"
+#include "support/test_cameras.h"
 
 #include <QCoreApplication>
 
@@ -63,8 +64,7 @@ void SupportCallFixture::TearDown()
     registry.remove<WebRtcEngine>();
     registry.remove<ShortSoundPlayer>();
     qunsetenv("KALVORO_ICE_LOCAL_ADDRESS");
-    qunsetenv("KALVORO_TEST_CAMERA");
-    AppSettings::reload();
+    TestCameras::reset();
 }
 
 bool SupportCallFixture::startPulse(PulseAudioServer::Source source)
@@ -80,8 +80,7 @@ QStringList SupportCallFixture::appRecordings() const
 
 void SupportCallFixture::useTestCamera()
 {
-    qputenv("KALVORO_TEST_CAMERA", "pattern");
-    AppSettings::reload();
+    TestCameras::usePatterns();
 }
 
 bool SupportCallFixture::startPeer(bool offer, bool video)

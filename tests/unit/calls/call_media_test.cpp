@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 TEST(CallMediaTest, ClassifyMediaErrorByTheNamesInItsText)
 {
     const struct
@@ -70,7 +72,35 @@ TEST(CallMediaTest, StatsLinesWriteNullForWhatTheEngineLacks)
             QStringLiteral("[OUT-RTP] kind=audio bytesSent=48299 framesEncoded=null nullxnull"),
             QStringLiteral("[IN-RTP] kind=video bytesRecv=10 framesDecoded=3"),
         }));
-    EXPECT_EQ(CallStats::packetsReceived(reports), 7);
-    EXPECT_EQ(CallStats::packetsReceived({}), std::nullopt);
     EXPECT_EQ(CallStats::selectedPairTypes(reports), QStringLiteral("relay/relay"));
+}
+
+TEST(CallMediaTest, WhatCameFromThePeerCountsMediaAndControlReports)
+{
+    const auto report = [](const char *type, const char *key, qlonglong value) {
+        return StatsReport{QString::fromLatin1(type),
+                           QString::fromLatin1(type),
+                           {{QString::fromLatin1(key), value}}};
+    };
+    const struct
+    {
+        const char *name;
+        QList<StatsReport> reports;
+        std::optional<qint64> expected;
+    } cases[] = {
+        {"nothing counted", {{QStringLiteral("c"), QStringLiteral("codec"), {}}}, std::nullopt},
+        {"the transport's packets win",
+         {report("transport", "packetsReceived", 40), report("inbound-rtp", "packetsReceived", 7)},
+         40},
+        {"media and control reports without a transport count",
+         {report("inbound-rtp", "packetsReceived", 7), report("inbound-rtp", "packetsReceived", 3),
+          report("remote-outbound-rtp", "reportsSent", 2),
+          report("remote-inbound-rtp", "roundTripTimeMeasurements", 1)},
+         13},
+        {"control reports alone (the other side holds)",
+         {report("remote-outbound-rtp", "reportsSent", 4)},
+         4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CallStats::receivedFromPeer(c.reports), c.expected) << c.name;
 }

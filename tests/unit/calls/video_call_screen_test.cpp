@@ -14,6 +14,7 @@
 #include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
+#include "widgets/kit/snackbar.h"
 
 #include <QLabel>
 #include <QTest>
@@ -148,6 +149,22 @@ TEST_F(VideoCallScreenTest, CameraOffShowsTheCrossedOutCameraWhileTheOtherSideGo
     EXPECT_TRUE(service().isMuted());
     EXPECT_EQ(page->muteLabel()->text(), "Stumm");
     EXPECT_EQ(page->muteButton()->accessibleName(), "Stumm");
+}
+
+TEST_F(VideoCallScreenTest, AFailedCameraSwitchLeavesThePageAsItWasWithoutANotice)
+{
+    startVideoCall();
+    answerAndConnect();
+    VideoCallScreen *page = open();
+    engine->switchCameraError = QStringLiteral("the camera \"Test pattern 2\" cannot be linked");
+    page->switchCameraButton()->click();
+    spinFor(20ms);
+    EXPECT_EQ(engine->switchCameraCalls, 1);
+    EXPECT_EQ(navigator->top(), page);
+    EXPECT_TRUE(navigator->snackbar()->text().isEmpty());
+    EXPECT_TRUE(page->showsLocalVideo());
+    EXPECT_EQ(page->statusLabel()->text(), "00:00");
+    EXPECT_EQ(service().callState(), CallState::inCall);
 }
 
 TEST_F(VideoCallScreenTest, HangUpEndsTheCallOnceAndClosesOnce)

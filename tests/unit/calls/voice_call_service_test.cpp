@@ -1,170 +1,4 @@
-#include "fake_backend.h"
-#include "services/api/api_service.h"
-#include "services/calls/relay_servers.h"
-#include "services/calls/voice_call_service.h"
-#include "services/core/logger_service.h"
-#include "services/platform/platform_registry.h"
-#include "support/backend_environment.h"
-#include "support/fake_media_stream.h"
-#include "support/fake_peer_connection.h"
-#include "support/fake_rtp_sender.h"
-#include "support/fake_short_sound_player.h"
-#include "support/fake_storage.h"
-#include "support/fake_webrtc_engine.h"
-#include "support/manual_timers.h"
-#include "support/run_task.h"
-#include "utils/clock.h"
-
-#include <QFile>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <optional>
-
-using namespace std::chrono_literals;
-
-namespace voice_call_service_test {
-
-using Json = nlohmann::ordered_json;
-const QString kCredentialsPath = QString::fromLatin1(FakeBackend::turnCredentialsPath);
-const QByteArray kSecret = "relay-secret";
-const QString kRelay = QStringLiteral("turn:127.0.0.1:3478?transport=udp");
-const QString kRelayCandidate =
-    QStringLiteral("candidate:1 1 UDP 505414655 127.0.0.1 49229 typ relay raddr 127.0.0.1 rport 5");
-const QString kHostCandidate =
-    QStringLiteral("candidate:2 1 UDP 2015363327 127.0.0.1 40000 typ host");
-const QString kVideoOffer = QStringLiteral(
-    "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=rtpmap:111 OPUS/48000/2\r\na=sendrecv\r\n"
-    "a=mid:audio0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\na=sendrecv\r\n"
-    "a=mid:video1\r\n");
-const QString kAudioOffer = QStringLiteral(
-    "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=rtpmap:111 OPUS/48000/2\r\na=sendrecv\r\n"
-    "a=mid:audio0\r\n");
-
-QByteArray soundData(const char *name)
-{
-    QFile file(QStringLiteral(":/assets/sounds/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace voice_call_service_test
-
-using namespace voice_call_service_test;
-
-// Public: the state table's steps reach into the fixture.
-class VoiceCallServiceTest : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(backend.start());
-        environment.emplace(backend, BackendEnvironment::Trust::System);
-        PlatformRegistry::instance().set<WebRtcEngine>(engine);
-        PlatformRegistry::instance().set<ShortSoundPlayer>(sounds);
-        LoggerService::instance().resetForTests();
-        ApiService::resetForTests();
-        runTask(ApiService::instance().saveTokens(QStringLiteral("access-token"),
-                                                  QStringLiteral("refresh-token"),
-                                                  QStringLiteral("A12345")));
-        backend.serveTurnCredentials({kSecret, {kRelay}, 86400});
-        VoiceCallService::resetForTests();
-        service().setOnSignalingMessage([this](const Json &message) { sent.append(message); });
-        connect();
-    }
-    void TearDown() override
-    {
-        QObject::disconnect(stateConnection);
-        VoiceCallService::resetForTests();
-        PlatformRegistry::instance().remove<WebRtcEngine>();
-        PlatformRegistry::instance().remove<ShortSoundPlayer>();
-        ApiService::resetForTests();
-    }
-
-    void connect()
-    {
-        QObject::disconnect(stateConnection);
-        stateConnection = QObject::connect(&service(), &VoiceCallService::callStateChanged,
-                                           [this](CallState state) { states.append(state); });
-    }
-    // A fresh engine for the next row of a table.
-    void reset()
-    {
-        VoiceCallService::resetForTests();
-        service().setOnSignalingMessage([this](const Json &message) { sent.append(message); });
-        sent.clear();
-        states.clear();
-        *engine = FakeWebRtcEngine();
-        sounds->players.clear();
-        LoggerService::instance().resetForTests();
-    }
-
-    static VoiceCallService &service() { return VoiceCallService::instance(); }
-    std::shared_ptr<FakePeerConnection> connection() const { return engine->lastConnection(); }
-
-    bool start(bool video = false, qint64 conversation = 12)
-    {
-        return runTask(service().startCall(conversation, video));
-    }
-    void ring(qint64 conversation = 12)
-    {
-        service().handleIncomingCall(conversation, QStringLiteral("Support"));
-    }
-    bool accept(const QString &offer = kAudioOffer)
-    {
-        return runTask(service().acceptCall(offer, QStringLiteral("offer")));
-    }
-    void answer()
-    {
-        runTask(service().handleCallAnswer(QStringLiteral("v=0\r\nm=audio 9 X 111\r\n"),
-                                           QStringLiteral("answer")));
-    }
-    void candidate(const QString &text, const QString &mid = QStringLiteral("audio0"),
-                   int index = 0)
-    {
-        runTask(service().handleIceCandidate(text, mid, index));
-    }
-    QStringList sentTypes() const
-    {
-        QStringList types;
-        for (const Json &message : sent)
-            types << QString::fromStdString(message.value("type", ""));
-        return types;
-    }
-    bool logged(const QString &text, const QString &tag = QStringLiteral("CALL")) const
-    {
-        for (const LogEntry &entry : LoggerService::instance().buffer()) {
-            if (entry.tag == tag && entry.message.contains(text))
-                return true;
-        }
-        return false;
-    }
-    // What holds after every release.
-    void expectReleased(const char *context) const
-    {
-        EXPECT_EQ(service().callState(), CallState::idle) << context;
-        EXPECT_FALSE(service().isMuted()) << context;
-        EXPECT_FALSE(service().isSpeakerOn()) << context;
-        EXPECT_FALSE(service().isVideoCall()) << context;
-        EXPECT_FALSE(service().isCameraOff()) << context;
-        EXPECT_EQ(service().pendingCandidateCount(), 0) << context;
-        EXPECT_FALSE(service().conversationId()) << context;
-        EXPECT_FALSE(service().hasPeerConnection()) << context;
-        EXPECT_FALSE(service().localStream()) << context;
-        EXPECT_EQ(engine->liveStreams(), 0) << context;
-        EXPECT_EQ(engine->openConnections(), 0) << context;
-    }
-
-    FakeStorage storage;
-    ManualTimers timers;
-    FakeBackend backend;
-    std::optional<BackendEnvironment> environment;
-    std::shared_ptr<FakeWebRtcEngine> engine = std::make_shared<FakeWebRtcEngine>();
-    std::shared_ptr<FakeShortSoundPlayer> sounds = std::make_shared<FakeShortSoundPlayer>();
-    QList<Json> sent;
-    QList<CallState> states;
-    QMetaObject::Connection stateConnection;
-};
+#include "unit/calls/voice_call_service_fixture.h"
 
 TEST_F(VoiceCallServiceTest, OutgoingCallSendsTheTunedOfferAndConnectsThroughTheRelay)
 {
@@ -635,6 +469,22 @@ TEST_F(VoiceCallServiceTest, VideoCallTogglesAndCaps)
     runTask(service().switchCamera());
     EXPECT_EQ(engine->switchCameraCalls, 1);
     EXPECT_TRUE(logged(QStringLiteral("🔄 Camera switched")));
+
+    // A switch the engine refuses is logged once as a warning; the call and its camera go on.
+    engine->switchCameraError = QStringLiteral("the camera \"Test pattern 2\" cannot be linked");
+    runTask(service().switchCamera());
+    int failures = 0;
+    for (const LogEntry &entry : LoggerService::instance().buffer()) {
+        if (entry.message.startsWith(QLatin1String("VoiceCallService: switchCamera failed: "))) {
+            ++failures;
+            EXPECT_EQ(entry.level, LogLevel::warning);
+            EXPECT_TRUE(entry.message.endsWith(QLatin1String("cannot be linked")));
+        }
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(service().callState(), CallState::calling);
+    EXPECT_EQ(engine->lastStream()->videoTracks().size(), 1);
+    EXPECT_EQ(sentTypes(), QStringList{"call_offer"});
 }
 
 TEST_F(VoiceCallServiceTest, BitrateCapsCoverEveryEncodingAndNeverStopTheCall)
@@ -706,146 +556,6 @@ TEST_F(VoiceCallServiceTest, AHangUpWhileStartingAbandonsTheStart)
     EXPECT_FALSE(runTask(std::move(third)));
     EXPECT_TRUE(sent.isEmpty()) << "no answer for an ended call";
     expectReleased("remote end during accept");
-}
-
-TEST_F(VoiceCallServiceTest, WhatTheIceLibraryNeverReportsEndsTheCall)
-{
-    service().setLimitsForTests(3s, 30s, 30s);
-    const struct
-    {
-        const char *name;
-        std::function<void(VoiceCallServiceTest &)> run;
-        bool ends;
-    } cases[] = {
-        {"gathering complete without a relay candidate",
-         [](VoiceCallServiceTest &t) {
-             t.connection()->emitLocalCandidate(kHostCandidate);
-             t.connection()->emitGatheringState(IceGatheringState::complete);
-             t.timers.advance(VoiceCallService::relayCandidateGrace - 1ms);
-             EXPECT_EQ(t.service().callState(), CallState::calling);
-             t.timers.advance(1ms);
-         },
-         true},
-        {"a relay candidate just after gathering complete",
-         [](VoiceCallServiceTest &t) {
-             t.connection()->emitGatheringState(IceGatheringState::complete);
-             t.timers.advance(VoiceCallService::relayCandidateGrace / 2);
-             t.connection()->emitLocalCandidate(kRelayCandidate);
-             t.timers.advance(VoiceCallService::relayCandidateGrace * 2);
-         },
-         false},
-        {"gathering complete with a relay candidate",
-         [](VoiceCallServiceTest &t) {
-             t.connection()->emitLocalCandidate(kRelayCandidate);
-             t.connection()->emitGatheringState(IceGatheringState::complete);
-         },
-         false},
-        {"no connection 30 s after the answer",
-         [](VoiceCallServiceTest &t) {
-             t.answer();
-             t.timers.advance(29s);
-             EXPECT_EQ(t.service().callState(), CallState::calling);
-             t.timers.advance(1s);
-         },
-         true},
-        {"connected in time",
-         [](VoiceCallServiceTest &t) {
-             t.answer();
-             t.timers.advance(10s);
-             t.connection()->emitConnectionState(PeerConnectionState::connected);
-             t.connection()->stats = {{"in", "inbound-rtp", {{"packetsReceived", 5}}}};
-             for (int i = 0; i < 20; ++i) {
-                 t.connection()->stats.first().values["packetsReceived"] = 5 + i;
-                 t.timers.advance(3s);
-             }
-         },
-         false},
-        {"no packet for 30 s in the call",
-         [](VoiceCallServiceTest &t) {
-             t.answer();
-             t.connection()->emitConnectionState(PeerConnectionState::connected);
-             t.connection()->stats = {{"in", "inbound-rtp", {{"packetsReceived", 5}}}};
-             t.timers.advance(27s);
-             EXPECT_EQ(t.service().callState(), CallState::inCall);
-             t.timers.advance(6s);
-         },
-         true},
-    };
-    for (const auto &c : cases) {
-        reset();
-        service().setLimitsForTests(3s, 30s, 30s);
-        ASSERT_TRUE(start()) << c.name;
-        c.run(*this);
-        const qsizetype ends = sentTypes().count(QStringLiteral("call_end"));
-        EXPECT_EQ(ends, c.ends ? 1 : 0) << c.name;
-        EXPECT_EQ(service().callState() == CallState::idle, c.ends) << c.name;
-        if (c.ends)
-            expectReleased(c.name);
-    }
-}
-
-TEST_F(VoiceCallServiceTest, StatisticsEveryThreeSecondsWithoutOverlap)
-{
-    ASSERT_TRUE(start());
-    connection()->stats = {{"p", "candidate-pair", {{"localCandidateId", "L"}}},
-                           {"L", "local-candidate", {{"candidateType", "relay"}}}};
-    timers.advance(3s);
-    EXPECT_EQ(connection()->statsReads, 1);
-    EXPECT_TRUE(
-        logged(QStringLiteral("[PAIR] state=null nominated=null"), QStringLiteral("ICESTAT")));
-    EXPECT_TRUE(logged(QStringLiteral("[CAND] local-candidate relay null null:null"),
-                       QStringLiteral("ICESTAT")));
-
-    connection()->statsGate.close();
-    timers.advance(3s);
-    timers.advance(3s);
-    EXPECT_EQ(connection()->statsReads, 2) << "a tick during a read is skipped";
-    connection()->statsGate.open();
-    spinFor(10ms);
-    connection()->failStats = true;
-    timers.advance(3s);
-    EXPECT_TRUE(logged(QStringLiteral("VoiceCallService: getStats logging error: getStats failed"),
-                       QStringLiteral("ICESTAT")));
-    connection()->failStats = false;
-    timers.advance(3s);
-    EXPECT_EQ(connection()->statsReads, 4) << "the timer goes on after a failed read";
-
-    service().endCall();
-    timers.advance(9s);
-    EXPECT_EQ(connection()->statsReads, 4) << "stopped with the release";
-}
-
-TEST_F(VoiceCallServiceTest, TonesFollowTheState)
-{
-    ring();
-    EXPECT_TRUE(sounds->players.isEmpty()) << "no system ringtone on the desktop";
-    service().handleCallEnded();
-
-    ASSERT_TRUE(start());
-    FakeAudioPlayer *ringback = sounds->players.first();
-    EXPECT_TRUE(ringback->playing);
-    service().handleCallRejected(QStringLiteral("rejected"));
-    EXPECT_FALSE(ringback->playing);
-    ASSERT_EQ(sounds->players.size(), 2);
-    FakeAudioPlayer *rejected = sounds->players.last();
-    EXPECT_TRUE(rejected->playing) << "the rejection tone outlives the release";
-    EXPECT_FALSE(rejected->looping);
-    EXPECT_EQ(rejected->played.first(), soundData("rejected.wav"));
-    EXPECT_EQ(service().callState(), CallState::idle);
-
-    // The players are made once and reused; a second call loops the ring-back again.
-    ASSERT_TRUE(start());
-    EXPECT_EQ(sounds->players.size(), 2);
-    EXPECT_TRUE(ringback->playing);
-    EXPECT_EQ(ringback->played.size(), 2);
-
-    // A player that fails only logs.
-    reset();
-    sounds->failPlay = true;
-    ASSERT_TRUE(start());
-    EXPECT_TRUE(logged(QStringLiteral("VoiceCallService: ringback error: no audio output")));
-    service().handleCallRejected(QStringLiteral("rejected"));
-    EXPECT_TRUE(logged(QStringLiteral("VoiceCallService: rejected tone error: no audio output")));
 }
 
 TEST_F(VoiceCallServiceTest, AcceptedVideoOfferWithAFailingCamera)

@@ -65,18 +65,30 @@ QStringList CallStats::lines(const QList<StatsReport> &reports)
     return lines;
 }
 
-std::optional<qint64> CallStats::packetsReceived(const QList<StatsReport> &reports)
+std::optional<qint64> CallStats::receivedFromPeer(const QList<StatsReport> &reports)
 {
-    std::optional<qint64> total;
-    for (const StatsReport &report : reports) {
-        if (report.type != QLatin1String("inbound-rtp"))
-            continue;
-        const QVariant packets = report.values.value(QStringLiteral("packetsReceived"));
-        if (!packets.isValid())
-            continue;
-        total = total.value_or(0) + packets.toLongLong();
+    // A value of that name in the reports of that type, summed; nothing when none has it.
+    const auto total = [&reports](const char *type, const char *key) {
+        std::optional<qint64> sum;
+        for (const StatsReport &report : reports) {
+            if (report.type != QLatin1String(type))
+                continue;
+            const QVariant value = report.values.value(QLatin1String(key));
+            if (value.isValid() && !value.isNull())
+                sum = sum.value_or(0) + value.toLongLong();
+        }
+        return sum;
+    };
+    if (const std::optional<qint64> transported = total("transport", "packetsReceived"))
+        return transported;
+    std::optional<qint64> received;
+    for (const std::optional<qint64> part :
+         {total("inbound-rtp", "packetsReceived"), total("remote-outbound-rtp", "reportsSent"),
+          total("remote-inbound-rtp", "roundTripTimeMeasurements")}) {
+        if (part)
+            received = received.value_or(0) + *part;
     }
-    return total;
+    return received;
 }
 
 QString CallStats::selectedPairTypes(const QList<StatsReport> &reports)

@@ -126,18 +126,18 @@ void VoiceCallService::resetForTests()
     service._makeTimers();
     service.m_statsInterval = statsInterval;
     service.m_connectLimit = connectLimit;
-    service.m_silenceLimit = silenceLimit;
+    service.m_deadPathLimit = deadPathLimit;
     service.m_iceTransportPolicy = QStringLiteral("relay");
     RelayServers::clearCache();
 }
 
 void VoiceCallService::setLimitsForTests(std::chrono::milliseconds stats,
                                          std::chrono::milliseconds connect,
-                                         std::chrono::milliseconds silence)
+                                         std::chrono::milliseconds deadPath)
 {
     m_statsInterval = stats;
     m_connectLimit = connect;
-    m_silenceLimit = silence;
+    m_deadPathLimit = deadPath;
 }
 
 void VoiceCallService::setOnSignalingMessage(SignalingCallback callback)
@@ -191,16 +191,16 @@ void VoiceCallService::_updateRingSound(CallState state)
 
 void VoiceCallService::_playRingback()
 {
+    const QString failure = QStringLiteral("VoiceCallService: ringback error: ");
     try {
         if (m_ringbackPlayer && m_ringbackPlayer->isPlaying())
             return;
         if (!m_ringbackPlayer)
             m_ringbackPlayer = PlatformRegistry::instance().get<ShortSoundPlayer>()->createPlayer();
-        m_ringbackPlayer->play(soundFile("ringback.wav"), true);
+        detach(_reportToneFailure(m_ringbackPlayer->play(soundFile("ringback.wav"), true), failure),
+               "CALL");
     } catch (...) {
-        callLog(QStringLiteral("VoiceCallService: ringback error: ")
-                    + exceptionText(std::current_exception()),
-                LogLevel::warning);
+        callLog(failure + exceptionText(std::current_exception()), LogLevel::warning);
     }
 }
 
@@ -212,18 +212,33 @@ void VoiceCallService::_stopRingback()
 
 void VoiceCallService::_playRejectedTone()
 {
+    const QString failure = QStringLiteral("VoiceCallService: rejected tone error: ");
     try {
         if (!m_rejectedTonePlayer) {
             m_rejectedTonePlayer =
                 PlatformRegistry::instance().get<ShortSoundPlayer>()->createPlayer();
         }
         m_rejectedTonePlayer->stop();
-        m_rejectedTonePlayer->play(soundFile("rejected.wav"), false);
+        detach(_reportToneFailure(m_rejectedTonePlayer->play(soundFile("rejected.wav"), false),
+                                  failure),
+               "CALL");
     } catch (...) {
-        callLog(QStringLiteral("VoiceCallService: rejected tone error: ")
-                    + exceptionText(std::current_exception()),
-                LogLevel::warning);
+        callLog(failure + exceptionText(std::current_exception()), LogLevel::warning);
     }
+}
+
+QCoro::Task<> VoiceCallService::_reportToneFailure(QCoro::Task<> started, QString failure)
+{
+    // The sound output starts off the GUI thread; its failure only comes later, and is only
+    // logged: a tone never affects the call.
+    QString error;
+    try {
+        co_await started;
+    } catch (...) {
+        error = exceptionText(std::current_exception());
+    }
+    if (!error.isEmpty())
+        callLog(failure + error, LogLevel::warning);
 }
 
 // ---- outgoing calls
@@ -582,8 +597,8 @@ void VoiceCallService::_cleanup()
     m_isCameraOff = false;
     m_conversationId.reset();
     m_relayCandidateSeen = false;
-    m_lastPacketsReceived.reset();
-    m_silentFor = std::chrono::milliseconds(0);
+    m_lastReceived.reset();
+    m_quietFor = std::chrono::milliseconds(0);
     _setCallState(CallState::idle);
     callLog(QStringLiteral("VoiceCallService: Cleanup completed, state reset to idle"),
             LogLevel::debug);
@@ -996,8 +1011,8 @@ void VoiceCallService::_startConnectWatch()
 void VoiceCallService::_startStatsLogging()
 {
     m_statsReading = false;
-    m_lastPacketsReceived.reset();
-    m_silentFor = std::chrono::milliseconds(0);
+    m_lastReceived.reset();
+    m_quietFor = std::chrono::milliseconds(0);
     m_statsTimer->start(m_statsInterval);
 }
 
@@ -1024,34 +1039,41 @@ QCoro::Task<> VoiceCallService::_logStats(quint64 generation)
         co_return;
     m_statsReading = false;
     if (!error.isEmpty()) {
+        // A failed read says nothing about the path: it neither counts as quiet nor as alive.
         LoggerService::instance().log(QStringLiteral("VoiceCallService: getStats logging error: ")
                                           + error,
                                       LogLevel::warning, statsTag);
-        _checkMediaArrives({});
         co_return;
     }
     for (const QString &line : CallStats::lines(reports))
         LoggerService::instance().log(line, LogLevel::info, statsTag);
-    _checkMediaArrives(reports);
+    _watchDeadPath(reports);
 }
 
-void VoiceCallService::_checkMediaArrives(const QList<StatsReport> &reports)
+void VoiceCallService::_watchDeadPath(const QList<StatsReport> &reports)
 {
+    // A relay that died, or a path that broke under an established connection, is never
+    // reported by the ICE library: nothing more comes in. Media alone is no sign of life, since
+    // the other side may hold or mute the call and send control reports only.
+    const std::optional<qint64> received = CallStats::receivedFromPeer(reports);
     if (m_callState != CallState::inCall) {
-        m_silentFor = std::chrono::milliseconds(0);
-        m_lastPacketsReceived = CallStats::packetsReceived(reports);
+        m_quietFor = std::chrono::milliseconds(0);
+        m_lastReceived = received;
         return;
     }
-    const std::optional<qint64> packets = CallStats::packetsReceived(reports);
-    if (packets && (!m_lastPacketsReceived || *packets > *m_lastPacketsReceived)) {
-        m_lastPacketsReceived = packets;
-        m_silentFor = std::chrono::milliseconds(0);
+    // An engine that counts nothing tells nothing either way.
+    if (!received)
+        return;
+    if (!m_lastReceived || *received > *m_lastReceived) {
+        m_lastReceived = received;
+        m_quietFor = std::chrono::milliseconds(0);
         return;
     }
-    m_silentFor += m_statsInterval;
-    if (m_silentFor >= m_silenceLimit) {
-        _connectionLost(QStringLiteral("no packet received for ")
-                        + QString::number(m_silentFor.count()) + QStringLiteral(" ms"));
+    m_quietFor += m_statsInterval;
+    if (m_quietFor >= m_deadPathLimit) {
+        _connectionLost(QStringLiteral("nothing received from the other side for ")
+                        + QString::number(m_quietFor.count())
+                        + QStringLiteral(" ms, neither media nor control reports"));
     }
 }
 

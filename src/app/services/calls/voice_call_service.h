@@ -38,7 +38,9 @@ struct TrackEvent;
 // followed by a check that the call is still the same), so no offer or answer goes out for an
 // ended call and idle holds no device or connection. What the ICE library never reports counts
 // as the connection failing: gathering that ends without a relay candidate, no connection 30 s
-// after both descriptions are set, no packet for 30 s during the call.
+// after both descriptions are set, and a dead path during the call: nothing at all from the
+// other side for 30 s, neither media nor its control reports. A side that holds or mutes
+// (sends no media, goes on reporting) keeps its call.
 class VoiceCallService : public QObject
 {
     Q_OBJECT
@@ -49,7 +51,7 @@ public:
 
     static constexpr std::chrono::milliseconds statsInterval{3'000};
     static constexpr std::chrono::milliseconds connectLimit{30'000};
-    static constexpr std::chrono::milliseconds silenceLimit{30'000};
+    static constexpr std::chrono::milliseconds deadPathLimit{30'000};
     // How long a relay candidate may still come after the engine said gathering was complete
     // (webrtcbin can say so before it hands out the candidates it gathered).
     static constexpr std::chrono::milliseconds relayCandidateGrace{2'000};
@@ -102,7 +104,7 @@ public:
     // another ICE transport policy (to see host candidates win without the relay rule).
     static void resetForTests();
     void setLimitsForTests(std::chrono::milliseconds stats, std::chrono::milliseconds connect,
-                           std::chrono::milliseconds silence);
+                           std::chrono::milliseconds deadPath);
     void setIceTransportPolicyForTests(const QString &policy) { m_iceTransportPolicy = policy; }
 
 Q_SIGNALS:
@@ -126,6 +128,7 @@ private:
     void _playRingback();
     void _stopRingback();
     void _playRejectedTone();
+    static QCoro::Task<> _reportToneFailure(QCoro::Task<> started, QString failure);
     void _signal(SignalingMessage message);
     void _cleanup();
     void _checkGeneration(quint64 generation) const;
@@ -149,7 +152,7 @@ private:
     void _startStatsLogging();
     void _stopStatsLogging();
     QCoro::Task<> _logStats(quint64 generation);
-    void _checkMediaArrives(const QList<StatsReport> &reports);
+    void _watchDeadPath(const QList<StatsReport> &reports);
     void _startConnectWatch();
 
     std::shared_ptr<PeerConnection> m_peerConnection;
@@ -176,10 +179,12 @@ private:
     AppTimer *m_connectTimer = nullptr;
     AppTimer *m_relayTimer = nullptr;
     bool m_relayCandidateSeen = false;
-    std::optional<qint64> m_lastPacketsReceived;
-    std::chrono::milliseconds m_silentFor{0};
+    // What had come from the other side at the last statistics read, and for how long nothing
+    // more has come.
+    std::optional<qint64> m_lastReceived;
+    std::chrono::milliseconds m_quietFor{0};
     std::chrono::milliseconds m_statsInterval = statsInterval;
     std::chrono::milliseconds m_connectLimit = connectLimit;
-    std::chrono::milliseconds m_silenceLimit = silenceLimit;
+    std::chrono::milliseconds m_deadPathLimit = deadPathLimit;
     QString m_iceTransportPolicy = QStringLiteral("relay");
 };

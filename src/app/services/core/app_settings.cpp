@@ -103,7 +103,14 @@ void AppSettings::load()
     m_startupReportKeyHex = QString::fromUtf8(kDefaultStartupReportKey);
 
     m_iceLocalAddress = fromEnvironment("KALVORO_ICE_LOCAL_ADDRESS");
-    m_testCameraPattern = fromEnvironment("KALVORO_TEST_CAMERA") == QLatin1String("pattern");
+    const QStringList camera = fromEnvironment("KALVORO_TEST_CAMERA").split(QLatin1Char(','));
+    m_testCameraPattern = camera.first() == QLatin1String("pattern");
+    m_testCameraUnlinkable = 0;
+    for (const QString &option : camera.mid(1)) {
+        if (m_testCameraPattern && option.startsWith(QLatin1String("unlinkable=")))
+            m_testCameraUnlinkable = option.mid(11).toInt();
+    }
+    m_testTeardownHold = fromEnvironment("KALVORO_TEST_TEARDOWN_HOLD");
 
     const QString pinnedCa = fromEnvironment("KALVORO_PINNED_CA");
     if (!pinnedCa.isEmpty()) {

@@ -56,9 +56,15 @@ public:
     // Development only: the one local address the call engine gathers ICE candidates on
     // (KALVORO_ICE_LOCAL_ADDRESS; tests use 127.0.0.1), or an empty text for every address.
     QString iceLocalAddress() const { return m_iceLocalAddress; }
-    // Development only: a moving test pattern stands in for the camera
-    // (KALVORO_TEST_CAMERA=pattern).
+    // Development only: two moving test patterns stand in for the cameras
+    // (KALVORO_TEST_CAMERA=pattern); with "pattern,unlinkable=N" the Nth of them (1 or 2) cannot
+    // be linked into the call, as a camera whose pictures the pipeline does not take.
     bool testCameraPattern() const { return m_testCameraPattern; }
+    // The pattern camera that fails to link (1 or 2), or 0.
+    int testCameraUnlinkable() const { return m_testCameraUnlinkable; }
+    // Development only: while the file this names exists, the teardown of a call's pipeline
+    // hangs, as a wedged device's would (KALVORO_TEST_TEARDOWN_HOLD); empty for none.
+    QString testTeardownHold() const { return m_testTeardownHold; }
 
     // Names of the development overrides in effect, empty in a normal run.
     const QStringList &activeOverrides() const { return m_activeOverrides; }
@@ -100,6 +106,8 @@ private:
     QString m_startupReportKeyHex;
     QString m_iceLocalAddress;
     bool m_testCameraPattern = false;
+    int m_testCameraUnlinkable = 0;
+    QString m_testTeardownHold;
     QStringList m_pinnedRootFiles;
     QString m_extraSystemRootFile;
     mutable std::mutex m_rootsMutex;
