@@ -123,6 +123,9 @@ void MemberSessionRoot::dropSession()
 
 void MemberSessionRoot::dropForTests()
 {
-    dropSession();
+    SignedInSession *session = m_session;
+    m_session = nullptr;
     m_signingOut = false;
+    // At once: what the next test starts is not this session's to end.
+    delete session;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/api/login_member.h"
+#include "services/session/signed_in_session.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -8,7 +9,6 @@
 
 class MitgliedDashboard;
 class Navigator;
-class SignedInSession;
 
 // The signed-in member's place at the root of the app: it makes the member's session when a
 // sign-in hands over the member (at once, after the board's approval or silently at start-up),

@@ -6,6 +6,7 @@
 #include "plugins/linux_preferences_store.h"
 #include "plugins/linux_secure_key_store.h"
 #include "screens/dashboard/mitglied_dashboard.h"
+#include "services/session/signed_in_session.h"
 #include "screens/onboarding/language_selection_screen.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/api/api_service.h"
@@ -120,7 +121,7 @@ TEST_F(WelcomeFlowTest, FirstStartChoosesALanguageAndALaterStartSignsInSilently)
         [&] { return qobject_cast<MitgliedDashboard *>(next.navigator()->top()) != nullptr; },
         20s));
     auto *dashboard = qobject_cast<MitgliedDashboard *>(next.navigator()->top());
-    EXPECT_EQ(dashboard->name(), QStringLiteral("Erika Muster"));
+    EXPECT_EQ(dashboard->session().name(), QStringLiteral("Erika Muster"));
     EXPECT_EQ(next.navigator()->depth(), 1);
     EXPECT_EQ(runTask(secureStorage.read(SecureKeys::accessToken)), QStringLiteral("at-77"));
     EXPECT_EQ(runTask(secureStorage.read(SecureKeys::refreshToken)), QStringLiteral("rt-77"));

@@ -12,6 +12,7 @@
 #include "support/fake_storage.h"
 #include "support/fake_webrtc_engine.h"
 #include "support/manual_timers.h"
+#include "support/recording_call_signaling.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -69,7 +70,7 @@ public:
                                                   QStringLiteral("A12345")));
         backend.serveTurnCredentials({kSecret, {kRelay}, 86400});
         VoiceCallService::resetForTests();
-        service().setOnSignalingMessage([this](const Json &message) { sent.append(message); });
+        service().setSignaling(&signaling);
         connect();
     }
     void TearDown() override
@@ -91,7 +92,7 @@ public:
     void reset()
     {
         VoiceCallService::resetForTests();
-        service().setOnSignalingMessage([this](const Json &message) { sent.append(message); });
+        service().setSignaling(&signaling);
         sent.clear();
         states.clear();
         *engine = FakeWebRtcEngine();
@@ -161,7 +162,8 @@ public:
     std::optional<BackendEnvironment> environment;
     std::shared_ptr<FakeWebRtcEngine> engine = std::make_shared<FakeWebRtcEngine>();
     std::shared_ptr<FakeShortSoundPlayer> sounds = std::make_shared<FakeShortSoundPlayer>();
-    QList<Json> sent;
+    RecordingCallSignaling signaling;
+    QList<Json> &sent = signaling.sent;
     QList<CallState> states;
     QMetaObject::Connection stateConnection;
 };
@@ -175,7 +177,7 @@ TEST_F(VoiceCallServiceTest, OutgoingCallSendsTheTunedOfferAndConnectsThroughThe
     QStringList keys;
     for (const auto &[key, value] : offer.items())
         keys << QString::fromStdString(key);
-    EXPECT_EQ(keys, QStringList({"type", "conversation_id", "target_user_id", "sdp", "sdp_type"}));
+    EXPECT_EQ(keys, QStringList({"type", "conversation_id", "sdp", "sdp_type"}));
     EXPECT_EQ(offer["conversation_id"], 12);
     EXPECT_EQ(offer["sdp_type"], "offer");
     const QString sdp = QString::fromStdString(offer["sdp"].get<std::string>());
@@ -515,6 +517,22 @@ TEST_F(VoiceCallServiceTest, TurnsAddressesAreSkippedWithOneWarning)
     ASSERT_EQ(connection()->configuration.iceServers.size(), 1);
     EXPECT_EQ(connection()->configuration.iceServers.first().urls, QStringList{kRelay});
     EXPECT_TRUE(logged(QStringLiteral("1 \"turns:\" relay address(es) skipped")));
+
+    // With the "turns:" addresses gone, no relay is left: no peer connection, no offer.
+    const QList<QStringList> relayless = {
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp")},
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp"), QStringLiteral("stun:127.0.0.1:3478")},
+    };
+    for (const QStringList &uris : relayless) {
+        reset();
+        RelayServers::clearCache();
+        backend.serveTurnCredentials({kSecret, uris, 86400});
+        EXPECT_FALSE(start()) << uris.join(' ').toStdString();
+        EXPECT_EQ(service().lastStartFailure(), CallStartFailure::turnUnavailable);
+        EXPECT_FALSE(sentTypes().contains(QStringLiteral("call_offer")));
+        EXPECT_EQ(engine->openConnections(), 0);
+        expectReleased("no relay left");
+    }
 }
 
 TEST_F(VoiceCallServiceTest, CandidatesBeforeTheAnswerAreAddedInOrderAfterIt)

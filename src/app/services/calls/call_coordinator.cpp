@@ -50,13 +50,15 @@ CallCoordinator::CallCoordinator(ChatService &chat, VoiceCallService &engine,
 
 CallCoordinator::~CallCoordinator()
 {
+    QObject::disconnect(&m_chat, nullptr, this, nullptr);
+    QObject::disconnect(&m_engine, nullptr, this, nullptr);
+    // A newer coordinator drives the engine now: its call is not this one's to end.
+    if (m_engine.signaling() != this)
+        return;
     // No call keeps the microphone once nobody signed in can see it; its end still goes out.
     if (m_engine.callState() != CallState::idle)
         m_engine.endCall();
-    QObject::disconnect(&m_chat, nullptr, this, nullptr);
-    QObject::disconnect(&m_engine, nullptr, this, nullptr);
-    if (m_engine.signaling() == this)
-        m_engine.setSignaling(nullptr);
+    m_engine.setSignaling(nullptr);
 }
 
 CallState CallCoordinator::callState() const

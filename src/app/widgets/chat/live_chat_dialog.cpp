@@ -18,6 +18,7 @@
 #include "widgets/chat/live_chat_format.h"
 #include "widgets/chat/live_chat_message_area.h"
 #include "widgets/chat/live_chat_network_strip.h"
+#include "widgets/kit/navigator.h"
 #include "widgets/kit/snackbar.h"
 #include "widgets/kit/still_shown.h"
 
