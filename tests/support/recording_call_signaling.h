@@ -15,8 +15,7 @@ public:
     using Json = nlohmann::ordered_json;
 
     void sendCallOffer(qint64 conversationId, const QString &sdp, const QString &sdpType) override;
-    void sendCallAnswer(qint64 conversationId, const QString &sdp,
-                        const QString &sdpType) override;
+    void sendCallAnswer(qint64 conversationId, const QString &sdp, const QString &sdpType) override;
     void sendIceCandidate(qint64 conversationId, const QString &candidate, const QString &sdpMid,
                           int sdpMLineIndex) override;
     void sendCallReject(qint64 conversationId, const QString &reason) override;

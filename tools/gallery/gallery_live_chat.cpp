@@ -80,8 +80,8 @@ QList<Map> galleryEntries()
 
 LiveChatDialog *galleryChat(GalleryScene &scene, bool loading, QList<Map> list)
 {
-    auto *dialog = new LiveChatDialog(QString(), QStringLiteral("Max Muster"),
-                                      scene.stillSession().calls());
+    auto *dialog =
+        new LiveChatDialog(QString(), QStringLiteral("Max Muster"), scene.stillSession().calls());
     QList<LiveChatEntry> entries;
     for (const Map &item : list)
         entries.append(LiveChatEntry::fromHistory(item));

@@ -69,8 +69,8 @@ void galleryVideoPage(GalleryScene &scene, VideoCallScreen::Preview preview)
 
 LiveChatDialog *galleryCallChat(GalleryScene &scene, bool connected)
 {
-    auto *dialog = new LiveChatDialog(QString(), QStringLiteral("Max Muster"),
-                                      scene.stillSession().calls());
+    auto *dialog =
+        new LiveChatDialog(QString(), QStringLiteral("Max Muster"), scene.stillSession().calls());
     dialog->showStateForGallery(42, {}, false, connected);
     dialog->setSupportStateForGallery(true, QStringLiteral("E. Brandt"), std::nullopt);
     dialog->setNetworkStateForGallery(QStringLiteral("wifi"), 42, QStringLiteral("good"));

@@ -64,7 +64,6 @@ void AppWiring::install()
         if (Navigator *navigator = Navigator::of(context))
             MemberSessionRoot::instance().signIn(*navigator, member);
     });
-    MemberSignIn::setSignOut([](QWidget *context) {
-        MemberSessionRoot::instance().signOut(Navigator::of(context));
-    });
+    MemberSignIn::setSignOut(
+        [](QWidget *context) { MemberSessionRoot::instance().signOut(Navigator::of(context)); });
 }

@@ -68,8 +68,8 @@ QCoro::Task<> MemberSessionRoot::runSignOut(QPointer<Navigator> navigator)
     if (kept) {
         // The tokens are still on the device: the member stays signed in and is told so.
         m_signingOut = false;
-        const QString text = getUserFriendlyError(AppLocalizations::of(nullptr), kept,
-                                                  sessionRootTag);
+        const QString text =
+            getUserFriendlyError(AppLocalizations::of(nullptr), kept, sessionRootTag);
         if (navigator && navigator->top())
             Snackbar::showError(navigator->top(), text);
         co_return;

@@ -181,8 +181,8 @@ TEST_F(DashboardCallTest, StoppingTheSessionEndsTheCallAndReleasesTheMicrophone)
 // hangs up: the ringing page closes as when the caller gives up, and nothing failed.
 TEST_F(DashboardCallTest, SupportHangingUpWhileTheAcceptSetsUpClosesThePageQuietly)
 {
-    backend.serveTurnCredentials({coturn.secret(), {coturn.turnUrl()}, 86400, 200,
-                                  QStringLiteral("A12345"), 3000});
+    backend.serveTurnCredentials(
+        {coturn.secret(), {coturn.turnUrl()}, 86400, 200, QStringLiteral("A12345"), 3000});
     ASSERT_TRUE(startPulse());
     ASSERT_TRUE(open());
     ASSERT_TRUE(call());
@@ -205,8 +205,8 @@ TEST_F(DashboardCallTest, SupportHangingUpWhileTheAcceptSetsUpClosesThePageQuiet
 // "Ablehnen" while the accept still sets up refuses the call once, and no active page opens.
 TEST_F(DashboardCallTest, RejectingWhileTheAcceptSetsUpRefusesOnce)
 {
-    backend.serveTurnCredentials({coturn.secret(), {coturn.turnUrl()}, 86400, 200,
-                                  QStringLiteral("A12345"), 3000});
+    backend.serveTurnCredentials(
+        {coturn.secret(), {coturn.turnUrl()}, 86400, 200, QStringLiteral("A12345"), 3000});
     ASSERT_TRUE(startPulse());
     ASSERT_TRUE(open());
     ASSERT_TRUE(call());

@@ -29,9 +29,10 @@ namespace incoming_offers_test {
 
 QString offerFrame(qint64 conversation, const QString &caller)
 {
-    return QStringLiteral(R"({"type":"call_offer","conversation_id":%1,"caller_id":6,)"
-                          R"("caller_name":"%2","sdp":"v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\n",)"
-                          R"("sdp_type":"offer"})")
+    return QStringLiteral(
+               R"({"type":"call_offer","conversation_id":%1,"caller_id":6,)"
+               R"("caller_name":"%2","sdp":"v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\n",)"
+               R"("sdp_type":"offer"})")
         .arg(conversation)
         .arg(caller);
 }
@@ -67,10 +68,9 @@ protected:
         if (!waitUntil([] { return ChatService::instance().isConnected(); }, 10s))
             return false;
         connection = backend.chat().openConnections().value(0);
-        return waitUntil([&] { return backend.requestsTo(QStringLiteral("/api/chat/start.php"))
-                                          .size()
-                                      == 1; },
-                         10s);
+        return waitUntil(
+            [&] { return backend.requestsTo(QStringLiteral("/api/chat/start.php")).size() == 1; },
+            10s);
     }
 
     int callNotices() const
@@ -88,8 +88,8 @@ protected:
         if (!ringing)
             return false;
         ringing->rejectButton()->click();
-        return waitUntil(
-            [] { return VoiceCallService::instance().callState() == CallState::idle; }, 5s);
+        return waitUntil([] { return VoiceCallService::instance().callState() == CallState::idle; },
+                         5s);
     }
 
     NotificationRecorder notifications;
@@ -115,7 +115,7 @@ TEST_F(IncomingOffersTest, EveryOfferReachesTheEngineWithOneNoticeAndOnlyIdleOne
     EXPECT_EQ(VoiceCallService::instance().conversationId(), 99);
     ASSERT_TRUE(waitUntil([&] { return callNotices() == 2; }, 5s));
     ASSERT_TRUE(refuse());
-    EXPECT_EQ(sent(QStringLiteral("call_reject")).size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return sent(QStringLiteral("call_reject")).size() == 2; }, 5s));
 
     // During a call another offer is answered "busy" within a second, with no page.
     ASSERT_TRUE(startPeer(true));

@@ -291,8 +291,8 @@ TEST_F(LiveChatCallTest, SupportsEndClosesTheVideoPageUnderADialog)
 // notice; no offer goes out for any of them.
 TEST_F(LiveChatCallTest, WhileTheRelayCredentialsAreHeldOnlyTheEventsOwnNoticeShows)
 {
-    backend.serveTurnCredentials({coturn.secret(), {coturn.turnUrl()}, 86400, 200,
-                                  QStringLiteral("A12345"), 3000});
+    backend.serveTurnCredentials(
+        {coturn.secret(), {coturn.turnUrl()}, 86400, 200, QStringLiteral("A12345"), 3000});
     ASSERT_TRUE(startPulse());
     LiveChatDialog *dialog = openChat();
     ASSERT_NE(dialog, nullptr);
@@ -308,18 +308,19 @@ TEST_F(LiveChatCallTest, WhileTheRelayCredentialsAreHeldOnlyTheEventsOwnNoticeSh
         {"support ends", [this] { supportEnds(); }, QStringLiteral("Anruf beendet")},
         {"support is busy",
          [this] {
-             backend.chat().sendToAll(
-                 QStringLiteral(R"({"type":"call_busy","conversation_id":%1})")
-                     .arg(supportConversation));
+             backend.chat().sendToAll(QStringLiteral(R"({"type":"call_busy","conversation_id":%1})")
+                                          .arg(supportConversation));
          },
          QStringLiteral("Der Support ist bereits in einem anderen Anruf")},
     };
     for (const Case &c : cases) {
         navigator->snackbar()->dismiss();
+        // The late answer of the case before filled the cache: each case fetches anew.
+        RelayServers::clearCache();
         const qsizetype fetches = backend.requestsTo(credentials).size();
         dialog->callButton()->click();
-        ASSERT_TRUE(waitUntil([&] { return backend.requestsTo(credentials).size() > fetches; },
-                              10s))
+        ASSERT_TRUE(
+            waitUntil([&] { return backend.requestsTo(credentials).size() > fetches; }, 10s))
             << c.name;
         c.during();
         ASSERT_TRUE(waitUntil([] { return engineIs(CallState::idle); }, 5s)) << c.name;

@@ -13,8 +13,8 @@
 #include "support/scoped_catalogue.h"
 #include "support/service_reset.h"
 
-#include "l10n/app_localizations.h"
 #include "app/member_session_root.h"
+#include "l10n/app_localizations.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "screens/signin/login_page.h"

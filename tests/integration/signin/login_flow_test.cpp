@@ -9,7 +9,6 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/dashboard/mitglied_dashboard.h"
-#include "services/session/signed_in_session.h"
 #include "screens/signin/login_page.h"
 #include "services/api/api_service.h"
 #include "services/api/login_api.h"
@@ -18,6 +17,7 @@
 #include "services/core/storage_keys.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/signed_in_session.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/signin/approval_waiting_dialog.h"

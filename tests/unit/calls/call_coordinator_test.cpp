@@ -96,8 +96,8 @@ public:
         signaling.sent.clear();
         events.clear();
         LoggerService::instance().resetForTests();
-        coordinator = std::make_unique<CallCoordinator>(ChatService::instance(), engine(),
-                                                        signaling);
+        coordinator =
+            std::make_unique<CallCoordinator>(ChatService::instance(), engine(), signaling);
         CallCoordinator *c = coordinator.get();
         QObject::connect(c, &CallCoordinator::incomingCall, c, [this](const CallInvite &invite) {
             events << QStringLiteral("incoming %1%2")
@@ -221,20 +221,40 @@ TEST_F(CallCoordinatorTest, OfferDecisions)
         CallState after;
     };
     const Row rows[] = {
-        {"idle, the support conversation", [](CallCoordinatorTest &) {}, 77, {"incoming 77"}, {},
+        {"idle, the support conversation",
+         [](CallCoordinatorTest &) {},
+         77,
+         {"incoming 77"},
+         {},
          CallState::ringing},
-        {"idle, another conversation (or none known yet)", [](CallCoordinatorTest &) {}, 99,
-         {"incoming 99"}, {}, CallState::ringing},
-        {"ringing", [](CallCoordinatorTest &t) { t.offer(77); }, 78, {"incoming 77"},
-         {"call_reject"}, CallState::ringing},
-        {"in a call", [](CallCoordinatorTest &t) {
+        {"idle, another conversation (or none known yet)",
+         [](CallCoordinatorTest &) {},
+         99,
+         {"incoming 99"},
+         {},
+         CallState::ringing},
+        {"ringing",
+         [](CallCoordinatorTest &t) { t.offer(77); },
+         78,
+         {"incoming 77"},
+         {"call_reject"},
+         CallState::ringing},
+        {"in a call",
+         [](CallCoordinatorTest &t) {
              t.offer(77);
              t.acceptRinging();
              t.webrtc->lastConnection()->emitConnectionState(PeerConnectionState::connected);
          },
-         78, {"incoming 77", "accepted 77"}, {"call_answer", "call_reject"}, CallState::inCall},
-        {"calling support", [](CallCoordinatorTest &t) { t.startCall(77); }, 78,
-         {"started 77"}, {"call_offer", "call_reject"}, CallState::calling},
+         78,
+         {"incoming 77", "accepted 77"},
+         {"call_answer", "call_reject"},
+         CallState::inCall},
+        {"calling support",
+         [](CallCoordinatorTest &t) { t.startCall(77); },
+         78,
+         {"started 77"},
+         {"call_offer", "call_reject"},
+         CallState::calling},
     };
     for (const Row &row : rows) {
         fresh();
@@ -373,22 +393,36 @@ TEST_F(CallCoordinatorTest, CancelledSetUpsAreAbandonedNotFailed)
         QStringList sent;
     };
     const Row rows[] = {
-        {"start: the member cancels", false,
-         [](CallCoordinatorTest &t) { t.coordinator->endCall(); }, {"abandoned 77"},
+        {"start: the member cancels",
+         false,
+         [](CallCoordinatorTest &t) { t.coordinator->endCall(); },
+         {"abandoned 77"},
          {"call_end"}},
-        {"start: support ends", false, [](CallCoordinatorTest &t) { t.endedFrom(77); },
-         {"ended 77 CallState.calling", "abandoned 77"}, {}},
-        {"start: support is busy", false,
+        {"start: support ends",
+         false,
+         [](CallCoordinatorTest &t) { t.endedFrom(77); },
+         {"ended 77 CallState.calling", "abandoned 77"},
+         {}},
+        {"start: support is busy",
+         false,
          [](CallCoordinatorTest &t) { Q_EMIT t.chat().callBusyStream(77); },
-         {"busy 77", "abandoned 77"}, {}},
-        {"start: support refuses", false,
+         {"busy 77", "abandoned 77"},
+         {}},
+        {"start: support refuses",
+         false,
          [](CallCoordinatorTest &t) { t.rejectedFrom(77, QStringLiteral("busy")); },
-         {"rejected 77 busy", "abandoned 77"}, {}},
-        {"accept: the member refuses", true,
-         [](CallCoordinatorTest &t) { t.coordinator->rejectIncoming(); }, {"incoming 77"},
+         {"rejected 77 busy", "abandoned 77"},
+         {}},
+        {"accept: the member refuses",
+         true,
+         [](CallCoordinatorTest &t) { t.coordinator->rejectIncoming(); },
+         {"incoming 77"},
          {"call_reject"}},
-        {"accept: the caller hangs up", true, [](CallCoordinatorTest &t) { t.endedFrom(77); },
-         {"incoming 77", "ended 77 CallState.connecting"}, {}},
+        {"accept: the caller hangs up",
+         true,
+         [](CallCoordinatorTest &t) { t.endedFrom(77); },
+         {"incoming 77", "ended 77 CallState.connecting"},
+         {}},
     };
     for (const Row &row : rows) {
         fresh();

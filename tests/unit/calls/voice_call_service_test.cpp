@@ -521,7 +521,8 @@ TEST_F(VoiceCallServiceTest, TurnsAddressesAreSkippedWithOneWarning)
     // With the "turns:" addresses gone, no relay is left: no peer connection, no offer.
     const QList<QStringList> relayless = {
         {QStringLiteral("turns:127.0.0.1:5349?transport=tcp")},
-        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp"), QStringLiteral("stun:127.0.0.1:3478")},
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp"),
+         QStringLiteral("stun:127.0.0.1:3478")},
     };
     for (const QStringList &uris : relayless) {
         reset();

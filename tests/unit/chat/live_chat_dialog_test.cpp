@@ -624,10 +624,11 @@ TEST_F(LiveChatDialogTest, DownloadsGetSafeNamesInThePrivateFolderOnly)
                R"({"success":true,"content":"SGFsbG8=","filename":")" + c.filename + R"("})");
         openedFiles.clear();
         Map attachment = {{"id", "12"}, {"filename", "x"}};
-        dialog->model()->append(LiveChatEntry::fromHistory(Map{{"id", 99},
-                                                               {"is_own", false},
-                                                               {"message", "m"},
-                                                               {"attachments", Map::array({attachment})}}));
+        dialog->model()->append(
+            LiveChatEntry::fromHistory(Map{{"id", 99},
+                                           {"is_own", false},
+                                           {"message", "m"},
+                                           {"attachments", Map::array({attachment})}}));
         dialog->downloadAttachment(dialog->model()->rowCount() - 1, 0);
         ASSERT_TRUE(waitUntil([] { return !openedFiles.isEmpty(); })) << c.filename.constData();
         const QString path = openedFiles.value(0).section(QStringLiteral(" as "), 0, 0);

@@ -1,7 +1,7 @@
-#include "services/chat/message_emotion.h"
-#include "support/scoped_catalogue.h"
 #include "services/chat/live_chat_answers.h"
 #include "services/chat/live_chat_entry.h"
+#include "services/chat/message_emotion.h"
+#include "support/scoped_catalogue.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/chat/live_chat_format.h"
 
@@ -51,14 +51,12 @@ TEST(LiveChatRules, SenderLabelsAndTicks)
     EXPECT_EQ(entryFrom(R"({"sender_name":"Eva"})").senderLabel(), std::nullopt);
     EXPECT_EQ(entryFrom(R"({"sender_name":"Eva","sender_role":"admin"})").senderLabel(),
               QStringLiteral("Eva"));
-    EXPECT_EQ(entryFrom(R"({"sender_role":"admin"})").senderLabel(),
-              QStringLiteral("Support"));
-    EXPECT_EQ(
-        entryFrom(R"({"sender_name":"Max","sender_role":"mitglied"})").senderLabel(),
-        std::nullopt);
-    EXPECT_EQ(entryFrom(R"({"sender_name":"Max","sender_role":"admin","is_own":true})")
-                  .senderLabel(),
+    EXPECT_EQ(entryFrom(R"({"sender_role":"admin"})").senderLabel(), QStringLiteral("Support"));
+    EXPECT_EQ(entryFrom(R"({"sender_name":"Max","sender_role":"mitglied"})").senderLabel(),
               std::nullopt);
+    EXPECT_EQ(
+        entryFrom(R"({"sender_name":"Max","sender_role":"admin","is_own":true})").senderLabel(),
+        std::nullopt);
 
     using Tick = LiveChatEntry::Tick;
     struct Case
@@ -90,7 +88,8 @@ TEST(LiveChatRules, TheExpiryBarFillsOverTheLastStretch)
 {
     const QDateTime start(QDate(2025, 3, 1), QTime(10, 0));
     // Read without "read_at", deleted ten minutes from now: empty until five minutes before.
-    const LiveChatEntry entry = entryFrom(R"({"status":"read","expires_at":"2025-03-01T10:10:00"})");
+    const LiveChatEntry entry =
+        entryFrom(R"({"status":"read","expires_at":"2025-03-01T10:10:00"})");
     struct Case
     {
         int minutes;
@@ -103,12 +102,11 @@ TEST(LiveChatRules, TheExpiryBarFillsOverTheLastStretch)
         EXPECT_NEAR(*progress, c.progress, 1e-9) << c.minutes;
     }
     const LiveChatEntry half = entryFrom(R"({"status":"read","read_at":"2025-03-01T09:58:00",)"
-                               R"("expires_at":"2025-03-01T10:02:00"})");
+                                         R"("expires_at":"2025-03-01T10:02:00"})");
     EXPECT_NEAR(*half.expiryProgress(start), 0.5, 1e-9);
 
-    EXPECT_FALSE(
-        entryFrom(R"({"status":"delivered","expires_at":"2025-03-01T10:10:00"})").expiryProgress(
-            start));
+    EXPECT_FALSE(entryFrom(R"({"status":"delivered","expires_at":"2025-03-01T10:10:00"})")
+                     .expiryProgress(start));
     EXPECT_FALSE(entryFrom(R"({"status":"read"})").expiryProgress(start));
     EXPECT_FALSE(entryFrom(R"({"status":"read","expires_at":"bald"})").expiryProgress(start));
     EXPECT_FALSE(entryFrom(R"({"status":"read","read_at":"2025-03-01T10:10:00",)"
@@ -287,7 +285,8 @@ TEST(LiveChatRules, TheAnswersAreReadIntoTypes)
         {R"({"success":true,"conversation_id":42})", true, 42, std::nullopt},
         {R"({"success":true,"conversation_id":"42"})", true, 42, std::nullopt},
         {R"({"success":true,"conversation_id":"x"})", true, std::nullopt, std::nullopt},
-        {R"({"success":false,"message":"Gesperrt"})", false, std::nullopt, QStringLiteral("Gesperrt")},
+        {R"({"success":false,"message":"Gesperrt"})", false, std::nullopt,
+         QStringLiteral("Gesperrt")},
         {R"({"success":false})", false, std::nullopt, std::nullopt},
     };
     for (const auto &c : starts) {
@@ -302,8 +301,9 @@ TEST(LiveChatRules, TheAnswersAreReadIntoTypes)
     ASSERT_EQ(history.entries.size(), 2);
     EXPECT_EQ(history.entries[1].id, 2);
     EXPECT_TRUE(LiveChatAnswers::readHistory(Map::parse(R"({"success":true})")).entries.isEmpty());
-    EXPECT_EQ(LiveChatAnswers::readHistory(Map::parse(R"({"success":false,"error":"weg"})")).message,
-              QStringLiteral("weg"));
+    EXPECT_EQ(
+        LiveChatAnswers::readHistory(Map::parse(R"({"success":false,"error":"weg"})")).message,
+        QStringLiteral("weg"));
 
     const auto sent = LiveChatAnswers::readSent(
         Map::parse(R"({"success":true,"data":{"message_id":"9","created_at":"2025-03-01 10:00"}})"),
@@ -316,7 +316,7 @@ TEST(LiveChatRules, TheAnswersAreReadIntoTypes)
     EXPECT_TRUE(sent.entry->isOwn);
     // Without the server's time, the local time now.
     const auto plain = LiveChatAnswers::readSent(Map::parse(R"({"success":true})"),
-                                                QStringLiteral("Hallo"), QStringLiteral("Max"));
+                                                 QStringLiteral("Hallo"), QStringLiteral("Max"));
     EXPECT_FALSE(plain.entry->id);
     EXPECT_TRUE(plain.entry->createdAt && plain.entry->createdAt->time);
 

@@ -2,9 +2,9 @@
 // engine standing in for media.
 #include "fake_backend.h"
 #include "fake_chat_server.h"
+#include "screens/calls/incoming_call_pages.h"
 #include "screens/calls/native_call_screen.h"
 #include "screens/calls/video_call_screen.h"
-#include "screens/calls/incoming_call_pages.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "services/calls/call_coordinator.h"
 #include "services/calls/voice_call_service.h"

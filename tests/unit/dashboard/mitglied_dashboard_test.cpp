@@ -1,8 +1,8 @@
+#include "app/member_session_root.h"
 #include "fake_backend.h"
 #include "fake_chat_server.h"
 #include "l10n/app_localizations.h"
 #include "screens/dashboard/dashboard_notifications_dialog.h"
-#include "app/member_session_root.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/api/api_service.h"
@@ -13,8 +13,8 @@
 #include "services/diagnostics/security_event_reporter.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/platform_registry.h"
-#include "services/session/signed_in_session.h"
 #include "services/session/heartbeat_service.h"
+#include "services/session/signed_in_session.h"
 #include "services/session/ticket_notification_service.h"
 #include "services/tickets/ticket_service.h"
 #include "support/dashboard_routes.h"
@@ -182,9 +182,8 @@ TEST_F(MitgliedDashboardTest, TheChatBadgeCountsStaffMessagesAndOpeningTheChatCl
     for (int id = 1; id <= 3; ++id)
         backend.chat().send(connection, staffMessage(id, QStringLiteral("S0001")));
     backend.chat().send(connection, staffMessage(4, memberNumber)); // the member's own
-    ASSERT_TRUE(waitUntil([&] {
-        return dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat) == "3";
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat) == "3"; }));
 
     backend.chat().clearRecords();
     dashboard->appBar()->button(MitgliedAppBar::Action::Chat)->click();
@@ -206,9 +205,8 @@ TEST_F(MitgliedDashboardTest, TicketNoticesGrowTheBadgeAndTheTicketsActionClears
                      FakeResponse::json(R"({"success":true,"count":2})"));
     const qsizetype listsBefore = count(routes::kTicketList);
     open();
-    ASSERT_TRUE(waitUntil([&] {
-        return dashboard->appBar()->badgeText(MitgliedAppBar::Action::Tickets) == "2";
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dashboard->appBar()->badgeText(MitgliedAppBar::Action::Tickets) == "2"; }));
     // The notice reloads the list though the overview is shown.
     EXPECT_TRUE(waitUntil([&] { return count(routes::kTicketList) > listsBefore; }));
     EXPECT_FALSE(dashboard->ticketsSection()->isPolling());
@@ -232,7 +230,8 @@ TEST_F(MitgliedDashboardTest, TheAppointmentsBadgeFollowsTheCount)
 {
     open();
     ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == 1; }));
-    for (const auto &[pending, badge] : {std::pair{4, "4"}, std::pair{9, "9"}, std::pair{12, "9+"}}) {
+    for (const auto &[pending, badge] :
+         {std::pair{4, "4"}, std::pair{9, "9"}, std::pair{12, "9+"}}) {
         backend.setRoute("GET", routes::kTermine,
                          FakeResponse::json(routes::termineAnswer(pending)));
         timers.advance(SignedInSession::terminCountInterval);
@@ -289,8 +288,8 @@ TEST_F(MitgliedDashboardTest, AFailedFeeLoadShowsAsFailed)
 {
     backend.setRoute("POST", routes::kProfile, FakeResponse::json(R"({"success":false})"));
     open();
-    ASSERT_TRUE(waitUntil(
-        [&] { return dashboard->beitragCard()->state() == BeitragCard::State::Failed; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return dashboard->beitragCard()->state() == BeitragCard::State::Failed; }));
 }
 
 TEST_F(MitgliedDashboardTest, TheNotificationsDialogDropsTheFeeEntryOnceTheFeeIsPaid)

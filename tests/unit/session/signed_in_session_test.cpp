@@ -287,7 +287,8 @@ TEST_F(SignedInSessionTest, StoppingEndsTheServicesButLeavesTheChatOpen)
 {
     open();
     ASSERT_TRUE(joined());
-    ASSERT_TRUE(waitUntil([&] { return HeartbeatService::instance(ApiService::instance()).isRunning(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return HeartbeatService::instance(ApiService::instance()).isRunning(); }));
     session->stop();
     EXPECT_FALSE(session->isRunning());
     EXPECT_FALSE(HeartbeatService::instance(ApiService::instance()).isRunning());

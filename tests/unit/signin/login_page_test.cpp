@@ -5,11 +5,11 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/dashboard/mitglied_dashboard.h"
-#include "services/session/signed_in_session.h"
 #include "screens/signin/login_page.h"
 #include "services/api/login_api.h"
 #include "services/core/secure_storage.h"
 #include "services/net/network_error.h"
+#include "services/session/signed_in_session.h"
 #include "widgets/assistant/tovik_login_coach.h"
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"

@@ -35,10 +35,8 @@ CallCoordinator::CallCoordinator(ChatService &chat, VoiceCallService &engine,
 {
     QObject::connect(&chat, &ChatService::callOfferStream, this, &CallCoordinator::onOffer);
     QObject::connect(&chat, &ChatService::callAnswerStream, this, &CallCoordinator::onAnswer);
-    QObject::connect(&chat, &ChatService::iceCandidateStream, this,
-                     &CallCoordinator::onCandidate);
-    QObject::connect(&chat, &ChatService::callRejectedStream, this,
-                     &CallCoordinator::onRejected);
+    QObject::connect(&chat, &ChatService::iceCandidateStream, this, &CallCoordinator::onCandidate);
+    QObject::connect(&chat, &ChatService::callRejectedStream, this, &CallCoordinator::onRejected);
     QObject::connect(&chat, &ChatService::callEndedStream, this, &CallCoordinator::onEnded);
     QObject::connect(&chat, &ChatService::callBusyStream, this, &CallCoordinator::onBusy);
     QObject::connect(&engine, &VoiceCallService::callStateChanged, this,

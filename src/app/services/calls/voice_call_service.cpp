@@ -717,15 +717,14 @@ QCoro::Task<> VoiceCallService::_createPeerConnection(quint64 generation)
     }
     // With its "turns:" addresses gone a relay-only connection may have no relay left (only
     // "turns:", or "turns:" beside "stun:"): no candidate could ever reach the other side.
-    const bool relayLeft =
-        std::any_of(configuration.iceServers.cbegin(), configuration.iceServers.cend(),
-                    [](const IceServer &server) {
-                        return std::any_of(server.urls.cbegin(), server.urls.cend(),
-                                           [](const QString &url) {
-                                               return url.startsWith(QLatin1String("turn:"))
-                                                      || url.startsWith(QLatin1String("turns:"));
-                                           });
-                    });
+    const bool relayLeft = std::any_of(
+        configuration.iceServers.cbegin(), configuration.iceServers.cend(),
+        [](const IceServer &server) {
+            return std::any_of(server.urls.cbegin(), server.urls.cend(), [](const QString &url) {
+                return url.startsWith(QLatin1String("turn:"))
+                       || url.startsWith(QLatin1String("turns:"));
+            });
+        });
     if (skipped > 0 && !relayLeft)
         throw std::runtime_error("Bad state: TURN_UNAVAILABLE");
     const std::shared_ptr<PeerConnection> connection =

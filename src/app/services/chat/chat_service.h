@@ -113,10 +113,8 @@ public:
     void sendReadReceipt(qint64 conversationId, const QList<qint64> &messageIds);
     // An empty reaction withdraws the member's reaction.
     void sendReactionUpdate(qint64 conversationId, qint64 messageId, const QString &reaction);
-    void sendCallOffer(qint64 conversationId, const QString &sdp,
-                       const QString &sdpType) override;
-    void sendCallAnswer(qint64 conversationId, const QString &sdp,
-                        const QString &sdpType) override;
+    void sendCallOffer(qint64 conversationId, const QString &sdp, const QString &sdpType) override;
+    void sendCallAnswer(qint64 conversationId, const QString &sdp, const QString &sdpType) override;
     // `reason`: "rejected" or "busy".
     void sendCallReject(qint64 conversationId, const QString &reason) override;
     void sendCallEnd(qint64 conversationId) override;

@@ -38,7 +38,7 @@ LiveChatAnswers::History LiveChatAnswers::readHistory(const Json &answer)
 }
 
 LiveChatAnswers::Sent LiveChatAnswers::readSent(const Json &answer, const QString &text,
-                                              const QString &memberName)
+                                                const QString &memberName)
 {
     Sent sent;
     sent.success = ApiResult::isSuccess(answer);
@@ -81,7 +81,7 @@ LiveChatAnswers::Marked LiveChatAnswers::readMarked(const Json &answer)
 }
 
 LiveChatAnswers::Uploaded LiveChatAnswers::readUploaded(const Json &answer,
-                                                      const QString &memberName)
+                                                        const QString &memberName)
 {
     Uploaded uploaded;
     uploaded.success = ApiResult::isSuccess(answer);

@@ -39,15 +39,14 @@ LiveChatClient::markRead(qint64 conversationId, QList<qint64> messageIds, QStrin
 QCoro::Task<bool> LiveChatClient::react(qint64 conversationId, qint64 messageId,
                                         QString mitgliedernummer, QString reaction)
 {
-    const Json answer = co_await ApiService::instance().reactToMessage(
-        conversationId, messageId, mitgliedernummer, reaction);
+    const Json answer = co_await ApiService::instance().reactToMessage(conversationId, messageId,
+                                                                       mitgliedernummer, reaction);
     co_return ApiResult::isSuccess(answer);
 }
 
 QCoro::Task<LiveChatClient::Uploaded>
-LiveChatClient::upload(qint64 conversationId, QStringList filePaths,
-                       std::optional<QString> message, QString mitgliedernummer,
-                       QString memberName)
+LiveChatClient::upload(qint64 conversationId, QStringList filePaths, std::optional<QString> message,
+                       QString mitgliedernummer, QString memberName)
 {
     const Json answer = co_await ApiService::instance().uploadChatAttachments(
         conversationId, filePaths, message, mitgliedernummer);

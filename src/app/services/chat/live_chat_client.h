@@ -12,9 +12,9 @@
 
 // The member's live chat over the REST interface, with its answers read into types
 // (LiveChatAnswers): the conversation's start, its history, sending, marking read, reactions,
-// attachments, the support status and the network reading of the strip. A network failure, an open breaker or
-// an unreadable body still comes out as the exception of the REST client; a refusal is an
-// answer without success, with the server's "message" when it gave one.
+// attachments, the support status and the network reading of the strip. A network failure, an open
+// breaker or an unreadable body still comes out as the exception of the REST client; a refusal is
+// an answer without success, with the server's "message" when it gave one.
 class LiveChatClient
 {
 public:

@@ -118,8 +118,8 @@ LiveChatEntry LiveChatEntry::fromSocket(const ChatMessage &message)
     return entry;
 }
 
-LiveChatEntry LiveChatEntry::own(std::optional<qint64> id, const QString &text,
-                                 const QString &name, std::optional<QString> createdAt)
+LiveChatEntry LiveChatEntry::own(std::optional<qint64> id, const QString &text, const QString &name,
+                                 std::optional<QString> createdAt)
 {
     LiveChatEntry entry;
     entry.id = id;

@@ -228,8 +228,7 @@ QCoro::Task<> SignedInSession::joinSupportConversation()
             co_return;
         m_supportConversationId = id;
         ChatService::instance().joinConversation(*id);
-        sessionLog().info(QStringLiteral("Background joined conversation %1").arg(*id),
-                          sessionTag);
+        sessionLog().info(QStringLiteral("Background joined conversation %1").arg(*id), sessionTag);
         Q_EMIT changed();
     } catch (...) {
         if (self)
@@ -258,8 +257,7 @@ void SignedInSession::onMessage(const ChatMessage &message)
     ++m_unreadMessages;
     Q_EMIT changed();
     sessionLog().info(
-        QStringLiteral("New message received, unread count: %1").arg(m_unreadMessages),
-        sessionTag);
+        QStringLiteral("New message received, unread count: %1").arg(m_unreadMessages), sessionTag);
 }
 
 void SignedInSession::clearUnreadMessages()

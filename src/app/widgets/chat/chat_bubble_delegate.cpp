@@ -201,8 +201,8 @@ ChatBubbleDelegate::cachedGeometry(const QModelIndex &index, int rowWidth, const
 const LiveChatEntry &ChatBubbleDelegate::entryOf(const QModelIndex &index)
 {
     static const LiveChatEntry empty;
-    const auto *entry =
-        static_cast<const LiveChatEntry *>(index.data(ChatMessageModel::EntryRole).value<const void *>());
+    const auto *entry = static_cast<const LiveChatEntry *>(
+        index.data(ChatMessageModel::EntryRole).value<const void *>());
     return entry ? *entry : empty;
 }
 
@@ -283,8 +283,7 @@ ChatBubbleDelegate::Geometry ChatBubbleDelegate::geometry(const LiveChatEntry &e
     }
 
     const QFontMetrics timeMetrics(chatSmallFont(font, 11));
-    const QString time =
-        entry.timeText(Clock::today());
+    const QString time = entry.timeText(Clock::today());
     y += 4;
     const int timeWidth = timeMetrics.horizontalAdvance(time);
     const int footerWidth = timeWidth + (own ? 4 + 14 : 0);
@@ -371,8 +370,7 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     // The expiry bar follows the clock, so it is drawn on every paint; nothing else of the
     // bubble lies under or over it.
-    if (const auto progress = entry.expiryProgress(Clock::now());
-        progress && !g.bar.isNull()) {
+    if (const auto progress = entry.expiryProgress(Clock::now()); progress && !g.bar.isNull()) {
         const bool own = entry.isOwn;
         painter->save();
         painter->translate(option.rect.topLeft());
@@ -391,8 +389,8 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 QPixmap ChatBubbleDelegate::bubbleImage(const QModelIndex &index,
                                         const QStyleOptionViewItem &option,
-                                        const LiveChatEntry &entry,
-                                        const Geometry &g, QRect *area) const
+                                        const LiveChatEntry &entry, const Geometry &g,
+                                        QRect *area) const
 {
     // Everything the bubble draws, with room for its shadow, the corner's ring and the
     // anti-aliased edges.
@@ -450,8 +448,7 @@ void ChatBubbleDelegate::prepareNearby() const
 }
 
 void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font,
-                                     const LiveChatEntry &entry,
-                                     const Geometry &g) const
+                                     const LiveChatEntry &entry, const Geometry &g) const
 {
     const bool own = entry.isOwn;
     painter->setRenderHint(QPainter::Antialiasing);
@@ -536,9 +533,7 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font,
     QColor faintText = own ? QColor(255, 255, 255, 178) : QColor(0x75, 0x75, 0x75);
     painter->setFont(timeFont);
     painter->setPen(faintText);
-    painter->drawText(
-        g.time, Qt::AlignLeft | Qt::AlignVCenter,
-        entry.timeText(Clock::today()));
+    painter->drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter, entry.timeText(Clock::today()));
     if (!g.tick.isNull()) {
         const LiveChatEntry::Tick tick = entry.tick();
         const QColor color =

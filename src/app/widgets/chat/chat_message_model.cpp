@@ -82,8 +82,7 @@ void ChatMessageModel::markRead(const QList<qint64> &ids, const QHash<qint64, QS
         if (!entry.id || !ids.contains(*entry.id))
             continue;
         const auto expiry = expiries.constFind(*entry.id);
-        entry.markRead(expiry != expiries.cend() ? std::optional<QString>(*expiry)
-                                                 : std::nullopt);
+        entry.markRead(expiry != expiries.cend() ? std::optional<QString>(*expiry) : std::nullopt);
         changed(row);
     }
 }

@@ -4,8 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>

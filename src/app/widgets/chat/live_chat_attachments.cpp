@@ -165,8 +165,8 @@ QCoro::Task<> LiveChatAttachments::runUpload()
         co_return;
     if (failure) {
         log(QStringLiteral("LiveChat: Upload error: ") + exceptionText(failure));
-        Q_EMIT errorNotice(getUserFriendlyError(AppLocalizations::of(m_context), failure,
-                                                QStringLiteral("CHAT")));
+        Q_EMIT errorNotice(
+            getUserFriendlyError(AppLocalizations::of(m_context), failure, QStringLiteral("CHAT")));
     }
     setUploading(false);
 }
@@ -218,8 +218,8 @@ QCoro::Task<> LiveChatAttachments::runDownload(LiveChatAttachment attachment)
     if (!shown || !failure)
         co_return;
     log(QStringLiteral("LiveChat: Download error: ") + exceptionText(failure));
-    Q_EMIT errorNotice(getUserFriendlyError(AppLocalizations::of(m_context), failure,
-                                            QStringLiteral("CHAT")));
+    Q_EMIT errorNotice(
+        getUserFriendlyError(AppLocalizations::of(m_context), failure, QStringLiteral("CHAT")));
 }
 
 void LiveChatAttachments::showFiles(QStringList files, bool uploading)

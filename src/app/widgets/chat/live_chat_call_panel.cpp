@@ -54,8 +54,7 @@ LiveChatCallPanel::LiveChatCallPanel(CallCoordinator &calls, QWidget *parent)
     connect(&calls, &CallCoordinator::callFailed, this, &LiveChatCallPanel::onFailed);
     connect(&calls, &CallCoordinator::callStartAbandoned, this, &LiveChatCallPanel::onAbandoned);
     connect(&calls, &CallCoordinator::callAnswered, this, &LiveChatCallPanel::onAnswered);
-    connect(&calls, &CallCoordinator::iceCandidateReceived, this,
-            &LiveChatCallPanel::onCandidate);
+    connect(&calls, &CallCoordinator::iceCandidateReceived, this, &LiveChatCallPanel::onCandidate);
     connect(&calls, &CallCoordinator::callRejected, this, &LiveChatCallPanel::onRejected);
     connect(&calls, &CallCoordinator::callEnded, this, &LiveChatCallPanel::onEnded);
     connect(&calls, &CallCoordinator::callBusy, this, &LiveChatCallPanel::onBusy);
@@ -185,7 +184,8 @@ void LiveChatCallPanel::onStarted(qint64 conversationId, bool video)
         panelInfo);
     armRingTimeout();
     if (video)
-        VideoCallOpening::open(this, m_videoPeer.isEmpty() ? QStringLiteral("Support") : m_videoPeer);
+        VideoCallOpening::open(this,
+                               m_videoPeer.isEmpty() ? QStringLiteral("Support") : m_videoPeer);
 }
 
 void LiveChatCallPanel::onFailed(const CallFailure &failure)
@@ -315,8 +315,7 @@ void LiveChatCallPanel::onAnswered(qint64 conversationId, const QString &answere
     // engine's own connect limit covers that.
     m_ringTimer->stop();
     log(QStringLiteral("LiveChat: _handleCallAnswer() from ") + answererName
-            + QStringLiteral(", sdpType: ") + sdpType
-            + QStringLiteral(" (using VoiceCallService)"),
+            + QStringLiteral(", sdpType: ") + sdpType + QStringLiteral(" (using VoiceCallService)"),
         panelInfo);
     if (!answererName.trimmed().isEmpty())
         m_answererName = answererName;

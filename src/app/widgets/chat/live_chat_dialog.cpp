@@ -13,9 +13,9 @@
 #include "utils/user_friendly_error.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/chat/emotion_picker.h"
+#include "widgets/chat/live_chat_format.h"
 #include "widgets/chat/live_chat_header.h"
 #include "widgets/chat/live_chat_input_bar.h"
-#include "widgets/chat/live_chat_format.h"
 #include "widgets/chat/live_chat_message_area.h"
 #include "widgets/chat/live_chat_network_strip.h"
 #include "widgets/kit/navigator.h"
@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -46,8 +45,8 @@ QString liveChatNumber(std::optional<qint64> number)
 
 } // namespace
 
-LiveChatDialog::LiveChatDialog(QString mitgliedernummer, QString memberName,
-                               CallCoordinator &calls, QWidget *parent)
+LiveChatDialog::LiveChatDialog(QString mitgliedernummer, QString memberName, CallCoordinator &calls,
+                               QWidget *parent)
     : AppDialog(parent)
     , m_mitgliedernummer(std::move(mitgliedernummer))
     , m_memberName(std::move(memberName))
@@ -140,8 +139,7 @@ void LiveChatDialog::buildUi()
     connect(m_inputBar, &LiveChatInputBar::sendRequested, this, &LiveChatDialog::sendMessage);
     connect(m_inputBar, &LiveChatInputBar::attachRequested, this,
             &LiveChatDialog::showAttachmentOptions);
-    connect(m_inputBar, &LiveChatInputBar::fileRemoved, this,
-            &LiveChatDialog::removeSelectedFile);
+    connect(m_inputBar, &LiveChatInputBar::fileRemoved, this, &LiveChatDialog::removeSelectedFile);
     root->addWidget(m_inputBar);
 
     m_attachments =
@@ -151,11 +149,12 @@ void LiveChatDialog::buildUi()
     connect(m_attachments, &LiveChatAttachments::uploadingChanged, this,
             &LiveChatDialog::updateInputState);
     connect(m_attachments, &LiveChatAttachments::errorNotice, this, &LiveChatDialog::showError);
-    connect(m_attachments, &LiveChatAttachments::uploaded, this, [this](const LiveChatEntry &entry) {
-        m_model->append(entry);
-        m_area->refresh();
-        m_area->scrollToBottom();
-    });
+    connect(m_attachments, &LiveChatAttachments::uploaded, this,
+            [this](const LiveChatEntry &entry) {
+                m_model->append(entry);
+                m_area->refresh();
+                m_area->scrollToBottom();
+            });
     updateHeader();
 }
 
@@ -263,11 +262,13 @@ QCoro::Task<> LiveChatDialog::initChat()
                 co_return;
             co_await connectWebSocket();
         } else {
-            log(QStringLiteral("LiveChat: startChat failed: ") + started.message.value_or(QString()),
+            log(QStringLiteral("LiveChat: startChat failed: ")
+                    + started.message.value_or(QString()),
                 chatError);
             const AppLocalizations *texts = AppLocalizations::of(this);
-            showError(started.message.value_or(
-                texts ? texts->errorStartingChat() : QStringLiteral("Fehler beim Starten des Chats")));
+            showError(
+                started.message.value_or(texts ? texts->errorStartingChat()
+                                               : QStringLiteral("Fehler beim Starten des Chats")));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -354,8 +355,7 @@ QCoro::Task<> LiveChatDialog::connectWebSocket()
     } else if (!m_joined) {
         log(QStringLiteral("LiveChat: Failed to connect or conversationId is null (connected=")
                 + (connected ? QStringLiteral("true") : QStringLiteral("false"))
-                + QStringLiteral(", convId=") + liveChatNumber(m_conversationId)
-                + QLatin1Char(')'),
+                + QStringLiteral(", convId=") + liveChatNumber(m_conversationId) + QLatin1Char(')'),
             chatWarning);
     }
 }
