@@ -505,6 +505,19 @@ TEST_F(CallCoordinatorTest, AVideoStartAsksForTheCameraFirst)
 // signalling is taken away.
 TEST_F(CallCoordinatorTest, GoingAwayEndsTheCallAndUnhooksTheEngine)
 {
+    // Shut down (the session stopped) while the object lives on until it is deleted later.
+    startCall(77);
+    coordinator->shutDown();
+    EXPECT_EQ(engine().callState(), CallState::idle);
+    EXPECT_EQ(signaling.types().last(), "call_end");
+    EXPECT_EQ(engine().signaling(), nullptr);
+    offer(77);
+    EXPECT_EQ(engine().callState(), CallState::idle);
+    EXPECT_EQ(events, QStringList{"started 77"});
+    coordinator->startCall(77, false);
+    EXPECT_FALSE(coordinator->isStarting());
+
+    fresh();
     startCall(77);
     EXPECT_EQ(engine().signaling(), coordinator.get());
     coordinator.reset();

@@ -48,15 +48,25 @@ CallCoordinator::CallCoordinator(ChatService &chat, VoiceCallService &engine,
 
 CallCoordinator::~CallCoordinator()
 {
-    QObject::disconnect(&m_chat, nullptr, this, nullptr);
-    QObject::disconnect(&m_engine, nullptr, this, nullptr);
-    // A newer coordinator drives the engine now: its call is not this one's to end.
-    if (m_engine.signaling() != this)
+    shutDown();
+}
+
+void CallCoordinator::shutDown()
+{
+    if (m_shutDown)
         return;
-    // No call keeps the microphone once nobody signed in can see it; its end still goes out.
-    if (m_engine.callState() != CallState::idle)
+    m_shutDown = true;
+    m_invite.reset();
+    QObject::disconnect(&m_chat, nullptr, this, nullptr);
+    // A newer coordinator drives the engine now: its call is not this one's to end.
+    const bool driving = m_engine.signaling() == this;
+    // No call keeps the microphone once nobody signed in can see it; its end still goes out,
+    // and the pages still see the call end.
+    if (driving && m_engine.callState() != CallState::idle)
         m_engine.endCall();
-    m_engine.setSignaling(nullptr);
+    QObject::disconnect(&m_engine, nullptr, this, nullptr);
+    if (driving)
+        m_engine.setSignaling(nullptr);
 }
 
 CallState CallCoordinator::callState() const
@@ -121,7 +131,7 @@ void CallCoordinator::onOffer(const CallOfferEvent &offer)
 void CallCoordinator::acceptIncoming()
 {
     // A second tap while the first accept negotiates changes nothing.
-    if (!m_invite || m_accepting)
+    if (m_shutDown || !m_invite || m_accepting)
         return;
     const CallInvite invite = *m_invite;
     coordinatorLog(QStringLiteral("MitgliedDash: Accepting call from %1 (conv: %2, sdpType: %3, "
@@ -147,7 +157,7 @@ QCoro::Task<> CallCoordinator::runAccept(CallInvite invite)
         error = exceptionText(std::current_exception());
     }
     // The session went meanwhile: it ended the call on its way out.
-    if (!self)
+    if (!self || m_shutDown)
         co_return;
     m_accepting = false;
     const bool cancelled = std::exchange(m_acceptCancelled, false);
@@ -207,6 +217,8 @@ void CallCoordinator::rejectIncoming()
 
 void CallCoordinator::startCall(qint64 conversationId, bool video)
 {
+    if (m_shutDown)
+        return;
     if (m_starting || m_engine.callState() != CallState::idle) {
         coordinatorLog(QStringLiteral("CallCoordinator: start for conversation %1 refused - a "
                                       "call exists (%2)")
@@ -240,7 +252,7 @@ QCoro::Task<> CallCoordinator::runStart(qint64 conversationId, bool video)
         } catch (...) {
             failure = exceptionText(std::current_exception());
         }
-        if (!self)
+        if (!self || m_shutDown)
             co_return;
         if (!failure.isEmpty()) {
             coordinatorLog(QStringLiteral("CallCoordinator: camera permission request failed: ")
@@ -256,7 +268,7 @@ QCoro::Task<> CallCoordinator::runStart(qint64 conversationId, bool video)
         }
     }
     const bool started = co_await engine.startCall(conversationId, video);
-    if (!self)
+    if (!self || m_shutDown)
         co_return;
     m_starting.reset();
     const bool cancelled = std::exchange(m_startCancelled, false);
@@ -277,6 +289,9 @@ QCoro::Task<> CallCoordinator::runStart(qint64 conversationId, bool video)
 
 void CallCoordinator::endCall()
 {
+    // The engine is another session's (or nobody's) once this one is over.
+    if (m_shutDown)
+        return;
     if (const std::optional<qint64> conversation = m_engine.conversationId())
         markCancelled(*conversation);
     else if (m_starting)
@@ -286,12 +301,14 @@ void CallCoordinator::endCall()
 
 void CallCoordinator::toggleMute()
 {
-    m_engine.toggleMute();
+    if (!m_shutDown)
+        m_engine.toggleMute();
 }
 
 void CallCoordinator::toggleSpeaker()
 {
-    m_engine.toggleSpeaker();
+    if (!m_shutDown)
+        m_engine.toggleSpeaker();
 }
 
 // ---- the socket's follow-up frames
@@ -309,7 +326,7 @@ QCoro::Task<> CallCoordinator::runAnswer(CallAnswerEvent event)
 {
     QPointer<CallCoordinator> self(this);
     co_await m_engine.handleCallAnswer(event.sdp, event.sdpType);
-    if (self)
+    if (self && !m_shutDown)
         Q_EMIT callAnswered(event.conversationId, event.answererName, event.sdpType);
 }
 

@@ -45,6 +45,11 @@ public:
                     QObject *parent = nullptr);
     ~CallCoordinator() override;
 
+    // The session is over: a call this coordinator drives ends (its end still goes out), and
+    // from now on no frame reaches it and it sends nothing. Once; the destructor does it too.
+    void shutDown();
+    bool isShutDown() const { return m_shutDown; }
+
     // The engine's state and flags, for the pages.
     CallState callState() const;
     bool isMuted() const;
@@ -126,4 +131,5 @@ private:
     bool m_acceptCancelled = false;
     std::optional<qint64> m_starting;
     bool m_startCancelled = false;
+    bool m_shutDown = false;
 };

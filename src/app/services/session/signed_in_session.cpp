@@ -120,9 +120,8 @@ void SignedInSession::stop()
     for (const QMetaObject::Connection &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
-    // No call keeps the microphone once the session is over.
-    if (m_calls->callState() != CallState::idle)
-        m_calls->endCall();
+    // No call keeps the microphone once the session is over, and no call frame reaches it.
+    m_calls->shutDown();
     stopTimers();
     HeartbeatService::instance(ApiService::instance()).stop();
     TicketNotificationService::instance().stop();
