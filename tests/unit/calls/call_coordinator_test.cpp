@@ -467,13 +467,29 @@ TEST_F(CallCoordinatorTest, FailedSetUpsReportTheirKind)
     EXPECT_EQ(events, QStringList({"incoming 77", "failed accept 77 micNotFound",
                                    "failed start 77 micNotFound"}));
 
-    // A relay list with only "turns:" addresses leaves no relay: no offer goes out.
+    // A relay list left without a relay once its "turns:" addresses are skipped (the engine
+    // has no TURN over TLS): no peer connection, no offer.
+    const QList<QStringList> relayless = {
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp")},
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp"),
+         QStringLiteral("stun:127.0.0.1:3478")},
+    };
+    for (const QStringList &uris : relayless) {
+        fresh();
+        backend.serveTurnCredentials({"relay-secret", uris, 86400});
+        startCall(77);
+        EXPECT_EQ(events, QStringList{"failed start 77 turnUnavailable"})
+            << uris.join(' ').toStdString();
+        EXPECT_FALSE(signaling.types().contains(QStringLiteral("call_offer")));
+        EXPECT_EQ(webrtc->connections.size(), 0);
+        EXPECT_EQ(webrtc->liveStreams(), 0);
+        EXPECT_EQ(engine().callState(), CallState::idle);
+    }
+    // A "stun:" list alone still builds the connection (it fails later, for want of a relay).
     fresh();
-    backend.serveTurnCredentials(
-        {"relay-secret", {QStringLiteral("turns:127.0.0.1:5349?transport=tcp")}, 86400});
+    backend.serveTurnCredentials({"relay-secret", {QStringLiteral("stun:127.0.0.1:3478")}, 86400});
     startCall(77);
-    EXPECT_EQ(events, QStringList{"failed start 77 turnUnavailable"});
-    EXPECT_FALSE(signaling.types().contains(QStringLiteral("call_offer")));
+    EXPECT_EQ(events, QStringList{"started 77"});
 }
 
 // A video start asks for the camera first; a request that fails ends the attempt quietly.

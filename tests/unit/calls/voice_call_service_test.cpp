@@ -517,23 +517,6 @@ TEST_F(VoiceCallServiceTest, TurnsAddressesAreSkippedWithOneWarning)
     ASSERT_EQ(connection()->configuration.iceServers.size(), 1);
     EXPECT_EQ(connection()->configuration.iceServers.first().urls, QStringList{kRelay});
     EXPECT_TRUE(logged(QStringLiteral("1 \"turns:\" relay address(es) skipped")));
-
-    // With the "turns:" addresses gone, no relay is left: no peer connection, no offer.
-    const QList<QStringList> relayless = {
-        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp")},
-        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp"),
-         QStringLiteral("stun:127.0.0.1:3478")},
-    };
-    for (const QStringList &uris : relayless) {
-        reset();
-        RelayServers::clearCache();
-        backend.serveTurnCredentials({kSecret, uris, 86400});
-        EXPECT_FALSE(start()) << uris.join(' ').toStdString();
-        EXPECT_EQ(service().lastStartFailure(), CallStartFailure::turnUnavailable);
-        EXPECT_FALSE(sentTypes().contains(QStringLiteral("call_offer")));
-        EXPECT_EQ(engine->openConnections(), 0);
-        expectReleased("no relay left");
-    }
 }
 
 TEST_F(VoiceCallServiceTest, CandidatesBeforeTheAnswerAreAddedInOrderAfterIt)
