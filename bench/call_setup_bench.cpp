@@ -39,7 +39,6 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 constexpr double kBudget = 2.0;
 constexpr qint64 kConversation = 12;
 constexpr int kCallLimitMs = 30'000;
@@ -56,10 +55,32 @@ bool waitFor(const std::function<bool()> &done, int limitMs)
     return true;
 }
 
-QString textOf(const Json &message, const char *key)
+// The app's answer and candidates go straight to the bare peer.
+class PeerSignaling : public CallSignaling
 {
-    return QString::fromStdString(message.value(key, ""));
-}
+public:
+    explicit PeerSignaling(TestPeer &peer)
+        : m_peer(peer)
+    {}
+    void sendCallOffer(qint64, const QString &, const QString &) override {}
+    void sendCallAnswer(qint64, const QString &sdp, const QString &) override
+    {
+        m_peer.send({{"type", "answer"}, {"sdp", sdp}});
+    }
+    void sendIceCandidate(qint64, const QString &candidate, const QString &sdpMid,
+                          int sdpMLineIndex) override
+    {
+        m_peer.send({{"type", "candidate"},
+                     {"candidate", candidate},
+                     {"sdp_mid", sdpMid},
+                     {"sdp_mline_index", sdpMLineIndex}});
+    }
+    void sendCallReject(qint64, const QString &) override {}
+    void sendCallEnd(qint64) override {}
+
+private:
+    TestPeer &m_peer;
+};
 
 // One incoming call answered by the app: milliseconds from acceptCall to the first decoded
 // sound of the peer, or nothing when the call did not get that far.
@@ -67,17 +88,8 @@ std::optional<double> appCall(const CoturnServer &coturn, const PulseAudioServer
 {
     VoiceCallService &engine = VoiceCallService::instance();
     TestPeer peer{QStringLiteral(KALVORO_WEBRTC_TEST_PEER)};
-    engine.setOnSignalingMessage([&peer](const Json &message) {
-        const std::string type = message.value("type", "");
-        if (type == "call_answer") {
-            peer.send({{"type", "answer"}, {"sdp", textOf(message, "sdp")}});
-        } else if (type == "ice_candidate") {
-            peer.send({{"type", "candidate"},
-                       {"candidate", textOf(message, "candidate")},
-                       {"sdp_mid", textOf(message, "sdp_mid")},
-                       {"sdp_mline_index", message.value("sdp_mline_index", 0)}});
-        }
-    });
+    PeerSignaling signaling(peer);
+    engine.setSignaling(&signaling);
     QString offer;
     QObject::connect(&peer, &TestPeer::message, &peer, [&](const QJsonObject &message) {
         const QString type = message.value(QStringLiteral("type")).toString();
@@ -127,7 +139,7 @@ std::optional<double> appCall(const CoturnServer &coturn, const PulseAudioServer
     }
     engine.endCall();
     peer.stop();
-    engine.setOnSignalingMessage(nullptr);
+    engine.setSignaling(nullptr);
     // The next call starts once this one's capture is gone from the sound server.
     waitFor([&] { return pulse.sourceOutputsOf(QCoreApplication::applicationPid()).isEmpty(); },
             10'000);

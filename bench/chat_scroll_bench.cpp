@@ -7,6 +7,7 @@
 // and exits non-zero when it is over.
 #include "bench_figure.h"
 #include "l10n/localization_scope.h"
+#include "services/session/signed_in_session.h"
 #include "utils/clock.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/chat/live_chat_dialog.h"
@@ -72,15 +73,20 @@ int main(int argc, char **argv)
     LocalizationScope::instance().install(u"de");
     Clock::setFixed(QDateTime(QDate(2025, 3, 8), QTime(12, 0)));
 
+    // A dialog without a member starts nothing: only its list is measured.
+    SignedInSession session(LoginMember{}, SignedInSession::Mode::Still);
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    // A dialog without a member starts nothing: only its list is measured.
-    auto *dialog = new LiveChatDialog(QString(), QStringLiteral("Max Muster"), &window);
+    auto *dialog =
+        new LiveChatDialog(QString(), QStringLiteral("Max Muster"), session.calls(), &window);
     dialog->setWindowFlags(Qt::Widget);
     layout->addWidget(dialog);
     window.resize(1280, 800);
     window.show();
-    dialog->showStateForGallery(42, benchMessages(10000), false, true);
+    QList<LiveChatEntry> entries;
+    for (const Map &item : benchMessages(10000))
+        entries.append(LiveChatEntry::fromHistory(item));
+    dialog->showStateForGallery(42, std::move(entries), false, true);
     QApplication::processEvents();
     QListView *list = dialog->listView();
     QScrollBar *bar = list->verticalScrollBar();

@@ -1,28 +1,24 @@
-// The member's live chat: the history's entries as the list and the dialog read them, and the
-// support status for the header.
+// The member's live chat: the history's entries and the other answers of the chat's REST
+// calls as the client reads them into types, and the rules the list applies to an entry.
 #include "fuzz_input.h"
 
+#include "services/chat/live_chat_answers.h"
+#include "services/chat/live_chat_entry.h"
 #include "services/chat/support_status.h"
-#include "services/net/api_result.h"
-#include "widgets/chat/chat_entries.h"
 
 #include <QDateTime>
 
 namespace {
 
-void readEntry(const ChatEntries::Map &entry, const QDateTime &now)
+void readEntry(const LiveChatEntry &entry, const QDateTime &now)
 {
-    ChatEntries::id(entry);
-    ChatEntries::hasId(entry, 7);
-    ChatEntries::isOwn(entry);
-    ChatEntries::isShown(entry);
-    ChatEntries::senderLabel(entry);
-    ChatEntries::tick(entry);
-    ChatEntries::expiryProgress(entry, now);
-    ChatEntries::expiresAfter(entry, now);
-    ChatEntries::formatTime(ChatEntries::text(entry, "created_at"), now.date());
-    if (const auto message = ChatEntries::text(entry, "message"))
-        ChatEntries::links(*message);
+    entry.hasId(7);
+    entry.isShown();
+    entry.senderLabel();
+    entry.tick();
+    entry.expiryProgress(now);
+    entry.expiresAfter(now);
+    entry.timeText(now.date());
 }
 
 } // namespace
@@ -34,10 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     SupportStatus::read(*answer);
     const QDateTime now(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime);
-    readEntry(*answer, now);
-    if (const ChatEntries::Map *messages = ApiResult::list(*answer, "messages")) {
-        for (const ChatEntries::Map &entry : *messages)
-            readEntry(entry, now);
-    }
+    readEntry(LiveChatEntry::fromHistory(*answer), now);
+    for (const LiveChatEntry &entry : LiveChatAnswers::readHistory(*answer).entries)
+        readEntry(entry, now);
+    LiveChatAnswers::readStart(*answer);
+    LiveChatAnswers::readSent(*answer, QStringLiteral("Hallo"), QStringLiteral("Max"));
+    LiveChatAnswers::readMarked(*answer);
+    if (const auto uploaded = LiveChatAnswers::readUploaded(*answer, QStringLiteral("Max"));
+        uploaded.entry)
+        readEntry(*uploaded.entry, now);
+    LiveChatAnswers::readDownloaded(*answer);
+    LiveChatAnswers::readNetwork(*answer);
     return 0;
 }

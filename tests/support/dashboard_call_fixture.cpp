@@ -1,5 +1,6 @@
 #include "support/dashboard_call_fixture.h"
 
+#include "app/member_session_root.h"
 #include "fake_chat_server.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/onboarding/welcome_screen.h"
@@ -43,6 +44,7 @@ void DashboardCallFixture::SetUp()
 void DashboardCallFixture::TearDown()
 {
     closeWindow();
+    MemberSessionRoot::instance().dropForTests();
     MitgliedDashboard::resetHooks();
     WelcomeScreen::resetStartHooks();
     ChatService::instance().disconnect();
@@ -62,15 +64,23 @@ void DashboardCallFixture::closeWindow()
 bool DashboardCallFixture::openDashboard(QSize size, std::chrono::milliseconds limit)
 {
     window = std::make_unique<QWidget>();
-    dashboard =
-        new MitgliedDashboard(QStringLiteral("Erika Muster"), memberNumber,
-                              QStringLiteral("erika@example.org"), QStringLiteral("active"));
-    navigator = showNavigator(*window, size, dashboard);
+    navigator = showNavigator(*window, size);
+    LoginMember member;
+    member.name = QStringLiteral("Erika Muster");
+    member.mitgliedernummer = memberNumber;
+    member.email = QStringLiteral("erika@example.org");
+    member.status = QStringLiteral("active");
+    dashboard = MemberSessionRoot::instance().signIn(*navigator, member);
     const QString join =
         QStringLiteral(R"({"type":"join","conversation_id":%1})").arg(supportConversation);
     const bool joined = waitUntil([&] { return backend.chat().allFrames().contains(join); }, limit);
     connection = backend.chat().openConnections().value(0);
     return joined;
+}
+
+SignedInSession *DashboardCallFixture::session()
+{
+    return MemberSessionRoot::instance().session();
 }
 
 QStringList DashboardCallFixture::sent(const QString &type) const

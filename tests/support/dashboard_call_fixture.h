@@ -14,6 +14,7 @@
 class MitgliedDashboard;
 class Navigator;
 class QWidget;
+class SignedInSession;
 
 // The signed-in member's dashboard in a window, with the routes its session asks for answered
 // quietly and its chat socket joined to the member's support conversation: where calls come
@@ -29,9 +30,12 @@ protected:
     // Closes the window, then resets the hooks, the chat and the member's session.
     void TearDown() override;
 
-    // Opens the dashboard and waits until its socket joined the support conversation.
+    // Signs the member in through the app root (a new session, its dashboard the only page) and
+    // waits until the socket joined the support conversation.
     bool openDashboard(QSize size = QSize(420, 800),
                        std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // The member's session the root made.
+    static SignedInSession *session();
     // Closes the window with everything on its navigator.
     void closeWindow();
 

@@ -1,8 +1,8 @@
 #include "support/service_reset.h"
 
+#include "app/member_session_root.h"
 #include "services/api/api_service.h"
 #include "services/appointments/termin_service.h"
-#include "services/calls/call_event_router.h"
 #include "services/calls/voice_call_service.h"
 #include "services/chat/anonymous_chat_service.h"
 #include "services/chat/chat_service.h"
@@ -33,8 +33,10 @@ void resetAllServices()
     // The logger first: the REST client hands it its push again when it is reset. Then those
     // that run timers or requests, then the ones they lean on.
     LoggerService::instance().resetForTests();
+    // A member's session a test left behind goes first: it drives the call engine and listens
+    // to the chat.
+    MemberSessionRoot::instance().dropForTests();
     VoiceCallService::resetForTests();
-    CallEventRouter::resetForTests();
     ChatService::resetForTests();
     HeartbeatService::resetForTests();
     TicketNotificationService::resetForTests();

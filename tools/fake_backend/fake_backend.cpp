@@ -374,7 +374,10 @@ void FakeBackend::serveTurnCredentials(TurnCredentialsScript script)
 {
     setHandler("GET", QLatin1String(turnCredentialsPath), [this, script](const RecordedRequest &) {
         if (script.status != 200) {
-            return FakeResponse::json(R"({"success":false,"message":"refused"})", script.status);
+            FakeResponse refused =
+                FakeResponse::json(R"({"success":false,"message":"refused"})", script.status);
+            refused.delayMs = script.delayMs;
+            return refused;
         }
         const QByteArray user = QByteArray::number(QDateTime::currentSecsSinceEpoch() + script.ttl)
                                 + ':' + script.member.toUtf8();
@@ -387,7 +390,9 @@ void FakeBackend::serveTurnCredentials(TurnCredentialsScript script)
         answer["uris"] = nlohmann::ordered_json::array();
         for (const QString &uri : script.uris)
             answer["uris"].push_back(uri.toStdString());
-        return FakeResponse::json(QByteArray::fromStdString(answer.dump()));
+        FakeResponse response = FakeResponse::json(QByteArray::fromStdString(answer.dump()));
+        response.delayMs = script.delayMs;
+        return response;
     });
 }
 

@@ -82,6 +82,7 @@ struct TurnCredentialsScript
     qint64 ttl = 86400;
     int status = 200;
     QString member = QStringLiteral("A12345");
+    int delayMs = 0; // wait (real time) before answering
 };
 
 // A loopback double of the association's backend over real TLS, for tests and development.

@@ -178,6 +178,8 @@ void FakeChatServer::accept(QWebSocket *socket, QTcpSocket *transport)
     if (m_silent)
         silence(m_connections.last());
     Q_EMIT connectionOpened(number);
+    if (m_refusing)
+        drop(number);
 }
 
 void FakeChatServer::onFrame(int connection, const QString &text)

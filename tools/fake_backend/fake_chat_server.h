@@ -81,6 +81,9 @@ public:
     // never start. Turning it off again helps only connections opened afterwards.
     void setSilent(bool silent);
     bool isSilent() const { return m_silent; }
+    // A refusing server breaks every new connection off right after its upgrade (a server that
+    // is down for a while); the connections count as opened and closed.
+    void setRefusing(bool refusing) { m_refusing = refusing; }
 
     // Takes a socket that the HTTP server upgraded; `transport` is the connection it came on.
     void accept(QWebSocket *socket, QTcpSocket *transport);
@@ -109,4 +112,5 @@ private:
     AuthScript m_standingAuth;
     QList<AuthScript> m_queuedAuth;
     bool m_silent = false;
+    bool m_refusing = false;
 };

@@ -5,33 +5,45 @@
 
 #include "screens/dashboard/dashboard_notifications_dialog.h"
 #include "screens/dashboard/mitglied_dashboard.h"
+#include "services/session/signed_in_session.h"
 #include "utils/clock.h"
 
 namespace {
 
-using DashboardPageFee = MitgliedDashboard::Shown::Fee;
+using DashboardPageFee = SignedInSession::Fee;
+
+// What the gallery shows besides the session's state: the section.
+struct DashboardPageShown : SignedInSession::Shown
+{
+    int section = MitgliedDashboard::Overview;
+};
 
 MitgliedDashboard *dashboardPageShown(GalleryScene &scene, const QString &status,
-                                      const MitgliedDashboard::Shown &shown)
+                                      const DashboardPageShown &shown)
 {
-    auto *page = new MitgliedDashboard(QStringLiteral("Erika Mustermann"), QStringLiteral("M12345"),
-                                       QStringLiteral("erika@example.org"), status,
-                                       MitgliedDashboard::Session::Still);
-    page->showState(shown);
+    SignedInSession &session = scene.stillSession(status);
+    session.showState(shown);
+    auto *page = new MitgliedDashboard(session);
+    if (shown.section == MitgliedDashboard::Membership)
+        page->showMembership();
+    else if (shown.section == MitgliedDashboard::Appointments)
+        page->showAppointments();
+    else if (shown.section == MitgliedDashboard::Tickets)
+        page->showTickets();
     scene.push(page);
     return page;
 }
 
 void dashboardPageTrial(GalleryScene &scene, int days)
 {
-    MitgliedDashboard::Shown shown;
+    DashboardPageShown shown;
     shown.daysRemaining = days;
     dashboardPageShown(scene, QStringLiteral("neu"), shown);
 }
 
 void dashboardPageFee(GalleryScene &scene, DashboardPageFee fee)
 {
-    MitgliedDashboard::Shown shown;
+    DashboardPageShown shown;
     shown.fee = fee;
     shown.section = MitgliedDashboard::Membership;
     dashboardPageShown(scene, QStringLiteral("active"), shown);
@@ -46,7 +58,7 @@ GALLERY_ENTRY(dashboardPageOverview, "dashboard_page_overview")
 
 GALLERY_ENTRY(dashboardPageBadges, "dashboard_page_badges")
 {
-    MitgliedDashboard::Shown shown;
+    DashboardPageShown shown;
     shown.unreadMessages = 3;
     shown.pendingTerminCount = 12;
     shown.unreadTicketNotifications = 2;
@@ -97,7 +109,7 @@ GALLERY_ENTRY(dashboardPageApril, "dashboard_page_april")
 {
     const QDateTime before = Clock::now();
     Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
-    MitgliedDashboard::Shown shown;
+    DashboardPageShown shown;
     shown.unreadMessages = 1;
     dashboardPageShown(scene, QStringLiteral("neu"), shown);
     Clock::setFixed(before);

@@ -2,6 +2,8 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
+#include "services/session/signed_in_session.h"
+
 #include "utils/clock.h"
 #include "widgets/chat/chat_attachment_sheet.h"
 #include "widgets/chat/emotion_picker.h"
@@ -78,8 +80,12 @@ QList<Map> galleryEntries()
 
 LiveChatDialog *galleryChat(GalleryScene &scene, bool loading, QList<Map> list)
 {
-    auto *dialog = new LiveChatDialog(QString(), QStringLiteral("Max Muster"));
-    dialog->showStateForGallery(42, std::move(list), loading, true);
+    auto *dialog =
+        new LiveChatDialog(QString(), QStringLiteral("Max Muster"), scene.stillSession().calls());
+    QList<LiveChatEntry> entries;
+    for (const Map &item : list)
+        entries.append(LiveChatEntry::fromHistory(item));
+    dialog->showStateForGallery(42, std::move(entries), loading, true);
     dialog->setSupportStateForGallery(true, QStringLiteral("E. Brandt"), std::nullopt);
     dialog->setNetworkStateForGallery(QStringLiteral("wifi"), 42, QStringLiteral("good"));
     scene.showDialog(dialog, DialogOptions{true, DialogPlacement::FullScreen});
@@ -115,7 +121,10 @@ GALLERY_ENTRY(chatSupportOffline, "chat_support_offline")
 {
     LiveChatDialog *dialog = galleryChat(scene, false, galleryEntries());
     dialog->setSupportStateForGallery(false, QStringLiteral("E. Brandt"), 7200);
-    dialog->showStateForGallery(42, galleryEntries(), false, false);
+    QList<LiveChatEntry> entries;
+    for (const Map &item : galleryEntries())
+        entries.append(LiveChatEntry::fromHistory(item));
+    dialog->showStateForGallery(42, std::move(entries), false, false);
 }
 
 GALLERY_ENTRY(chatNetworkMobileMedium, "chat_network_mobile_medium")

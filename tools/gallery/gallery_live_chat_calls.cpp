@@ -3,6 +3,8 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
+#include "services/session/signed_in_session.h"
+
 #include "screens/calls/video_call_screen.h"
 #include "widgets/calls/calling_overlay.h"
 #include "widgets/calls/in_call_overlay.h"
@@ -67,7 +69,8 @@ void galleryVideoPage(GalleryScene &scene, VideoCallScreen::Preview preview)
 
 LiveChatDialog *galleryCallChat(GalleryScene &scene, bool connected)
 {
-    auto *dialog = new LiveChatDialog(QString(), QStringLiteral("Max Muster"));
+    auto *dialog =
+        new LiveChatDialog(QString(), QStringLiteral("Max Muster"), scene.stillSession().calls());
     dialog->showStateForGallery(42, {}, false, connected);
     dialog->setSupportStateForGallery(true, QStringLiteral("E. Brandt"), std::nullopt);
     dialog->setNetworkStateForGallery(QStringLiteral("wifi"), 42, QStringLiteral("good"));

@@ -1,5 +1,6 @@
 #include "gallery_scene.h"
 
+#include "services/session/signed_in_session.h"
 #include "widgets/kit/navigator.h"
 
 #include <QWidget>
@@ -13,6 +14,17 @@ GalleryScene::GalleryScene(QWidget *window, Navigator *navigator, QString langua
 int GalleryScene::width() const
 {
     return m_window->width();
+}
+
+SignedInSession &GalleryScene::stillSession(const QString &status)
+{
+    LoginMember member;
+    member.name = QStringLiteral("Erika Mustermann");
+    member.mitgliedernummer = QStringLiteral("M12345");
+    member.email = QStringLiteral("erika@example.org");
+    member.status = status;
+    // A child of the window made after its navigator: the pages that show it go first.
+    return *new SignedInSession(member, SignedInSession::Mode::Still, m_window);
 }
 
 void GalleryScene::push(QWidget *page)

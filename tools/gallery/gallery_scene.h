@@ -11,6 +11,7 @@
 class Navigator;
 class QDialog;
 class QWidget;
+class SignedInSession;
 
 // What a render function gets: the window as the app shows it (the navigator inside the
 // network-security banner) at the chosen width, in the chosen language.
@@ -30,6 +31,10 @@ public:
     // A sample text of the gallery's own in the scene's language (English when the language
     // is not listed). Pages of the app take their texts from the catalogue instead.
     QString text(std::initializer_list<std::pair<const char *, const char *>> byLanguage) const;
+
+    // A signed-in member's session that runs nothing (no requests, no socket), for the
+    // dashboard and the live chat; it lives as long as the scene's window.
+    SignedInSession &stillSession(const QString &status = QStringLiteral("active"));
 
     // Lets timers and animations run this long before the capture.
     void settle(std::chrono::milliseconds duration) { m_settle = duration; }

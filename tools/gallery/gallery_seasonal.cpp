@@ -67,8 +67,6 @@ GALLERY_ENTRY(seasonalDashboard, "seasonal_dashboard_april")
 {
     const QDateTime before = Clock::now();
     Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
-    scene.push(new MitgliedDashboard(QStringLiteral("Erika Mustermann"), QStringLiteral("M12345"),
-                                     QStringLiteral("erika@example.org"), QStringLiteral("active"),
-                                     MitgliedDashboard::Session::Still));
+    scene.push(new MitgliedDashboard(scene.stillSession()));
     Clock::setFixed(before);
 }

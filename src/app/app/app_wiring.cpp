@@ -1,5 +1,6 @@
 #include "app/app_wiring.h"
 
+#include "app/member_session_root.h"
 #include "screens/calls/video_call_screen.h"
 #include "screens/onboarding/webview_screen.h"
 #include "screens/records/file_viewer.h"
@@ -8,6 +9,7 @@
 #include "widgets/kit/app_updates.h"
 #include "widgets/kit/file_viewing.h"
 #include "widgets/kit/in_app_browser.h"
+#include "widgets/kit/member_sign_in.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/updates/changelog_dialog.h"
 #include "widgets/updates/update_dialog.h"
@@ -58,4 +60,10 @@ void AppWiring::install()
         if (Navigator *navigator = Navigator::of(context))
             navigator->push(new VideoCallScreen(peerName));
     });
+    MemberSignIn::setSignIn([](QWidget *context, const LoginMember &member) {
+        if (Navigator *navigator = Navigator::of(context))
+            MemberSessionRoot::instance().signIn(*navigator, member);
+    });
+    MemberSignIn::setSignOut(
+        [](QWidget *context) { MemberSessionRoot::instance().signOut(Navigator::of(context)); });
 }

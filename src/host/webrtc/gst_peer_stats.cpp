@@ -99,6 +99,12 @@ void nameKinds(QList<StatsReport> &reports, const QHash<QString, int> &sourceClo
             kind = kindOfClockRate(sourceClockRates.value(report.id));
         kinds.insert(report.id, kind);
     }
+    // The RTP session keeps a source of its own for its receiver reports until a stream takes
+    // over its SSRC: it sends no media and has no kind, so it is no stream to report.
+    reports.removeIf([&](const StatsReport &report) {
+        return report.type == QLatin1String("outbound-rtp") && kinds.value(report.id).isEmpty()
+               && report.values.value(QStringLiteral("packetsSent")).toLongLong() == 0;
+    });
     for (StatsReport &report : reports) {
         if (!report.type.endsWith(QLatin1String("-rtp")))
             continue;

@@ -5,8 +5,6 @@
 #include "plugins/linux_webrtc_engine.h"
 #include "plugins/webrtc_plugin_loader.h"
 #include "services/api/api_service.h"
-#include "services/calls/call_event_router.h"
-#include "services/calls/call_signaling_forwarder.h"
 #include "services/chat/chat_service.h"
 #include "services/core/app_settings.h"
 #include "services/core/logger_service.h"
@@ -72,18 +70,14 @@ void CallMediaFixture::SetUp()
                                               QStringLiteral("refresh-token"), kMember));
     backend.serveTurnCredentials({coturn.secret(), {coturn.turnUrl()}, 86400});
     VoiceCallService::resetForTests();
-    CallEventRouter::resetForTests();
     ChatService::resetForTests();
 
-    // As the dashboard wires it: the engine's messages go out through the chat socket, its
-    // offers ring the engine, the router hands every other call event to the engine.
-    service().setOnSignalingMessage(&CallSignalingForwarder::forward);
-    CallEventRouter::instance();
-    QObject::connect(&ChatService::instance(), &ChatService::callOfferStream, &context,
-                     [this](const CallOfferEvent &offer) {
-                         incomingOffer = offer.sdp;
-                         service().handleIncomingCall(offer.conversationId, offer.callerName);
-                     });
+    // As the member's session wires it: the coordinator takes the call frames and drives the
+    // engine, whose messages go out through the chat socket.
+    ChatService &socket = ChatService::instance();
+    coordinator = std::make_unique<CallCoordinator>(socket, service(), socket);
+    QObject::connect(&socket, &ChatService::callOfferStream, &context,
+                     [this](const CallOfferEvent &offer) { incomingOffer = offer.sdp; });
     QObject::connect(&backend.chat(), &FakeChatServer::frameReceived, &context,
                      [this](int, const QString &frame) { toPeer(frame); });
     ASSERT_TRUE(runTask(ChatService::instance().connect(kMember), 15s));
@@ -118,8 +112,8 @@ void CallMediaFixture::TearDown()
             std::fprintf(stderr, "%s\n", entry.toString().toUtf8().constData());
         std::fprintf(stderr, "coturn:\n%s\n", coturn.log().right(4000).toUtf8().constData());
     }
+    coordinator.reset();
     VoiceCallService::resetForTests();
-    CallEventRouter::resetForTests();
     ChatService::resetForTests();
     peer.stop();
     // The released devices are gone from the sound server once the worker has stopped the

@@ -3,11 +3,12 @@
 // Calls end to end on loopback: the app's engine (the GStreamer plug-in behind the Linux
 // facility) against a bare webrtcbin peer, both relay-only through a real coturn, with the
 // relay credentials from the fake backend, sound from a private PulseAudio server. The
-// signalling goes the way it goes in the app: the engine's messages through the forwarder and
-// ChatService to the fake backend's chat socket, the socket's call events through ChatService
-// and the call event router back to the engine; the fixture only carries the peer's JSON lines
-// to and from that socket.
+// signalling goes the way it goes in the app: the engine's messages through ChatService to the
+// fake backend's chat socket, the socket's call events through ChatService and the call
+// coordinator back to the engine; the fixture only carries the peer's JSON lines to and from
+// that socket.
 #include "fake_backend.h"
+#include "services/calls/call_coordinator.h"
 #include "services/calls/voice_call_service.h"
 #include "support/backend_environment.h"
 #include "support/coturn_server.h"
@@ -27,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class CallMediaFixture : public ::testing::Test
@@ -92,6 +94,7 @@ public:
     FakeBackend backend;
     std::optional<BackendEnvironment> environment;
     QObject context;
+    std::unique_ptr<CallCoordinator> coordinator;
     int connection = 0;
     TestPeer peer{QStringLiteral(KALVORO_WEBRTC_TEST_PEER)};
     // The peer the app's frames go to (gone with the peer).

@@ -8,6 +8,7 @@
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "services/calls/voice_call_service.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/signed_in_session.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/run_task.h"
 #include "widgets/calls/call_round_button.h"
@@ -17,6 +18,7 @@
 #include "widgets/kit/snackbar.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -97,7 +99,8 @@ TEST_F(DashboardCallTest, AnAcceptedCallCarriesSoundAndEndsWithThePeer)
     ASSERT_TRUE(waitUntil([&] { return active->durationLabel()->text() >= "00:01"; }, 5s))
         << active->durationLabel()->text().toStdString();
 
-    // A second caller meanwhile is told "busy" at once; no page, no notice, the call goes on.
+    // A second caller meanwhile is told "busy" at once; no page, but its notice, and the call
+    // goes on.
     QElapsedTimer clock;
     clock.start();
     backend.chat().send(
@@ -108,7 +111,9 @@ TEST_F(DashboardCallTest, AnAcceptedCallCarriesSoundAndEndsWithThePeer)
     EXPECT_EQ(sent(QStringLiteral("call_reject")).first(),
               QStringLiteral(R"({"type":"call_reject","conversation_id":42,"reason":"busy"})"));
     EXPECT_EQ(navigator->top(), active);
-    EXPECT_EQ(notifier->posted.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 2; }));
+    EXPECT_EQ(notifier->posted.last().title, QStringLiteral("Eingehender Anruf"));
+    EXPECT_TRUE(notifier->posted.last().body.startsWith(QStringLiteral("Jon ")));
     const int heard = peer.count(QStringLiteral("audio"));
     EXPECT_TRUE(waitUntil([&] { return peer.count(QStringLiteral("audio")) > heard + 1; }, 5s));
     EXPECT_TRUE(peerHears(440));
@@ -155,26 +160,72 @@ TEST_F(DashboardCallTest, AcceptingWithoutAMicrophoneClosesThePageWithItsNotice)
     EXPECT_EQ(navigator->top(), dashboard.data());
 }
 
-TEST_F(DashboardCallTest, ClosingTheDashboardEndsTheCallAndReleasesTheMicrophone)
+TEST_F(DashboardCallTest, StoppingTheSessionEndsTheCallAndReleasesTheMicrophone)
 {
     ASSERT_TRUE(startPulse());
     ASSERT_TRUE(open());
     ASSERT_TRUE(call());
     ASSERT_TRUE(acceptAndConnect());
     EXPECT_FALSE(appRecordings().isEmpty());
-    navigator->replaceAll(new QWidget);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return dashboard.isNull();
-        },
-        10s));
+    session()->stop();
     ASSERT_TRUE(waitUntil([&] { return sent(QStringLiteral("call_end")).size() == 1; }, 10s));
     EXPECT_EQ(VoiceCallService::instance().callState(), CallState::idle);
+    EXPECT_TRUE(waitUntil([&] { return dashboard->activeCallPage() == nullptr; }, 5s));
     EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s))
         << appRecordings().join(QStringLiteral("\n")).toStdString();
     spinFor(300ms);
     EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 1);
+}
+
+// While the member's accept still sets up (the relay credentials take three seconds), support
+// hangs up: the ringing page closes as when the caller gives up, and nothing failed.
+TEST_F(DashboardCallTest, SupportHangingUpWhileTheAcceptSetsUpClosesThePageQuietly)
+{
+    backend.serveTurnCredentials(
+        {coturn.secret(), {coturn.turnUrl()}, 86400, 200, QStringLiteral("A12345"), 3000});
+    ASSERT_TRUE(startPulse());
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(call());
+    const QString credentials = QString::fromLatin1(FakeBackend::turnCredentialsPath);
+    dashboard->ringingPage()->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo(credentials).size() == 1; }, 10s));
+    backend.chat().send(connection,
+                        QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() == nullptr; }, 2s));
+    EXPECT_EQ(navigator->top(), dashboard.data());
+    spinFor(4s); // the credentials come, too late
+    EXPECT_FALSE(navigator->snackbar()->isShowing()) << navigator->snackbar()->text().toStdString();
+    EXPECT_EQ(dashboard->activeCallPage(), nullptr);
+    EXPECT_EQ(VoiceCallService::instance().callState(), CallState::idle);
+    EXPECT_TRUE(sent(QStringLiteral("call_answer")).isEmpty());
+    EXPECT_TRUE(sent(QStringLiteral("call_reject")).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
+}
+
+// "Ablehnen" while the accept still sets up refuses the call once, and no active page opens.
+TEST_F(DashboardCallTest, RejectingWhileTheAcceptSetsUpRefusesOnce)
+{
+    backend.serveTurnCredentials(
+        {coturn.secret(), {coturn.turnUrl()}, 86400, 200, QStringLiteral("A12345"), 3000});
+    ASSERT_TRUE(startPulse());
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(call());
+    const QString credentials = QString::fromLatin1(FakeBackend::turnCredentialsPath);
+    NativeCallScreen *ringing = dashboard->ringingPage();
+    ringing->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo(credentials).size() == 1; }, 10s));
+    ringing->rejectButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sent(QStringLiteral("call_reject")).isEmpty(); }, 5s));
+    EXPECT_EQ(VoiceCallService::instance().callState(), CallState::idle);
+    spinFor(4s);
+    EXPECT_EQ(sent(QStringLiteral("call_reject")),
+              QStringList{R"({"type":"call_reject","conversation_id":77,"reason":"rejected"})"});
+    EXPECT_TRUE(sent(QStringLiteral("call_answer")).isEmpty());
+    EXPECT_EQ(dashboard->ringingPage(), nullptr);
+    EXPECT_EQ(dashboard->activeCallPage(), nullptr);
+    EXPECT_EQ(navigator->top(), dashboard.data());
+    EXPECT_FALSE(navigator->snackbar()->isShowing());
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
 }
 
 TEST_F(DashboardCallTest, AnAcceptedVideoOfferShowsBothPicturesUntilThePeerEnds)
@@ -199,12 +250,16 @@ TEST_F(DashboardCallTest, AnAcceptedVideoOfferShowsBothPicturesUntilThePeerEnds)
         waitUntil([&] { return page->remoteRenderer()->frame().size() == QSize(320, 240); }, 10s));
     EXPECT_TRUE(waitUntil([&] { return !page->localRenderer()->frame().isNull(); }, 10s));
 
-    // With no live chat open, support's end reaches the engine through the router.
+    // With no live chat open, support's end reaches the engine through the coordinator, and
+    // the page goes though a dialog lies above it.
+    auto *above = new QDialog;
+    navigator->showDialog(above);
+    ASSERT_EQ(navigator->top(), above);
     backend.chat().send(connection,
                         QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
     ASSERT_TRUE(
         waitUntil([&] { return page.isNull() || !navigator->routes().contains(page); }, 5s));
-    EXPECT_EQ(navigator->routes(), QList<QWidget *>{dashboard.data()});
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{dashboard.data(), above}));
     EXPECT_TRUE(sent(QStringLiteral("call_end")).isEmpty());
     EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
 }

@@ -10,7 +10,7 @@
 #include "screens/calls/native_call_screen.h"
 #include "screens/calls/video_call_screen.h"
 #include "screens/dashboard/mitglied_dashboard.h"
-#include "services/calls/call_event_router.h"
+#include "services/calls/relay_servers.h"
 #include "services/calls/voice_call_service.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_connectivity.h"
@@ -24,6 +24,7 @@
 #include "widgets/kit/pill.h"
 #include "widgets/kit/snackbar.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -165,7 +167,6 @@ TEST_F(LiveChatCallTest, EscapeLeavesTheCallRunningAndItsEventsStillReachTheEngi
 
     QTest::keyClick(dialog.data(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return navigator->top() == dashboard.data(); }, 5s));
-    EXPECT_FALSE(CallEventRouter::instance().hasHandler(supportConversation));
     EXPECT_TRUE(engineIs(CallState::inCall));
     EXPECT_TRUE(sent(QStringLiteral("call_end")).isEmpty());
     // The sound goes on.
@@ -173,7 +174,7 @@ TEST_F(LiveChatCallTest, EscapeLeavesTheCallRunningAndItsEventsStillReachTheEngi
     EXPECT_TRUE(waitUntil([&] { return peer.count(QStringLiteral("audio")) > heard + 1; }, 10s));
     EXPECT_TRUE(peerHears(440));
 
-    // Support's end reaches the engine through the router.
+    // Support's end reaches the engine through the member's call coordinator.
     supportEnds();
     ASSERT_TRUE(waitUntil([] { return engineIs(CallState::idle); }, 5s));
     EXPECT_TRUE(sent(QStringLiteral("call_end")).isEmpty());
@@ -257,6 +258,104 @@ TEST_F(LiveChatCallTest, ThePeersEndClosesTheVideoPageOnce)
     EXPECT_TRUE(engineIs(CallState::idle));
     EXPECT_TRUE(sent(QStringLiteral("call_end")).isEmpty());
     EXPECT_EQ(snackbarText(), QStringLiteral("Anruf beendet"));
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
+}
+
+// The video page opened from the live chat lives until the call ends, also when a dialog lies
+// above it.
+TEST_F(LiveChatCallTest, SupportsEndClosesTheVideoPageUnderADialog)
+{
+    useTestCamera();
+    ASSERT_TRUE(startPulse());
+    LiveChatDialog *dialog = openChat();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(startPeer(false, true));
+    dialog->videoButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<VideoCallScreen *>(navigator->top()); }, 20s));
+    QPointer<VideoCallScreen> page = qobject_cast<VideoCallScreen *>(navigator->top());
+    ASSERT_TRUE(waitUntil([] { return engineIs(CallState::inCall); }, 20s));
+    auto *above = new QDialog;
+    navigator->showDialog(above);
+    ASSERT_EQ(navigator->top(), above);
+
+    supportEnds();
+    ASSERT_TRUE(
+        waitUntil([&] { return page.isNull() || !navigator->routes().contains(page); }, 5s));
+    EXPECT_EQ(navigator->routes(), (QList<QWidget *>{dashboard.data(), dialog, above}));
+    EXPECT_TRUE(engineIs(CallState::idle));
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
+}
+
+// What happens while the call sets up and the backend holds the relay credentials: the
+// member's cancel shows nothing, support's end only "Anruf beendet", support's "busy" only its
+// notice; no offer goes out for any of them.
+TEST_F(LiveChatCallTest, WhileTheRelayCredentialsAreHeldOnlyTheEventsOwnNoticeShows)
+{
+    backend.serveTurnCredentials(
+        {coturn.secret(), {coturn.turnUrl()}, 86400, 200, QStringLiteral("A12345"), 3000});
+    ASSERT_TRUE(startPulse());
+    LiveChatDialog *dialog = openChat();
+    ASSERT_NE(dialog, nullptr);
+    const QString credentials = QString::fromLatin1(FakeBackend::turnCredentialsPath);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> during;
+        QString notice;
+    };
+    const QList<Case> cases = {
+        {"cancel", [dialog] { dialog->callingOverlay()->cancelButton()->click(); }, QString()},
+        {"support ends", [this] { supportEnds(); }, QStringLiteral("Anruf beendet")},
+        {"support is busy",
+         [this] {
+             backend.chat().sendToAll(QStringLiteral(R"({"type":"call_busy","conversation_id":%1})")
+                                          .arg(supportConversation));
+         },
+         QStringLiteral("Der Support ist bereits in einem anderen Anruf")},
+    };
+    for (const Case &c : cases) {
+        navigator->snackbar()->dismiss();
+        // The late answer of the case before filled the cache: each case fetches anew.
+        RelayServers::clearCache();
+        const qsizetype fetches = backend.requestsTo(credentials).size();
+        dialog->callButton()->click();
+        ASSERT_TRUE(
+            waitUntil([&] { return backend.requestsTo(credentials).size() > fetches; }, 10s))
+            << c.name;
+        c.during();
+        ASSERT_TRUE(waitUntil([] { return engineIs(CallState::idle); }, 5s)) << c.name;
+        spinFor(3500ms); // the held credentials come, too late
+        EXPECT_EQ(snackbarText(), c.notice) << c.name;
+        EXPECT_TRUE(sent(QStringLiteral("call_offer")).isEmpty()) << c.name;
+        EXPECT_FALSE(dialog->callOverlaySlot()->isVisible()) << c.name;
+        EXPECT_TRUE(engineIs(CallState::idle)) << c.name;
+    }
+    EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
+}
+
+// Relay lists that have no relay left once the "turns:" addresses are skipped end the start
+// with its notice, before any offer goes out.
+TEST_F(LiveChatCallTest, RelayListsOfOnlyTurnsAddressesFailBeforeTheOffer)
+{
+    ASSERT_TRUE(startPulse());
+    LiveChatDialog *dialog = openChat();
+    ASSERT_NE(dialog, nullptr);
+    const QList<QStringList> lists = {
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp")},
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp"),
+         QStringLiteral("stun:127.0.0.1:3478")},
+    };
+    for (const QStringList &uris : lists) {
+        navigator->snackbar()->dismiss();
+        RelayServers::clearCache();
+        backend.serveTurnCredentials({coturn.secret(), uris, 86400});
+        dialog->callButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !snackbarText().isEmpty(); }, 10s));
+        EXPECT_EQ(snackbarText(), QStringLiteral("Anruf konnte nicht verbunden werden"));
+        EXPECT_TRUE(engineIs(CallState::idle));
+    }
+    spinFor(300ms);
+    EXPECT_TRUE(sent(QStringLiteral("call_offer")).isEmpty());
     EXPECT_TRUE(waitUntil([&] { return appRecordings().isEmpty(); }, 10s));
 }
 

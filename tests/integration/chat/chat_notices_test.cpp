@@ -70,8 +70,9 @@ const NoticeCase kCases[] = {
      R"({"type":"new_message","conversation_id":46,"sender_id":7,)"
      R"("sender_name":"Eva","message":"Hallo","translated_message":"Hello"})",
      "Neue Nachricht von Eva", "Hello", 1, -1},
-    {"call offer", R"({"type":"call_offer","conversation_id":42,"caller_name":"Eva"})", "", "", 0,
-     -1},
+    // Every offer has its notice, whether or not the call rings.
+    {"call offer", R"({"type":"call_offer","conversation_id":42,"caller_name":"Eva"})",
+     "Eingehender Anruf", "Eva ruft an...", 2, -1},
     {"new login",
      R"({"type":"new_device_login","device_name":"Laptop","ip_address":"203.0.113.9"})",
      "Neue Anmeldung erkannt", "Laptop • 203.0.113.9", 1, -1},

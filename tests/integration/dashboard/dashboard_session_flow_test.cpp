@@ -13,6 +13,7 @@
 #include "support/scoped_catalogue.h"
 #include "support/service_reset.h"
 
+#include "app/member_session_root.h"
 #include "l10n/app_localizations.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/onboarding/welcome_screen.h"
@@ -24,6 +25,7 @@
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/signed_in_session.h"
 #include "widgets/dashboard/mitglied_app_bar.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
@@ -144,11 +146,12 @@ protected:
                 20s);
         DeviceKeyService::instance().setDeviceKeyForTests(QStringLiteral("dk-it"));
         runTask(ApiService::instance().loadTokens(), 20s);
-        auto *page =
-            new MitgliedDashboard(QStringLiteral("Anna Beispiel"), QStringLiteral("M12345"),
-                                  QStringLiteral("anna@example.org"), QStringLiteral("active"));
-        navigator->replaceAll(page);
-        return page;
+        LoginMember member;
+        member.name = QStringLiteral("Anna Beispiel");
+        member.mitgliedernummer = QStringLiteral("M12345");
+        member.email = QStringLiteral("anna@example.org");
+        member.status = QStringLiteral("active");
+        return MemberSessionRoot::instance().signIn(*navigator, member);
     }
 
     // Lets virtual time pass in small steps while real answers arrive, until the condition
@@ -227,7 +230,7 @@ TEST_F(DashboardSessionFlowTest, SigningInAsM12345OpensTheSessionInItsOrder)
     const QStringList frames = backend.chat().allFrames();
     EXPECT_EQ(FakeChatServer::typeOf(frames.first()), "auth");
     EXPECT_EQ(frames.count(kJoin), 1);
-    EXPECT_EQ(dashboard()->daysRemaining(), DemoSession::daysRemaining);
+    EXPECT_EQ(dashboard()->session().daysRemaining(), DemoSession::daysRemaining);
 
     // The release manifest only half a second after the page showed, the log push only once
     // the manifest has been answered.
@@ -260,7 +263,8 @@ TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndR
     ASSERT_TRUE(waitUntil([&] { return count(routes::kProfile) == 1; }, 3s));
     spinFor(100ms);
     EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(page->isLoadingBeitrag()); // nothing has answered yet
+    // Nothing has answered yet.
+    EXPECT_EQ(page->session().fee(), SignedInSession::Fee::Loading);
 
     page->appBar()->button(MitgliedAppBar::Action::Calendar)->click();
     spinFor(20ms);
@@ -269,7 +273,7 @@ TEST_F(DashboardSessionFlowTest, WithEveryAnswerFiveSecondsLateThePagePaintsAndR
     page->appBar()->button(MitgliedAppBar::Action::Home)->click();
     spinFor(20ms);
     EXPECT_EQ(page->selectedSection(), MitgliedDashboard::Overview);
-    EXPECT_TRUE(page->isLoadingBeitrag());
+    EXPECT_EQ(page->session().fee(), SignedInSession::Fee::Loading);
 }
 
 TEST_F(DashboardSessionFlowTest, OnlyRisingCountsReachTheDesktopAsNewAppointments)
@@ -281,8 +285,8 @@ TEST_F(DashboardSessionFlowTest, OnlyRisingCountsReachTheDesktopAsNewAppointment
     MitgliedDashboard *page = openSignedIn();
     ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == 1; }, 10s));
     for (const int pending : {2, 3, 5, 4}) {
-        ASSERT_TRUE(driveUntil([&] { return page->pendingTerminCount() == pending; },
-                               MitgliedDashboard::terminCountInterval + 5s))
+        ASSERT_TRUE(driveUntil([&] { return page->session().pendingTerminCount() == pending; },
+                               SignedInSession::terminCountInterval + 5s))
             << pending;
     }
     ASSERT_TRUE(waitUntil([&] { return notifications.calls.size() >= 2; }, 5s));

@@ -14,6 +14,7 @@
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/signed_in_session.h"
 #include "services/wizard/wizard_service.h"
 #include "support/backend_environment.h"
 #include "support/run_task.h"
@@ -120,7 +121,7 @@ TEST_F(WelcomeFlowTest, FirstStartChoosesALanguageAndALaterStartSignsInSilently)
         [&] { return qobject_cast<MitgliedDashboard *>(next.navigator()->top()) != nullptr; },
         20s));
     auto *dashboard = qobject_cast<MitgliedDashboard *>(next.navigator()->top());
-    EXPECT_EQ(dashboard->name(), QStringLiteral("Erika Muster"));
+    EXPECT_EQ(dashboard->session().name(), QStringLiteral("Erika Muster"));
     EXPECT_EQ(next.navigator()->depth(), 1);
     EXPECT_EQ(runTask(secureStorage.read(SecureKeys::accessToken)), QStringLiteral("at-77"));
     EXPECT_EQ(runTask(secureStorage.read(SecureKeys::refreshToken)), QStringLiteral("rt-77"));

@@ -17,6 +17,7 @@
 #include "services/core/storage_keys.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/signed_in_session.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/signin/approval_waiting_dialog.h"
@@ -151,7 +152,7 @@ TEST_F(LoginFlowTest, AnAtOnceApprovalSignsInAndIsRememberedInTheSecretService)
     signIn();
     ASSERT_TRUE(driveUntil([&] { return dashboard() != nullptr; }, 5s));
     EXPECT_EQ(navigator->depth(), 1);
-    EXPECT_EQ(dashboard()->email(), QStringLiteral("anna@example.org"));
+    EXPECT_EQ(dashboard()->session().email(), QStringLiteral("anna@example.org"));
 
     const auto requests = backend.requestsTo(kLoginPath);
     ASSERT_EQ(requests.size(), 1);
@@ -293,7 +294,7 @@ TEST_F(LoginFlowTest, TheDemoMembersSignInByTheirRoads)
     // Approved by the board, then approved at once: both reach the dashboard.
     signIn(QStringLiteral("10002"));
     ASSERT_TRUE(driveUntil([&] { return dashboard() != nullptr; }, 30s));
-    EXPECT_EQ(dashboard()->mitgliedernummer(), QStringLiteral("M10002"));
+    EXPECT_EQ(dashboard()->session().mitgliedernummer(), QStringLiteral("M10002"));
     EXPECT_EQ(stored(SecureKeys::approvalMitgliedernummer), QStringLiteral("M10002"));
 
     // A remembered number would sign in by itself: forget it to type the other one.
@@ -304,6 +305,6 @@ TEST_F(LoginFlowTest, TheDemoMembersSignInByTheirRoads)
     ASSERT_TRUE(waitUntil([&] { return navigator->top() == page.data(); }, 2s));
     signIn(QStringLiteral("10001"));
     ASSERT_TRUE(driveUntil([&] { return dashboard() != nullptr && navigator->depth() == 1; }, 5s));
-    EXPECT_EQ(dashboard()->mitgliedernummer(), QStringLiteral("M10001"));
-    EXPECT_EQ(dashboard()->status(), QStringLiteral("neu"));
+    EXPECT_EQ(dashboard()->session().mitgliedernummer(), QStringLiteral("M10001"));
+    EXPECT_EQ(dashboard()->session().status(), QStringLiteral("neu"));
 }

@@ -7,6 +7,7 @@
 #include "support/manual_timers.h"
 #include "support/member_session_fixture.h"
 #include "support/navigator_window.h"
+#include "support/recording_call_signaling.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "widgets/calls/call_time_text.h"
@@ -15,16 +16,17 @@
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
+#include "widgets/kit/still_shown.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
 
 namespace video_call_screen_test {
-
-using Json = nlohmann::ordered_json;
 
 const QString answerSdp = QStringLiteral("v=0\r\nm=audio 9 X 111\r\nm=video 9 X 96\r\n");
 
@@ -44,9 +46,7 @@ protected:
         PlatformRegistry::instance().set<ShortSoundPlayer>(sounds);
         backend.serveTurnCredentials(
             {"relay-secret", {QStringLiteral("turn:127.0.0.1:3478?transport=udp")}, 86400});
-        service().setOnSignalingMessage([this](const Json &message) {
-            sent << QString::fromStdString(message.value("type", ""));
-        });
+        service().setSignaling(&signaling);
         // The page opens over the live chat, which lies over the dashboard.
         navigator = showNavigator(window, {900, 700}, new Page());
         navigator->push(chatStandIn = new Page());
@@ -85,7 +85,7 @@ protected:
     QWidget *chatStandIn = nullptr;
     std::shared_ptr<FakeWebRtcEngine> engine = std::make_shared<FakeWebRtcEngine>();
     std::shared_ptr<FakeShortSoundPlayer> sounds = std::make_shared<FakeShortSoundPlayer>();
-    QStringList sent;
+    RecordingCallSignaling signaling;
 };
 
 TEST_F(VideoCallScreenTest, WhileCallingItSaysSoAndTheClockStartsAtTheAnswer)
@@ -172,12 +172,12 @@ TEST_F(VideoCallScreenTest, HangUpEndsTheCallOnceAndClosesOnce)
     startVideoCall();
     answerAndConnect();
     VideoCallScreen *page = open();
-    sent.clear();
+    signaling.sent.clear();
 
     page->hangUpButton()->click();
     spinFor(20ms);
 
-    EXPECT_EQ(sent, QStringList{"call_end"});
+    EXPECT_EQ(signaling.types(), QStringList{"call_end"});
     EXPECT_EQ(service().callState(), CallState::idle);
     // The idle state that followed did not close what lay below.
     EXPECT_EQ(navigator->depth(), 2);
@@ -189,13 +189,13 @@ TEST_F(VideoCallScreenTest, ThePeersEndClosesThePageOnce)
     startVideoCall();
     answerAndConnect();
     open();
-    sent.clear();
+    signaling.sent.clear();
 
     service().handleCallEnded();
     service().handleCallEnded();
     spinFor(20ms);
 
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(signaling.sent.isEmpty());
     EXPECT_EQ(navigator->depth(), 2);
     EXPECT_EQ(navigator->top(), chatStandIn);
 }
@@ -211,8 +211,27 @@ TEST_F(VideoCallScreenTest, ClosingThePageKeepsTheCall)
 
     answerAndConnect();
     service().handleCallEnded();
-    EXPECT_TRUE(sent.filter(QStringLiteral("call_end")).isEmpty());
+    EXPECT_EQ(signaling.count(QStringLiteral("call_end")), 0);
     EXPECT_EQ(navigator->top(), chatStandIn);
+}
+
+// The page lives until the call ends, also when a dialog lies above it.
+TEST_F(VideoCallScreenTest, TheCallsEndClosesThePageUnderADialog)
+{
+    startVideoCall();
+    answerAndConnect();
+    VideoCallScreen *page = open();
+    QPointer<VideoCallScreen> guard(page);
+    auto *above = new QDialog;
+    navigator->showDialog(above);
+    ASSERT_EQ(navigator->top(), above);
+
+    service().handleCallEnded();
+    spinFor(20ms);
+    EXPECT_TRUE(StillShown::isClosed(page) || guard.isNull());
+    EXPECT_EQ(navigator->top(), above);
+    EXPECT_EQ(navigator->depth(), 3);
+    EXPECT_FALSE(navigator->routes().contains(page));
 }
 
 TEST(CallTimeTextTest, MinutesBelowAnHourAndHoursFromOneOn)

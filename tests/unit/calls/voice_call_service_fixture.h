@@ -16,6 +16,7 @@
 #include "support/fake_storage.h"
 #include "support/fake_webrtc_engine.h"
 #include "support/manual_timers.h"
+#include "support/recording_call_signaling.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 
@@ -73,7 +74,7 @@ public:
                                                   QStringLiteral("A12345")));
         backend.serveTurnCredentials({kSecret, {kRelay}, 86400});
         VoiceCallService::resetForTests();
-        service().setOnSignalingMessage([this](const Json &message) { sent.append(message); });
+        service().setSignaling(&signaling);
         connect();
     }
     void TearDown() override
@@ -95,7 +96,7 @@ public:
     void reset()
     {
         VoiceCallService::resetForTests();
-        service().setOnSignalingMessage([this](const Json &message) { sent.append(message); });
+        service().setSignaling(&signaling);
         sent.clear();
         states.clear();
         *engine = FakeWebRtcEngine();
@@ -165,7 +166,8 @@ public:
     std::optional<BackendEnvironment> environment;
     std::shared_ptr<FakeWebRtcEngine> engine = std::make_shared<FakeWebRtcEngine>();
     std::shared_ptr<FakeShortSoundPlayer> sounds = std::make_shared<FakeShortSoundPlayer>();
-    QList<Json> sent;
+    RecordingCallSignaling signaling;
+    QList<Json> &sent = signaling.sent;
     QList<CallState> states;
     QMetaObject::Connection stateConnection;
 };

@@ -9,7 +9,7 @@ TEST_F(VoiceCallServiceTest, OutgoingCallSendsTheTunedOfferAndConnectsThroughThe
     QStringList keys;
     for (const auto &[key, value] : offer.items())
         keys << QString::fromStdString(key);
-    EXPECT_EQ(keys, QStringList({"type", "conversation_id", "target_user_id", "sdp", "sdp_type"}));
+    EXPECT_EQ(keys, QStringList({"type", "conversation_id", "sdp", "sdp_type"}));
     EXPECT_EQ(offer["conversation_id"], 12);
     EXPECT_EQ(offer["sdp_type"], "offer");
     const QString sdp = QString::fromStdString(offer["sdp"].get<std::string>());

@@ -14,9 +14,14 @@ namespace chat_bubble_delegate_test {
 
 using Map = nlohmann::ordered_json;
 
-Map message(int id, const std::string &text)
+Map messageJson(int id, const std::string &text)
 {
     return Map{{"id", id}, {"sender_name", "Eva"}, {"sender_role", "admin"}, {"message", text}};
+}
+
+LiveChatEntry message(int id, const std::string &text)
+{
+    return LiveChatEntry::fromHistory(messageJson(id, text));
 }
 
 // The height a delegate that has kept nothing gives the row.
@@ -54,15 +59,15 @@ struct ShownList
     ChatBubbleDelegate delegate;
 };
 
-Map richMessage(int id, bool own)
+LiveChatEntry richMessage(int id, bool own)
 {
-    Map entry = message(id, "Guten Tag, eine Frage zu meinem Beitrag.");
+    Map entry = messageJson(id, "Guten Tag, eine Frage zu meinem Beitrag.");
     entry["is_own"] = own;
     entry["created_at"] = "2025-03-08T12:00:00";
     entry["status"] = "delivered";
     entry["attachments"] = Map::array(
         {Map{{"id", 1}, {"filename", "bescheid.pdf"}, {"size", 1200}, {"extension", "pdf"}}});
-    return entry;
+    return LiveChatEntry::fromHistory(entry);
 }
 
 } // namespace chat_bubble_delegate_test
@@ -88,7 +93,7 @@ TEST(ChatBubbleDelegateTest, KeptHeightsFollowTheModel)
     EXPECT_EQ(height(1), shortHeight);
 
     // A changed entry is measured again.
-    model.entryAt(0)["message"] = longText;
+    model.entryAt(0).message = QString::fromStdString(longText);
     model.changed(0);
     EXPECT_GT(height(0), shortHeight);
     EXPECT_EQ(height(0), freshHeight(view, model, 0));
@@ -122,22 +127,22 @@ TEST(ChatBubbleDelegateTest, KeptRowImagesFollowEveryChange)
     const Case cases[] = {
         {"reaction",
          [](ChatMessageModel &model, ShownList &) {
-             model.entryAt(0)["reaction"] = "love";
+             model.entryAt(0).reaction = QStringLiteral("love");
              model.changed(0);
          }},
         {"edited text",
          [](ChatMessageModel &model, ShownList &) {
-             model.entryAt(1)["message"] = "Erledigt, danke!";
+             model.entryAt(1).message = QStringLiteral("Erledigt, danke!");
              model.changed(1);
          }},
         {"read tick",
          [](ChatMessageModel &model, ShownList &) {
-             model.entryAt(1)["status"] = "read";
+             model.entryAt(1).status = QStringLiteral("read");
              model.changed(1);
          }},
         {"expired",
          [](ChatMessageModel &model, ShownList &) {
-             model.entryAt(0)["deleted_at"] = "2025-03-08T12:04:00";
+             model.entryAt(0).deletedAt = LiveChatStamp::of(QStringLiteral("2025-03-08T12:04:00"));
              model.changed(0);
          }},
         {"width", [](ChatMessageModel &, ShownList &list) { list.view.resize(320, 500); }},

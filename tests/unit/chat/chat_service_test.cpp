@@ -372,19 +372,23 @@ TEST_F(ChatServiceTest, EveryServerFrameReachesItsStreamInOrder)
             event = "error Failed to parse message: the frame is not JSON";
     }
     EXPECT_EQ(events, expected);
-    // Calls are traced in the log; a call offer raises no notice here.
+    // Calls are traced in the log; the offer's notice follows its event.
     const QStringList log = logMessages();
     for (const char *line :
          {"📞📞📞 WebSocket: CALL_OFFER received!", "📞 From:  ()", "📞 Conversation: 42",
           "📞 SDP Type: offer", "📞 SDP Length: 3 characters", "📞 CallOfferEvent added to stream",
-          "✅✅✅ WebSocket: CALL_ANSWER received!", "✅ CallAnswerEvent added to stream",
-          "🛑 Reason: no reason specified", "🛑 CallEndedEvent added to stream",
-          "🧊 SDP MLine Index: 0", "🧊 IceCandidateEvent added to stream"})
+          "📞 Incoming call notification shown", "✅✅✅ WebSocket: CALL_ANSWER received!",
+          "✅ CallAnswerEvent added to stream", "🛑 Reason: no reason specified",
+          "🛑 CallEndedEvent added to stream", "🧊 SDP MLine Index: 0",
+          "🧊 IceCandidateEvent added to stream"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
-    ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 1; }, 2s));
+    EXPECT_LT(log.indexOf(QStringLiteral("📞 CallOfferEvent added to stream")),
+              log.indexOf(QStringLiteral("📞 Incoming call notification shown")));
+    ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 2; }, 2s));
     spinFor(50ms);
-    ASSERT_EQ(notifier->posted.size(), 1); // the message's only
+    ASSERT_EQ(notifier->posted.size(), 2); // the message's and the offer's
     EXPECT_EQ(notifier->posted[0].payload, "chat_42");
+    EXPECT_EQ(notifier->posted[1].payload, "call_42");
 }
 
 TEST_F(ChatServiceTest, OwnMessagesStayUntranslatedAndRaiseNoNotice)

@@ -1,5 +1,5 @@
 #include "screens/calls/video_call_screen.h"
-#include "services/calls/call_event_router.h"
+#include "services/calls/call_coordinator.h"
 #include "services/calls/relay_servers.h"
 #include "services/calls/voice_call_service.h"
 #include "services/chat/chat_service.h"
@@ -23,14 +23,15 @@
 #include "widgets/kit/snackbar.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
 namespace live_chat_calls_test {
-
-using Json = nlohmann::ordered_json;
 
 QString answerFrame(const QString &name, qint64 conversation = 42)
 {
@@ -64,24 +65,17 @@ protected:
                R"({"success":true,"any_online":true,"online_admins":[{"name":"Eva Schmidt"}]})");
         backend.serveTurnCredentials(
             {"relay-secret", {QStringLiteral("turn:127.0.0.1:3478?transport=udp")}, 86400});
-        // What the dashboard installs: the engine's signalling goes out over the chat socket.
-        VoiceCallService::instance().setOnSignalingMessage([](const Json &message) {
-            const QString type = QString::fromStdString(message.value("type", ""));
-            const qint64 conversation = message.value("conversation_id", qint64(0));
-            ChatService &chat = ChatService::instance();
-            if (type == QLatin1String("call_offer")) {
-                chat.sendCallOffer(conversation, QString::fromStdString(message.value("sdp", "")),
-                                   QString::fromStdString(message.value("sdp_type", "")));
-            } else if (type == QLatin1String("call_end")) {
-                chat.sendCallEnd(conversation);
-            }
-        });
+        // The member's calls, as the session holds them: the engine's signalling goes out over
+        // the chat socket.
+        ChatService &socket = ChatService::instance();
+        calls = std::make_unique<CallCoordinator>(socket, VoiceCallService::instance(), socket);
         navigator = showNavigator(window, {1000, 800}, new Page());
     }
 
     void TearDown() override
     {
         delete navigator;
+        calls.reset();
         spinFor(30ms);
         PlatformRegistry &registry = PlatformRegistry::instance();
         registry.remove<Connectivity>();
@@ -104,7 +98,7 @@ protected:
     LiveChatDialog *open()
     {
         LiveChatDialog *dialog =
-            LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"));
+            LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"), *calls);
         EXPECT_TRUE(waitUntil([dialog] { return dialog->isConnected(); }));
         EXPECT_TRUE(waitUntil([dialog] { return dialog->isSupportOnline(); }));
         return dialog;
@@ -166,6 +160,7 @@ protected:
     std::shared_ptr<FakeWebRtcEngine> engine = std::make_shared<FakeWebRtcEngine>();
     std::shared_ptr<FakeShortSoundPlayer> sounds = std::make_shared<FakeShortSoundPlayer>();
     std::shared_ptr<FakeCameraPermission> camera = std::make_shared<FakeCameraPermission>();
+    std::unique_ptr<CallCoordinator> calls;
 };
 
 TEST_F(LiveChatCallsTest, TheAnswerTurnsTheCallingBarIntoTheInCallBarFromZero)
@@ -290,14 +285,12 @@ TEST_F(LiveChatCallsTest, TheCloseButtonEndsTheCallAndEscapeKeepsItRouted)
     EXPECT_NE(navigator->top(), dialog);
     EXPECT_EQ(service().callState(), CallState::inCall);
     EXPECT_EQ(framesOfType("call_end"), 0);
-    EXPECT_FALSE(CallEventRouter::instance().hasHandler(42));
     // With the dialog gone the engine still gets its conversation's events.
     chat().sendToAll(R"({"type":"call_ended","conversation_id":42})");
     ASSERT_TRUE(waitUntil([] { return service().callState() == CallState::idle; }));
     EXPECT_EQ(framesOfType("call_end"), 0);
 
     LiveChatDialog *second = open();
-    EXPECT_TRUE(CallEventRouter::instance().hasHandler(42));
     callByVoice(second);
     second->closeButton()->click();
     ASSERT_TRUE(waitUntil([this] { return framesOfType("call_end") == 1; }));
@@ -343,6 +336,72 @@ TEST_F(LiveChatCallsTest, StartFailuresShowTheirNotice)
     }
 }
 
+// While the call sets up (here: waiting for the peer connection, after the relay credentials),
+// the member's cancel shows nothing and support's end or "busy" shows only its own notice.
+TEST_F(LiveChatCallsTest, WhatHappensWhileTheCallSetsUpShowsOnlyItsOwnNotice)
+{
+    LiveChatDialog *dialog = open();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> during;
+        QString notice;
+        Snackbar::Kind kind;
+    };
+    const QList<Case> cases = {
+        {"cancel", [dialog] { dialog->callingOverlay()->cancelButton()->click(); }, QString(),
+         Snackbar::Kind::Error},
+        {"support ends",
+         [this] { chat().sendToAll(R"({"type":"call_ended","conversation_id":42})"); },
+         QStringLiteral("Anruf beendet"), Snackbar::Kind::Notice},
+        {"support is busy",
+         [this] { chat().sendToAll(R"({"type":"call_busy","conversation_id":42})"); },
+         QStringLiteral("Der Support ist bereits in einem anderen Anruf"), Snackbar::Kind::Error},
+    };
+    for (const Case &c : cases) {
+        navigator->snackbar()->dismiss();
+        engine->connectionGate.close();
+        const int offers = framesOfType("call_offer");
+        dialog->callButton()->click();
+        ASSERT_TRUE(waitUntil([this] { return engine->connectionGate.waiting() == 1; })) << c.name;
+        ASSERT_TRUE(dialog->callingOverlay()->isVisible()) << c.name;
+        c.during();
+        ASSERT_TRUE(waitUntil([] { return service().callState() == CallState::idle; })) << c.name;
+        engine->connectionGate.open();
+        spinFor(100ms);
+        EXPECT_EQ(snackbarText(), c.notice) << c.name;
+        if (!c.notice.isEmpty()) {
+            EXPECT_EQ(navigator->snackbar()->kind(), c.kind) << c.name;
+        }
+        EXPECT_EQ(framesOfType("call_offer"), offers) << c.name;
+        EXPECT_FALSE(dialog->callOverlaySlot()->isVisible()) << c.name;
+        EXPECT_TRUE(dialog->callButton()->isVisible()) << c.name;
+        EXPECT_EQ(engine->openConnections(), 0) << c.name;
+    }
+}
+
+// Relay lists left without a relay once the "turns:" addresses are skipped end the start with
+// its notice before any offer goes out.
+TEST_F(LiveChatCallsTest, RelayListsWithOnlyTurnsAddressesFailBeforeTheOffer)
+{
+    LiveChatDialog *dialog = open();
+    const QList<QStringList> lists = {
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp")},
+        {QStringLiteral("turns:127.0.0.1:5349?transport=tcp"),
+         QStringLiteral("stun:127.0.0.1:3478")},
+    };
+    for (const QStringList &uris : lists) {
+        navigator->snackbar()->dismiss();
+        RelayServers::clearCache();
+        backend.serveTurnCredentials({"relay-secret", uris, 86400});
+        dialog->callButton()->click();
+        ASSERT_TRUE(waitUntil([this] { return !snackbarText().isEmpty(); }));
+        EXPECT_EQ(snackbarText(), "Anruf konnte nicht verbunden werden");
+        EXPECT_EQ(framesOfType("call_offer"), 0);
+        EXPECT_EQ(service().callState(), CallState::idle);
+    }
+}
+
 TEST_F(LiveChatCallsTest, AVideoCallOpensThePageAboveTheDialog)
 {
     LiveChatDialog *dialog = open();
@@ -368,7 +427,7 @@ TEST_F(LiveChatCallsTest, ARefusedVideoStartOpensNoPageAndAFailedPermissionStart
 {
     answer("/api/chat/support_status.php", R"({"success":true,"any_online":false})");
     LiveChatDialog *dialog =
-        LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"));
+        LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"), *calls);
     ASSERT_TRUE(waitUntil([dialog] { return dialog->isConnected(); }));
 
     camera->fail = true;

@@ -1,4 +1,6 @@
 #include "services/api/api_service.h"
+#include "services/calls/call_coordinator.h"
+#include "services/calls/voice_call_service.h"
 #include "services/chat/chat_service.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_connectivity.h"
@@ -97,11 +99,14 @@ protected:
         answer(supportPath, R"({"success":true,"any_online":false})");
         answer(markPath, R"({"success":true,"messages":[{"id":7,"expires_at":null}]})");
         navigator = showNavigator(window, {1000, 800}, new Page());
+        ChatService &socket = ChatService::instance();
+        calls = std::make_unique<CallCoordinator>(socket, VoiceCallService::instance(), socket);
     }
 
     void TearDown() override
     {
         delete navigator;
+        calls.reset();
         ChatService::resetForTests();
         spinFor(30ms);
         FileViewing::setOpener({});
@@ -130,7 +135,7 @@ protected:
     LiveChatDialog *open(bool waitForJoin = true)
     {
         LiveChatDialog *dialog =
-            LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"));
+            LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"), *calls);
         EXPECT_TRUE(waitUntil([dialog] { return !dialog->isLoading(); }));
         if (waitForJoin) {
             EXPECT_TRUE(waitUntil([dialog] { return dialog->isConnected(); }));
@@ -152,10 +157,10 @@ protected:
     static QStringList ids(const LiveChatDialog *dialog)
     {
         QStringList list;
-        for (const Map &entry : dialog->entries()) {
-            if (entry.contains("deleted_at"))
+        for (const LiveChatEntry &entry : dialog->entries()) {
+            if (entry.deletedAt)
                 continue;
-            list << QString::fromStdString(entry.value("id", Map()).dump());
+            list << (entry.id ? QString::number(*entry.id) : QStringLiteral("null"));
         }
         return list;
     }
@@ -189,6 +194,7 @@ protected:
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
     std::shared_ptr<FakeFilePicker> filePicker = std::make_shared<FakeFilePicker>();
+    std::unique_ptr<CallCoordinator> calls;
 };
 
 // ---- opening
@@ -198,7 +204,7 @@ TEST_F(LiveChatDialogTest, OpeningLoadsTheHistoryAndJoinsAfterAuthSuccess)
     LiveChatDialog *dialog = open();
 
     EXPECT_EQ(dialog->conversationId(), 42);
-    EXPECT_EQ(ids(dialog), (QStringList{"\"7\"", "8"}));
+    EXPECT_EQ(ids(dialog), (QStringList{"7", "8"}));
     EXPECT_EQ(dialog->messageArea()->currentIndex(), 2);
     EXPECT_TRUE(dialog->callButton()->isEnabled());
     const Map start = bodyOf(requestsTo(startPath).value(0));
@@ -215,7 +221,7 @@ TEST_F(LiveChatDialogTest, AnAuthSuccessAfterTheConnectGaveUpStillJoins)
 {
     chat().setAuthReply(FakeChatServer::AuthReply::Success, QString(), 600);
     LiveChatDialog *dialog =
-        LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"));
+        LiveChatDialog::openOn(*navigator, memberNumber, QStringLiteral("Max Muster"), *calls);
     ASSERT_TRUE(waitUntil([this] { return chat().frameTypes(1).contains("auth"); }));
     // The connect's own limit passes before the server's verdict.
     timers.advance(ChatService::authLimit);
@@ -313,14 +319,44 @@ TEST_F(LiveChatDialogTest, SocketMessagesAreShownOnceAndExpiriesHideThemAtOnce)
                      R"("sender_name":"Eva","message":"woanders"})");
     ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().size() >= 3; }));
     spinFor(50ms);
-    EXPECT_EQ(ids(dialog), (QStringList{"\"7\"", "8", "9"}));
+    EXPECT_EQ(ids(dialog), (QStringList{"7", "8", "9"}));
 
     chat().sendToAll(R"({"type":"message_expired","conversation_id":42,"message_ids":[7]})");
     ASSERT_TRUE(waitUntil([dialog] { return ids(dialog).size() == 2; }));
-    const Map &expired = dialog->entries().at(0);
-    EXPECT_TRUE(expired["message"].is_null());
-    EXPECT_EQ(expired["attachments"], Map::array());
+    const LiveChatEntry &expired = dialog->entries().at(0);
+    EXPECT_FALSE(expired.message);
+    EXPECT_TRUE(expired.attachments.isEmpty());
+    EXPECT_TRUE(expired.deletedAt);
     EXPECT_EQ(dialog->delegate()->sizeHint({}, dialog->model()->index(0)).height(), 0);
+}
+
+// Back after a drop, the chat loads its history again: what support sent meanwhile appears
+// once, in order, after what the list holds.
+TEST_F(LiveChatDialogTest, AfterADropTheHistoryIsLoadedAgainAndMerged)
+{
+    LiveChatDialog *dialog = open();
+    ASSERT_EQ(ids(dialog), (QStringList{"7", "8"}));
+    answer(messagesPath, R"({"success":true,"messages":[
+        {"id":7,"message":"Willkommen","sender_role":"admin","is_own":false},
+        {"id":8,"message":"Danke","is_own":true},
+        {"id":20,"message":"Sind Sie noch da?","sender_role":"admin","is_own":false},
+        {"id":21,"message":"Wir melden uns.","sender_role":"admin","is_own":false}]})");
+    const qsizetype loads = requestsTo(messagesPath).size();
+    chat().dropAll();
+    ASSERT_TRUE(waitUntil([dialog] { return !dialog->isConnected(); }));
+    // The first reconnection waits a whole step at most.
+    timers.advance(ChatService::firstReconnectStep);
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->isConnected(); }));
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().size() == 4; }));
+    spinFor(50ms);
+    EXPECT_EQ(requestsTo(messagesPath).size(), loads + 1);
+    EXPECT_EQ(ids(dialog), (QStringList{"7", "8", "20", "21"}));
+    EXPECT_EQ(dialog->entries().at(2).message, QStringLiteral("Sind Sie noch da?"));
+    // The socket's copy of a merged message is not shown twice.
+    chat().sendToAll(R"({"type":"new_message","conversation_id":42,"message_id":21,)"
+                     R"("sender_name":"Eva","sender_role":"admin","message":"Wir melden uns."})");
+    spinFor(50ms);
+    EXPECT_EQ(dialog->entries().size(), 4);
 }
 
 TEST_F(LiveChatDialogTest, ReceiptsSetReadAtOnceAndCopyOnlyGivenExpiries)
@@ -335,15 +371,15 @@ TEST_F(LiveChatDialogTest, ReceiptsSetReadAtOnceAndCopyOnlyGivenExpiries)
     chat().sendToAll(R"({"type":"read_receipt","conversation_id":42,"message_ids":[1,2],)"
                      R"("status":"read","expires":{"1":"2025-03-01T10:05:00","2":null}})");
     ASSERT_TRUE(
-        waitUntil([dialog] { return dialog->entries().at(1).value("status", "") == "read"; }));
-    const QList<Map> &list = dialog->entries();
-    EXPECT_EQ(list[0]["read_at"], "2025-03-01T09:00:00");
-    EXPECT_EQ(list[0]["expires_at"], "2025-03-01T10:05:00");
-    EXPECT_EQ(list[0]["is_read"], true);
-    EXPECT_EQ(list[1]["expires_at"], "2025-03-01T11:00:00");
-    EXPECT_TRUE(list[1]["read_at"].is_string());
-    EXPECT_EQ(list[2]["status"], "delivered");
-    EXPECT_FALSE(list[2].contains("is_read"));
+        waitUntil([dialog] { return dialog->entries().at(1).status == QStringLiteral("read"); }));
+    const QList<LiveChatEntry> &list = dialog->entries();
+    EXPECT_EQ(list[0].readAt->text, "2025-03-01T09:00:00");
+    EXPECT_EQ(list[0].expiresAt->text, "2025-03-01T10:05:00");
+    EXPECT_TRUE(list[0].isRead);
+    EXPECT_EQ(list[1].expiresAt->text, "2025-03-01T11:00:00");
+    EXPECT_TRUE(list[1].readAt && list[1].readAt->time);
+    EXPECT_EQ(list[2].status, QStringLiteral("delivered"));
+    EXPECT_FALSE(list[2].isRead);
 }
 
 TEST_F(LiveChatDialogTest, TypingNoticesShowForThreeSecondsAfterTheLast)
@@ -384,8 +420,8 @@ TEST_F(LiveChatDialogTest, TypingSendsNoticesAndMarksReadOnlyFromTheSecondCharac
     EXPECT_EQ(mark, Map::parse(R"({"conversation_id":42,"mitgliedernummer":"M-1001",)"
                                R"("status":"read","message_ids":[7]})"));
     ASSERT_TRUE(waitUntil([this] { return framesOfType("read_receipt").size() == 1; }));
-    EXPECT_EQ(dialog->entries().at(0)["status"], "read");
-    EXPECT_EQ(dialog->entries().at(0)["is_read"], true);
+    EXPECT_EQ(dialog->entries().at(0).status, QStringLiteral("read"));
+    EXPECT_TRUE(dialog->entries().at(0).isRead);
 }
 
 TEST_F(LiveChatDialogTest, ATextGoesToSendOnlyAndShowsOnce)
@@ -401,11 +437,11 @@ TEST_F(LiveChatDialogTest, ATextGoesToSendOnlyAndShowsOnce)
     EXPECT_EQ(bodyOf(requestsTo(sendPath).value(0)),
               Map::parse(R"({"conversation_id":42,"mitgliedernummer":"M-1001",)"
                          R"("message":"Hallo"})"));
-    const Map &own = dialog->entries().last();
-    EXPECT_EQ(own["message"], "Hallo");
-    EXPECT_EQ(own["is_own"], true);
-    EXPECT_EQ(own["sender_name"], "Max Muster");
-    EXPECT_FALSE(own.contains("id"));
+    const LiveChatEntry &own = dialog->entries().last();
+    EXPECT_EQ(own.message, QStringLiteral("Hallo"));
+    EXPECT_TRUE(own.isOwn);
+    EXPECT_EQ(own.senderName, QStringLiteral("Max Muster"));
+    EXPECT_FALSE(own.id);
     EXPECT_TRUE(dialog->input()->text().isEmpty());
     // The server's broadcast of it comes back as the member's own and is dropped.
     chat().sendToAll(R"({"type":"new_message","conversation_id":42,"message_id":12,)"
@@ -454,8 +490,8 @@ TEST_F(LiveChatReactionTest, AReactionShowsAtOnceIsStoredAndAnnounced)
         EXPECT_EQ(popup->removeButton(), nullptr);
         popup->emotionButtons().at(3)->click();
     });
-    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().at(0).contains("reaction"); }));
-    EXPECT_EQ(dialog->entries().at(0)["reaction"], "thanks");
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().at(0).reaction.has_value(); }));
+    EXPECT_EQ(dialog->entries().at(0).reaction, QStringLiteral("thanks"));
     ASSERT_TRUE(waitUntil([this] { return framesOfType("reaction_update").size() == 1; }));
     EXPECT_EQ(bodyOf(requestsTo(reactPath).value(0)),
               Map::parse(R"({"conversation_id":42,"message_id":7,"mitgliedernummer":"M-1001",)"
@@ -467,7 +503,7 @@ TEST_F(LiveChatReactionTest, AReactionShowsAtOnceIsStoredAndAnnounced)
         popup->removeButton()->click();
     });
     ASSERT_TRUE(waitUntil([this] { return framesOfType("reaction_update").size() == 2; }));
-    EXPECT_FALSE(dialog->entries().at(0).contains("reaction"));
+    EXPECT_FALSE(dialog->entries().at(0).reaction);
     EXPECT_EQ(bodyOf(requestsTo(reactPath).value(1))["reaction"], "");
 }
 
@@ -480,7 +516,7 @@ TEST_F(LiveChatReactionTest, ARefusedReactionRestoresTheBadgeAndSendsNoFrame)
     pick(dialog, [](EmotionPicker *popup) { popup->emotionButtons().at(5)->click(); });
     ASSERT_TRUE(waitUntil([this] { return requestsTo(reactPath).size() == 1; }));
     spinFor(100ms);
-    EXPECT_EQ(dialog->entries().at(0)["reaction"], "love");
+    EXPECT_EQ(dialog->entries().at(0).reaction, QStringLiteral("love"));
     EXPECT_TRUE(framesOfType("reaction_update").isEmpty());
 }
 
@@ -495,11 +531,11 @@ TEST_F(LiveChatReactionTest, SocketUpdatesApplyAndTheLastOneWins)
                      R"("reaction":"angry"})");
     chat().sendToAll(R"({"type":"reaction_update","conversation_id":42,"message_id":7,)"
                      R"("reaction":"LOVE"})");
-    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().at(0).contains("reaction"); }));
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->entries().at(0).reaction.has_value(); }));
     spinFor(50ms);
-    EXPECT_EQ(dialog->entries().at(1)["reaction"], "sad");
+    EXPECT_EQ(dialog->entries().at(1).reaction, QStringLiteral("sad"));
     // An unknown key is kept but shows as no reaction.
-    EXPECT_EQ(dialog->entries().at(0)["reaction"], "LOVE");
+    EXPECT_EQ(dialog->entries().at(0).reaction, QStringLiteral("LOVE"));
     EXPECT_FALSE(emotionFromKey(QStringLiteral("LOVE")));
 }
 
@@ -529,11 +565,12 @@ TEST_F(LiveChatDialogTest, APickUploadsTheFirstFiveWithTheBearerTokenAndAppendsT
     EXPECT_EQ(upload.header("Authorization"), "Bearer at-1");
     EXPECT_EQ(upload.body.count("name=\"files[]\""), 5);
     EXPECT_FALSE(upload.body.contains("name=\"message\""));
-    const Map &own = dialog->entries().last();
-    EXPECT_EQ(own["id"], 55);
-    EXPECT_EQ(own["message"], "");
-    EXPECT_EQ(own["status"], "sent");
-    EXPECT_EQ(own["attachments"].size(), 1u);
+    const LiveChatEntry &own = dialog->entries().last();
+    EXPECT_EQ(own.id, 55);
+    EXPECT_EQ(own.message, QString());
+    EXPECT_EQ(own.status, QStringLiteral("sent"));
+    EXPECT_EQ(own.attachments.size(), 1);
+    EXPECT_EQ(own.createdAt->text, QStringLiteral("2025-03-01 10:00:00"));
     EXPECT_TRUE(dialog->selectedFiles().isEmpty());
     ASSERT_TRUE(waitUntil([this] { return framesOfType("message").size() == 1; }));
     EXPECT_TRUE(framesOfType("message").value(0).contains("[Dateien]"));
@@ -587,10 +624,11 @@ TEST_F(LiveChatDialogTest, DownloadsGetSafeNamesInThePrivateFolderOnly)
                R"({"success":true,"content":"SGFsbG8=","filename":")" + c.filename + R"("})");
         openedFiles.clear();
         Map attachment = {{"id", "12"}, {"filename", "x"}};
-        dialog->model()->append(Map{{"id", 99},
-                                    {"is_own", false},
-                                    {"message", "m"},
-                                    {"attachments", Map::array({attachment})}});
+        dialog->model()->append(
+            LiveChatEntry::fromHistory(Map{{"id", 99},
+                                           {"is_own", false},
+                                           {"message", "m"},
+                                           {"attachments", Map::array({attachment})}}));
         dialog->downloadAttachment(dialog->model()->rowCount() - 1, 0);
         ASSERT_TRUE(waitUntil([] { return !openedFiles.isEmpty(); })) << c.filename.constData();
         const QString path = openedFiles.value(0).section(QStringLiteral(" as "), 0, 0);

@@ -2,14 +2,15 @@
 // engine standing in for media.
 #include "fake_backend.h"
 #include "fake_chat_server.h"
+#include "screens/calls/incoming_call_pages.h"
 #include "screens/calls/native_call_screen.h"
 #include "screens/calls/video_call_screen.h"
 #include "screens/dashboard/mitglied_dashboard.h"
-#include "services/calls/call_event_router.h"
-#include "services/calls/call_signaling_forwarder.h"
+#include "services/calls/call_coordinator.h"
 #include "services/calls/voice_call_service.h"
 #include "services/chat/chat_service.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/signed_in_session.h"
 #include "support/dashboard_call_fixture.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/fake_peer_connection.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -146,7 +148,7 @@ TEST_F(DashboardCallsTest, AnAcceptedOfferAnswersAndTheActivePageFollowsTheCall)
     EXPECT_EQ(navigator->top(), active);
     EXPECT_FALSE(active->isRingingFace());
     EXPECT_EQ(active->durationLabel()->text(), QStringLiteral("00:00"));
-    EXPECT_TRUE(dashboard->isCallClockRunning());
+    EXPECT_TRUE(dashboard->callPages()->isCallClockRunning());
     EXPECT_EQ(sent(QStringLiteral("call_reject")).size(), 0);
     EXPECT_EQ(callNotices(), 1);
 
@@ -178,13 +180,13 @@ TEST_F(DashboardCallsTest, AnAcceptedOfferAnswersAndTheActivePageFollowsTheCall)
     EXPECT_TRUE(service().isMuted());
     EXPECT_EQ(active->muteButton()->label(), QStringLiteral("Stumm"));
 
-    // The peer hangs up: the router ends the engine's call and the page closes.
+    // The peer hangs up: the coordinator ends the engine's call and the page closes.
     backend.chat().send(connection,
                         QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
     ASSERT_TRUE(waitUntil([&] { return dashboard->activeCallPage() == nullptr; }, 1s));
     EXPECT_EQ(navigator->top(), dashboard.data());
     EXPECT_EQ(service().callState(), CallState::idle);
-    EXPECT_FALSE(dashboard->isCallClockRunning());
+    EXPECT_FALSE(dashboard->callPages()->isCallClockRunning());
     EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 0);
 }
 
@@ -253,18 +255,20 @@ TEST_F(DashboardCallsTest, EscapeLeavesThePageRinging)
     EXPECT_EQ(service().callState(), CallState::ringing);
 }
 
-TEST_F(DashboardCallsTest, OffersThatDoNotRingShowNoPage)
+TEST_F(DashboardCallsTest, EveryOfferGoesToTheEngineWithOneNoticeEach)
 {
     open();
-    // Another conversation while idle: declined, the engine untouched.
+    // Another conversation than the member's support conversation rings too: the server
+    // decides who may call.
     offer(42);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    EXPECT_EQ(service().conversationId(), 42);
+    ASSERT_TRUE(waitUntil([&] { return callNotices() == 1; }));
+    dashboard->ringingPage()->rejectButton()->click();
     ASSERT_TRUE(waitSent(QStringLiteral("call_reject")));
-    EXPECT_EQ(sent(QStringLiteral("call_reject")).last(),
-              QStringLiteral(R"({"type":"call_reject","conversation_id":42,"reason":"rejected"})"));
-    EXPECT_EQ(service().callState(), CallState::idle);
-    EXPECT_EQ(navigator->top(), dashboard.data());
 
-    // While the member's call runs, any offer is answered "busy" by the engine.
+    // While the member's call runs, any offer is answered "busy" by the engine, without a page
+    // but with its notice.
     offer(77);
     ASSERT_TRUE(accept());
     offer(42);
@@ -274,7 +278,9 @@ TEST_F(DashboardCallsTest, OffersThatDoNotRingShowNoPage)
     spinFor(30ms);
     EXPECT_EQ(navigator->top(), dashboard->activeCallPage());
     EXPECT_EQ(dashboard->ringingPage(), nullptr);
-    EXPECT_EQ(callNotices(), 1);
+    EXPECT_TRUE(waitUntil([&] { return callNotices() == 3; }));
+    spinFor(30ms);
+    EXPECT_EQ(callNotices(), 3);
     EXPECT_EQ(service().conversationId(), 77);
     EXPECT_NE(service().callState(), CallState::idle);
 }
@@ -335,57 +341,100 @@ TEST_F(DashboardCallsTest, SigningOutEndsTheCallBeforeTheSocketCloses)
     EXPECT_EQ(engine->openConnections(), 0);
 }
 
-TEST_F(DashboardCallsTest, ClosingTheDashboardEndsTheCall)
+TEST_F(DashboardCallsTest, StoppingTheSessionEndsTheCall)
 {
     open();
     offer(77);
     ASSERT_TRUE(accept());
-    navigator->replaceAll(new QWidget);
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return dashboard.isNull();
-    }));
+    session()->stop();
     ASSERT_TRUE(waitSent(QStringLiteral("call_end")));
+    spinFor(30ms);
     EXPECT_EQ(sent(QStringLiteral("call_end")).size(), 1);
     EXPECT_EQ(service().callState(), CallState::idle);
     EXPECT_EQ(engine->liveStreams(), 0);
+    EXPECT_TRUE(waitUntil([&] { return dashboard->activeCallPage() == nullptr; }));
 }
 
-TEST_F(DashboardCallsTest, TheForwarderPassesExactlyTheFrameKeys)
+// The coordinator's signalling reaches the socket as exactly the frame of its type.
+TEST_F(DashboardCallsTest, TheSignallingGoesOutWithExactlyTheFrameKeys)
 {
     open();
-    backend.chat().clearRecords();
+    CallCoordinator &calls = session()->calls();
     struct Row
     {
-        const char *message;
-        const char *frame; // nullptr: nothing goes out
+        std::function<void()> send;
+        const char *frame;
     };
     const Row rows[] = {
-        {R"({"type":"call_offer","conversation_id":77,"target_user_id":"support","sdp":"o","sdp_type":"offer"})",
+        {[&] { calls.sendCallOffer(77, QStringLiteral("o"), QStringLiteral("offer")); },
          R"({"type":"call_offer","conversation_id":77,"sdp":"o","sdp_type":"offer"})"},
-        {R"({"type":"call_answer","conversation_id":77,"sdp":"a","sdp_type":"answer","extra":1})",
+        {[&] { calls.sendCallAnswer(77, QStringLiteral("a"), QStringLiteral("answer")); },
          R"({"type":"call_answer","conversation_id":77,"sdp":"a","sdp_type":"answer"})"},
-        {R"({"type":"call_reject","conversation_id":42,"reason":"busy"})",
+        {[&] { calls.sendCallReject(42, QStringLiteral("busy")); },
          R"({"type":"call_reject","conversation_id":42,"reason":"busy"})"},
-        {R"({"type":"call_end","conversation_id":77,"reason":"x"})",
-         R"({"type":"call_end","conversation_id":77})"},
-        {R"({"type":"ice_candidate","conversation_id":77,"candidate":"c","sdp_mid":"0","sdp_mline_index":1})",
+        {[&] { calls.sendCallEnd(77); }, R"({"type":"call_end","conversation_id":77})"},
+        {[&] { calls.sendIceCandidate(77, QStringLiteral("c"), QStringLiteral("0"), 1); },
          R"({"type":"ice_candidate","conversation_id":77,"candidate":"c","sdp_mid":"0","sdp_mline_index":1})"},
-        {R"({"type":"call_ring","conversation_id":77})", nullptr},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.message);
+        SCOPED_TRACE(row.frame);
         backend.chat().clearRecords();
-        CallSignalingForwarder::forward(Json::parse(row.message));
-        spinFor(30ms);
-        const QStringList frames = backend.chat().allFrames();
-        if (!row.frame) {
-            EXPECT_TRUE(frames.isEmpty());
-            continue;
-        }
+        row.send();
         ASSERT_TRUE(waitUntil([&] { return !backend.chat().allFrames().isEmpty(); }));
+        spinFor(20ms);
         EXPECT_EQ(backend.chat().allFrames(), QStringList{QString::fromUtf8(row.frame)});
     }
+}
+
+// Support hangs up while the member's accept still sets up: the ringing page closes as when
+// the caller gives up, and nothing failed.
+TEST_F(DashboardCallsTest, ACallerHangingUpDuringTheAcceptClosesThePageQuietly)
+{
+    open();
+    engine->mediaGate.close();
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    dashboard->ringingPage()->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return engine->mediaGate.waiting() == 1; }));
+    backend.chat().send(connection,
+                        QStringLiteral(R"({"type":"call_ended","conversation_id":77})"));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() == nullptr; }));
+    engine->mediaGate.open();
+    spinFor(50ms);
+    EXPECT_FALSE(navigator->snackbar()->isShowing());
+    EXPECT_EQ(dashboard->activeCallPage(), nullptr);
+    EXPECT_EQ(navigator->top(), dashboard.data());
+    EXPECT_EQ(service().callState(), CallState::idle);
+    EXPECT_EQ(engine->liveStreams(), 0);
+    EXPECT_TRUE(sent(QStringLiteral("call_answer")).isEmpty());
+    timers.advance(61s);
+    spinFor(20ms);
+    EXPECT_TRUE(sent(QStringLiteral("call_reject")).isEmpty());
+}
+
+// "Ablehnen" while the accept still sets up refuses the call once and opens no active page.
+TEST_F(DashboardCallsTest, RejectingDuringTheAcceptRefusesOnce)
+{
+    open();
+    engine->mediaGate.close();
+    offer(77);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->ringingPage() != nullptr; }));
+    NativeCallScreen *ringing = dashboard->ringingPage();
+    ringing->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return engine->mediaGate.waiting() == 1; }));
+    ringing->rejectButton()->click();
+    ASSERT_TRUE(waitSent(QStringLiteral("call_reject")));
+    EXPECT_EQ(service().callState(), CallState::idle);
+    engine->mediaGate.open();
+    spinFor(50ms);
+    EXPECT_EQ(sent(QStringLiteral("call_reject")),
+              QStringList{R"({"type":"call_reject","conversation_id":77,"reason":"rejected"})"});
+    EXPECT_TRUE(sent(QStringLiteral("call_answer")).isEmpty());
+    EXPECT_EQ(dashboard->ringingPage(), nullptr);
+    EXPECT_EQ(dashboard->activeCallPage(), nullptr);
+    EXPECT_FALSE(qobject_cast<VideoCallScreen *>(navigator->top()));
+    EXPECT_FALSE(navigator->snackbar()->isShowing());
+    EXPECT_EQ(engine->liveStreams(), 0);
 }
 
 TEST_F(DashboardCallsTest, AnAcceptedVideoOfferOpensTheVideoPage)

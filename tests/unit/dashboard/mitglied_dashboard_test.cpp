@@ -1,3 +1,4 @@
+#include "app/member_session_root.h"
 #include "fake_backend.h"
 #include "fake_chat_server.h"
 #include "l10n/app_localizations.h"
@@ -13,6 +14,7 @@
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/platform_registry.h"
 #include "services/session/heartbeat_service.h"
+#include "services/session/signed_in_session.h"
 #include "services/session/ticket_notification_service.h"
 #include "services/tickets/ticket_service.h"
 #include "support/dashboard_routes.h"
@@ -23,6 +25,7 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
+#include "widgets/appointments/member_calendar_view.h"
 #include "widgets/dashboard/beitrag_card.h"
 #include "widgets/dashboard/mitglied_app_bar.h"
 #include "widgets/dashboard/trial_warning_banner.h"
@@ -65,9 +68,6 @@ protected:
     void SetUp() override
     {
         MemberSessionFixture::SetUp();
-        ChatService::resetForTests();
-        TerminService::resetForTests();
-        TicketService::resetForTests();
         auto &registry = PlatformRegistry::instance();
         registry.set<DesktopNotifications>(notifier);
         registry.set<AppVersion>(appVersion);
@@ -99,23 +99,29 @@ protected:
     {
         window.reset();
         spinFor(20ms);
+        MemberSessionRoot::instance().dropForTests();
         MitgliedDashboard::resetHooks();
         ChatService::instance().disconnect();
-        ChatService::resetForTests();
         MemberSessionFixture::TearDown();
         auto &registry = PlatformRegistry::instance();
         registry.remove<DesktopNotifications>();
         registry.remove<AppVersion>();
     }
 
+    // Signs the member in through the app root: a new session, its dashboard the only page.
     MitgliedDashboard *open(const QString &status = QStringLiteral("active"))
     {
         window = std::make_unique<QWidget>();
-        dashboard = new MitgliedDashboard(QStringLiteral("Erika Muster"), memberNumber,
-                                          QStringLiteral("erika@example.org"), status);
-        navigator = showNavigator(*window, QSize(420, 800), dashboard);
+        navigator = showNavigator(*window, QSize(420, 800));
+        LoginMember member;
+        member.name = QStringLiteral("Erika Muster");
+        member.mitgliedernummer = memberNumber;
+        member.email = QStringLiteral("erika@example.org");
+        member.status = status;
+        dashboard = MemberSessionRoot::instance().signIn(*navigator, member);
         return dashboard;
     }
+    static SignedInSession &session() { return *MemberSessionRoot::instance().session(); }
 
     bool joined()
     {
@@ -138,52 +144,34 @@ protected:
     QList<std::chrono::milliseconds> updateChecksAt;
 };
 
-TEST_F(MitgliedDashboardTest, OpeningStartsTheSessionAndJoinsTheSupportConversation)
+TEST_F(MitgliedDashboardTest, ThePageShowsTheSessionAndChecksForUpdatesAfterHalfASecond)
 {
     open(QStringLiteral("neu"));
-    EXPECT_EQ(dashboard->daysRemaining(), 30); // until the status answer
+    EXPECT_EQ(navigator->depth(), 1);
     EXPECT_TRUE(dashboard->showsTrialWarning());
-    EXPECT_EQ(dashboard->banner()->daysRemaining(), 30);
+    EXPECT_EQ(dashboard->banner()->daysRemaining(), 30); // until the status answer
+    EXPECT_EQ(dashboard->beitragCard()->state(), BeitragCard::State::Loading);
     ASSERT_TRUE(joined());
-    ASSERT_TRUE(waitUntil([&] {
-        return count(routes::kProfile) == 1 && count(routes::kTermine) == 1
-               && count(routes::kHeartbeat) >= 1 && count(routes::kTicketPoll) >= 1
-               && count(routes::kPushToken) >= 1 && dashboard->daysRemaining() == 8;
-    }));
-    EXPECT_EQ(count(routes::kAccountStatus), 1);
-    EXPECT_EQ(dashboard->banner()->daysRemaining(), 8);
-    EXPECT_EQ(count(routes::kChatStart), 1);
-    EXPECT_EQ(dashboard->backgroundConversationId(), 77);
-    // "auth" goes first; the join only after the answer of start.php.
-    const QStringList frames = backend.chat().allFrames();
-    ASSERT_FALSE(frames.isEmpty());
-    EXPECT_EQ(FakeChatServer::typeOf(frames.first()), "auth");
-    EXPECT_FALSE(dashboard->isLoadingBeitrag());
-    EXPECT_FALSE(dashboard->beitragBezahlt());
-    // Once the version is known: the member's log upload and the security-event reporter.
-    EXPECT_TRUE(waitUntil([&] {
-        return LoggerService::instance().isUploadScheduled()
-               && SecurityEventReporter::instance().isStarted();
-    }));
-    EXPECT_EQ(LoggerService::instance().mitgliedernummer(), memberNumber);
-    EXPECT_EQ(LoggerService::instance().appVersion(), QStringLiteral("1.4.2"));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->banner()->daysRemaining() == 8; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dashboard->beitragCard()->state() == BeitragCard::State::Pending; }));
 
-    // The update check waits until half a second after the page opened.
+    // The update check waits until half a second after the page opened; the whole log
+    // buffer goes to the server after it.
     EXPECT_TRUE(updateChecksAt.isEmpty());
     timers.advance(499ms);
     EXPECT_TRUE(updateChecksAt.isEmpty());
     timers.advance(1ms);
     EXPECT_EQ(updateChecksAt, (QList<std::chrono::milliseconds>{500ms}));
+    EXPECT_TRUE(waitUntil([&] { return count(routes::kLogPush) == 1; }));
 }
 
-TEST_F(MitgliedDashboardTest, OnlyANewAccountAsksForItsStatusAndShowsTheBanner)
+TEST_F(MitgliedDashboardTest, OnlyANewAccountShowsTheBanner)
 {
     open(QStringLiteral("active"));
     ASSERT_TRUE(joined());
-    ASSERT_TRUE(waitUntil([&] { return !dashboard->isLoadingBeitrag(); }));
-    spinFor(50ms);
-    EXPECT_EQ(count(routes::kAccountStatus), 0);
     EXPECT_FALSE(dashboard->showsTrialWarning());
+    EXPECT_FALSE(dashboard->banner()->isVisibleTo(dashboard));
 }
 
 TEST_F(MitgliedDashboardTest, TheChatBadgeCountsStaffMessagesAndOpeningTheChatClearsIt)
@@ -194,19 +182,17 @@ TEST_F(MitgliedDashboardTest, TheChatBadgeCountsStaffMessagesAndOpeningTheChatCl
     for (int id = 1; id <= 3; ++id)
         backend.chat().send(connection, staffMessage(id, QStringLiteral("S0001")));
     backend.chat().send(connection, staffMessage(4, memberNumber)); // the member's own
-    ASSERT_TRUE(waitUntil([&] { return dashboard->unreadMessages() == 3; }));
-    spinFor(30ms);
-    EXPECT_EQ(dashboard->unreadMessages(), 3);
-    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat), "3");
+    ASSERT_TRUE(waitUntil(
+        [&] { return dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat) == "3"; }));
 
     backend.chat().clearRecords();
     dashboard->appBar()->button(MitgliedAppBar::Action::Chat)->click();
-    EXPECT_EQ(dashboard->unreadMessages(), 0);
+    EXPECT_EQ(session().unreadMessages(), 0);
     EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Chat), "");
     // The chat is open above the page; a message now counts again.
     backend.chat().send(connection, staffMessage(5, QStringLiteral("S0001")));
-    ASSERT_TRUE(waitUntil([&] { return dashboard->unreadMessages() == 1; }));
-    // After it closes the dashboard joins its conversation again.
+    ASSERT_TRUE(waitUntil([&] { return session().unreadMessages() == 1; }));
+    // After it closes the session joins its conversation again.
     ASSERT_TRUE(navigator->pop());
     EXPECT_TRUE(joined());
 }
@@ -219,15 +205,20 @@ TEST_F(MitgliedDashboardTest, TicketNoticesGrowTheBadgeAndTheTicketsActionClears
                      FakeResponse::json(R"({"success":true,"count":2})"));
     const qsizetype listsBefore = count(routes::kTicketList);
     open();
-    ASSERT_TRUE(waitUntil([&] { return dashboard->unreadTicketNotifications() == 2; }));
-    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Tickets), "2");
+    ASSERT_TRUE(waitUntil(
+        [&] { return dashboard->appBar()->badgeText(MitgliedAppBar::Action::Tickets) == "2"; }));
     // The notice reloads the list though the overview is shown.
     EXPECT_TRUE(waitUntil([&] { return count(routes::kTicketList) > listsBefore; }));
     EXPECT_FALSE(dashboard->ticketsSection()->isPolling());
 
     dashboard->appBar()->button(MitgliedAppBar::Action::Tickets)->click();
-    EXPECT_EQ(dashboard->unreadTicketNotifications(), 0);
+    EXPECT_EQ(session().unreadTicketNotifications(), 0);
     EXPECT_EQ(dashboard->selectedSection(), MitgliedDashboard::Tickets);
+    EXPECT_TRUE(dashboard->ticketsSection()->isPolling());
+    // Hidden to the tray the list does not poll; shown again it does.
+    AppLifecycle::instance().setState(AppLifecycle::State::Paused);
+    EXPECT_FALSE(dashboard->ticketsSection()->isPolling());
+    AppLifecycle::instance().setState(AppLifecycle::State::Resumed);
     EXPECT_TRUE(dashboard->ticketsSection()->isPolling());
     dashboard->showOverview();
     EXPECT_FALSE(dashboard->ticketsSection()->isPolling());
@@ -235,89 +226,70 @@ TEST_F(MitgliedDashboardTest, TicketNoticesGrowTheBadgeAndTheTicketsActionClears
     EXPECT_EQ(dashboard->selectedSection(), MitgliedDashboard::Membership);
 }
 
-TEST_F(MitgliedDashboardTest, RisingAppointmentCountsRaiseExactlyTwoNotices)
+TEST_F(MitgliedDashboardTest, TheAppointmentsBadgeFollowsTheCount)
 {
     open();
     ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == 1; }));
-    for (int pending : {2, 3, 5, 4}) {
+    for (const auto &[pending, badge] :
+         {std::pair{4, "4"}, std::pair{9, "9"}, std::pair{12, "9+"}}) {
         backend.setRoute("GET", routes::kTermine,
                          FakeResponse::json(routes::termineAnswer(pending)));
-        const qsizetype before = count(routes::kTermine);
-        timers.advance(MitgliedDashboard::terminCountInterval);
-        ASSERT_TRUE(waitUntil([&] { return dashboard->pendingTerminCount() == pending; }));
-        EXPECT_EQ(count(routes::kTermine), before + 1);
+        timers.advance(SignedInSession::terminCountInterval);
+        ASSERT_TRUE(waitUntil([&] {
+            return dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar) == badge;
+        }));
     }
-    spinFor(30ms);
-    QStringList said;
-    for (const auto &notice : notifier->posted)
-        if (notice.id == 8)
-            said.append(notice.body);
-    EXPECT_EQ(said, (QStringList{"Sie haben einen neuen Termin.", "Sie haben 2 neue Termine."}));
-    EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar), "4");
-    for (const auto &[pending, badge] : {std::pair{9, "9"}, std::pair{12, "9+"}}) {
-        backend.setRoute("GET", routes::kTermine,
-                         FakeResponse::json(routes::termineAnswer(pending)));
-        timers.advance(MitgliedDashboard::terminCountInterval);
-        ASSERT_TRUE(waitUntil([&] { return dashboard->pendingTerminCount() == pending; }));
-        EXPECT_EQ(dashboard->appBar()->badgeText(MitgliedAppBar::Action::Calendar), badge);
-    }
-
-    // A failure answer keeps the count and raises nothing.
-    backend.setRoute("GET", routes::kTermine, FakeResponse::json(R"({"success":false})"));
-    timers.advance(MitgliedDashboard::terminCountInterval);
-    spinFor(50ms);
-    EXPECT_EQ(dashboard->pendingTerminCount(), 12);
 }
 
-TEST_F(MitgliedDashboardTest, APauseStopsTheCountsButNotTheHeartbeatOrTheTicketNotices)
+// The appointments page is made when its section is chosen and goes when another one is: its
+// own reload every minute goes with it, and the session's count is all that is left.
+TEST_F(MitgliedDashboardTest, TheAppointmentsPageLivesOnlyWhileItsSectionIsShown)
 {
     open();
-    ASSERT_TRUE(
-        waitUntil([&] { return count(routes::kTermine) == 1 && count(routes::kHeartbeat) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == 1; }));
     spinFor(30ms);
-    AppLifecycle::instance().setState(AppLifecycle::State::Paused);
-    const qsizetype termine = count(routes::kTermine);
-    const qsizetype validates = count(routes::kValidate);
-    const qsizetype heartbeats = count(routes::kHeartbeat);
-    const qsizetype polls = count(routes::kTicketPoll);
-    // 130 s in steps that let each request come back before its time limit.
-    for (int minute = 1; minute <= 2; ++minute) {
-        timers.advance(60s);
-        ASSERT_TRUE(waitUntil([&] {
-            return count(routes::kHeartbeat) >= heartbeats + minute
-                   && count(routes::kTicketPoll) >= polls + minute;
-        }));
-        spinFor(30ms);
-    }
-    timers.advance(10s);
+    EXPECT_EQ(dashboard->calendarView(), nullptr);
+    dashboard->appBar()->button(MitgliedAppBar::Action::Calendar)->click();
+    ASSERT_NE(dashboard->calendarView(), nullptr);
+    QPointer<MemberCalendarView> calendar = dashboard->calendarView();
+    EXPECT_EQ(calendar->filter(), QStringLiteral("upcoming"));
+    ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == 2; }));
     spinFor(30ms);
-    EXPECT_EQ(count(routes::kTermine), termine);
-    EXPECT_EQ(count(routes::kValidate), validates);
-    EXPECT_GE(count(routes::kHeartbeat), heartbeats + 2);
-    EXPECT_GE(count(routes::kTicketPoll), polls + 2);
-    EXPECT_FALSE(dashboard->isTerminCountRunning());
 
+    dashboard->showOverview();
+    EXPECT_EQ(dashboard->calendarView(), nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return calendar.isNull();
+    }));
+    // Three minutes: the session's count once a minute, nothing more.
+    const qsizetype before = count(routes::kTermine);
+    for (int minute = 1; minute <= 3; ++minute) {
+        timers.advance(60s);
+        ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == before + minute; }));
+        spinFor(30ms);
+        EXPECT_EQ(count(routes::kTermine), before + minute);
+    }
+    // Hidden to the tray: not at all.
+    AppLifecycle::instance().setState(AppLifecycle::State::Paused);
+    const qsizetype hidden = count(routes::kTermine);
+    timers.advance(3min);
+    spinFor(50ms);
+    EXPECT_EQ(count(routes::kTermine), hidden);
+
+    // Chosen again, a new page with the filter "upcoming".
     AppLifecycle::instance().setState(AppLifecycle::State::Resumed);
-    ASSERT_TRUE(waitUntil([&] { return count(routes::kTermine) == termine + 1; }));
-    spinFor(30ms);
-    EXPECT_EQ(count(routes::kValidate), validates); // no device validation at the restore
-    timers.advance(59s);
-    spinFor(20ms);
-    EXPECT_EQ(count(routes::kTermine), termine + 1);
-    timers.advance(1s);
-    EXPECT_TRUE(waitUntil([&] { return count(routes::kTermine) == termine + 2; }));
-    EXPECT_TRUE(dashboard->isDeviceDataRunning());
-    EXPECT_TRUE(dashboard->isPaymentCheckRunning());
+    dashboard->showAppointments();
+    ASSERT_NE(dashboard->calendarView(), nullptr);
+    EXPECT_EQ(dashboard->calendarView()->filter(), QStringLiteral("upcoming"));
 }
 
-TEST_F(MitgliedDashboardTest, AFailedFeeLoadIsNoPendingFee)
+TEST_F(MitgliedDashboardTest, AFailedFeeLoadShowsAsFailed)
 {
     backend.setRoute("POST", routes::kProfile, FakeResponse::json(R"({"success":false})"));
     open();
-    ASSERT_TRUE(waitUntil([&] { return !dashboard->isLoadingBeitrag(); }));
-    EXPECT_TRUE(dashboard->beitragFailed());
-    EXPECT_FALSE(dashboard->beitragBezahlt());
-    EXPECT_EQ(dashboard->beitragCard()->state(), BeitragCard::State::Failed);
+    ASSERT_TRUE(
+        waitUntil([&] { return dashboard->beitragCard()->state() == BeitragCard::State::Failed; }));
 }
 
 TEST_F(MitgliedDashboardTest, TheNotificationsDialogDropsTheFeeEntryOnceTheFeeIsPaid)
@@ -325,26 +297,12 @@ TEST_F(MitgliedDashboardTest, TheNotificationsDialogDropsTheFeeEntryOnceTheFeeIs
     backend.setRoute("POST", routes::kProfile,
                      FakeResponse::json(R"({"success":true,"beitrag_bezahlt":true})"));
     open();
-    ASSERT_TRUE(waitUntil([&] { return dashboard->beitragBezahlt(); }));
+    ASSERT_TRUE(waitUntil([&] { return session().fee() == SignedInSession::Fee::Paid; }));
     dashboard->appBar()->button(MitgliedAppBar::Action::Notifications)->click();
     auto *dialog = qobject_cast<DashboardNotificationsDialog *>(navigator->top());
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->showsFeeDue());
     EXPECT_EQ(dialog->closeButton()->text(), "Schließen");
-}
-
-TEST_F(MitgliedDashboardTest, OpeningHandsTheNoticeTextsAndWritesThePreferenceStrings)
-{
-    open();
-    const QMap<QString, QVariant> &values = storage.preferences->values;
-    ASSERT_TRUE(waitUntil([&] { return values.size() >= 8; }));
-    EXPECT_EQ(values.value("l10n_notifNewMessageFrom").toString(), "Neue Nachricht von");
-    EXPECT_EQ(values.value("l10n_notifReconnecting").toString(), "Fehler beim Verbinden");
-    EXPECT_EQ(values.value("l10n_notifWaitingLogin").toString(), "Wird geladen...");
-    EXPECT_EQ(values.value("l10n_unknown").toString(), "Unbekannt");
-    for (const char *key : {"l10n_notifUrgentPrefix", "l10n_notifIncomingCall",
-                            "l10n_notifCallingYou", "l10n_notifConnected"})
-        EXPECT_TRUE(values.contains(QString::fromLatin1(key))) << key;
 }
 
 TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
@@ -354,6 +312,7 @@ TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
     storage.keyStore->items.insert(SecureKeys::approvalToken, QStringLiteral("ap-1"));
     open();
     ASSERT_TRUE(joined());
+    QPointer<SignedInSession> signedIn = &session();
     dashboard->appBar()->button(MitgliedAppBar::Action::Logout)->click();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<WelcomeScreen *>(navigator->top()); }));
     EXPECT_EQ(navigator->depth(), 1);
@@ -362,10 +321,12 @@ TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
          {SecureKeys::accessToken, SecureKeys::refreshToken, SecureKeys::approvalToken,
           SecureKeys::approvalMitgliedernummer})
         EXPECT_FALSE(storage.keyStore->items.contains(QString(key))) << key.data();
+    // The page goes, and the session after it.
     ASSERT_TRUE(waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return dashboard.isNull();
+        return dashboard.isNull() && signedIn.isNull();
     }));
+    EXPECT_EQ(MemberSessionRoot::instance().session(), nullptr);
     EXPECT_FALSE(HeartbeatService::instance(ApiService::instance()).isRunning());
     EXPECT_FALSE(TicketNotificationService::instance().isRunning());
     const qsizetype heartbeats = count(routes::kHeartbeat);
@@ -408,6 +369,10 @@ TEST_F(MitgliedDashboardTest, ALogoutThatCannotForgetTheTokensStaysOnTheDashboar
     EXPECT_EQ(navigator->top(), dashboard.data());
     EXPECT_EQ(navigator->snackbar()->kind(), Snackbar::Kind::Error);
     EXPECT_TRUE(ChatService::instance().isConnected());
+    // The session lives on, and a second try may go.
+    ASSERT_NE(MemberSessionRoot::instance().session(), nullptr);
+    EXPECT_TRUE(session().isRunning());
+    EXPECT_FALSE(MemberSessionRoot::instance().isSigningOut());
 }
 
 TEST(MitgliedDashboardGreetingTest, TheGreetingFollowsTheLocalHour)

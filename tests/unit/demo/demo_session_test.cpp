@@ -14,6 +14,7 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 
+#include "app/member_session_root.h"
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "services/api/api_service.h"
 #include "services/chat/chat_service.h"
@@ -68,6 +69,7 @@ protected:
     {
         window.reset();
         spinFor(20ms);
+        MemberSessionRoot::instance().dropForTests();
         ChatService::instance().disconnect();
         ChatService::resetForTests();
         MemberSessionFixture::TearDown();
@@ -100,10 +102,13 @@ protected:
 TEST_F(DemoSessionTest, EveryRequestOfTheSignedInSessionIsAnswered)
 {
     window = std::make_unique<QWidget>();
-    QPointer<MitgliedDashboard> dashboard =
-        new MitgliedDashboard(QStringLiteral("Lena Neumann"), QStringLiteral("M10001"),
-                              QStringLiteral("lena.neumann@example.org"), QStringLiteral("neu"));
-    showNavigator(*window, QSize(900, 800), dashboard);
+    Navigator *navigator = showNavigator(*window, QSize(900, 800));
+    LoginMember member;
+    member.name = QStringLiteral("Lena Neumann");
+    member.mitgliedernummer = QStringLiteral("M10001");
+    member.email = QStringLiteral("lena.neumann@example.org");
+    member.status = QStringLiteral("neu");
+    ASSERT_NE(MemberSessionRoot::instance().signIn(*navigator, member), nullptr);
 
     const QString manifest = QString::fromLatin1(PlatformIdentity::Update::manifestPath);
     const QString stream = DemoSession::pushStreamPath(QStringLiteral("M10001"));

@@ -15,6 +15,7 @@
 #include "services/diagnostics/diagnostic_service.h"
 #include "services/net/network_resilience.h"
 #include "services/platform/platform_registry.h"
+#include "services/session/signed_in_session.h"
 #include "services/wizard/wizard_service.h"
 #include "support/backend_environment.h"
 #include "support/fake_app_version.h"
@@ -246,10 +247,10 @@ TEST_F(WelcomeScreenTest, AnImmediateApprovalSignsInAndOpensTheDashboard)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<MitgliedDashboard *>(navigator->top()); }));
     auto *dashboard = qobject_cast<MitgliedDashboard *>(navigator->top());
     EXPECT_EQ(navigator->depth(), 1);
-    EXPECT_EQ(dashboard->name(), QStringLiteral("Erika Muster"));
-    EXPECT_EQ(dashboard->mitgliedernummer(), QStringLiteral("M12345"));
-    EXPECT_EQ(dashboard->email(), QString());
-    EXPECT_EQ(dashboard->status(), QStringLiteral("active"));
+    EXPECT_EQ(dashboard->session().name(), QStringLiteral("Erika Muster"));
+    EXPECT_EQ(dashboard->session().mitgliedernummer(), QStringLiteral("M12345"));
+    EXPECT_EQ(dashboard->session().email(), QString());
+    EXPECT_EQ(dashboard->session().status(), QStringLiteral("active"));
     EXPECT_EQ(storage.keyStore->items.value(SecureKeys::accessToken), QStringLiteral("at-9"));
     EXPECT_EQ(storage.keyStore->items.value(SecureKeys::refreshToken), QStringLiteral("rt-9"));
     EXPECT_EQ(ApiService::instance().accessToken(), QStringLiteral("at-9"));
@@ -270,8 +271,8 @@ TEST_F(WelcomeScreenTest, AnApprovalAtTheTopLevelWithAllFieldsWorksToo)
     open();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<MitgliedDashboard *>(navigator->top()); }));
     auto *dashboard = qobject_cast<MitgliedDashboard *>(navigator->top());
-    EXPECT_EQ(dashboard->email(), QStringLiteral("max@example.org"));
-    EXPECT_EQ(dashboard->status(), QStringLiteral("neu"));
+    EXPECT_EQ(dashboard->session().email(), QStringLiteral("max@example.org"));
+    EXPECT_EQ(dashboard->session().status(), QStringLiteral("neu"));
     // No refresh token in the answer: the empty text is stored.
     EXPECT_EQ(storage.keyStore->items.value(SecureKeys::refreshToken), QString());
 }

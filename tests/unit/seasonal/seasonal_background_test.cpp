@@ -1,6 +1,7 @@
 #include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/core/app_settings.h"
+#include "services/session/signed_in_session.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 #include "widgets/dashboard/mitglied_app_bar.h"
@@ -171,9 +172,12 @@ TEST_F(SeasonalBackgroundWidgetTest, TheDashboardCarriesTheSceneAndTheAppBarDeco
     };
     for (const auto &c : cases) {
         Clock::setFixed(c.when);
-        MitgliedDashboard dashboard(QStringLiteral("Erika Muster"), QStringLiteral("M12345"),
-                                    QString(), QStringLiteral("active"),
-                                    MitgliedDashboard::Session::Still);
+        LoginMember member;
+        member.name = QStringLiteral("Erika Muster");
+        member.mitgliedernummer = QStringLiteral("M12345");
+        member.status = QStringLiteral("active");
+        SignedInSession session(member, SignedInSession::Mode::Still);
+        MitgliedDashboard dashboard(session);
         EXPECT_EQ(dashboard.season()->scene() != nullptr, c.season);
         EXPECT_EQ(dashboard.appBar()->hasBackgroundDecoration(), c.season);
     }

@@ -9,6 +9,7 @@
 #include "services/api/login_api.h"
 #include "services/core/secure_storage.h"
 #include "services/net/network_error.h"
+#include "services/session/signed_in_session.h"
 #include "widgets/assistant/tovik_login_coach.h"
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"
@@ -163,10 +164,10 @@ TEST_F(LoginPageTest, AnAtOnceApprovalStoresTokensFirstThenTheNumberAndOpensTheD
     ASSERT_EQ(navigator->depth(), 1);
     auto *dashboard = qobject_cast<MitgliedDashboard *>(navigator->top());
     ASSERT_NE(dashboard, nullptr);
-    EXPECT_EQ(dashboard->name(), QStringLiteral("Anna Beispiel"));
-    EXPECT_EQ(dashboard->mitgliedernummer(), QStringLiteral("m12345"));
-    EXPECT_EQ(dashboard->email(), QString());
-    EXPECT_EQ(dashboard->status(), QStringLiteral("active"));
+    EXPECT_EQ(dashboard->session().name(), QStringLiteral("Anna Beispiel"));
+    EXPECT_EQ(dashboard->session().mitgliedernummer(), QStringLiteral("m12345"));
+    EXPECT_EQ(dashboard->session().email(), QString());
+    EXPECT_EQ(dashboard->session().status(), QStringLiteral("active"));
     EXPECT_FALSE(navigator->maybePop()) << "no way back to the sign-in";
 }
 
@@ -347,8 +348,8 @@ TEST_F(LoginPageTest, ABoardApprovalStoresEverythingAndOpensTheDashboard)
     ASSERT_EQ(navigator->depth(), 1);
     auto *dashboard = qobject_cast<MitgliedDashboard *>(navigator->top());
     ASSERT_NE(dashboard, nullptr);
-    EXPECT_EQ(dashboard->email(), QStringLiteral("anna@example.org"));
-    EXPECT_EQ(dashboard->status(), QStringLiteral("trial"));
+    EXPECT_EQ(dashboard->session().email(), QStringLiteral("anna@example.org"));
+    EXPECT_EQ(dashboard->session().status(), QStringLiteral("trial"));
 }
 
 TEST_F(LoginPageTest, DenialExpiryAndAnApprovalWithoutUserEndWithTheirMessage)

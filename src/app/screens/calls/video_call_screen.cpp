@@ -289,9 +289,11 @@ void VideoCallScreen::popIfNeeded()
     if (m_durationTimer)
         m_durationTimer->stop();
     Navigator *nav = navigator();
-    if (!StillShown(this) || !nav || nav->depth() < 2 || nav->top() != this)
+    if (!StillShown(this) || !nav || nav->depth() < 2)
         return;
-    nav->pop();
+    // The page lives until the call ends, also when a dialog or page was opened above it: it
+    // goes from wherever it lies, and what lies above stays.
+    nav->remove(this);
 }
 
 // ---- showing

@@ -1,7 +1,6 @@
 #include "screens/onboarding/welcome_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/dashboard/mitglied_dashboard.h"
 #include "screens/help/problem_help_screen.h"
 #include "screens/onboarding/webview_screen.h"
 #include "screens/signin/login_page.h"
@@ -19,13 +18,13 @@
 #include "utils/console.h"
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
-#include "utils/first_paint_probe.h"
 #include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/brand_scroll_area.h"
 #include "widgets/kit/flow_layout.h"
 #include "widgets/kit/legal_links.h"
 #include "widgets/kit/material_icons.h"
+#include "widgets/kit/member_sign_in.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/progress_ring.h"
 #include "widgets/kit/route_closed.h"
@@ -383,17 +382,8 @@ QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
         co_await storeSignIn(answer, mitgliedernummer, false);
         if (!shown)
             co_return;
-        Navigator *navigator = this->navigator();
-        if (!navigator)
-            co_return;
-        const LoginMember &member = *answer.user;
-        auto *dashboard = new MitgliedDashboard(member.name, member.mitgliedernummer, member.email,
-                                                member.status);
-        FirstPaintProbe::watch(dashboard);
-        if (navigator->top() == this)
-            navigator->replaceTop(dashboard);
-        else
-            navigator->replaceAll(dashboard);
+        // The app root makes the member's session and its dashboard the only page.
+        MemberSignIn::signIn(this, *answer.user);
     } catch (...) {
         Console::line("Welcome", QStringLiteral("Auto-login failed: ")
                                      + exceptionText(std::current_exception()));

@@ -1,7 +1,6 @@
 #include "screens/signin/login_page.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/dashboard/mitglied_dashboard.h"
 #include "services/api/login_api.h"
 #include "services/core/app_settings.h"
 #include "services/core/secure_storage.h"
@@ -18,6 +17,7 @@
 #include "widgets/kit/kalvoro_header.h"
 #include "widgets/kit/legal_links.h"
 #include "widgets/kit/material_icons.h"
+#include "widgets/kit/member_sign_in.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
@@ -387,9 +387,8 @@ void LoginPage::announceAndOpenDashboard(const LoginMember &member)
     AppTimer::singleShot(announcePause, this, [this, member] {
         if (!StillShown(this))
             return;
-        if (Navigator *nav = navigator())
-            nav->replaceAll(new MitgliedDashboard(member.name, member.mitgliedernummer,
-                                                  member.email, member.status));
+        // The app root makes the member's session and its dashboard the only page.
+        MemberSignIn::signIn(this, member);
     });
 }
 

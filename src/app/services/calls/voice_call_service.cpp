@@ -19,6 +19,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -39,11 +40,6 @@ void callLog(const QString &message, LogLevel level = LogLevel::info)
 QString flagText(bool flag)
 {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
 }
 
 MediaConstraints mediaRequest(bool video)
@@ -119,7 +115,7 @@ void VoiceCallService::resetForTests()
     VoiceCallService &service = instance();
     service._cleanup();
     service.m_lastStartFailure.reset();
-    service.m_onSignalingMessage = nullptr;
+    service.m_signaling = nullptr;
     service.m_ringbackPlayer.reset();
     service.m_rejectedTonePlayer.reset();
     // Timers come anew from the current source, so a test's manual timers drive them.
@@ -140,20 +136,9 @@ void VoiceCallService::setLimitsForTests(std::chrono::milliseconds stats,
     m_deadPathLimit = deadPath;
 }
 
-void VoiceCallService::setOnSignalingMessage(SignalingCallback callback)
-{
-    m_onSignalingMessage = std::move(callback);
-}
-
 bool VoiceCallService::offerSendsVideo(const QString &sdp)
 {
     return CallSdp::offerSendsVideo(sdp);
-}
-
-void VoiceCallService::_signal(SignalingMessage message)
-{
-    if (m_onSignalingMessage)
-        m_onSignalingMessage(message);
 }
 
 void VoiceCallService::_checkGeneration(quint64 generation) const
@@ -289,13 +274,8 @@ QCoro::Task<bool> VoiceCallService::startCall(qint64 conversationId, bool video)
         _logSdpSummary(QStringLiteral("caller-local-offer"), tuned.sdp);
 
         callLog(QStringLiteral("VoiceCallService: Sending call_offer via signaling"));
-        SignalingMessage message = SignalingMessage::object();
-        message["type"] = "call_offer";
-        message["conversation_id"] = conversationId;
-        message["target_user_id"] = "support";
-        message["sdp"] = utf8(tuned.sdp);
-        message["sdp_type"] = utf8(tuned.type);
-        _signal(std::move(message));
+        if (m_signaling)
+            m_signaling->sendCallOffer(conversationId, tuned.sdp, tuned.type);
         co_return true;
     } catch (const Abandoned &) {
         callLog(
@@ -331,11 +311,8 @@ void VoiceCallService::handleIncomingCall(qint64 conversationId, const QString &
     callLog(QStringLiteral("VoiceCallService: Already in call (") + callStateName(m_callState)
                 + QStringLiteral("), auto-rejecting with busy"),
             LogLevel::warning);
-    SignalingMessage message = SignalingMessage::object();
-    message["type"] = "call_reject";
-    message["conversation_id"] = conversationId;
-    message["reason"] = "busy";
-    _signal(std::move(message));
+    if (m_signaling)
+        m_signaling->sendCallReject(conversationId, QStringLiteral("busy"));
 }
 
 QCoro::Task<bool> VoiceCallService::acceptCall(QString sdp, QString sdpType)
@@ -389,12 +366,8 @@ QCoro::Task<bool> VoiceCallService::acceptCall(QString sdp, QString sdpType)
         _startConnectWatch();
 
         callLog(QStringLiteral("VoiceCallService: Sending call_answer via signaling"));
-        SignalingMessage message = SignalingMessage::object();
-        message["type"] = "call_answer";
-        message["conversation_id"] = m_conversationId.value_or(0);
-        message["sdp"] = utf8(tuned.sdp);
-        message["sdp_type"] = utf8(tuned.type);
-        _signal(std::move(message));
+        if (m_signaling)
+            m_signaling->sendCallAnswer(m_conversationId.value_or(0), tuned.sdp, tuned.type);
         co_return true;
     } catch (const Abandoned &) {
         callLog(
@@ -557,10 +530,8 @@ void VoiceCallService::endCall()
     const qint64 id = m_conversationId.value_or(0);
     callLog(QStringLiteral("VoiceCallService: 📤 Sending call_end via signaling to conversation ")
             + QString::number(id));
-    SignalingMessage message = SignalingMessage::object();
-    message["type"] = "call_end";
-    message["conversation_id"] = id;
-    _signal(std::move(message));
+    if (m_signaling)
+        m_signaling->sendCallEnd(id);
     callLog(QStringLiteral("VoiceCallService: 🧹 Starting cleanup..."));
     _cleanup();
     callLog(QStringLiteral("VoiceCallService: ✅ endCall() complete"));
@@ -751,6 +722,18 @@ QCoro::Task<> VoiceCallService::_createPeerConnection(quint64 generation)
                                      "supported on this platform"),
                 LogLevel::warning);
     }
+    // With its "turns:" addresses gone a relay-only connection may have no relay left (only
+    // "turns:", or "turns:" beside "stun:"): no candidate could ever reach the other side.
+    const bool relayLeft = std::any_of(
+        configuration.iceServers.cbegin(), configuration.iceServers.cend(),
+        [](const IceServer &server) {
+            return std::any_of(server.urls.cbegin(), server.urls.cend(), [](const QString &url) {
+                return url.startsWith(QLatin1String("turn:"))
+                       || url.startsWith(QLatin1String("turns:"));
+            });
+        });
+    if (skipped > 0 && !relayLeft)
+        throw std::runtime_error("Bad state: TURN_UNAVAILABLE");
     const std::shared_ptr<PeerConnection> connection =
         co_await engine->createPeerConnection(configuration);
     if (generation != m_generation) {
@@ -912,10 +895,8 @@ void VoiceCallService::_onConnectionState(PeerConnectionState state)
             callLog(QStringLiteral("VoiceCallService: 📤 Sending call_end due to ")
                     + (failed ? QStringLiteral("FAILED") : QStringLiteral("DISCONNECTED"))
                     + QStringLiteral(" state"));
-            SignalingMessage message = SignalingMessage::object();
-            message["type"] = "call_end";
-            message["conversation_id"] = *m_conversationId;
-            _signal(std::move(message));
+            if (m_signaling)
+                m_signaling->sendCallEnd(*m_conversationId);
         }
         _cleanup();
         return;
@@ -973,13 +954,10 @@ void VoiceCallService::_onLocalCandidate(const IceCandidate &candidate)
     callLog(QStringLiteral("VoiceCallService: ➤ Generated local ICE candidate (mid: ")
             + candidate.sdpMid + QStringLiteral(", index: ")
             + QString::number(candidate.sdpMLineIndex) + QLatin1Char(')'));
-    SignalingMessage message = SignalingMessage::object();
-    message["type"] = "ice_candidate";
-    message["conversation_id"] = m_conversationId.value_or(0);
-    message["candidate"] = utf8(candidate.candidate);
-    message["sdp_mid"] = utf8(candidate.sdpMid);
-    message["sdp_mline_index"] = candidate.sdpMLineIndex;
-    _signal(std::move(message));
+    if (m_signaling) {
+        m_signaling->sendIceCandidate(m_conversationId.value_or(0), candidate.candidate,
+                                      candidate.sdpMid, candidate.sdpMLineIndex);
+    }
 }
 
 void VoiceCallService::_onGatheringState(IceGatheringState state)

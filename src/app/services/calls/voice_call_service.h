@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/calls/call_signaling.h"
 #include "services/calls/call_start_failure.h"
 #include "services/calls/call_state.h"
 #include "services/platform/audio_player.h"
@@ -12,8 +13,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <exception>
@@ -30,8 +29,9 @@ struct TrackEvent;
 
 // The engine of voice and video calls between the member and the association's support: at
 // most one call at a time, driven through CallState. It owns the call's peer connection (relay
-// servers only) and media, plays the ring-back and rejection tones, and hands every outgoing
-// signalling message to a callback that the dashboard forwards to the chat socket.
+// servers only) and media, plays the ring-back and rejection tones, and sends its signalling
+// (offer, answer, candidates, "busy", end) through the CallSignaling it is given: the signed-in
+// member's call coordinator, which hands it to the chat socket.
 //
 // Everything runs on the GUI thread. startCall and acceptCall wait on media, relay credentials
 // and the WebRTC engine; a hang-up or a remote end while they wait abandons them (each wait is
@@ -45,10 +45,6 @@ class VoiceCallService : public QObject
 {
     Q_OBJECT
 public:
-    // One signalling message ("type" first, then its fields in their order).
-    using SignalingMessage = nlohmann::ordered_json;
-    using SignalingCallback = std::function<void(const SignalingMessage &message)>;
-
     static constexpr std::chrono::milliseconds statsInterval{3'000};
     static constexpr std::chrono::milliseconds connectLimit{30'000};
     static constexpr std::chrono::milliseconds deadPathLimit{30'000};
@@ -71,8 +67,10 @@ public:
     bool remoteDescriptionSet() const { return m_remoteDescriptionSet; }
     int pendingCandidateCount() const { return int(m_pendingCandidates.size()); }
 
-    // Set once by the dashboard; without one, messages are dropped.
-    void setOnSignalingMessage(SignalingCallback callback);
+    // Where the signalling goes; without one (no member signed in) it is dropped. The engine
+    // does not own it: whoever sets it takes it away again before it goes.
+    void setSignaling(CallSignaling *signaling) { m_signaling = signaling; }
+    CallSignaling *signaling() const { return m_signaling; }
 
     // An outgoing call to support in the conversation; true once the offer went to the
     // callback. On false, lastStartFailure says why.
@@ -129,7 +127,6 @@ private:
     void _stopRingback();
     void _playRejectedTone();
     static QCoro::Task<> _reportToneFailure(QCoro::Task<> started, QString failure);
-    void _signal(SignalingMessage message);
     void _cleanup();
     void _checkGeneration(quint64 generation) const;
 
@@ -167,7 +164,7 @@ private:
     bool m_isVideoCall = false;
     bool m_isCameraOff = false;
     std::optional<CallStartFailure> m_lastStartFailure;
-    SignalingCallback m_onSignalingMessage;
+    CallSignaling *m_signaling = nullptr;
     std::unique_ptr<AudioPlayer> m_ringbackPlayer;
     std::unique_ptr<AudioPlayer> m_rejectedTonePlayer;
 

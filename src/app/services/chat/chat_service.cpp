@@ -274,6 +274,7 @@ void ChatService::releaseSocket()
 {
     ++m_generation;
     dropTimer(m_pingTimer);
+    dropTimer(m_attemptTimer);
     m_opened = false;
     m_awaitingVerdict = false;
     m_isConnected = false;
@@ -302,6 +303,7 @@ void ChatService::releaseSocket()
 
 void ChatService::onOpened()
 {
+    dropTimer(m_attemptTimer);
     m_opened = true;
     m_pongDue = false;
     m_pingTimer = AppTimer::create(this);
@@ -433,6 +435,27 @@ void ChatService::onReconnectDue()
     if (!m_active || m_socket)
         return;
     openSocket();
+    // Nobody waits for this socket's verdict, so its opening gets the limit a connect has: a
+    // TLS handshake or an upgrade that never finishes would otherwise hold the reconnection.
+    m_attemptTimer = AppTimer::create(this);
+    m_attemptTimer->setSingleShot(true);
+    const quint64 generation = m_generation;
+    QObject::connect(m_attemptTimer, &AppTimer::timeout, this, [this, generation] {
+        if (generation == m_generation)
+            onAttemptDeadline();
+    });
+    m_attemptTimer->start(authLimit);
+}
+
+void ChatService::onAttemptDeadline()
+{
+    dropTimer(m_attemptTimer);
+    if (!m_socket || m_opened)
+        return;
+    chatLog().error(QStringLiteral("Reconnect attempt timed out after 10s"), chatWsTag);
+    releaseSocket();
+    settleWaiters(false);
+    scheduleReconnect();
 }
 
 // ---- Sending ---------------------------------------------------------------------------
@@ -642,8 +665,15 @@ void ChatService::handleCallOffer(const CallOfferEvent &event)
              chatTag);
     const quint64 generation = m_generation;
     Q_EMIT callOfferStream(event);
-    if (generation == m_generation)
-        log.info(QStringLiteral("📞 CallOfferEvent added to stream"), chatTag);
+    // A slot that signed the member out meanwhile ends this frame's work: no notice follows.
+    if (generation != m_generation)
+        return;
+    log.info(QStringLiteral("📞 CallOfferEvent added to stream"), chatTag);
+    // Every offer gets its notice, also one the call engine answered "busy": the member learns
+    // that support tried to call.
+    detach(NotificationService::instance().showIncomingCall(event.callerName, event.conversationId),
+           "CHAT");
+    log.info(QStringLiteral("📞 Incoming call notification shown"), chatTag);
 }
 
 void ChatService::handleCallAnswer(const ChatServerFrame::CallAnswer &frame)

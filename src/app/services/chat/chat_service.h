@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/calls/call_signaling.h"
 #include "services/chat/call_answer_event.h"
 #include "services/chat/call_ended_event.h"
 #include "services/chat/call_offer_event.h"
@@ -46,8 +47,10 @@ class QWebSocket;
 // `disconnect` or a connect for another identity: a socket that fails to open, is closed,
 // breaks, or misses a pong (a ping every 20 s; no pong by the next ping) is reopened after a
 // wait between half and all of a step that starts at 1 s, doubles up to 30 s and starts again
-// at 1 s after each "auth_success". Each "auth_success" sends "join" for the conversations
-// joined and not left that this socket has not joined yet.
+// at 1 s after each "auth_success". A reopened socket that is not open (TLS handshake and HTTP
+// upgrade done) within 10 s is given up like one that failed to open, and the next wait
+// follows. Each "auth_success" sends "join" for the conversations joined and not left that this
+// socket has not joined yet.
 //
 // Streams. The streams are the signals below, emitted on the GUI thread in frame order, only
 // to the slots connected at that moment; no event is kept for later listeners. Subscribe with a
@@ -59,12 +62,15 @@ class QWebSocket;
 //
 // Slots run inside the handling of the frame and may call any operation here, `disconnect`
 // included. A message's notice is started before `messageStream` carries it. "new_device_login"
-// and "ticket_notification" only raise notices; "call_offer" raises none (the call screens do,
-// once the call engine really rings).
+// and "ticket_notification" only raise notices. Every "call_offer" raises the incoming-call
+// notice right after `callOfferStream` carried it, also when the call engine answers "busy".
+//
+// The call frames it sends are its side of CallSignaling: the signed-in member's call
+// coordinator sends the engine's signalling through it.
 //
 // Every operation runs on the GUI thread and never throws. Sends without an open socket do
 // nothing and report nothing. Sent frames are never logged (the "auth" frame holds the token).
-class ChatService : public QObject
+class ChatService : public QObject, public CallSignaling
 {
     Q_OBJECT
 public:
@@ -107,13 +113,13 @@ public:
     void sendReadReceipt(qint64 conversationId, const QList<qint64> &messageIds);
     // An empty reaction withdraws the member's reaction.
     void sendReactionUpdate(qint64 conversationId, qint64 messageId, const QString &reaction);
-    void sendCallOffer(qint64 conversationId, const QString &sdp, const QString &sdpType);
-    void sendCallAnswer(qint64 conversationId, const QString &sdp, const QString &sdpType);
+    void sendCallOffer(qint64 conversationId, const QString &sdp, const QString &sdpType) override;
+    void sendCallAnswer(qint64 conversationId, const QString &sdp, const QString &sdpType) override;
     // `reason`: "rejected" or "busy".
-    void sendCallReject(qint64 conversationId, const QString &reason);
-    void sendCallEnd(qint64 conversationId);
+    void sendCallReject(qint64 conversationId, const QString &reason) override;
+    void sendCallEnd(qint64 conversationId) override;
     void sendIceCandidate(qint64 conversationId, const QString &candidate, const QString &sdpMid,
-                          int sdpMLineIndex);
+                          int sdpMLineIndex) override;
 
     // The socket is authenticated: an "auth_success" came and no close or error since.
     bool isConnected() const { return m_isConnected; }
@@ -174,6 +180,7 @@ private:
     void scheduleReconnect();
     static void dropTimer(QPointer<AppTimer> &timer);
     void onReconnectDue();
+    void onAttemptDeadline();
 
     void onOpened();
     void onSocketError(int error);
@@ -218,6 +225,8 @@ private:
 
     QPointer<AppTimer> m_pingTimer;
     QPointer<AppTimer> m_reconnectTimer;
+    // The 10 s a reopened socket has to open.
+    QPointer<AppTimer> m_attemptTimer;
     std::chrono::milliseconds m_reconnectStep = firstReconnectStep;
     std::function<double()> m_jitter;
 };

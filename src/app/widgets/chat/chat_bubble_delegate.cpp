@@ -3,7 +3,6 @@
 #include "services/chat/message_emotion.h"
 #include "utils/clock.h"
 #include "widgets/chat/add_reaction_button.h"
-#include "widgets/chat/chat_entries.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/chat/emotion_badge.h"
 #include "widgets/chat/live_chat_format.h"
@@ -22,8 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-
-using Map = ChatBubbleDelegate::Map;
 
 namespace {
 
@@ -62,19 +59,9 @@ QFont chatTextFont(const QFont &base)
     return font;
 }
 
-std::optional<MessageEmotion> chatEntryEmotion(const Map &entry)
+std::optional<MessageEmotion> chatEntryEmotion(const LiveChatEntry &entry)
 {
-    return emotionFromKey(ChatEntries::text(entry, "reaction"));
-}
-
-const Map *chatAttachments(const Map &entry)
-{
-    if (!entry.is_object())
-        return nullptr;
-    const auto found = entry.find("attachments");
-    if (found == entry.end() || !found->is_array() || found->empty())
-        return nullptr;
-    return &*found;
+    return emotionFromKey(entry.reaction);
 }
 
 QPainterPath chatBubblePath(const QRectF &rect, bool own)
@@ -98,10 +85,9 @@ QPainterPath chatBubblePath(const QRectF &rect, bool own)
     return path;
 }
 
-QString chatAttachmentIcon(const Map &attachment)
+QString chatAttachmentIcon(const LiveChatAttachment &attachment)
 {
-    const QString extension =
-        ChatEntries::text(attachment, "extension").value_or(QString()).toLower();
+    const QString &extension = attachment.extension;
     if (extension == QLatin1String("pdf"))
         return QStringLiteral("picture_as_pdf");
     if (extension == QLatin1String("png") || extension == QLatin1String("jpg")
@@ -212,21 +198,21 @@ ChatBubbleDelegate::cachedGeometry(const QModelIndex &index, int rowWidth, const
     return kept;
 }
 
-const Map &ChatBubbleDelegate::entryOf(const QModelIndex &index)
+const LiveChatEntry &ChatBubbleDelegate::entryOf(const QModelIndex &index)
 {
-    static const Map empty = Map::object();
-    const auto *entry =
-        static_cast<const Map *>(index.data(ChatMessageModel::EntryRole).value<const void *>());
+    static const LiveChatEntry empty;
+    const auto *entry = static_cast<const LiveChatEntry *>(
+        index.data(ChatMessageModel::EntryRole).value<const void *>());
     return entry ? *entry : empty;
 }
 
-ChatBubbleDelegate::Geometry ChatBubbleDelegate::geometry(const Map &entry, int rowWidth,
+ChatBubbleDelegate::Geometry ChatBubbleDelegate::geometry(const LiveChatEntry &entry, int rowWidth,
                                                           const QFont &font) const
 {
     Geometry g;
-    if (!ChatEntries::isShown(entry))
+    if (!entry.isShown())
         return g;
-    const bool own = ChatEntries::isOwn(entry);
+    const bool own = entry.isOwn;
     const auto emotion = chatEntryEmotion(entry);
     const bool corner = !own || emotion.has_value();
     const int windowWidth = m_view && m_view->window() ? m_view->window()->width() : rowWidth;
@@ -238,7 +224,7 @@ ChatBubbleDelegate::Geometry ChatBubbleDelegate::geometry(const Map &entry, int 
     int contentWidth = 40;
     int y = chatPadV;
 
-    const auto label = ChatEntries::senderLabel(entry);
+    const auto label = entry.senderLabel();
     if (label) {
         const QFontMetrics metrics(chatLabelFont(font));
         const int width = std::min(innerMax, metrics.horizontalAdvance(*label));
@@ -247,14 +233,14 @@ ChatBubbleDelegate::Geometry ChatBubbleDelegate::geometry(const Map &entry, int 
         y += metrics.height() + 2;
     }
 
-    const QString text = ChatEntries::text(entry, "message").value_or(QString());
+    const QString text = entry.message.value_or(QString());
     if (!text.isEmpty()) {
         g.text = std::make_shared<QTextLayout>(text, chatTextFont(font));
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         g.text->setTextOption(textOption);
         QList<QTextLayout::FormatRange> formats;
-        for (const auto &span : ChatEntries::links(text)) {
+        for (const auto &span : LiveChatFormat::links(text)) {
             QTextLayout::FormatRange range;
             range.start = span.start;
             range.length = span.length;
@@ -278,27 +264,26 @@ ChatBubbleDelegate::Geometry ChatBubbleDelegate::geometry(const Map &entry, int 
         y += int(std::ceil(height));
     }
 
-    if (const Map *attachments = chatAttachments(entry)) {
+    if (!entry.attachments.isEmpty()) {
         if (!text.isEmpty())
             y += 8;
         const int width = std::min(innerMax, chatAttachmentWidth);
         contentWidth = std::max(contentWidth, width);
-        for (std::size_t i = 0; i < attachments->size(); ++i) {
+        for (qsizetype i = 0; i < entry.attachments.size(); ++i) {
             g.attachments.append(QRect(chatPadH, y, width, attachmentHeight));
             y += attachmentHeight + 4;
         }
         y -= 4;
     }
 
-    if (ChatEntries::expiryProgress(entry, Clock::now())) {
+    if (entry.expiryProgress(Clock::now())) {
         y += 6;
         g.bar = QRect(chatPadH, y, 0, 3);
         y += 3;
     }
 
     const QFontMetrics timeMetrics(chatSmallFont(font, 11));
-    const QString time =
-        ChatEntries::formatTime(ChatEntries::text(entry, "created_at"), Clock::today());
+    const QString time = entry.timeText(Clock::today());
     y += 4;
     const int timeWidth = timeMetrics.horizontalAdvance(time);
     const int footerWidth = timeWidth + (own ? 4 + 14 : 0);
@@ -359,7 +344,7 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem &option,
 void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
-    const Map &entry = entryOf(index);
+    const LiveChatEntry &entry = entryOf(index);
     const Geometry g = cachedGeometry(index, option.rect.width(), option.font);
     if (g.height == 0)
         return;
@@ -385,9 +370,8 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     // The expiry bar follows the clock, so it is drawn on every paint; nothing else of the
     // bubble lies under or over it.
-    if (const auto progress = ChatEntries::expiryProgress(entry, Clock::now());
-        progress && !g.bar.isNull()) {
-        const bool own = ChatEntries::isOwn(entry);
+    if (const auto progress = entry.expiryProgress(Clock::now()); progress && !g.bar.isNull()) {
+        const bool own = entry.isOwn;
         painter->save();
         painter->translate(option.rect.topLeft());
         painter->setRenderHint(QPainter::Antialiasing);
@@ -404,8 +388,9 @@ void ChatBubbleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 }
 
 QPixmap ChatBubbleDelegate::bubbleImage(const QModelIndex &index,
-                                        const QStyleOptionViewItem &option, const Map &entry,
-                                        const Geometry &g, QRect *area) const
+                                        const QStyleOptionViewItem &option,
+                                        const LiveChatEntry &entry, const Geometry &g,
+                                        QRect *area) const
 {
     // Everything the bubble draws, with room for its shadow, the corner's ring and the
     // anti-aliased edges.
@@ -462,10 +447,10 @@ void ChatBubbleDelegate::prepareNearby() const
         covered += prepare(row);
 }
 
-void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const Map &entry,
-                                     const Geometry &g) const
+void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font,
+                                     const LiveChatEntry &entry, const Geometry &g) const
 {
-    const bool own = ChatEntries::isOwn(entry);
+    const bool own = entry.isOwn;
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (!g.avatar.isNull()) {
@@ -504,17 +489,17 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
         const QFontMetrics metrics(painter->font());
         painter->drawText(
             g.label, Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(*ChatEntries::senderLabel(entry), Qt::ElideRight, g.label.width()));
+            metrics.elidedText(*entry.senderLabel(), Qt::ElideRight, g.label.width()));
     }
     if (g.text) {
         painter->setPen(textColor);
         g.text->draw(painter, g.textOrigin);
     }
 
-    if (const Map *attachments = chatAttachments(entry)) {
+    if (!entry.attachments.isEmpty()) {
         const QColor ink = own ? QColor(Qt::white) : QColor(0x42, 0x42, 0x42);
-        for (int i = 0; i < g.attachments.size() && i < int(attachments->size()); ++i) {
-            const Map &attachment = (*attachments)[std::size_t(i)];
+        for (int i = 0; i < g.attachments.size() && i < int(entry.attachments.size()); ++i) {
+            const LiveChatAttachment &attachment = entry.attachments.at(i);
             const QRect rect = g.attachments.at(i);
             painter->setPen(Qt::NoPen);
             painter->setBrush(own ? QColor(255, 255, 255, 40) : QColor(0xF1, 0xF1, 0xF6));
@@ -529,14 +514,11 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
             const QFont nameFont = chatSmallFont(font, 13);
             painter->setFont(nameFont);
             painter->setPen(ink);
-            const QString name =
-                ChatEntries::text(attachment, "filename").value_or(QStringLiteral("Datei"));
+            const QString name = attachment.filename.value_or(QStringLiteral("Datei"));
             painter->drawText(
                 nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, nameRect.width()));
-            const auto sizeIt = attachment.find("size");
-            const std::optional<qint64> size =
-                sizeIt != attachment.end() ? ChatEntries::wholeNumber(*sizeIt) : std::nullopt;
+            const std::optional<qint64> size = attachment.size;
             painter->setFont(chatSmallFont(font, 11));
             QColor faint = ink;
             faint.setAlpha(180);
@@ -551,15 +533,13 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
     QColor faintText = own ? QColor(255, 255, 255, 178) : QColor(0x75, 0x75, 0x75);
     painter->setFont(timeFont);
     painter->setPen(faintText);
-    painter->drawText(
-        g.time, Qt::AlignLeft | Qt::AlignVCenter,
-        ChatEntries::formatTime(ChatEntries::text(entry, "created_at"), Clock::today()));
+    painter->drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter, entry.timeText(Clock::today()));
     if (!g.tick.isNull()) {
-        const ChatEntries::Tick tick = ChatEntries::tick(entry);
+        const LiveChatEntry::Tick tick = entry.tick();
         const QColor color =
-            tick == ChatEntries::Tick::Read ? chatReadTick : QColor(255, 255, 255, 178);
+            tick == LiveChatEntry::Tick::Read ? chatReadTick : QColor(255, 255, 255, 178);
         const QString icon =
-            tick == ChatEntries::Tick::Sent ? QStringLiteral("done") : QStringLiteral("done_all");
+            tick == LiveChatEntry::Tick::Sent ? QStringLiteral("done") : QStringLiteral("done_all");
         chatStamp(painter, g.tick, 2, icon + QLatin1Char(':') + color.name(QColor::HexArgb),
                   [&g, &icon, &color](QPainter &stamp) {
                       MaterialIcons::paint(stamp, QRect(QPoint(0, 0), g.tick.size()), icon, color);
@@ -583,7 +563,8 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
     }
 }
 
-QString ChatBubbleDelegate::linkAt(const Geometry &g, const Map &entry, QPoint point) const
+QString ChatBubbleDelegate::linkAt(const Geometry &g, const LiveChatEntry &entry,
+                                   QPoint point) const
 {
     if (!g.text)
         return {};
@@ -595,8 +576,8 @@ QString ChatBubbleDelegate::linkAt(const Geometry &g, const Map &entry, QPoint p
         if (local.x() < 0 || local.x() > line.naturalTextWidth())
             return {};
         const int position = line.xToCursor(local.x(), QTextLine::CursorOnCharacter);
-        const QString text = ChatEntries::text(entry, "message").value_or(QString());
-        for (const auto &span : ChatEntries::links(text)) {
+        const QString text = entry.message.value_or(QString());
+        for (const auto &span : LiveChatFormat::links(text)) {
             if (position >= span.start && position < span.start + span.length)
                 return text.mid(span.start, span.length);
         }
@@ -613,7 +594,7 @@ bool ChatBubbleDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
         && type != QEvent::MouseMove)
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
-    const Map &entry = entryOf(index);
+    const LiveChatEntry &entry = entryOf(index);
     const Geometry g = geometry(entry, option.rect.width(), option.font);
     const QPoint point = mouse->position().toPoint() - option.rect.topLeft();
     const bool onCorner = g.cornerPressable && g.corner.contains(point);

@@ -9,11 +9,10 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 
 class QTextLayout;
+struct LiveChatEntry;
 
 // Paints one live-chat message as a bubble: the sender label, the text with its links, the
 // attachment rows, the expiry bar, the time with the delivery tick and the reaction corner.
@@ -38,8 +37,6 @@ class ChatBubbleDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using Map = nlohmann::ordered_json;
-
     // Where the parts of one bubble lie, in the row's coordinates.
     struct Geometry
     {
@@ -71,9 +68,9 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    Geometry geometry(const Map &entry, int rowWidth, const QFont &font) const;
+    Geometry geometry(const LiveChatEntry &entry, int rowWidth, const QFont &font) const;
     // The link under a point of the row, or an empty text.
-    QString linkAt(const Geometry &geometry, const Map &entry, QPoint point) const;
+    QString linkAt(const Geometry &geometry, const LiveChatEntry &entry, QPoint point) const;
 
 Q_SIGNALS:
     void linkActivated(const QString &url);
@@ -86,7 +83,7 @@ protected:
                      const QModelIndex &index) override;
 
 private:
-    static const Map &entryOf(const QModelIndex &index);
+    static const LiveChatEntry &entryOf(const QModelIndex &index);
     // What every row's geometry depends on besides its entry. The view asks for sizes at its
     // own width and paints at its viewport's, so the heights and the painted geometries each
     // keep their own.
@@ -106,11 +103,11 @@ private:
     void forgetRows(int first, int last);
     void forgetAll();
     // Draws the row's bubble without its expiry bar; `painter` is in the row's coordinates.
-    void paintBubble(QPainter *painter, const QFont &font, const Map &entry,
+    void paintBubble(QPainter *painter, const QFont &font, const LiveChatEntry &entry,
                      const Geometry &g) const;
     // The row's painted bubble, from the kept images or drawn now.
     QPixmap bubbleImage(const QModelIndex &index, const QStyleOptionViewItem &option,
-                        const Map &entry, const Geometry &g, QRect *area) const;
+                        const LiveChatEntry &entry, const Geometry &g, QRect *area) const;
     // Draws ahead the rows within a viewport's height of the ones painted last.
     void prepareNearby() const;
 

@@ -1,8 +1,16 @@
 #pragma once
 
-#include "services/calls/call_event_router.h"
 #include "services/calls/call_state.h"
+#include "services/chat/live_chat_client.h"
+#include "services/chat/live_chat_entry.h"
 #include "services/chat/message_emotion.h"
+#include "services/core/log_level.h"
+#include "widgets/chat/live_chat_attachments.h"
+#include "widgets/chat/live_chat_call_panel.h"
+#include "widgets/chat/live_chat_header.h"
+#include "widgets/chat/live_chat_input_bar.h"
+#include "widgets/chat/live_chat_message_area.h"
+#include "widgets/chat/live_chat_network_strip.h"
 #include "widgets/kit/app_dialog.h"
 
 #include <QCoroTask>
@@ -12,25 +20,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <optional>
 
 class AppTimer;
-class CallingOverlay;
-class ChatBubbleDelegate;
+class CallCoordinator;
 class ChatMessageModel;
-class InCallOverlay;
 class Navigator;
-class ProgressRing;
-class QHBoxLayout;
 class QLabel;
-class QLineEdit;
-class QListView;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
 struct ChatMessage;
 struct MessageExpiredEvent;
 struct ReactionUpdateEvent;
@@ -39,107 +36,98 @@ struct TypingEvent;
 
 // The signed-in member's live support chat, a large dialog over the dashboard. Opening it
 // starts or resumes the member's support conversation, loads its history and follows the chat
-// socket for new messages, typing, read receipts, expiries and reactions. Texts go out through
-// the REST interface; files through the upload endpoint. The header shows whether support is
-// online, a strip above the input the network state.
+// socket for new messages, typing, read receipts, expiries and reactions; when the socket comes
+// back after a drop, the history is loaded again and merged, so nothing sent meanwhile is
+// missed. Texts go out through the REST interface, files through the upload endpoint. The
+// header shows whether support is online, a strip above the input the network state.
 //
-// The member calls support from the header, by voice or by video: the dialog starts the call in
-// its conversation, gives support 45 s to answer, shows the calling and in-call bars above the
-// input (the video page above the dialog), and while open takes its conversation's call events
-// from the router and hands them to the call engine.
+// The member calls support from the header, by voice or by video, through the member's call
+// coordinator (LiveChatCallPanel).
 //
 // Closing neither leaves the conversation nor disconnects the socket: whoever opened the dialog
 // joins its own conversation again on `closed`. The close button ends a running call first;
-// Escape or a click beside the dialog leave it running, with its events going to the engine.
-class LiveChatDialog : public AppDialog, public CallEventRouter::Handler
+// Escape or a click beside the dialog leave it running.
+class LiveChatDialog : public AppDialog
 {
     Q_OBJECT
 public:
-    using Map = nlohmann::ordered_json;
-
     static constexpr std::chrono::milliseconds typingShownFor{3000};
     static constexpr std::chrono::milliseconds markReadDelay{500};
     static constexpr std::chrono::milliseconds countdownInterval{1000};
-    static constexpr std::chrono::milliseconds supportStatusInterval{30000};
-    static constexpr std::chrono::milliseconds networkStatusInterval{15000};
-    // How long support has to answer a call.
-    static constexpr std::chrono::milliseconds ringTimeout{45000};
-    static constexpr std::chrono::milliseconds callClockInterval{1000};
+    static constexpr std::chrono::milliseconds supportStatusInterval =
+        LiveChatHeader::supportStatusInterval;
+    static constexpr std::chrono::milliseconds networkStatusInterval =
+        LiveChatNetworkStrip::networkStatusInterval;
+    static constexpr std::chrono::milliseconds ringTimeout = LiveChatCallPanel::ringTimeout;
     // One pick: at most this many files, together at most this many bytes.
-    static constexpr int maxFilesPerPick = 5;
-    static constexpr qint64 maxPickBytes = 52428800;
+    static constexpr int maxFilesPerPick = LiveChatAttachments::maxFilesPerPick;
+    static constexpr qint64 maxPickBytes = LiveChatAttachments::maxPickBytes;
 
-    LiveChatDialog(QString mitgliedernummer, QString memberName, QWidget *parent = nullptr);
+    LiveChatDialog(QString mitgliedernummer, QString memberName, CallCoordinator &calls,
+                   QWidget *parent = nullptr);
     ~LiveChatDialog() override;
 
     // Opens the chat for the member on the navigator; the dialog emits `closed` when it goes.
     static LiveChatDialog *openOn(Navigator &navigator, QString mitgliedernummer,
-                                  QString memberName);
+                                  QString memberName, CallCoordinator &calls);
 
     // The extensions the file picker offers.
-    static const QStringList &attachmentExtensions();
+    static const QStringList &attachmentExtensions() { return LiveChatAttachments::extensions(); }
 
     void retranslate() override;
 
     // State, as the dialog shows it.
     std::optional<qint64> conversationId() const { return m_conversationId; }
-    const QList<Map> &entries() const;
+    const QList<LiveChatEntry> &entries() const;
     bool isLoading() const { return m_loading; }
     bool isConnected() const { return m_connected; }
     bool isSending() const { return m_sending; }
-    bool isUploading() const { return m_uploading; }
+    bool isUploading() const { return m_attachments->isUploading(); }
     std::optional<QString> typingName() const { return m_typingName; }
-    bool isSupportOnline() const { return m_supportOnline; }
-    QString supportName() const { return m_supportName; }
-    std::optional<qint64> secondsSinceActivity() const { return m_secondsSinceActivity; }
-    QString connectionType() const { return m_connectionType; }
-    int latency() const { return m_latency; }
-    QString networkQuality() const { return m_networkQuality; }
-    QStringList selectedFiles() const { return m_selectedFiles; }
-    std::chrono::seconds callDuration() const { return m_callDuration; }
-    QString answererName() const { return m_answererName; }
-    bool isRingTimerActive() const;
+    bool isSupportOnline() const { return m_header->isSupportOnline(); }
+    QString supportName() const { return m_header->supportName(); }
+    std::optional<qint64> secondsSinceActivity() const { return m_header->secondsSinceActivity(); }
+    QString connectionType() const { return networkStrip()->reading().connectionType; }
+    int latency() const { return networkStrip()->reading().latency; }
+    QString networkQuality() const { return networkStrip()->reading().quality; }
+    QStringList selectedFiles() const { return m_attachments->selectedFiles(); }
+    std::chrono::seconds callDuration() const { return m_callPanel->callDuration(); }
+    QString answererName() const { return m_callPanel->answererName(); }
+    bool isRingTimerActive() const { return m_callPanel->isRingTimerActive(); }
 
     // Parts, for tests and the gallery.
-    QLineEdit *input() const { return m_input; }
-    QToolButton *sendButton() const { return m_sendButton; }
-    QToolButton *attachButton() const { return m_attachButton; }
-    QToolButton *callButton() const { return m_callButton; }
-    QToolButton *videoButton() const { return m_videoButton; }
-    QToolButton *closeButton() const { return m_closeButton; }
-    QListView *listView() const { return m_list; }
+    QLineEdit *input() const { return m_inputBar->input(); }
+    QToolButton *sendButton() const { return m_inputBar->sendButton(); }
+    QToolButton *attachButton() const { return m_inputBar->attachButton(); }
+    QToolButton *callButton() const { return m_header->callButton(); }
+    QToolButton *videoButton() const { return m_header->videoButton(); }
+    QToolButton *closeButton() const { return m_header->closeButton(); }
+    QListView *listView() const { return m_area->listView(); }
     ChatMessageModel *model() const { return m_model; }
-    ChatBubbleDelegate *delegate() const { return m_delegate; }
+    ChatBubbleDelegate *delegate() const { return m_area->delegate(); }
     QStackedWidget *messageArea() const { return m_area; }
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *subtitleLabel() const { return m_subtitle; }
+    QLabel *titleLabel() const { return m_header->titleLabel(); }
+    QLabel *subtitleLabel() const { return m_header->subtitleLabel(); }
     QWidget *typingRow() const { return m_typingRow; }
     QLabel *typingLabel() const { return m_typingLabel; }
-    QWidget *networkStrip() const { return m_networkStrip; }
-    QLabel *networkLabel() const { return m_networkLabel; }
-    QLabel *latencyLabel() const { return m_latencyLabel; }
-    QLabel *qualityLabel() const { return m_qualityLabel; }
-    QScrollArea *chipsRow() const { return m_chipsArea; }
-    // Where the running call's overlay goes.
-    QWidget *callOverlaySlot() const { return m_callOverlay; }
-    CallingOverlay *callingOverlay() const { return m_callingOverlay; }
-    InCallOverlay *inCallOverlay() const { return m_inCallOverlay; }
+    LiveChatNetworkStrip *networkStrip() const { return m_inputBar->networkStrip(); }
+    QLabel *networkLabel() const { return networkStrip()->label(); }
+    QLabel *latencyLabel() const { return networkStrip()->latencyLabel(); }
+    QLabel *qualityLabel() const { return networkStrip()->qualityLabel(); }
+    QScrollArea *chipsRow() const { return m_inputBar->chipsRow(); }
+    // Where the running call's bar goes.
+    LiveChatCallPanel *callOverlaySlot() const { return m_callPanel; }
+    CallingOverlay *callingOverlay() const { return m_callPanel->callingOverlay(); }
+    InCallOverlay *inCallOverlay() const { return m_callPanel->inCallOverlay(); }
 
     // Gallery seams: a state to show without a server.
-    void showStateForGallery(std::optional<qint64> conversationId, QList<Map> entries, bool loading,
-                             bool connected);
+    void showStateForGallery(std::optional<qint64> conversationId, QList<LiveChatEntry> entries,
+                             bool loading, bool connected);
     void setSupportStateForGallery(bool online, QString name, std::optional<qint64> seconds);
     void setNetworkStateForGallery(QString connectionType, int latency, QString quality);
     void setTypingForGallery(std::optional<QString> name);
     void setSelectedFilesForGallery(QStringList files, bool uploading);
-    struct CallPreview
-    {
-        CallState state = CallState::idle;
-        std::chrono::seconds duration{0};
-        bool muted = false;
-        bool speakerOn = false;
-        QString answererName = QStringLiteral("Support");
-    };
+    using CallPreview = LiveChatCallPanel::Preview;
     void setCallStateForGallery(const CallPreview &preview);
 
 public Q_SLOTS:
@@ -160,45 +148,16 @@ Q_SIGNALS:
     void closed();
 
 private:
-    // Call events of the dialog's conversation, from the router while the dialog is open.
-    void onCallAnswer(const CallAnswerEvent &event) override;
-    void onIceCandidate(const IceCandidateEvent &event) override;
-    void onCallRejected(const CallRejectedEvent &event) override;
-    void onCallEnded(const CallEndedEvent &event) override;
-    void onCallBusy(qint64 conversationId) override;
-
-    QCoro::Task<> runStartCall();
-    QCoro::Task<> runStartVideoCall();
-    QCoro::Task<> runCallAnswer(QString answererName, QString sdp, QString sdpType);
-    void onCallState(CallState state);
-    void armRingTimeout();
-    void onRingTimeout();
-    void startCallDurationTimer();
-    void onCallClockTick();
-    void endCall();
-    void endCallCleanup();
-    void toggleMute();
-    void toggleSpeaker();
-    void closeFromButton();
-    QString startFailureText() const;
-    CallState shownCallState() const;
-    void updateCallUi();
-    void callLog(const QString &message, int level) const;
-
     QCoro::Task<> initChat();
     QCoro::Task<> loadMessages();
     QCoro::Task<> connectWebSocket();
-    QCoro::Task<> loadSupportStatus();
-    QCoro::Task<> updateNetworkStatus();
     QCoro::Task<> runSend(QString text);
     QCoro::Task<> runMarkRead();
-    QCoro::Task<> runPick();
-    QCoro::Task<> runUpload();
-    QCoro::Task<> runDownload(Map attachment);
     QCoro::Task<> runReaction(int row, QPoint position, std::optional<MessageEmotion> current);
 
     void buildUi();
     void subscribe();
+    void closeFromButton();
     void onInputEdited(const QString &text);
     void onMessage(const ChatMessage &message);
     void onTyping(const TypingEvent &event);
@@ -209,18 +168,14 @@ private:
     void onCountdownTick();
     void onFinished();
     void ensureCountdownTimer();
-    void scrollToBottom();
     void openLink(const QString &url);
-    int rowOf(qint64 messageId) const;
-    void setReaction(int row, const std::optional<Map> &reaction);
+    void setReaction(int row, const std::optional<QString> &reaction);
+    void showNotice(const QString &text);
 
-    void updateArea();
     void updateHeader();
     void updateTyping();
-    void updateNetworkStrip();
-    void updateChips();
     void updateInputState();
-    void log(const QString &message, int level) const;
+    void log(const QString &message, LogLevel level) const;
 
     QString m_mitgliedernummer;
     QString m_memberName;
@@ -229,66 +184,26 @@ private:
     bool m_loading = true;
     bool m_connected = false;
     bool m_sending = false;
-    bool m_uploading = false;
     // The connect of opening has answered, and whether it joined the conversation.
     bool m_connectAnswered = false;
     bool m_joined = false;
+    // The socket went down after the chat had joined: the history is loaded again once it is
+    // back.
+    bool m_reloadOnConnection = false;
     std::optional<QString> m_typingName;
-    bool m_supportOnline = false;
-    QString m_supportName = QStringLiteral("Support");
-    std::optional<qint64> m_secondsSinceActivity;
-    QString m_connectionType = QStringLiteral("unknown");
-    int m_latency = -1;
-    QString m_networkQuality = QStringLiteral("offline");
-    QStringList m_selectedFiles;
-    bool m_supportLoading = false;
-    bool m_networkLoading = false;
+    bool m_historyLoading = false;
     bool m_finished = false;
-    std::chrono::seconds m_callDuration{0};
-    QString m_answererName = QStringLiteral("Support");
-    CallState m_lastCallState = CallState::idle;
-    std::optional<CallPreview> m_callPreview;
 
     AppTimer *m_typingTimer = nullptr;
     AppTimer *m_markReadTimer = nullptr;
     QPointer<AppTimer> m_countdownTimer;
-    AppTimer *m_supportTimer = nullptr;
-    AppTimer *m_networkTimer = nullptr;
-    AppTimer *m_ringTimer = nullptr;
-    AppTimer *m_callClock = nullptr;
 
     ChatMessageModel *m_model = nullptr;
-    ChatBubbleDelegate *m_delegate = nullptr;
-
-    QLabel *m_avatar = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_subtitle = nullptr;
-    QToolButton *m_callButton = nullptr;
-    QToolButton *m_videoButton = nullptr;
-    QToolButton *m_closeButton = nullptr;
-    QStackedWidget *m_area = nullptr;
-    ProgressRing *m_loadingRing = nullptr;
-    QWidget *m_emptyView = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyText = nullptr;
-    QWidget *m_listHolder = nullptr;
-    QListView *m_list = nullptr;
+    LiveChatHeader *m_header = nullptr;
+    LiveChatMessageArea *m_area = nullptr;
     QWidget *m_typingRow = nullptr;
     QLabel *m_typingLabel = nullptr;
-    QWidget *m_callOverlay = nullptr;
-    CallingOverlay *m_callingOverlay = nullptr;
-    InCallOverlay *m_inCallOverlay = nullptr;
-    QScrollArea *m_chipsArea = nullptr;
-    QWidget *m_chips = nullptr;
-    QHBoxLayout *m_chipsLayout = nullptr;
-    QWidget *m_networkStrip = nullptr;
-    QLabel *m_networkIcon = nullptr;
-    QLabel *m_networkLabel = nullptr;
-    QLabel *m_latencyLabel = nullptr;
-    QLabel *m_qualityLabel = nullptr;
-    QStackedWidget *m_attachHolder = nullptr;
-    QToolButton *m_attachButton = nullptr;
-    QLineEdit *m_input = nullptr;
-    QStackedWidget *m_sendHolder = nullptr;
-    QToolButton *m_sendButton = nullptr;
+    LiveChatCallPanel *m_callPanel = nullptr;
+    LiveChatInputBar *m_inputBar = nullptr;
+    LiveChatAttachments *m_attachments = nullptr;
 };

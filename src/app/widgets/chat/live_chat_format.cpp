@@ -95,3 +95,16 @@ LiveChatFormat::NetworkLook LiveChatFormat::networkLook(const QString &connectio
     }
     return look;
 }
+
+QList<LiveChatFormat::LinkSpan> LiveChatFormat::links(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(https?://[^\s<>"'\)\]]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QList<LinkSpan> spans;
+    auto matches = pattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        spans.append({int(match.capturedStart()), int(match.capturedLength())});
+    }
+    return spans;
+}

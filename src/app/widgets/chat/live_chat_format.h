@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -34,4 +35,14 @@ public:
     static QString chipName(const QString &path);
     static NetworkLook networkLook(const QString &connectionType, int latencyMs,
                                    const QString &quality);
+
+    // A link inside a message's text: its first character and its length.
+    struct LinkSpan
+    {
+        int start = 0;
+        int length = 0;
+        bool operator==(const LinkSpan &) const = default;
+    };
+    // The http(s) addresses in a text, in order.
+    static QList<LinkSpan> links(const QString &text);
 };

@@ -1,5 +1,5 @@
 #include "l10n/app_localizations.h"
-#include "screens/dashboard/dashboard_reminders.h"
+#include "services/session/dashboard_reminders.h"
 #include "support/scoped_catalogue.h"
 #include "support/scoped_time_zone.h"
 

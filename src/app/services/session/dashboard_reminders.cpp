@@ -1,4 +1,4 @@
-#include "screens/dashboard/dashboard_reminders.h"
+#include "services/session/dashboard_reminders.h"
 
 #include "l10n/app_localizations.h"
 #include "services/core/logger_service.h"

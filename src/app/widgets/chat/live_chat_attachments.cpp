@@ -1,0 +1,230 @@
+#include "widgets/chat/live_chat_attachments.h"
+
+#include "l10n/app_localizations.h"
+#include "services/chat/chat_service.h"
+#include "services/chat/live_chat_client.h"
+#include "services/core/logger_service.h"
+#include "services/platform/file_picker.h"
+#include "services/platform/platform_registry.h"
+#include "utils/coro/detach.h"
+#include "utils/download_files.h"
+#include "utils/exception_text.h"
+#include "utils/user_friendly_error.h"
+#include "widgets/chat/chat_attachment_sheet.h"
+#include "widgets/kit/file_viewing.h"
+#include "widgets/kit/navigator.h"
+#include "widgets/kit/still_shown.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <stdexcept>
+
+LiveChatAttachments::LiveChatAttachments(QWidget *context, QLineEdit *input,
+                                         QString mitgliedernummer, QString memberName)
+    : QObject(context)
+    , m_context(context)
+    , m_input(input)
+    , m_mitgliedernummer(std::move(mitgliedernummer))
+    , m_memberName(std::move(memberName))
+{}
+
+const QStringList &LiveChatAttachments::extensions()
+{
+    static const QStringList extensions = {QStringLiteral("pdf"), QStringLiteral("png"),
+                                           QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                           QStringLiteral("txt")};
+    return extensions;
+}
+
+void LiveChatAttachments::setConversation(std::optional<qint64> conversationId)
+{
+    m_conversationId = conversationId;
+}
+
+void LiveChatAttachments::log(const QString &message) const
+{
+    LoggerService::instance().error(message, QStringLiteral("CHAT"));
+}
+
+void LiveChatAttachments::setUploading(bool uploading)
+{
+    m_uploading = uploading;
+    Q_EMIT uploadingChanged(uploading);
+}
+
+void LiveChatAttachments::showOptions(bool loading)
+{
+    if (loading || m_uploading || !m_context)
+        return;
+    Navigator *nav = Navigator::of(m_context);
+    if (!nav)
+        return;
+    auto *sheet = new ChatAttachmentSheet;
+    connect(sheet, &QDialog::accepted, this, &LiveChatAttachments::pick);
+    nav->showDialog(sheet, DialogOptions{true, DialogPlacement::BottomSheet});
+}
+
+void LiveChatAttachments::pick()
+{
+    if (!StillShown(m_context))
+        return;
+    detach(runPick(), "CHAT");
+}
+
+QCoro::Task<> LiveChatAttachments::runPick()
+{
+    StillShown shown(m_context);
+    const AppLocalizations *texts = AppLocalizations::of(m_context);
+    const QString failureText =
+        texts ? texts->errorPickingFiles() : QStringLiteral("Fehler beim Auswählen der Dateien");
+    QStringList picked;
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<FilePicker> picker = PlatformRegistry::instance().get<FilePicker>();
+        FilePicker::Request request;
+        request.parent = m_context->window();
+        request.extensions = extensions();
+        request.filterName = texts ? texts->documents() : QString();
+        request.multiple = true;
+        picked = co_await picker->pickFiles(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown)
+        co_return;
+    if (failure) {
+        log(QStringLiteral("LiveChat: File picker error: ") + exceptionText(failure));
+        Q_EMIT errorNotice(failureText);
+        co_return;
+    }
+    if (picked.isEmpty())
+        co_return;
+    picked = picked.mid(0, maxFilesPerPick);
+    qint64 total = 0;
+    for (const QString &path : picked) {
+        const QFileInfo info(path);
+        if (!info.exists() || !info.isFile()) {
+            log(QStringLiteral("LiveChat: File picker error: cannot read ") + info.fileName());
+            Q_EMIT errorNotice(failureText);
+            co_return;
+        }
+        total += info.size();
+    }
+    if (total > maxPickBytes) {
+        Q_EMIT errorNotice(QStringLiteral("Max: 50 MB"));
+        co_return;
+    }
+    m_selectedFiles = picked;
+    Q_EMIT filesChanged(m_selectedFiles);
+    co_await runUpload();
+}
+
+void LiveChatAttachments::removeFile(int index)
+{
+    if (index < 0 || index >= m_selectedFiles.size())
+        return;
+    m_selectedFiles.removeAt(index);
+    Q_EMIT filesChanged(m_selectedFiles);
+}
+
+QCoro::Task<> LiveChatAttachments::runUpload()
+{
+    if (m_selectedFiles.isEmpty() || !m_conversationId || m_uploading || !m_input)
+        co_return;
+    StillShown shown(m_context);
+    const AppLocalizations *texts = AppLocalizations::of(m_context);
+    const QString failureText =
+        texts ? texts->errorUploading() : QStringLiteral("Fehler beim Hochladen");
+    setUploading(true);
+    const qint64 conversation = *m_conversationId;
+    const QString typed = m_input->text().trimmed();
+    std::optional<QString> message;
+    if (!typed.isEmpty())
+        message = typed;
+    std::exception_ptr failure;
+    try {
+        const LiveChatClient::Uploaded answer = co_await LiveChatClient::upload(
+            conversation, m_selectedFiles, message, m_mitgliedernummer, m_memberName);
+        if (!shown)
+            co_return;
+        if (answer.success && answer.entry) {
+            m_input->clear();
+            m_selectedFiles.clear();
+            Q_EMIT filesChanged(m_selectedFiles);
+            Q_EMIT uploaded(*answer.entry);
+            if (m_connected)
+                ChatService::instance().sendMessage(conversation, answer.announcement);
+        } else {
+            Q_EMIT errorNotice(answer.message.value_or(failureText));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown)
+        co_return;
+    if (failure) {
+        log(QStringLiteral("LiveChat: Upload error: ") + exceptionText(failure));
+        Q_EMIT errorNotice(
+            getUserFriendlyError(AppLocalizations::of(m_context), failure, QStringLiteral("CHAT")));
+    }
+    setUploading(false);
+}
+
+void LiveChatAttachments::download(const LiveChatAttachment &attachment)
+{
+    detach(runDownload(attachment), "CHAT");
+}
+
+QCoro::Task<> LiveChatAttachments::runDownload(LiveChatAttachment attachment)
+{
+    StillShown shown(m_context);
+    const AppLocalizations *texts = AppLocalizations::of(m_context);
+    const QString downloadFailed =
+        texts ? texts->errorDownloading() : QStringLiteral("Fehler beim Herunterladen");
+    const QString notLoaded =
+        texts ? texts->fileNotLoaded() : QStringLiteral("Datei konnte nicht geladen werden");
+    if (!attachment.hasId) {
+        Q_EMIT errorNotice(texts ? texts->attachmentIdMissing()
+                                 : QStringLiteral("Attachment ID fehlt"));
+        log(QStringLiteral("LiveChat: Download failed - attachment has no id"));
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        if (!attachment.id)
+            throw std::invalid_argument("the attachment id is no number");
+        const LiveChatClient::Downloaded answer =
+            co_await LiveChatClient::download(*attachment.id, m_mitgliedernummer);
+        if (!shown)
+            co_return;
+        if (!answer.success) {
+            Q_EMIT errorNotice(answer.message.value_or(downloadFailed));
+            co_return;
+        }
+        if ((!answer.content && !answer.undecodable) || !answer.filename) {
+            Q_EMIT errorNotice(notLoaded);
+            co_return;
+        }
+        if (answer.undecodable)
+            throw std::runtime_error("FormatException: the attachment is not Base64");
+        // The server's name is only ever used as a safe base name, in the private folder.
+        const QString name = DownloadFiles::safeName(*answer.filename);
+        const QString path = DownloadFiles::saveAttachment(name, *answer.content);
+        co_await FileViewing::open(m_context, path, name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown || !failure)
+        co_return;
+    log(QStringLiteral("LiveChat: Download error: ") + exceptionText(failure));
+    Q_EMIT errorNotice(
+        getUserFriendlyError(AppLocalizations::of(m_context), failure, QStringLiteral("CHAT")));
+}
+
+void LiveChatAttachments::showFiles(QStringList files, bool uploading)
+{
+    m_selectedFiles = std::move(files);
+    Q_EMIT filesChanged(m_selectedFiles);
+    setUploading(uploading);
+}
