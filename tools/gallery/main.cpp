@@ -1,12 +1,15 @@
 // gallery: renders the app's pages and dialogs to PNG files.
 //
 //   gallery [--lang CODE] [--width PX] [--height PX] [--out DIR] [--only NAME[,NAME...]]
-//           [--time yyyy-MM-ddTHH:mm] [--list]
+//           [--time yyyy-MM-ddTHH:mm] [--contrast] [--list]
 //
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise. Files are named
 // NAME_LANG_WIDTH.png. Animations jump to their end and the clock is pinned (default
-// 2025-06-16 10:00), so the pictures are the same on every run.
+// 2025-06-16 10:00), so the pictures are the same on every run. With --contrast every text of
+// every picture is measured against what lies under it (GalleryContrast): texts under the
+// wanted contrast are listed, and a text drawn on its own colour fails the run.
 #include "app/app_wiring.h"
+#include "gallery_contrast.h"
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 #include "l10n/localization_scope.h"
@@ -39,12 +42,14 @@ struct GalleryOptions
     QStringList only;
     QDateTime time = QDateTime(QDate(2025, 6, 16), QTime(10, 0));
     bool list = false;
+    bool contrast = false;
 };
 
 void galleryUsage()
 {
     std::fputs("usage: gallery [--lang CODE] [--width PX] [--height PX] [--out DIR]\n"
-               "               [--only NAME[,NAME...]] [--time yyyy-MM-ddTHH:mm] [--list]\n",
+               "               [--only NAME[,NAME...]] [--time yyyy-MM-ddTHH:mm] [--contrast]\n"
+               "               [--list]\n",
                stderr);
 }
 
@@ -65,6 +70,8 @@ bool galleryParse(const QStringList &args, GalleryOptions &options)
             options.outDir = value();
         } else if (arg == QLatin1String("--only")) {
             options.only += value().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else if (arg == QLatin1String("--contrast")) {
+            options.contrast = true;
         } else if (arg == QLatin1String("--time")) {
             options.time = QDateTime::fromString(value(), Qt::ISODate);
         } else {
@@ -90,6 +97,23 @@ void gallerySpin(std::chrono::milliseconds duration)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     } while (timer.elapsed() < duration.count());
+}
+
+// Prints the entry's texts under the wanted contrast; false when one is drawn on its own colour.
+bool galleryContrastHolds(QWidget *window, const QPixmap &shot, const QString &entry,
+                          const GalleryOptions &options)
+{
+    bool holds = true;
+    for (const GalleryContrast::Finding &finding : GalleryContrast::check(window, shot.toImage())) {
+        holds = holds && !finding.failed();
+        std::printf(
+            "contrast %s %s_%s: %.2f:1 (wants %.1f) %s on %s \"%s\" in %s\n",
+            finding.failed() ? "FAILED" : "low", entry.toUtf8().constData(),
+            options.language.toUtf8().constData(), finding.ratio, finding.wanted,
+            finding.ink.name().toUtf8().constData(), finding.ground.name().toUtf8().constData(),
+            finding.text.left(60).toUtf8().constData(), finding.widget.toUtf8().constData());
+    }
+    return holds;
 }
 
 } // namespace
@@ -142,7 +166,10 @@ int main(int argc, char **argv)
                                      .filePath(QStringLiteral("%1_%2_%3.png")
                                                    .arg(entry.name, options.language)
                                                    .arg(options.width));
-            if (!window->grab().save(file)) {
+            const QPixmap shot = window->grab();
+            if (options.contrast && !galleryContrastHolds(window, shot, entry.name, options))
+                ++failures;
+            if (!shot.save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
                 ++failures;
             } else {

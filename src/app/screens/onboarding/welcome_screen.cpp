@@ -178,8 +178,7 @@ void WelcomeScreen::buildWelcomeView()
     connect(m_tovik, &TovikWelcome::pageRequested, this, &WelcomeScreen::openChosenPage);
     m_column->addWidget(m_tovik);
     m_column->addStretch(1);
-    scroll->setWidget(scrolled);
-    scrolled->setAutoFillBackground(false);
+    scroll->setSheet(scrolled);
     outer->addWidget(scroll, 1);
 
     auto *footer = new QWidget();

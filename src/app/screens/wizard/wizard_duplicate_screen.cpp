@@ -97,9 +97,7 @@ WizardDuplicateScreen::WizardDuplicateScreen(WizardDuplicateAction action,
     m_chat = new WizardChatCard();
     column->addWidget(m_chat);
     column->addStretch(1);
-    scroll->setWidget(sheet);
-    // The gradient shows through (QScrollArea fills the widget it is given).
-    sheet->setAutoFillBackground(false);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
     m_home = new QPushButton();
     m_home->setCursor(Qt::PointingHandCursor);

@@ -110,7 +110,6 @@ void WizardFinalScreen::buildPage()
     page->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new BrandScrollArea();
     auto *sheet = new QWidget();
-    sheet->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(14);
@@ -200,7 +199,7 @@ void WizardFinalScreen::buildPage()
     for (WizardBubble *bubble : std::as_const(m_bubbles))
         finalScreenWaitForEntrance(bubble);
 
-    scroll->setWidget(sheet);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
     layout->addWidget(m_background);
 }
@@ -258,7 +257,8 @@ void WizardFinalScreen::retranslate()
         return;
     m_title->setText(isMinor() ? texts->wizardFinalMinorTitle() : texts->wizardFinalAdultTitle());
     m_numberCaption->setText(texts->wizardFinalMitgliedernummerLabel());
-    m_number->setAccessibleName(texts->wizardFinalMitgliedernummerLabel());
+    // Screen readers read the number itself (the label's text), with its caption beside it.
+    m_number->setAccessibleDescription(texts->wizardFinalMitgliedernummerLabel());
     if (m_minorBox)
         m_minorBox->setText(texts->wizardFinalMinorBody());
     if (m_bubbles.size() == 3) {

@@ -13,6 +13,7 @@
 #include "widgets/appointments/termin_card.h"
 #include "widgets/appointments/termin_details_dialog.h"
 #include "widgets/appointments/termin_reschedule_dialog.h"
+#include "widgets/kit/accessible_control.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"
@@ -127,6 +128,7 @@ MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent
     for (int i = 0; i < int(termineFilters.size()); ++i) {
         auto *chip = new Chip(QString(), m_filterBar);
         chip->setCheckable(true);
+        AccessibleControl::mark(chip, AccessibleControl::Kind::RadioButton);
         m_filterGroup->addButton(chip, i);
         filters->addWidget(chip);
     }

@@ -28,7 +28,6 @@ ProblemPageFrame::ProblemPageFrame(const QString &introIcon, int spacing, QStrin
     page->addWidget(m_bar);
     auto *scroll = new BrandScrollArea();
     auto *sheet = new QWidget();
-    sheet->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 4, 20, 24);
     column->setSpacing(spacing);
@@ -49,7 +48,7 @@ ProblemPageFrame::ProblemPageFrame(const QString &introIcon, int spacing, QStrin
             [this] { detach(PhoneDialer::call(m_phone), "HELP"); });
     column->addWidget(m_call);
     column->addStretch(1);
-    scroll->setWidget(sheet);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
 }
 

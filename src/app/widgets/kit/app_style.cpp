@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
@@ -279,6 +280,22 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
     if (appStyleRole(widget) >= 0 && element == PE_FrameFocusRect)
         return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void AppStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
+                            const QPalette &palette, bool enabled, const QString &text,
+                            QPalette::ColorRole textRole) const
+{
+    // A label maps its alignment by its text's own direction; it is mapped again here by the
+    // label's, so leading means right in a right-to-left page whatever the text opens with.
+    const auto *label = painter ? dynamic_cast<const QLabel *>(painter->device()) : nullptr;
+    if (label && label->layoutDirection() == Qt::RightToLeft
+        && !(label->alignment() & Qt::AlignAbsolute)) {
+        const int horizontal =
+            QStyle::visualAlignment(Qt::RightToLeft, label->alignment()) & Qt::AlignHorizontal_Mask;
+        flags = (flags & ~int(Qt::AlignHorizontal_Mask)) | horizontal;
+    }
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
 QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,

@@ -7,6 +7,7 @@
 #include <QPalette>
 
 class QAbstractButton;
+class QLabel;
 
 // The app's look: Fusion with a light palette derived from the seed colour, Roboto, the
 // Material Design icon font, and the fixed colours of notices. apply() runs once at start-up
@@ -35,6 +36,11 @@ public:
     static QPalette palette();
     // Roboto at a size relative to body text (1.0 = 14 px) and a weight.
     static QFont font(qreal scale = 1.0, QFont::Weight weight = QFont::Normal);
+
+    // Sets a label's text in italics where the italic face has every letter of it, upright
+    // otherwise: no font here has Arabic italics, and the fallback would draw empty boxes
+    // (upright text falls back to a face that has the letters).
+    static void setItalicText(QLabel *label, const QString &text);
 
     // Gives a push button one of the Material button looks (filled = the accent blue).
     static void styleButton(QAbstractButton *button, ButtonRole role);

@@ -314,6 +314,10 @@ void LoginTab::onDigitsChanged(const QString &text)
 
 void LoginTab::updateButton()
 {
+    // A disabled button would hand the focus on to whatever follows it on the page (the
+    // footer's first link, where Space opens the imprint): it goes back to the digits first.
+    if (m_loading && m_button->hasFocus())
+        m_digits->setFocus(Qt::OtherFocusReason);
     m_button->setEnabled(!m_loading);
     m_spinner->setVisible(m_loading);
     if (m_loading) {

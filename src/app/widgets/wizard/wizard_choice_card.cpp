@@ -1,5 +1,6 @@
 #include "widgets/wizard/wizard_choice_card.h"
 
+#include "widgets/kit/accessible_control.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/pill.h"
 #include "widgets/kit/theme.h"
@@ -37,6 +38,7 @@ WizardChoiceCard::WizardChoiceCard(QWidget *parent)
     : QAbstractButton(parent)
 {
     setCheckable(true);
+    AccessibleControl::mark(this, AccessibleControl::Kind::RadioButton);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

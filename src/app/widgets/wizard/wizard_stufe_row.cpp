@@ -55,7 +55,10 @@ QLabel *stufeRowIcon(const QString &name, const QColor &color, int size, const Q
 QLabel *stufeRowText(const QString &text, const QFont &font, const QColor &color)
 {
     QLabel *label = PlainText::cardLabel(font, color);
-    label->setText(text);
+    if (font.italic())
+        Theme::setItalicText(label, text);
+    else
+        label->setText(text);
     return label;
 }
 
