@@ -10,6 +10,7 @@ namespace {
 
 constexpr QRgb anonBubbleStaffText = 0xFF0D47A1;
 constexpr QRgb anonBubbleVisitor = 0xFF1E88E5;
+constexpr int anonBubblePaddingX = 14;
 
 } // namespace
 
@@ -40,8 +41,9 @@ AnonymousChatBubble::AnonymousChatBubble(const ChatMessage &message, QWidget *pa
     const QColor background = m_admin ? QColor(Qt::white) : QColor(anonBubbleVisitor);
     const QColor foreground = m_admin ? QColor(anonBubbleStaffText) : QColor(Qt::white);
     m_text->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px;"
-                                         " padding: 10px 14px; }")
-                              .arg(background.name(), foreground.name()));
+                                         " padding: 10px %3px; }")
+                              .arg(background.name(), foreground.name())
+                              .arg(anonBubblePaddingX));
     column->addWidget(m_text, 0, side);
     m_time = new QLabel(formatTime(message.createdAt));
     m_time->setTextFormat(Qt::PlainText);
@@ -59,7 +61,13 @@ AnonymousChatBubble::AnonymousChatBubble(const ChatMessage &message, QWidget *pa
 
 void AnonymousChatBubble::setMaximumBubbleWidth(int width)
 {
-    m_text->setMaximumWidth(qMax(80, width));
+    // As wide as the text needs, up to the share of the page a bubble may take: a wrapped label
+    // left to itself prefers a narrow column and breaks short messages early.
+    const int most = qMax(80, width);
+    const int padding = 2 * anonBubblePaddingX + 2;
+    const QRect needed = m_text->fontMetrics().boundingRect(QRect(0, 0, most - padding, 1 << 20),
+                                                            Qt::TextWordWrap, m_text->text());
+    m_text->setFixedWidth(qMin(most, needed.width() + padding));
 }
 
 QString AnonymousChatBubble::text() const

@@ -1,6 +1,7 @@
 #include "widgets/chat/chat_bubble_delegate.h"
 
 #include "services/chat/message_emotion.h"
+#include "utils/bidi_text.h"
 #include "utils/clock.h"
 #include "widgets/chat/add_reaction_button.h"
 #include "widgets/chat/chat_entries.h"
@@ -531,8 +532,12 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
             painter->setPen(ink);
             const QString name =
                 ChatEntries::text(attachment, "filename").value_or(QStringLiteral("Datei"));
+            // Names, sizes and times without right-to-left letters keep their own order in a
+            // right-to-left page ("1.5 MB", not "MB 1.5").
+            const int nameDirection =
+                BidiText::hasRightToLeft(name) ? 0 : int(Qt::TextForceLeftToRight);
             painter->drawText(
-                nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                nameRect, Qt::AlignLeft | Qt::AlignVCenter | nameDirection,
                 QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, nameRect.width()));
             const auto sizeIt = attachment.find("size");
             const std::optional<qint64> size =
@@ -542,7 +547,7 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
             faint.setAlpha(180);
             painter->setPen(faint);
             painter->drawText(QRect(rect.left() + 40, rect.top() + 21, rect.width() - 48, 16),
-                              Qt::AlignLeft | Qt::AlignVCenter,
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
                               LiveChatFormat::formatFileSize(size));
         }
     }
@@ -552,7 +557,7 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font, const
     painter->setFont(timeFont);
     painter->setPen(faintText);
     painter->drawText(
-        g.time, Qt::AlignLeft | Qt::AlignVCenter,
+        g.time, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
         ChatEntries::formatTime(ChatEntries::text(entry, "created_at"), Clock::today()));
     if (!g.tick.isNull()) {
         const ChatEntries::Tick tick = ChatEntries::tick(entry);

@@ -355,13 +355,20 @@ void LiveChatDialog::buildUi()
     stripLayout->setContentsMargins(10, 3, 10, 3);
     stripLayout->setSpacing(6);
     m_networkIcon = new QLabel(m_networkStrip);
-    m_networkLabel = new QLabel(m_networkStrip);
+    // "WiFi 42ms" reads as one left-to-right run, in a right-to-left page too.
+    auto *reading = new QWidget(m_networkStrip);
+    reading->setLayoutDirection(Qt::LeftToRight);
+    auto *readingRow = new QHBoxLayout(reading);
+    readingRow->setContentsMargins(0, 0, 0, 0);
+    readingRow->setSpacing(6);
+    m_networkLabel = new QLabel(reading);
     m_networkLabel->setTextFormat(Qt::PlainText);
-    m_latencyLabel = new QLabel(m_networkStrip);
+    m_latencyLabel = new QLabel(reading);
     m_qualityLabel = new QLabel(m_networkStrip);
+    readingRow->addWidget(m_networkLabel);
+    readingRow->addWidget(m_latencyLabel);
     stripLayout->addWidget(m_networkIcon);
-    stripLayout->addWidget(m_networkLabel);
-    stripLayout->addWidget(m_latencyLabel);
+    stripLayout->addWidget(reading);
     stripLayout->addStretch();
     stripLayout->addWidget(m_qualityLabel);
     root->addWidget(m_networkStrip);

@@ -86,6 +86,8 @@ public:
             panel->click();
     }
 
+    AccessibleControl::Kind kind() const { return m_kind; }
+
 private:
     bool canClick() const
     {
@@ -122,6 +124,13 @@ void accessibleControlMark(QWidget *control, AccessibleControl::Kind kind)
     }();
     (void)installed;
     control->setProperty(kKindProperty, int(kind));
+    // Qt keeps the reading it made of a control, and makes one at the control's first
+    // accessibility event (a name or text set before the mark): that one gives way.
+    if (QAccessibleInterface *earlier = QAccessible::queryAccessibleInterface(control)) {
+        const auto *own = dynamic_cast<ControlAccessible *>(earlier);
+        if (!own || own->kind() != kind)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(earlier));
+    }
 }
 
 } // namespace

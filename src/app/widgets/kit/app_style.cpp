@@ -1,5 +1,6 @@
 #include "widgets/kit/app_style.h"
 
+#include "utils/bidi_text.h"
 #include "widgets/kit/theme.h"
 
 #include <QCache>
@@ -289,11 +290,15 @@ void AppStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
     // A label maps its alignment by its text's own direction; it is mapped again here by the
     // label's, so leading means right in a right-to-left page whatever the text opens with.
     const auto *label = painter ? dynamic_cast<const QLabel *>(painter->device()) : nullptr;
-    if (label && label->layoutDirection() == Qt::RightToLeft
-        && !(label->alignment() & Qt::AlignAbsolute)) {
-        const int horizontal =
-            QStyle::visualAlignment(Qt::RightToLeft, label->alignment()) & Qt::AlignHorizontal_Mask;
-        flags = (flags & ~int(Qt::AlignHorizontal_Mask)) | horizontal;
+    if (label && label->layoutDirection() == Qt::RightToLeft) {
+        if (!(label->alignment() & Qt::AlignAbsolute)) {
+            const int horizontal = QStyle::visualAlignment(Qt::RightToLeft, label->alignment())
+                                   & Qt::AlignHorizontal_Mask;
+            flags = (flags & ~int(Qt::AlignHorizontal_Mask)) | horizontal;
+        }
+        // A size, a time or a number without right-to-left letters keeps its own order.
+        if (!BidiText::hasRightToLeft(text))
+            flags |= Qt::TextForceLeftToRight;
     }
     QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }

@@ -27,7 +27,8 @@ public:
                            const QWidget *widget) const override;
     // Plain labels align by the reading direction of the page, not by the first letter of
     // their text: in Arabic a label that opens with a German word stands on the right like the
-    // lines around it.
+    // lines around it. A label without right-to-left letters keeps its left-to-right order
+    // there (BidiText).
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
                       bool enabled, const QString &text,
                       QPalette::ColorRole textRole = QPalette::NoRole) const override;
