@@ -1,6 +1,7 @@
 #include "app/mitglied_application.h"
 #include "services/core/platform_identity.h"
 #include "utils/log_categories.h"
+#include "widgets/kit/accessible_control.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -39,6 +40,7 @@ MitgliedApplication::MitgliedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     QAccessible::installFactory(&mitgliedApplicationAccessible);
+    AccessibleControl::install();
 }
 
 void MitgliedApplication::setErrorHandler(ErrorHandler handler)

@@ -5,6 +5,8 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/assistant/tovik_emergency_sheet.h"
+#include "widgets/dashboard/email_change_dialog.h"
+#include "widgets/dashboard/personal_data_dialog.h"
 #include "widgets/kit/accessible_control.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/plain_text.h"
@@ -13,7 +15,9 @@
 #include "widgets/signin/approval_waiting_dialog.h"
 #include "widgets/tickets/ticket_filter_chip.h"
 #include "widgets/verification/verification_choice_box.h"
+#include "widgets/verification/verification_stufe5_form.h"
 #include "widgets/wizard/wizard_choice_card.h"
+#include "widgets/wizard/wizard_text_field.h"
 
 #include <QAccessible>
 #include <QButtonGroup>
@@ -226,4 +230,66 @@ TEST(Accessibility, TheApplicationIsAnnouncedByTheAppTitle)
     EXPECT_EQ(app->text(QAccessible::Name), QStringLiteral("KALVORO e.V - Mitgliederportal"));
     // Desktop notices keep naming the program.
     EXPECT_EQ(QCoreApplication::applicationName(), fileName);
+}
+
+namespace {
+
+// The buttons of a widget tree that a screen reader finds without a name.
+QStringList unnamedButtons(QWidget *root)
+{
+    QStringList unnamed;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : widgets) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        if (!face || face->state().invisible)
+            continue;
+        const QAccessible::Role role = face->role();
+        const bool button = role == QAccessible::Button || role == QAccessible::CheckBox
+                            || role == QAccessible::RadioButton || role == QAccessible::PageTab;
+        if (button && face->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                           + widget->parentWidget()->metaObject()->className());
+    }
+    return unnamed;
+}
+
+} // namespace
+
+// The small buttons inside text fields (show the password, pick a date, a field's own icon)
+// are named for screen readers like every other button.
+TEST(Accessibility, ButtonsInsideFieldsHaveNames)
+{
+    ScopedCatalogue catalogue;
+    const struct
+    {
+        const char *what;
+        std::function<QWidget *()> make;
+    } cases[] = {
+        {"e-mail change", [] { return new EmailChangeDialog(QStringLiteral("a@example.org")); }},
+        {"date field",
+         [] {
+             auto *host = new QWidget();
+             auto *form = new VerificationStufe5Form(host);
+             form->setEditable(true);
+             form->setOption(QStringLiteral("anderes_datum"));
+             form->retranslate();
+             return host;
+         }},
+        {"wizard text field",
+         [] {
+             auto *field = new WizardTextField();
+             field->setLabel(QStringLiteral("Vorname"));
+             field->setIconName(QStringLiteral("person"));
+             return field;
+         }},
+        {"personal data",
+         [] { return new PersonalDataDialog(QStringLiteral("Erika"), QStringLiteral("M12345")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QWidget> root(c.make());
+        root->show();
+        EXPECT_EQ(unnamedButtons(root.get()), QStringList());
+    }
 }

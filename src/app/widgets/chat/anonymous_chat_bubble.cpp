@@ -62,12 +62,20 @@ AnonymousChatBubble::AnonymousChatBubble(const ChatMessage &message, QWidget *pa
 void AnonymousChatBubble::setMaximumBubbleWidth(int width)
 {
     // As wide as the text needs, up to the share of the page a bubble may take: a wrapped label
-    // left to itself prefers a narrow column and breaks short messages early.
+    // left to itself prefers a narrow column and breaks short messages early. The narrowest
+    // width that keeps the text on as few lines as the full share does.
     const int most = qMax(80, width);
-    const int padding = 2 * anonBubblePaddingX + 2;
-    const QRect needed = m_text->fontMetrics().boundingRect(QRect(0, 0, most - padding, 1 << 20),
-                                                            Qt::TextWordWrap, m_text->text());
-    m_text->setFixedWidth(qMin(most, needed.width() + padding));
+    const int lines = m_text->heightForWidth(most);
+    int tooNarrow = 2 * anonBubblePaddingX;
+    int fits = most;
+    while (fits - tooNarrow > 1) {
+        const int middle = (tooNarrow + fits) / 2;
+        if (m_text->heightForWidth(middle) <= lines)
+            fits = middle;
+        else
+            tooNarrow = middle;
+    }
+    m_text->setFixedWidth(fits);
 }
 
 QString AnonymousChatBubble::text() const

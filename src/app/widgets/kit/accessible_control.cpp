@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLineEdit>
 #include <QVariant>
 
 namespace {
@@ -52,10 +53,14 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         QString text = QAccessibleWidget::text(kind);
-        if (kind == QAccessible::Name && text.isEmpty()) {
-            if (const auto *button = qobject_cast<const QAbstractButton *>(widget()))
-                text = button->text().remove(QLatin1Char('&'));
-        }
+        if (kind != QAccessible::Name || !text.isEmpty())
+            return text;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget()))
+            text = button->text().remove(QLatin1Char('&'));
+        // The icon of a text field (its picker, its decoration) is named after the field.
+        if (const auto *field = qobject_cast<const QLineEdit *>(widget()->parentWidget());
+            field && text.isEmpty())
+            text = field->accessibleName();
         return text;
     }
 
@@ -107,22 +112,22 @@ private:
     AccessibleControl::Kind m_kind;
 };
 
-QAccessibleInterface *accessibleControlFactory(const QString &, QObject *object)
+QAccessibleInterface *accessibleControlFactory(const QString &className, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
     const QVariant kind = widget ? widget->property(kKindProperty) : QVariant();
-    if (!kind.isValid())
-        return nullptr;
-    return new ControlAccessible(widget, AccessibleControl::Kind(kind.toInt()));
+    if (kind.isValid())
+        return new ControlAccessible(widget, AccessibleControl::Kind(kind.toInt()));
+    // The buttons Qt puts inside a text field for its actions carry no name of their own.
+    if (widget && className == QLatin1String("QLineEditIconButton")
+        && qobject_cast<QLineEdit *>(widget->parentWidget()))
+        return new ControlAccessible(widget, AccessibleControl::Kind::Button);
+    return nullptr;
 }
 
 void accessibleControlMark(QWidget *control, AccessibleControl::Kind kind)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&accessibleControlFactory);
-        return true;
-    }();
-    (void)installed;
+    AccessibleControl::install();
     control->setProperty(kKindProperty, int(kind));
     // Qt keeps the reading it made of a control, and makes one at the control's first
     // accessibility event (a name or text set before the mark): that one gives way.
@@ -134,6 +139,15 @@ void accessibleControlMark(QWidget *control, AccessibleControl::Kind kind)
 }
 
 } // namespace
+
+void AccessibleControl::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&accessibleControlFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 void AccessibleControl::mark(QAbstractButton *button, Kind kind)
 {

@@ -14,6 +14,11 @@ class AccessibleControl
 public:
     enum class Kind { Button, RadioButton, PageTab };
 
+    // Makes the readings known to Qt (the application object does it at start; marking a control
+    // does it too). The buttons Qt puts inside text fields are named after their action or,
+    // without one, after the field.
+    static void install();
+
     static void mark(QAbstractButton *button, Kind kind);
     // A panel is chosen when its page says so (setChosen); its action is its click.
     static void mark(RoundedPanel *panel, Kind kind);
