@@ -201,6 +201,8 @@ bool contrastCovered(QWidget *window, const ContrastText &text, const QPoint &po
     return true;
 }
 
+// The painting widget and the nearest widgets of the app's own classes around it, so a line of
+// the report leads to its source ("QLabel in WizardTextField in WizardStufe1aScreen").
 QString contrastWidgetName(const ContrastText &text)
 {
     QWidget *widget = text.widget;
@@ -209,6 +211,14 @@ QString contrastWidgetName(const ContrastText &text)
     QString name = QString::fromLatin1(widget->metaObject()->className());
     if (!widget->objectName().isEmpty())
         name += QLatin1Char('#') + widget->objectName();
+    int owners = 0;
+    for (QWidget *up = widget->parentWidget(); up && owners < 2; up = up->parentWidget()) {
+        const QString type = QString::fromLatin1(up->metaObject()->className());
+        if (type.startsWith(QLatin1Char('Q')))
+            continue;
+        name += QStringLiteral(" in ") + type;
+        ++owners;
+    }
     return name;
 }
 
@@ -235,7 +245,12 @@ std::vector<GalleryContrast::Finding> GalleryContrast::check(QWidget *window, co
     std::vector<Finding> findings;
     QSet<QString> seen;
     for (const ContrastText &text : texts) {
-        const QRect area = text.rect.toAlignedRect() & withText.rect();
+        QRect area = text.rect.toAlignedRect() & withText.rect();
+        // Only what the painting widget shows: its parents (a scroll area's viewport) clip it,
+        // and pixels beyond belong to other texts.
+        for (QWidget *widget = text.widget; widget && widget != window;
+             widget = widget->parentWidget())
+            area &= QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
         if (area.isEmpty())
             continue;
         // The text's pixels: where it changed what lies under it.

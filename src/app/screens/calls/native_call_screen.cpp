@@ -115,13 +115,13 @@ NativeCallScreen::Quality NativeCallScreen::quality(const AppLocalizations *text
         return {QStringLiteral("signal_cellular_alt"), QColor(liveBlue),
                 text(&AppLocalizations::connectionGood)};
     if (*word == QLatin1String("excellent"))
-        return {QStringLiteral("signal_cellular_4_bar"), QColor(acceptGreen),
+        return {QStringLiteral("signal_cellular_4_bar"), QColor(0xFF2E7D32),
                 text(&AppLocalizations::connectionExcellent)};
     if (*word == QLatin1String("poor"))
         return {QStringLiteral("signal_cellular_null"), QColor(0xFFFB8C00),
                 text(&AppLocalizations::connectionWeak)};
     if (*word == QLatin1String("disconnected"))
-        return {QStringLiteral("signal_cellular_off"), QColor(hangUpRed),
+        return {QStringLiteral("signal_cellular_off"), QColor(0xFFC62828),
                 text(&AppLocalizations::connectionLost)};
     return {QStringLiteral("signal_cellular_alt"), QColor(0xFF757575),
             text(&AppLocalizations::unknownValue)};

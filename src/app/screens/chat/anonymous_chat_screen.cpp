@@ -217,7 +217,7 @@ QWidget *AnonymousChatScreen::buildChatView()
     m_tovikWelcome = anonWrappedLabel();
     auto *tovikSignature = new QLabel(QStringLiteral("— Tovik"));
     tovikSignature->setFont(anonItalic(0.8));
-    tovikSignature->setStyleSheet(QStringLiteral("color: #78909C;"));
+    tovikSignature->setStyleSheet(QStringLiteral("color: #546E7A;"));
     tovikText->addWidget(m_tovikGreeting);
     tovikText->addWidget(m_tovikWelcome);
     tovikText->addWidget(tovikSignature);
@@ -245,7 +245,7 @@ QWidget *AnonymousChatScreen::buildChatView()
     m_boardBody = anonWrappedLabel();
     m_boardSignature = new QLabel();
     m_boardSignature->setFont(anonItalic(0.8));
-    m_boardSignature->setStyleSheet(QStringLiteral("color: #78909C;"));
+    m_boardSignature->setStyleSheet(QStringLiteral("color: #546E7A;"));
     boardText->addWidget(m_boardTitle);
     boardText->addWidget(m_boardBody);
     boardText->addWidget(m_boardSignature);

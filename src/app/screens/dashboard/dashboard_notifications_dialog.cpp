@@ -32,7 +32,7 @@ DashboardNotificationsDialog::DashboardNotificationsDialog(bool showFeeDue, QWid
     column->addLayout(header);
 
     column->addWidget(entry(QStringLiteral("info"), m_welcomeTitle, m_welcomeText, m_welcomeWhen));
-    m_welcomeWhen->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_welcomeWhen->setStyleSheet(QStringLiteral("color: #616161;"));
     m_welcomeWhen->setFont(Theme::font(0.8, QFont::Normal));
     if (m_showFeeDue) {
         auto *divider = new QFrame(this);

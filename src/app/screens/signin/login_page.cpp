@@ -74,11 +74,11 @@ QPushButton *loginFooterLink(QWidget *parent)
     auto *link = new QPushButton(parent);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; padding: 2px 4px; color: rgba(255,255,255,0.85); "
-        "background: transparent; }"
-        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,0.12); "
-        "border-radius: 4px; }"));
+    link->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: white; "
+                       "background: transparent; }"
+                       "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,0.12); "
+                       "border-radius: 4px; }"));
     return link;
 }
 
@@ -86,7 +86,7 @@ QLabel *loginFooterLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7);"));
+    label->setStyleSheet(QStringLiteral("color: white;"));
     return label;
 }
 

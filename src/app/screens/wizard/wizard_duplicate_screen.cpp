@@ -90,7 +90,7 @@ WizardDuplicateScreen::WizardDuplicateScreen(WizardDuplicateAction action,
     m_body->setWordWrap(true);
     m_body->setMargin(16);
     m_body->setStyleSheet(QStringLiteral(
-        "QLabel { background: rgba(255, 255, 255, 38); border-radius: 14px; color: white; }"));
+        "QLabel { background: rgba(0, 0, 0, 46); border-radius: 14px; color: white; }"));
     m_body->setFont(Theme::font(15.0 / 14.0));
     m_body->setPalette(white);
     column->addWidget(m_body);

@@ -48,7 +48,7 @@ AnonymousChatBubble::AnonymousChatBubble(const ChatMessage &message, QWidget *pa
     m_time = new QLabel(formatTime(message.createdAt));
     m_time->setTextFormat(Qt::PlainText);
     m_time->setFont(Theme::font(0.75));
-    m_time->setStyleSheet(QStringLiteral("color: #78909C;"));
+    m_time->setStyleSheet(QStringLiteral("color: #546E7A;"));
     column->addWidget(m_time, 0, side);
     if (m_admin) {
         row->addLayout(column);

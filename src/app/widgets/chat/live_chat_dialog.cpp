@@ -271,7 +271,7 @@ void LiveChatDialog::buildUi()
     m_emptyTitle->setFont(emptyFont);
     m_emptyTitle->setStyleSheet(QStringLiteral("color: #616161;"));
     m_emptyText = new QLabel(m_emptyView);
-    m_emptyText->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_emptyText->setStyleSheet(QStringLiteral("color: #666666;"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
@@ -309,10 +309,10 @@ void LiveChatDialog::buildUi()
     auto *typingLayout = new QHBoxLayout(m_typingRow);
     typingLayout->setContentsMargins(8, 0, 8, 0);
     auto *dots = new QLabel(QStringLiteral("\u2022\u2022\u2022"), m_typingRow);
-    dots->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    dots->setStyleSheet(QStringLiteral("color: #666666;"));
     m_typingLabel = new QLabel(m_typingRow);
     m_typingLabel->setTextFormat(Qt::PlainText);
-    m_typingLabel->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_typingLabel->setStyleSheet(QStringLiteral("color: #666666;"));
     typingLayout->addWidget(dots);
     typingLayout->addWidget(m_typingLabel, 1);
     root->addWidget(m_typingRow);
@@ -454,10 +454,10 @@ void LiveChatDialog::updateHeader()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (m_supportOnline) {
         m_subtitle->setText(texts ? texts->online() : QStringLiteral("Online"));
-        m_subtitle->setStyleSheet(QStringLiteral("color: #43A047;"));
+        m_subtitle->setStyleSheet(QStringLiteral("color: #1B5E20;"));
     } else {
         m_subtitle->setText(LiveChatFormat::formatLastSeen(texts, m_secondsSinceActivity));
-        m_subtitle->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+        m_subtitle->setStyleSheet(QStringLiteral("color: #666666;"));
     }
     // The call buttons only while no call runs.
     const bool idle = shownCallState() == CallState::idle;

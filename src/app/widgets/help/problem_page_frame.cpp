@@ -40,7 +40,7 @@ ProblemPageFrame::ProblemPageFrame(const QString &introIcon, int spacing, QStrin
     column->addLayout(m_content);
     m_alternative = new QLabel();
     m_alternative->setWordWrap(true);
-    m_alternative->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220);"));
+    m_alternative->setStyleSheet(QStringLiteral("color: white;"));
     column->addWidget(m_alternative);
     m_call = new ProblemCallCard();
     m_call->setNumber(AppSettings::instance().phoneNumberDisplay());

@@ -124,6 +124,14 @@ void Theme::setItalicText(QLabel *label, const QString &text)
     label->setText(text);
 }
 
+void Theme::setOnBrandChip(QLabel *label, const QColor &text)
+{
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: rgba(0, 0, 0, 72); border-radius: 6px;"
+                       " padding: 2px 6px; }")
+            .arg(text.name()));
+}
+
 void Theme::styleButton(QAbstractButton *button, ButtonRole role)
 {
     // AppStyle draws the look; the property tells it which one.

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr QRgb kAcceptGreen = 0xFF4CAF50;
-constexpr QRgb kAcceptGrey = 0xFF9E9E9E;
+constexpr QRgb kAcceptGrey = 0xFF616161;
 const char *const kDocumentIcons[] = {"lock", "description", "gavel"};
 const char16_t *const kDocumentNumbers[] = {u"⑧", u"⑨", u"⑩"};
 

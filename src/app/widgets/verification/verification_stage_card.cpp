@@ -18,7 +18,7 @@ namespace {
 constexpr QRgb kStageGreen = 0xFF4CAF50;
 constexpr QRgb kStageBlue = 0xFF2196F3;
 constexpr QRgb kStageRed = 0xFFF44336;
-constexpr QRgb kStageGrey = 0xFF9E9E9E;
+constexpr QRgb kStageGrey = 0xFF616161;
 constexpr QRgb kStageOrange = 0xFFFF9800;
 constexpr QRgb kStageAmber = 0xFFFFA000;
 constexpr QRgb kStageGreyedFill = 0xFFF5F5F5;
