@@ -96,10 +96,11 @@ void VerificationAcceptanceSection::setAcceptances(const DocumentAcceptances &ac
         parts.mark->setPixmap(MaterialIcons::pixmap(
             accepted ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
             QColor::fromRgb(color), 24, devicePixelRatioF()));
-        acceptanceTextColor(parts.line, color);
+        // Texts in a deeper shade of the mark's colour, readable on white and on the tint.
+        acceptanceTextColor(parts.line, QColor::fromRgb(color).darker(150).rgb());
         QColor tint = QColor::fromRgb(color);
         tint.setAlphaF(0.15f);
-        parts.pill->setColors(tint, QColor::fromRgb(color));
+        parts.pill->setColors(tint, QColor::fromRgb(color).darker(150));
     }
     retranslate();
 }
