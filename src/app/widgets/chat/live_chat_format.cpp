@@ -89,7 +89,7 @@ LiveChatFormat::NetworkLook LiveChatFormat::networkLook(const QString &connectio
         look.color = QColor(0x9A, 0x3D, 0x00);
     } else if (quality == QLatin1String("poor")) {
         look.symbol = QStringLiteral("\u274C");
-        look.color = QColor(0xB7, 0x1C, 0x1C);
+        look.color = QColor(0xA3, 0x15, 0x15);
     } else {
         look.symbol = QStringLiteral("\u274C");
         look.color = QColor(0x55, 0x55, 0x55);
