@@ -1,15 +1,18 @@
 // gallery: renders the app's pages and dialogs to PNG files.
 //
 //   gallery [--lang CODE] [--width PX] [--height PX] [--out DIR] [--only NAME[,NAME...]]
-//           [--time yyyy-MM-ddTHH:mm] [--list]
+//           [--time yyyy-MM-ddTHH:mm] [--contrast] [--list]
 //
 // Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise. Files are named
 // NAME_LANG_WIDTH.png. Animations jump to their end and the clock is pinned (default
 // 2026-06-15 10:00, after the association's founding), so the pictures are the same on every
 // run. Nothing reaches the network: the backend and the release host are a refused port on
 // 127.0.0.1, so an entry that fails a request shows a real refused connection. (The web view's
-// entry draws a stand-in page and loads nothing.)
+// entry draws a stand-in page and loads nothing.) With --contrast every text of every picture
+// is measured against what lies under it (GalleryContrast): texts under the wanted contrast are
+// listed, and a text drawn on its own colour fails the run.
 #include "app/app_wiring.h"
+#include "gallery_contrast.h"
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 #include "l10n/localization_scope.h"
@@ -43,12 +46,14 @@ struct GalleryOptions
     QStringList only;
     QDateTime time = QDateTime(QDate(2026, 6, 15), QTime(10, 0));
     bool list = false;
+    bool contrast = false;
 };
 
 void galleryUsage()
 {
     std::fputs("usage: gallery [--lang CODE] [--width PX] [--height PX] [--out DIR]\n"
-               "               [--only NAME[,NAME...]] [--time yyyy-MM-ddTHH:mm] [--list]\n",
+               "               [--only NAME[,NAME...]] [--time yyyy-MM-ddTHH:mm] [--contrast]\n"
+               "               [--list]\n",
                stderr);
 }
 
@@ -69,6 +74,8 @@ bool galleryParse(const QStringList &args, GalleryOptions &options)
             options.outDir = value();
         } else if (arg == QLatin1String("--only")) {
             options.only += value().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else if (arg == QLatin1String("--contrast")) {
+            options.contrast = true;
         } else if (arg == QLatin1String("--time")) {
             options.time = QDateTime::fromString(value(), Qt::ISODate);
         } else {
@@ -105,6 +112,23 @@ void gallerySpin(std::chrono::milliseconds duration)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     } while (timer.elapsed() < duration.count());
+}
+
+// Prints the entry's texts under the wanted contrast; false when one is drawn on its own colour.
+bool galleryContrastHolds(QWidget *window, const QPixmap &shot, const QString &entry,
+                          const GalleryOptions &options)
+{
+    bool holds = true;
+    for (const GalleryContrast::Finding &finding : GalleryContrast::check(window, shot.toImage())) {
+        holds = holds && !finding.failed();
+        std::printf(
+            "contrast %s %s_%s: %.2f:1 (wants %.1f) %s on %s \"%s\" in %s\n",
+            finding.failed() ? "FAILED" : "low", entry.toUtf8().constData(),
+            options.language.toUtf8().constData(), finding.ratio, finding.wanted,
+            finding.ink.name().toUtf8().constData(), finding.ground.name().toUtf8().constData(),
+            finding.text.left(60).toUtf8().constData(), finding.widget.toUtf8().constData());
+    }
+    return holds;
 }
 
 } // namespace
@@ -163,7 +187,10 @@ int main(int argc, char **argv)
                                      .filePath(QStringLiteral("%1_%2_%3.png")
                                                    .arg(entry.name, options.language)
                                                    .arg(options.width));
-            if (!window->grab().save(file)) {
+            const QPixmap shot = window->grab();
+            if (options.contrast && !galleryContrastHolds(window, shot, entry.name, options))
+                ++failures;
+            if (!shot.save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", file.toUtf8().constData());
                 ++failures;
             } else {

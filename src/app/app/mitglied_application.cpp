@@ -1,10 +1,34 @@
 #include "app/mitglied_application.h"
+#include "services/core/platform_identity.h"
 #include "utils/log_categories.h"
+#include "widgets/kit/accessible_control.h"
 
+#include <QAccessible>
+#include <QAccessibleObject>
 #include <QEvent>
 #include <QMetaObject>
 
 namespace {
+
+// Screen readers announce the application by its name; Qt gives them the program's file name,
+// which the desktop notices keep using. They hear the app's title instead.
+class MitgliedAccessibleApplication : public QAccessibleApplication
+{
+public:
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return QString::fromUtf8(PlatformIdentity::appTitle);
+        return QAccessibleApplication::text(kind);
+    }
+};
+
+QAccessibleInterface *mitgliedApplicationAccessible(const QString &, QObject *object)
+{
+    if (object && object == QCoreApplication::instance())
+        return new MitgliedAccessibleApplication();
+    return nullptr;
+}
 MitgliedApplication::ErrorHandler &errorHandler()
 {
     static MitgliedApplication::ErrorHandler handler;
@@ -14,7 +38,10 @@ MitgliedApplication::ErrorHandler &errorHandler()
 
 MitgliedApplication::MitgliedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
-{}
+{
+    QAccessible::installFactory(&mitgliedApplicationAccessible);
+    AccessibleControl::install();
+}
 
 void MitgliedApplication::setErrorHandler(ErrorHandler handler)
 {

@@ -177,12 +177,12 @@ TEST_F(NativeCallScreenTest, TheQualityPillFollowsTheWord)
         QRgb color;
     };
     const Row rows[] = {
-        {std::nullopt, "Gut", 0xFF1E88E5},
-        {QStringLiteral("good"), "Gut", 0xFF1E88E5},
-        {QStringLiteral("excellent"), "Ausgezeichnet", 0xFF43A047},
-        {QStringLiteral("poor"), "Schwach", 0xFFFB8C00},
-        {QStringLiteral("disconnected"), "Getrennt", 0xFFE53935},
-        {QStringLiteral("fine"), "Unbekannt", 0xFF757575},
+        {std::nullopt, "Gut", 0xFF1565C0},
+        {QStringLiteral("good"), "Gut", 0xFF1565C0},
+        {QStringLiteral("excellent"), "Ausgezeichnet", 0xFF2E7D32},
+        {QStringLiteral("poor"), "Schwach", 0xFFB34700},
+        {QStringLiteral("disconnected"), "Getrennt", 0xFFC62828},
+        {QStringLiteral("fine"), "Unbekannt", 0xFF616161},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.word.value_or(QStringLiteral("(none)")).toStdString());

@@ -20,6 +20,7 @@
 #include "support/dashboard_routes.h"
 #include "support/fake_app_version.h"
 #include "support/fake_desktop_notifications.h"
+#include "support/keyboard_walk.h"
 #include "support/manual_timers.h"
 #include "support/member_session_fixture.h"
 #include "support/navigator_window.h"
@@ -31,9 +32,13 @@
 #include "widgets/dashboard/trial_warning_banner.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/snackbar.h"
+#include "widgets/kit/theme.h"
 #include "widgets/tickets/tickets_section.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <QCoreApplication>
@@ -387,4 +392,30 @@ TEST(MitgliedDashboardGreetingTest, TheGreetingFollowsTheLocalHour)
                  {21, "Guten Abend"}, {22, "Gute Nacht"},  {0, "Gute Nacht"}};
     for (const auto &c : cases)
         EXPECT_EQ(MitgliedDashboard::greetingFor(catalogue.texts(), c.hour), c.greeting) << c.hour;
+}
+
+// Every control of the dashboard shows where the keyboard is (the app bar's icons on its blue
+// as well), and Tab and Space alone open a section.
+TEST_F(MitgliedDashboardTest, TabAndSpaceAloneOpenASectionAndEveryControlShowsItsFocus)
+{
+    Theme::apply();
+    open();
+    ASSERT_TRUE(KeyboardWalk::activate(window.get()));
+    spinFor(20ms);
+    const QList<QWidget *> chain = KeyboardWalk::tabChain(window.get());
+    ASSERT_GE(chain.size(), 8) << "the app bar's seven icons and the overview's button";
+    for (QWidget *control : chain) {
+        SCOPED_TRACE(control->metaObject()->className()
+                     + (" " + control->accessibleName()).toStdString());
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea *>(control), nullptr);
+        EXPECT_GE(KeyboardWalk::markPixels(window.get(), control),
+                  KeyboardWalk::perimeter(control));
+    }
+
+    QToolButton *calendar = dashboard->appBar()->button(MitgliedAppBar::Action::Calendar);
+    for (int press = 0; press < 40 && QApplication::focusWidget() != calendar; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), calendar);
+    QTest::keyClick(calendar, Qt::Key_Space);
+    EXPECT_EQ(dashboard->selectedSection(), MitgliedDashboard::Appointments);
 }

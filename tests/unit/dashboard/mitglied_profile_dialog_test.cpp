@@ -9,6 +9,7 @@
 #include "widgets/records/mitgliedschaft_tab.h"
 #include "widgets/verification/verifizierung_tab.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -241,4 +242,21 @@ TEST_F(MitgliedProfileDialogTest, EndingASessionAsksFirstThenReloadsWithoutASpin
     topDialog<DeviceLogoutConfirmDialog>()->confirmButton()->click();
     EXPECT_TRUE(
         waitUntil([this] { return snackbar()->text() == l10n->error(l10n->unknownValue()); }));
+}
+
+// The tab row is heard as page tabs, the shown one selected, and a screen reader's action opens
+// a tab as a click does.
+TEST_F(MitgliedProfileDialogTest, TheTabRowIsHeardAsPageTabsThatOpenAsAClickDoes)
+{
+    open();
+    for (int tab :
+         {int(MitgliedProfileDialog::DevicesTab), int(MitgliedProfileDialog::AccountTab)}) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(dialog->tabButton(tab));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::PageTab);
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(dialog->currentTab(), tab);
+        EXPECT_TRUE(face->state().selected);
+    }
 }

@@ -336,3 +336,21 @@ TEST_F(ProblemHelpTest, ClosingThePageWhileSendingShowsNothing)
     EXPECT_EQ(navigator->top(), help);
     EXPECT_FALSE(navigator->snackbar()->isShowing());
 }
+
+// The white texts of both pages stand on the brand blue, not on the window's near-white.
+TEST_F(ProblemHelpTest, BothPagesShowTheirTextsOnTheBrandBlue)
+{
+    const auto blueUnderTheColumn = [this](QWidget *page) {
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        // The column's margin beside the cards, half way down the page.
+        const QPoint margin = page->mapTo(&window, QPoint(8, page->height() / 2));
+        const QColor ground = shot.pixelColor(margin);
+        EXPECT_GT(ground.blue(), ground.red() + 80) << ground.name().toStdString();
+        EXPECT_LT(ground.lightness(), 160) << ground.name().toStdString();
+    };
+    blueUnderTheColumn(help);
+    ProblemReportScreen *report = openReport();
+    ASSERT_NE(report, nullptr);
+    blueUnderTheColumn(report);
+}

@@ -20,6 +20,8 @@
 #include "widgets/kit/navigator.h"
 #include "widgets/onboarding/language_card.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPointer>
@@ -225,4 +227,20 @@ TEST_F(LanguageSelectionScreenTest, AChoiceLeadsToTheWelcomePageAndTheNextStartG
     EXPECT_TRUE(welcome->tovik()->askLabel()->text().startsWith(QStringLiteral("Cu ce")))
         << welcome->tovik()->askLabel()->text().toStdString();
     EXPECT_TRUE(backend.requestsTo("/api/auth/login_request.php").isEmpty());
+}
+
+// The page's scroll area takes no focus of its own: the first Tab lands on the first language.
+TEST_F(LanguageSelectionScreenTest, TheFirstTabLandsOnALanguageNotOnTheScrollArea)
+{
+    auto *screen = new LanguageSelectionScreen([] {}, false);
+    navigator->push(screen);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_NE(qobject_cast<LanguageCard *>(focused), nullptr) << focused->metaObject()->className();
+    for (QAbstractScrollArea *area : screen->findChildren<QAbstractScrollArea *>())
+        EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
 }

@@ -1,4 +1,6 @@
+#include "support/fake_gate.h"
 #include "support/fake_storage.h"
+#include "support/keyboard_walk.h"
 #include "support/manual_timers.h"
 #include "support/navigator_window.h"
 #include "support/scoped_catalogue.h"
@@ -14,9 +16,11 @@
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
+#include "widgets/kit/theme.h"
 #include "widgets/signin/approval_waiting_dialog.h"
 #include "widgets/signin/login_tab.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -41,6 +45,7 @@ protected:
         LoginApi &api = LoginApi::instance();
         api.requestLoginApproval = [this](QString number) -> QCoro::Task<Json> {
             requested.append(number);
+            co_await requestGate.pass();
             if (requestFailure)
                 std::rethrow_exception(requestFailure);
             // A copy: QCoro 0.8 moves from an lvalue that is co_returned.
@@ -121,6 +126,7 @@ protected:
     Navigator *navigator = nullptr;
     QPointer<LoginPage> page;
 
+    FakeGate requestGate;
     Json loginAnswer = Json{{"success", false}};
     std::exception_ptr requestFailure;
     QStringList requested;
@@ -462,4 +468,61 @@ TEST_F(LoginPageTest, ALanguageSwitchTranslatesTheOpenPageAndDialogInPlace)
     EXPECT_EQ(openDialog()->bodyLines().value(0), english.texts()->tovikApprovalGladToSeeYou());
     EXPECT_EQ(page->loginTab()->digitsField()->text(), QStringLiteral("12345"))
         << "typed input survives";
+}
+
+TEST_F(LoginPageTest, WhileItChecksTheFocusWaitsInTheDigitsNeverOnTheImprint)
+{
+    loginAnswer = Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
+    open();
+    ASSERT_TRUE(KeyboardWalk::activate(window.get()));
+    QLineEdit *digits = page->loginTab()->digitsField();
+    digits->setFocus(Qt::TabFocusReason);
+    // The fifth digit hands the focus on to the button, where Space signs in.
+    QTest::keyClicks(digits, QStringLiteral("12345"));
+    QPushButton *button = page->loginTab()->loginButton();
+    ASSERT_TRUE(button->hasFocus());
+    requestGate.close();
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_EQ(requested, QStringList{"M12345"});
+    EXPECT_FALSE(button->isEnabled()) << "disabled while the check runs";
+    EXPECT_EQ(QApplication::focusWidget(), digits);
+    // Space there does not open a legal page.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(navigator->top(), page.data());
+
+    requestGate.open();
+    timers.advance(0ms);
+    ASSERT_EQ(page->errorMessage(), QStringLiteral("Mitglied nicht gefunden"));
+    EXPECT_EQ(QApplication::focusWidget(), digits);
+    EXPECT_TRUE(button->isEnabled());
+}
+
+// Every control of the page shows where the keyboard is, and Tab and Space alone sign in.
+TEST_F(LoginPageTest, TabAndSpaceAloneSignInAndEveryControlShowsItsFocus)
+{
+    Theme::apply();
+    loginAnswer = autoApproved({{"name", "Anna Beispiel"}, {"mitgliedernummer", "M12345"}});
+    open();
+    ASSERT_TRUE(KeyboardWalk::activate(window.get()));
+    const QList<QWidget *> chain = KeyboardWalk::tabChain(window.get());
+    ASSERT_GE(chain.size(), 6) << "back, letter, digits, button and the footer's links";
+    for (QWidget *control : chain) {
+        SCOPED_TRACE(control->metaObject()->className()
+                     + (" " + control->objectName()).toStdString() + " "
+                     + control->accessibleName().toStdString());
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea *>(control), nullptr);
+        EXPECT_GE(KeyboardWalk::markPixels(window.get(), control),
+                  KeyboardWalk::perimeter(control));
+    }
+
+    // From the start of the page: Tab to the digits, the number, and Space on the button.
+    QLineEdit *digits = page->loginTab()->digitsField();
+    for (int press = 0; press < 20 && QApplication::focusWidget() != digits; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), digits);
+    QTest::keyClicks(digits, QStringLiteral("12345"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(requested, QStringList{"M12345"});
+    timers.advance(700ms);
+    EXPECT_NE(qobject_cast<MitgliedDashboard *>(navigator->top()), nullptr);
 }

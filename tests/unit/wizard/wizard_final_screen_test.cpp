@@ -27,6 +27,7 @@
 #include "widgets/wizard/wizard_stufen_sheet.h"
 #include "widgets/wizard/wizard_withdraw_dialog.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -678,4 +679,35 @@ TEST_F(WizardFinalScreenTest, ClosingThePageMidCorrectionOpensNothingMore)
     spinFor(50ms);
     EXPECT_EQ(navigator->top(), home);
     EXPECT_TRUE(callsSince(before).isEmpty());
+}
+
+// The white texts stand on the page's gradient: green for adults, blue for minors (not on the
+// window's near-white), and screen readers hear the reserved number itself.
+TEST_F(WizardFinalScreenTest, TheTextsStandOnThePagesGradientAndTheNumberIsHeard)
+{
+    for (const bool minor : {false, true}) {
+        SCOPED_TRACE(minor ? "minor" : "adult");
+        open(minor);
+        QCoreApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        // The column's margin, half way down the page.
+        const QColor ground =
+            shot.pixelColor(screen->mapTo(window.get(), QPoint(6, screen->height() / 2)));
+        const int tint = minor ? ground.blue() : ground.green();
+        EXPECT_GT(tint, ground.red() + 60) << ground.name().toStdString();
+        EXPECT_LT(ground.lightness(), 160) << ground.name().toStdString();
+
+        QLabel *number = nullptr;
+        for (QLabel *label : screen->findChildren<QLabel *>()) {
+            if (label->text() == QLatin1String("A10042"))
+                number = label;
+        }
+        ASSERT_NE(number, nullptr);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(number);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("A10042"));
+        EXPECT_EQ(face->text(QAccessible::Description),
+                  catalogue.texts()->wizardFinalMitgliedernummerLabel());
+        navigator->pop();
+    }
 }

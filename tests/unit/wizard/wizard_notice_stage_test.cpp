@@ -25,6 +25,7 @@
 #include "widgets/wizard/wizard_next_button.h"
 #include "widgets/wizard/wizard_step_shell.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -146,6 +147,23 @@ TEST_F(WizardNoticeStageTest, LoadedNoticesShowAtOnceAndSaveWithoutAnUpload)
     EXPECT_EQ(api.saves.last().first, WizardStep::stufe3);
     EXPECT_EQ(api.saves.last().second.dump(), R"({"finanzielle_situation":"alg1"})");
     EXPECT_EQ(api.count(QStringLiteral("upload")), 0);
+}
+
+// A screen reader's action on a tile chooses it as a click does: "keine dieser Leistungen" after
+// a saved benefit saves "nein", not the benefit marked before.
+TEST_F(WizardNoticeStageTest, AScreenReadersActionChoosesATileAsAClickDoes)
+{
+    open(noticeStageData("buergergeld", {{7, QStringLiteral("bescheid.pdf")}}));
+    QAccessibleInterface *none = QAccessible::queryAccessibleInterface(page->tiles().at(4));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->role(), QAccessible::RadioButton);
+    none->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(page->tiles().at(4)->isSelected());
+    EXPECT_FALSE(page->tiles().at(0)->isSelected());
+    EXPECT_TRUE(page->regularBlock()->isVisible());
+    pressNext();
+    ASSERT_TRUE(waitUntil([&] { return !nexts.isEmpty(); }));
+    EXPECT_EQ(api.saves.last().second.dump(), R"({"finanzielle_situation":"nein"})");
 }
 
 TEST_F(WizardNoticeStageTest, SwitchingToNoBenefitAndBackKeepsTheNotices)

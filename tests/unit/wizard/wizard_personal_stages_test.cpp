@@ -7,6 +7,7 @@
 #include "screens/wizard/wizard_stufe_1b_screen.h"
 #include "screens/wizard/wizard_stufe_1c_screen.h"
 #include "support/fake_wizard_api.h"
+#include "support/keyboard_walk.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
@@ -16,12 +17,15 @@
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
+#include "widgets/kit/theme.h"
 #include "widgets/wizard/wizard_choice_card.h"
 #include "widgets/wizard/wizard_date_field.h"
 #include "widgets/wizard/wizard_next_button.h"
 #include "widgets/wizard/wizard_step_shell.h"
 #include "widgets/wizard/wizard_text_field.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -421,4 +425,57 @@ TEST_F(WizardPersonalStagesTest, PressingAgainWhileASaveRunsSendsNothing)
     EXPECT_EQ(api.count(QStringLiteral("saveStep")), 1);
     api.release(QStringLiteral("saveStep"));
     ASSERT_TRUE(waitUntil([&] { return nexts.size() == 1; }));
+}
+
+// A screen reader's action on a tile chooses it as a click does ("Toggle" used to mark the
+// tile and leave the choice empty).
+TEST_F(WizardPersonalStagesTest, AScreenReadersActionChoosesATileAsAClickDoes)
+{
+    auto *stage = show(new WizardStufe1cScreen(WizardData(), next(), [] {}));
+    for (WizardChoiceCard *tile :
+         {stage->geschlechtTiles().at(0), stage->familienstandTiles().at(1)}) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(tile);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::RadioButton);
+        EXPECT_FALSE(face->state().checked);
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(face->state().checked);
+    }
+    ASSERT_TRUE(pressAndSettle(stage));
+    EXPECT_TRUE(snackbarText().isEmpty());
+    EXPECT_EQ(lastSavedBody(),
+              QStringLiteral(R"({"geschlecht":"maennlich","familienstand":"verheiratet"})"));
+}
+
+// Every control of a stage shows where the keyboard is, the first Tab lands on a control (not
+// on the page's scroll area), and Tab and Space alone go through the stage.
+TEST_F(WizardPersonalStagesTest, TabAndSpaceAloneGoThroughAStageAndEveryControlShowsItsFocus)
+{
+    Theme::apply();
+    auto *stage = show(new WizardStufe1cScreen(WizardData(), next(), [] {}));
+    ASSERT_TRUE(KeyboardWalk::activate(window.get()));
+    const QList<QWidget *> chain = KeyboardWalk::tabChain(window.get());
+    ASSERT_GE(chain.size(), 10) << "the bar's buttons, eleven tiles and the two bottom buttons";
+    for (QWidget *control : chain) {
+        SCOPED_TRACE(control->metaObject()->className()
+                     + (" " + control->accessibleName()).toStdString());
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea *>(control), nullptr);
+        EXPECT_GE(KeyboardWalk::markPixels(window.get(), control),
+                  KeyboardWalk::perimeter(control));
+    }
+
+    const auto tabTo = [](QWidget *target) {
+        for (int press = 0; press < 40 && QApplication::focusWidget() != target; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    ASSERT_TRUE(tabTo(stage->geschlechtTiles().at(1)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(tabTo(stage->familienstandTiles().at(0)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(tabTo(stage->shell()->nextButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return nexts.size() == 1; }));
+    EXPECT_EQ(lastSavedBody(),
+              QStringLiteral(R"({"geschlecht":"weiblich","familienstand":"ledig"})"));
 }

@@ -111,19 +111,20 @@ NativeCallScreen::Quality NativeCallScreen::quality(const AppLocalizations *text
     const auto text = [texts](QString (AppLocalizations::*getter)() const) {
         return texts ? (texts->*getter)() : QString();
     };
+    // Deep shades of the words' colours: the pill's white text reads on each.
     if (!word || *word == QLatin1String("good"))
-        return {QStringLiteral("signal_cellular_alt"), QColor(liveBlue),
+        return {QStringLiteral("signal_cellular_alt"), QColor(0xFF1565C0),
                 text(&AppLocalizations::connectionGood)};
     if (*word == QLatin1String("excellent"))
-        return {QStringLiteral("signal_cellular_4_bar"), QColor(acceptGreen),
+        return {QStringLiteral("signal_cellular_4_bar"), QColor(0xFF2E7D32),
                 text(&AppLocalizations::connectionExcellent)};
     if (*word == QLatin1String("poor"))
-        return {QStringLiteral("signal_cellular_null"), QColor(0xFFFB8C00),
+        return {QStringLiteral("signal_cellular_null"), QColor(0xFFB34700),
                 text(&AppLocalizations::connectionWeak)};
     if (*word == QLatin1String("disconnected"))
-        return {QStringLiteral("signal_cellular_off"), QColor(hangUpRed),
+        return {QStringLiteral("signal_cellular_off"), QColor(0xFFC62828),
                 text(&AppLocalizations::connectionLost)};
-    return {QStringLiteral("signal_cellular_alt"), QColor(0xFF757575),
+    return {QStringLiteral("signal_cellular_alt"), QColor(0xFF616161),
             text(&AppLocalizations::unknownValue)};
 }
 

@@ -157,7 +157,7 @@ void VideoCallScreen::buildUi()
     m_title->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: bold;"));
     m_status = new QLabel(m_topLeft);
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); font-size: 16px;"));
+    m_status->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
     titles->addWidget(m_title);
     titles->addWidget(m_status);
 

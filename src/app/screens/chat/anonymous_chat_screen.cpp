@@ -106,7 +106,7 @@ void AnonymousChatScreen::buildHeader(QVBoxLayout *layout)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(8, 8, 16, 8);
     row->setSpacing(8);
-    m_back = MaterialIcons::toolButton(QStringLiteral("arrow_back"), QString(), Qt::white);
+    m_back = MaterialIcons::backButton(Qt::white);
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (Navigator *nav = navigator())
             nav->maybePop();
@@ -217,7 +217,7 @@ QWidget *AnonymousChatScreen::buildChatView()
     m_tovikWelcome = anonWrappedLabel();
     auto *tovikSignature = new QLabel(QStringLiteral("— Tovik"));
     tovikSignature->setFont(anonItalic(0.8));
-    tovikSignature->setStyleSheet(QStringLiteral("color: #78909C;"));
+    tovikSignature->setStyleSheet(QStringLiteral("color: #546E7A;"));
     tovikText->addWidget(m_tovikGreeting);
     tovikText->addWidget(m_tovikWelcome);
     tovikText->addWidget(tovikSignature);
@@ -245,7 +245,7 @@ QWidget *AnonymousChatScreen::buildChatView()
     m_boardBody = anonWrappedLabel();
     m_boardSignature = new QLabel();
     m_boardSignature->setFont(anonItalic(0.8));
-    m_boardSignature->setStyleSheet(QStringLiteral("color: #78909C;"));
+    m_boardSignature->setStyleSheet(QStringLiteral("color: #546E7A;"));
     boardText->addWidget(m_boardTitle);
     boardText->addWidget(m_boardBody);
     boardText->addWidget(m_boardSignature);
@@ -326,7 +326,8 @@ void AnonymousChatScreen::retranslate()
     m_tovikWelcome->setText(texts->tovikAnonymousChatWelcome());
     m_boardTitle->setText(texts->tovikVorsitzerConnectedTitle());
     m_boardBody->setText(texts->tovikVorsitzerConnectedBody());
-    m_boardSignature->setText(QStringLiteral("— ") + texts->tovikVorsitzerConnectedSignature());
+    Theme::setItalicText(m_boardSignature,
+                         QStringLiteral("— ") + texts->tovikVorsitzerConnectedSignature());
     const QString replies[] = {texts->tovikQuickReplyValidationTime(),
                                texts->tovikQuickReplyDocuments(),
                                texts->tovikQuickReplyStepProblem(), texts->tovikQuickReplyHuman()};
@@ -357,7 +358,7 @@ void AnonymousChatScreen::render()
     if (const AppLocalizations *texts = AppLocalizations::of(this))
         m_status->setText(m_online ? texts->tovikAnonymousChatOnline()
                                    : texts->tovikAnonymousChatOffline());
-    m_name->setText(m_session ? m_session->name : QString());
+    Theme::setItalicText(m_name, m_session ? m_session->name : QString());
     m_name->setVisible(m_session.has_value() && !m_session->name.isEmpty());
 
     m_greeting->setVisible(!m_greetingGone);

@@ -32,7 +32,7 @@ DashboardNotificationsDialog::DashboardNotificationsDialog(bool showFeeDue, QWid
     column->addLayout(header);
 
     column->addWidget(entry(QStringLiteral("info"), m_welcomeTitle, m_welcomeText, m_welcomeWhen));
-    m_welcomeWhen->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_welcomeWhen->setStyleSheet(QStringLiteral("color: #616161;"));
     m_welcomeWhen->setFont(Theme::font(0.8, QFont::Normal));
     if (m_showFeeDue) {
         auto *divider = new QFrame(this);
@@ -40,7 +40,7 @@ DashboardNotificationsDialog::DashboardNotificationsDialog(bool showFeeDue, QWid
         divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
         column->addWidget(divider);
         column->addWidget(entry(QStringLiteral("euro"), m_feeTitle, m_feeText, m_feeBadge));
-        m_feeBadge->setStyleSheet(QStringLiteral("color: #F44336;"));
+        m_feeBadge->setStyleSheet(QStringLiteral("color: #C62828;"));
         m_feeBadge->setFont(Theme::font(0.8, QFont::Bold));
     }
 

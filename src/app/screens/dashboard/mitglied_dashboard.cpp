@@ -325,6 +325,9 @@ void MitgliedDashboard::buildPage()
 
     // The April meadow is drawn over the content, not behind it.
     m_season = new SeasonalBackground(content, false, this);
+    // The trial warning stays readable: the meadow's sky over its amber left the white text
+    // nearly invisible.
+    m_season->keepClear(m_banner);
     page->addWidget(m_season, 1);
     page->addWidget(new LegalFooter(this));
     refreshSeason();

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int reportFieldLines = 7;
-constexpr QRgb reportCounterDim = 0x99FFFFFF;
+constexpr QRgb reportCounterDim = 0xFFE0E0E0;
 constexpr QRgb reportCounterDone = 0xFF69F0AE;
 constexpr QRgb reportNoteAmber = 0xFFFFCA28;
 
@@ -52,7 +52,7 @@ ProblemReportScreen::ProblemReportScreen(QString phone, QWidget *parent)
     auto *box = new QWidget();
     box->setObjectName(QStringLiteral("problemChecklist"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#problemChecklist { background: rgba(255, 255, 255, 30);"
+    box->setStyleSheet(QStringLiteral("#problemChecklist { background: rgba(0, 0, 0, 46);"
                                       " border: 1px solid rgba(255, 255, 255, 80);"
                                       " border-radius: 14px; }"));
     auto *boxColumn = new QVBoxLayout(box);
@@ -62,7 +62,7 @@ ProblemReportScreen::ProblemReportScreen(QString phone, QWidget *parent)
     m_checklistHeader->setFont(Theme::font(1.0, QFont::Bold));
     boxColumn->addWidget(m_checklistHeader);
     for (int i = 0; i < 5; ++i) {
-        QLabel *item = reportLabel(QStringLiteral("color: rgba(255, 255, 255, 225);"));
+        QLabel *item = reportLabel(QStringLiteral("color: white;"));
         boxColumn->addWidget(item);
         m_checklist.append(item);
     }
@@ -74,14 +74,21 @@ ProblemReportScreen::ProblemReportScreen(QString phone, QWidget *parent)
     m_field = new QPlainTextEdit();
     m_field->setTabChangesFocus(true);
     m_field->setFont(Theme::font(1.0));
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: #263238;"
+    // The text's colour comes from the palette, not the sheet: a sheet's colour would give the
+    // hint half of it, too faint to read.
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Text, QColor(0x26, 0x32, 0x38));
+    fieldPalette.setColor(QPalette::PlaceholderText, QColor::fromRgb(Theme::mutedText));
+    m_field->setPalette(fieldPalette);
+    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white;"
                                           " border: none; border-radius: 12px; padding: 8px; }"));
     const int frame = 2 * (int(m_field->document()->documentMargin()) + 8 + m_field->frameWidth());
     m_field->setFixedHeight(reportFieldLines * m_field->fontMetrics().lineSpacing() + frame);
     connect(m_field, &QPlainTextEdit::textChanged, this, &ProblemReportScreen::render);
     column->addWidget(m_field);
     auto *underField = new QHBoxLayout();
-    m_note = reportLabel(QStringLiteral("color: %1;").arg(QColor(reportNoteAmber).name()));
+    m_note = reportLabel(QString());
+    Theme::setOnBrandChip(m_note, QColor(reportNoteAmber));
     m_note->setFont(Theme::font(0.85));
     underField->addWidget(m_note, 1);
     m_counter = new QLabel();
@@ -200,10 +207,10 @@ void ProblemReportScreen::render()
     const bool longEnough = length >= minimum;
     m_counterColor = longEnough ? QColor(reportCounterDone) : QColor::fromRgba(reportCounterDim);
     m_counter->setText(QString::number(length) + QStringLiteral(" / ") + QString::number(minimum));
-    m_counter->setStyleSheet(
-        QStringLiteral("color: %1;").arg(m_counterColor.name(QColor::HexArgb)));
+    Theme::setOnBrandChip(m_counter, m_counterColor);
     const AppLocalizations *texts = AppLocalizations::of(this);
     m_note->setText(!longEnough && texts ? texts->tovikProblemReportTooShort(minimum) : QString());
+    m_note->setVisible(!m_note->text().isEmpty());
     m_field->setReadOnly(m_sending);
     m_send->setEnabled(canSubmit());
     m_sendIcon->setVisible(!m_sending);

@@ -56,9 +56,7 @@ LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onSelecte
     scroll->setObjectName(QStringLiteral("languageGridScroll"));
     column->addWidget(scroll, 1);
     auto *grid = new LanguageCardGrid(columns);
-    scroll->setWidget(grid);
-    // The scroll area fills its widget's background; the gradient should show instead.
-    grid->setAutoFillBackground(false);
+    scroll->setSheet(grid);
     for (const AppLanguage &language : AppLanguage::all()) {
         auto *card = new LanguageCard(language, grid);
         const QString code = language.code();

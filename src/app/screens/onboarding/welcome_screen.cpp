@@ -134,7 +134,7 @@ QWidget *WelcomeScreen::buildSplash()
     m_splashTitle->setText(QString::fromUtf8(nameText));
     column->addWidget(m_splashTitle);
     column->addSpacing(12);
-    m_splashStatus = welcomeLabel(QColor(255, 255, 255, 210));
+    m_splashStatus = welcomeLabel(Qt::white);
     column->addWidget(m_splashStatus);
     column->addSpacing(24);
     m_splashRing = new ProgressRing(36);
@@ -177,8 +177,7 @@ void WelcomeScreen::buildWelcomeView()
     connect(m_tovik, &TovikWelcome::pageRequested, this, &WelcomeScreen::openChosenPage);
     m_column->addWidget(m_tovik);
     m_column->addStretch(1);
-    scroll->setWidget(scrolled);
-    scrolled->setAutoFillBackground(false);
+    scroll->setSheet(scrolled);
     outer->addWidget(scroll, 1);
 
     auto *footer = new QWidget();
@@ -189,14 +188,14 @@ void WelcomeScreen::buildWelcomeView()
     m_linkRow = new FlowLayout(linkHost, 4, 0);
     for (const LegalLink &page : LegalLink::pageFooter()) {
         if (!m_links.isEmpty()) {
-            auto *divider = welcomeLabel(QColor(255, 255, 255, 140));
+            auto *divider = welcomeLabel(Qt::white);
             divider->setText(QStringLiteral("|"));
             divider->setWordWrap(false);
             m_linkRow->addWidget(divider);
             m_dividers.append(divider);
         }
         auto *link = new UnderlinedLink();
-        link->setColor(QColor(255, 255, 255, 220));
+        link->setColor(Qt::white);
         const QUrl url = page.url();
         connect(link, &QAbstractButton::clicked, this,
                 [this, link, url] { WebViewScreen::openUrl(this, link->text(), url.toString()); });
@@ -204,9 +203,9 @@ void WelcomeScreen::buildWelcomeView()
         m_links.append(link);
     }
     footerColumn->addWidget(linkHost);
-    m_version = welcomeLabel(QColor(255, 255, 255, 170));
+    m_version = welcomeLabel(Qt::white);
     footerColumn->addWidget(m_version);
-    m_rights = welcomeLabel(QColor(255, 255, 255, 170));
+    m_rights = welcomeLabel(Qt::white);
     footerColumn->addWidget(m_rights);
     outer->addWidget(footer);
 

@@ -74,11 +74,11 @@ QPushButton *loginFooterLink(QWidget *parent)
     auto *link = new QPushButton(parent);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; padding: 2px 4px; color: rgba(255,255,255,0.85); "
-        "background: transparent; }"
-        "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,0.12); "
-        "border-radius: 4px; }"));
+    link->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 2px 4px; color: white; "
+                       "background: transparent; }"
+                       "QPushButton:hover, QPushButton:focus { background: rgba(255,255,255,0.12); "
+                       "border-radius: 4px; }"));
     return link;
 }
 
@@ -86,7 +86,7 @@ QLabel *loginFooterLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7);"));
+    label->setStyleSheet(QStringLiteral("color: white;"));
     return label;
 }
 
@@ -104,7 +104,7 @@ LoginPage::LoginPage(QWidget *parent)
     // Top bar: back arrow, the centred title, and as much room on the other side.
     auto *bar = new QHBoxLayout();
     bar->setContentsMargins(4, 4, 4, 4);
-    m_back = MaterialIcons::toolButton(QStringLiteral("arrow_back"), QString(), Qt::white, this);
+    m_back = MaterialIcons::backButton(Qt::white, this);
     m_back->setObjectName(QStringLiteral("LoginBackButton"));
     m_back->setFixedSize(48, 48);
     m_title = new QLabel(this);
@@ -119,6 +119,7 @@ LoginPage::LoginPage(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget();
     // On a wide window the column keeps a readable width in the middle.
@@ -406,8 +407,8 @@ void LoginPage::setLoading(bool loading)
     const bool ended = m_isLoading && !loading;
     m_isLoading = loading;
     updateParts();
-    // The disabled button gave the focus away, to the footer's first link: the member goes
-    // on with the number.
+    // The member goes on with the number (the tab kept the focus there while the button was
+    // disabled).
     const Navigator *nav = navigator();
     if (ended && StillShown(this) && nav && nav->top() == this)
         m_tab->focusNumber();

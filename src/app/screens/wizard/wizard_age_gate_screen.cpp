@@ -66,9 +66,7 @@ WizardAgeGateScreen::WizardAgeGateScreen(int age, std::function<void()> onBackHo
     ageGateWaitForEntrance(m_first);
     ageGateWaitForEntrance(m_second);
     column->addStretch(1);
-    scroll->setWidget(sheet);
-    // The gradient shows through (QScrollArea fills the widget it is given).
-    sheet->setAutoFillBackground(false);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
     auto *bottom = new QVBoxLayout();
     bottom->setContentsMargins(16, 0, 16, 0);

@@ -59,7 +59,7 @@ WizardDocumentAcceptScreen::WizardDocumentAcceptScreen(WizardDocumentInfo docume
 
     // The document card.
     auto *card = new RoundedPanel();
-    card->setFill(QColor(255, 255, 255, 36));
+    card->setFill(QColor::fromRgba(Theme::onBrandPanel));
     card->setBorder(QColor(255, 255, 255, 90), 1.0);
     card->setRadius(16.0);
     auto *cardColumn = new QVBoxLayout(card);
@@ -71,7 +71,7 @@ WizardDocumentAcceptScreen::WizardDocumentAcceptScreen(WizardDocumentInfo docume
     m_cardTitle = documentLabel(Theme::font(18.0 / 14.0, QFont::Bold), Qt::white);
     m_cardTitle->setAlignment(Qt::AlignHCenter);
     cardColumn->addWidget(m_cardTitle);
-    m_cardHint = documentLabel(Theme::font(13.0 / 14.0), QColor(255, 255, 255, 210));
+    m_cardHint = documentLabel(Theme::font(13.0 / 14.0), Qt::white);
     m_cardHint->setAlignment(Qt::AlignHCenter);
     cardColumn->addWidget(m_cardHint);
     m_openButton = new QPushButton();
@@ -102,7 +102,7 @@ WizardDocumentAcceptScreen::WizardDocumentAcceptScreen(WizardDocumentInfo docume
 
     // The confirmation row.
     m_confirmRow = new RoundedPanel();
-    m_confirmRow->setFill(QColor(255, 255, 255, 30));
+    m_confirmRow->setFill(QColor::fromRgba(Theme::onBrandPanel));
     m_confirmRow->setRadius(14.0);
     auto *confirmLine = new QHBoxLayout(m_confirmRow);
     confirmLine->setContentsMargins(12, 10, 14, 10);

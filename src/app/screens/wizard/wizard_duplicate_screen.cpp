@@ -90,16 +90,14 @@ WizardDuplicateScreen::WizardDuplicateScreen(WizardDuplicateAction action,
     m_body->setWordWrap(true);
     m_body->setMargin(16);
     m_body->setStyleSheet(QStringLiteral(
-        "QLabel { background: rgba(255, 255, 255, 38); border-radius: 14px; color: white; }"));
+        "QLabel { background: rgba(0, 0, 0, 46); border-radius: 14px; color: white; }"));
     m_body->setFont(Theme::font(15.0 / 14.0));
     m_body->setPalette(white);
     column->addWidget(m_body);
     m_chat = new WizardChatCard();
     column->addWidget(m_chat);
     column->addStretch(1);
-    scroll->setWidget(sheet);
-    // The gradient shows through (QScrollArea fills the widget it is given).
-    sheet->setAutoFillBackground(false);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
     m_home = new QPushButton();
     m_home->setCursor(Qt::PointingHandCursor);

@@ -104,13 +104,12 @@ void WizardFinalScreen::buildPage()
     layout->setContentsMargins(0, 0, 0, 0);
     m_background = new BrandBackground();
     if (!isMinor())
-        m_background->setColors(QColor(0x1B, 0x5E, 0x20), QColor(0x2E, 0x7D, 0x32),
-                                QColor(0x43, 0xA0, 0x47));
+        m_background->setColors(QColor(0x1B, 0x5E, 0x20), QColor(0x23, 0x6A, 0x28),
+                                QColor(0x2E, 0x7D, 0x32));
     auto *page = new QVBoxLayout(m_background);
     page->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new BrandScrollArea();
     auto *sheet = new QWidget();
-    sheet->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(14);
@@ -132,9 +131,9 @@ void WizardFinalScreen::buildPage()
 
     m_numberCard = new QFrame();
     m_numberCard->setObjectName(QStringLiteral("WizardFinalNumberCard"));
-    m_numberCard->setStyleSheet(QStringLiteral(
-        "#WizardFinalNumberCard { background: rgba(255,255,255,36); border: 1px solid "
-        "rgba(255,255,255,70); border-radius: 16px; }"));
+    m_numberCard->setStyleSheet(
+        QStringLiteral("#WizardFinalNumberCard { background: rgba(0,0,0,46); border: 1px solid "
+                       "rgba(255,255,255,70); border-radius: 16px; }"));
     auto *numberRow = new QHBoxLayout(m_numberCard);
     numberRow->setContentsMargins(16, 14, 16, 14);
     numberRow->setSpacing(12);
@@ -144,7 +143,7 @@ void WizardFinalScreen::buildPage()
     numberRow->addWidget(numberIcon, 0, Qt::AlignVCenter);
     auto *numberTexts = new QVBoxLayout();
     numberTexts->setSpacing(2);
-    m_numberCaption = finalScreenText(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 200));
+    m_numberCaption = finalScreenText(Theme::font(12.0 / 14.0), Qt::white);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(28);
     mono.setBold(true);
@@ -159,9 +158,9 @@ void WizardFinalScreen::buildPage()
     if (isMinor()) {
         m_minorBox = finalScreenText(Theme::font(), Qt::white);
         m_minorBox->setObjectName(QStringLiteral("WizardFinalMinorBox"));
-        m_minorBox->setStyleSheet(QStringLiteral(
-            "#WizardFinalMinorBox { background: rgba(255,255,255,36); border: 1px solid "
-            "rgba(255,255,255,70); border-radius: 16px; padding: 14px; }"));
+        m_minorBox->setStyleSheet(
+            QStringLiteral("#WizardFinalMinorBox { background: rgba(0,0,0,46); border: 1px solid "
+                           "rgba(255,255,255,70); border-radius: 16px; padding: 14px; }"));
         column->addWidget(m_minorBox);
     } else {
         m_statusCard = new WizardStatusCard();
@@ -186,7 +185,7 @@ void WizardFinalScreen::buildPage()
     }
 
     m_withdrawLink = new UnderlinedLink();
-    m_withdrawLink->setColor(QColor(255, 255, 255, 220));
+    m_withdrawLink->setColor(Qt::white);
     column->addWidget(m_withdrawLink, 0, Qt::AlignHCenter);
     connect(m_withdrawLink, &UnderlinedLink::clicked, this, &WizardFinalScreen::confirmWithdraw);
     column->addStretch(1);
@@ -200,7 +199,7 @@ void WizardFinalScreen::buildPage()
     for (WizardBubble *bubble : std::as_const(m_bubbles))
         finalScreenWaitForEntrance(bubble);
 
-    scroll->setWidget(sheet);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
     layout->addWidget(m_background);
 }
@@ -258,7 +257,8 @@ void WizardFinalScreen::retranslate()
         return;
     m_title->setText(isMinor() ? texts->wizardFinalMinorTitle() : texts->wizardFinalAdultTitle());
     m_numberCaption->setText(texts->wizardFinalMitgliedernummerLabel());
-    m_number->setAccessibleName(texts->wizardFinalMitgliedernummerLabel());
+    // Screen readers read the number itself (the label's text), with its caption beside it.
+    m_number->setAccessibleDescription(texts->wizardFinalMitgliedernummerLabel());
     if (m_minorBox)
         m_minorBox->setText(texts->wizardFinalMinorBody());
     if (m_bubbles.size() == 3) {

@@ -34,7 +34,7 @@ WizardIntroScreen::WizardIntroScreen(std::function<void()> onNext, QWidget *pare
     // The desktop has no system back gesture: the arrow leaves the wizard.
     auto *top = new QHBoxLayout();
     top->setContentsMargins(8, 8, 8, 0);
-    m_back = MaterialIcons::toolButton(QStringLiteral("arrow_back"), QString(), Qt::white);
+    m_back = MaterialIcons::backButton(Qt::white);
     top->addWidget(m_back);
     top->addStretch(1);
     page->addLayout(top);
@@ -52,9 +52,7 @@ WizardIntroScreen::WizardIntroScreen(std::function<void()> onNext, QWidget *pare
         m_bubbles.append(bubble);
     }
     column->addStretch(1);
-    scroll->setWidget(sheet);
-    // The gradient shows through (QScrollArea fills the widget it is given).
-    sheet->setAutoFillBackground(false);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
     m_start = new WizardNextButton();
     // Its place is kept while it waits, so the column does not jump when it enters.

@@ -93,11 +93,11 @@ WizardStufe1dScreen::WizardStufe1dScreen(WizardData data, Next onNext, Back onBa
         m_list->addItem(MaterialIcons::icon(QStringLiteral("badge"), QColor(0x0D, 0x47, 0xA1), 20),
                         code, code);
     listColumn->addWidget(m_list);
-    m_listHelper = stufe1dLabel(Theme::font(12.0 / 14.0), 0xDDFFFFFF);
+    m_listHelper = stufe1dLabel(Theme::font(12.0 / 14.0), 0xFFFFFFFF);
     m_listHelper->setContentsMargins(4, 0, 4, 0);
     listColumn->addWidget(m_listHelper);
-    m_listError = stufe1dLabel(Theme::font(12.5 / 14.0, QFont::DemiBold), 0xFFFF8A80);
-    m_listError->setContentsMargins(4, 0, 4, 0);
+    m_listError = stufe1dLabel(Theme::font(12.5 / 14.0, QFont::DemiBold), 0xFFFFCDD2);
+    Theme::setOnBrandChip(m_listError, QColor(0xFF, 0xCD, 0xD2));
     m_listError->hide();
     listColumn->addWidget(m_listError);
     m_residence->addWidget(m_listBox);
@@ -193,9 +193,9 @@ void WizardStufe1dScreen::refreshResidence()
         } else {
             text = texts ? texts->wizardStufe1dAufenthaltAwaitingCitizenship() : QString();
         }
-        // The waiting notice is dimmed; the two answers stand out.
-        const int alpha = current == WizardCitizenshipBucket::none ? 170 : 255;
-        m_notice->setFill(QColor(255, 255, 255, int(opacity * 255)));
+        // The waiting notice is plainer; the two answers stand out.
+        const int alpha = 255;
+        m_notice->setFill(QColor(0, 0, 0, int(opacity * 255)));
         m_notice->setBorder(QColor(255, 255, 255, 90));
         m_noticeIcon->setPixmap(
             MaterialIcons::pixmap(icon, QColor(255, 255, 255, alpha), 22, devicePixelRatioF()));

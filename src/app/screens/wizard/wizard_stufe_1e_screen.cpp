@@ -52,7 +52,7 @@ WizardStufe1eScreen::WizardStufe1eScreen(WizardData data, Next onNext, Back onBa
     m_strasseHelper->setFont(Theme::font(12.0 / 14.0));
     m_strasseHelper->setContentsMargins(4, 0, 4, 0);
     QPalette pale = m_strasseHelper->palette();
-    pale.setColor(QPalette::WindowText, QColor(255, 255, 255, 0xDD));
+    pale.setColor(QPalette::WindowText, Qt::white);
     m_strasseHelper->setPalette(pale);
     streetBlock->addWidget(m_strasseHelper);
     column->addLayout(streetBlock);

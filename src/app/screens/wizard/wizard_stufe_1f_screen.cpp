@@ -50,7 +50,7 @@ WizardStufe1fScreen::WizardStufe1fScreen(WizardData data, Next onNext, Back onBa
 
     m_emailCard = new RoundedPanel();
     m_emailCard->setRadius(14);
-    m_emailCard->setFill(QColor(255, 255, 255, 40));
+    m_emailCard->setFill(QColor::fromRgba(Theme::onBrandPanel));
     m_emailCard->setBorder(QColor(255, 255, 255, 90));
     auto *card = new QVBoxLayout(m_emailCard);
     card->setContentsMargins(16, 14, 16, 14);
@@ -70,7 +70,7 @@ WizardStufe1fScreen::WizardStufe1fScreen(WizardData data, Next onNext, Back onBa
     m_email = stufe1fLabel(fixed, 0xFFFFFFFF);
     m_email->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     card->addWidget(m_email);
-    m_emailHelper = stufe1fLabel(Theme::font(12.5 / 14.0), 0xDDFFFFFF);
+    m_emailHelper = stufe1fLabel(Theme::font(12.5 / 14.0), 0xFFFFFFFF);
     card->addWidget(m_emailHelper);
     column->addWidget(m_emailCard);
     setStageContent(content);

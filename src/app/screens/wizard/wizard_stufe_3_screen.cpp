@@ -125,7 +125,7 @@ WizardStufe3Screen::WizardStufe3Screen(WizardData data, Next onNext, Back onBack
     m_addTile = new RoundedPanel();
     m_addTile->setObjectName(QStringLiteral("addNotice"));
     m_addTile->setClickable(true);
-    m_addTile->setFill(QColor(255, 255, 255, 30));
+    m_addTile->setFill(QColor::fromRgba(Theme::onBrandPanel));
     m_addTile->setBorder(QColor(255, 255, 255, 140), 1.5);
     m_addTile->setRadius(14.0);
     m_addTile->setCursor(Qt::PointingHandCursor);
@@ -144,7 +144,7 @@ WizardStufe3Screen::WizardStufe3Screen(WizardData data, Next onNext, Back onBack
     addTexts->setSpacing(2);
     m_addTitle = stufe3Label(Theme::font(15.0 / 14.0, QFont::DemiBold));
     addTexts->addWidget(m_addTitle);
-    m_addHint = stufe3Label(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 210));
+    m_addHint = stufe3Label(Theme::font(12.0 / 14.0), Qt::white);
     addTexts->addWidget(m_addHint);
     addRow->addLayout(addTexts, 1);
     connect(m_addTile, &RoundedPanel::clicked, this, &WizardStufe3Screen::showAttachmentSheet);
@@ -318,7 +318,7 @@ void WizardStufe3Screen::rebuildRows()
     const AppLocalizations *texts = AppLocalizations::of(this);
     for (const WizardBescheidFile &file : std::as_const(m_files)) {
         auto *row = new RoundedPanel();
-        row->setFill(QColor(255, 255, 255, 36));
+        row->setFill(QColor::fromRgba(Theme::onBrandPanel));
         row->setRadius(10.0);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 6, 6, 6);

@@ -58,7 +58,7 @@ WizardStufe5Screen::WizardStufe5Screen(WizardData data, bool beitragsfrei, Next 
     m_dateField->setObjectName(QStringLiteral("mitgliedschaftsbeginn_datum"));
     m_dateField->setCursor(Qt::PointingHandCursor);
     m_dateField->setStyleSheet(
-        QStringLiteral("QPushButton { background: rgba(255,255,255,0.14); border: 1px solid "
+        QStringLiteral("QPushButton { background: rgba(0,0,0,0.18); border: 1px solid "
                        "rgba(255,255,255,0.45); border-radius: 14px; text-align: left; }"
                        "QPushButton:focus { border: 2px solid white; }"));
     auto *fieldRow = new QHBoxLayout(m_dateField);
@@ -72,7 +72,7 @@ WizardStufe5Screen::WizardStufe5Screen(WizardData data, bool beitragsfrei, Next 
     fieldTexts->setSpacing(2);
     m_dateLabel = PlainText::cardLabel(Theme::font(15.0 / 14.0, QFont::DemiBold), Qt::white);
     fieldTexts->addWidget(m_dateLabel);
-    m_rangeLabel = PlainText::cardLabel(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 200));
+    m_rangeLabel = PlainText::cardLabel(Theme::font(12.0 / 14.0), Qt::white);
     fieldTexts->addWidget(m_rangeLabel);
     fieldRow->addLayout(fieldTexts, 1);
     m_dateField->setMinimumHeight(64);
@@ -164,8 +164,7 @@ void WizardStufe5Screen::refreshBody()
 
     const QString language = texts->localeName();
     QPalette palette = m_dateLabel->palette();
-    palette.setColor(QPalette::WindowText,
-                     m_beginnDatum ? QColor(Qt::white) : QColor(255, 255, 255, 150));
+    palette.setColor(QPalette::WindowText, QColor(Qt::white));
     m_dateLabel->setPalette(palette);
     m_dateLabel->setText(m_beginnDatum ? LocalizedDate::longDate(*m_beginnDatum, language)
                                        : texts->wizardStufe5PickDate());

@@ -13,6 +13,7 @@
 #include "widgets/appointments/termin_card.h"
 #include "widgets/appointments/termin_details_dialog.h"
 #include "widgets/appointments/termin_reschedule_dialog.h"
+#include "widgets/kit/accessible_control.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"
@@ -45,7 +46,7 @@ const QColor termineFilterGround(0xF5, 0xF5, 0xF5);
 const QColor termineFilterBorder(0xE0, 0xE0, 0xE0);
 const QColor termineDarkText(0x21, 0x21, 0x21);
 const QColor termineEmptyGrey(0xBD, 0xBD, 0xBD);
-const QColor termineMutedText(0x75, 0x75, 0x75);
+const QColor termineMutedText(0x61, 0x61, 0x61);
 
 const std::array<const char *, 3> termineFilters{
     TerminService::filterUpcoming, TerminService::filterPast, TerminService::filterAll};
@@ -127,6 +128,7 @@ MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent
     for (int i = 0; i < int(termineFilters.size()); ++i) {
         auto *chip = new Chip(QString(), m_filterBar);
         chip->setCheckable(true);
+        AccessibleControl::mark(chip, AccessibleControl::Kind::RadioButton);
         m_filterGroup->addButton(chip, i);
         filters->addWidget(chip);
     }
@@ -175,7 +177,7 @@ MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent
     m_emptyHint = new QLabel(m_emptyView);
     m_emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint->setWordWrap(true);
-    termineTextColor(m_emptyHint, termineEmptyGrey.darker(130));
+    termineTextColor(m_emptyHint, termineMutedText);
     empty->addWidget(m_emptyHint);
     empty->addStretch(1);
     m_content->addWidget(m_emptyView);

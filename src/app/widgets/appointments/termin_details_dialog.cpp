@@ -246,19 +246,7 @@ void TerminDetailsDialog::retranslate()
     m_response->setColors(response.color, ground, border);
     m_response->setText(response.labelText(l10n));
     if (t.reschedulingReason) {
-        const QString reason = l10n->reasonLabel(*t.reschedulingReason);
-        m_reason->setText(reason);
-        // Italic where the italic face has the letters: no font here has Arabic italics, and
-        // the fallback would draw boxes.
-        QFont font = m_reason->font();
-        QFont italic = font;
-        italic.setItalic(true);
-        const QFontMetrics metrics(italic);
-        bool covered = true;
-        for (const uint c : reason.toUcs4())
-            covered = covered && (QChar::isSpace(c) || metrics.inFontUcs4(c));
-        font.setItalic(covered);
-        m_reason->setFont(font);
+        Theme::setItalicText(m_reason, l10n->reasonLabel(*t.reschedulingReason));
     }
 
     if (m_confirm)

@@ -45,7 +45,7 @@ QLabel *coachInfoLine(QVBoxLayout *column, QWidget *parent, const QString &icon,
     glyph->setPixmap(MaterialIcons::pixmap(icon, color, 20, parent->devicePixelRatioF()));
     glyph->setFixedSize(20, 20);
     QLabel *text = coachWhiteLabel(parent, 13.0 / 14.0, QFont::Normal);
-    text->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.92);"));
+    text->setStyleSheet(QStringLiteral("color: white;"));
     row->addWidget(glyph, 0, Qt::AlignTop);
     row->addWidget(text, 1);
     column->addLayout(row);
@@ -90,7 +90,7 @@ TovikLoginCoach::TovikLoginCoach(const QString &phone, QWidget *parent)
     QFont signatureFont = Theme::font(11.0 / 14.0);
     signatureFont.setItalic(true);
     m_signature->setFont(signatureFont);
-    m_signature->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_signature->setStyleSheet(QStringLiteral("color: #757575;"));
     bubbleColumn->addWidget(m_welcome);
     bubbleColumn->addWidget(m_message);
     bubbleColumn->addWidget(m_signature);
@@ -100,7 +100,7 @@ TovikLoginCoach::TovikLoginCoach(const QString &phone, QWidget *parent)
     // The forgot-number panel: hidden until revealed, folded until its header is tapped.
     m_forgotPanel = new RoundedPanel(this);
     m_forgotPanel->setObjectName(QStringLiteral("CoachForgotPanel"));
-    m_forgotPanel->setFill(QColor(255, 255, 255, 31));
+    m_forgotPanel->setFill(QColor(255, 255, 255, 14));
     m_forgotPanel->setBorder(QColor(255, 255, 255, 64));
     m_forgotPanel->setRadius(14);
     auto *panelColumn = new QVBoxLayout(m_forgotPanel);
@@ -150,7 +150,7 @@ TovikLoginCoach::TovikLoginCoach(const QString &phone, QWidget *parent)
 
     m_phoneAction = new RoundedPanel(m_forgotDetails);
     m_phoneAction->setObjectName(QStringLiteral("CoachPhoneAction"));
-    m_phoneAction->setFill(QColor(255, 255, 255, 38));
+    m_phoneAction->setFill(QColor::fromRgba(Theme::onBrandPanel));
     m_phoneAction->setRadius(12);
     m_phoneAction->setClickable(true);
     m_phoneAction->setAccessibleName(m_phone);

@@ -121,7 +121,7 @@ void TovikOptionButton::paintEvent(QPaintEvent *)
         border = QColor::fromRgb(emergencyBorder);
     } else {
         fill = QColor(255, 255, 255);
-        fill.setAlphaF(underMouse() ? 0.22 : 0.14);
+        fill.setAlphaF(underMouse() ? 0.10 : 0.06);
         border = QColor(255, 255, 255, 70);
     }
     painter.fillPath(shape, fill);

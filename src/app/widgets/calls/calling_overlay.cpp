@@ -23,7 +23,7 @@ CallingOverlay::CallingOverlay(QString peerName, QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     m_calling = new QLabel(this);
-    m_calling->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220); font-size: 12px;"));
+    m_calling->setStyleSheet(QStringLiteral("color: white; font-size: 12px;"));
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText);
     m_name->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
@@ -57,6 +57,6 @@ void CallingOverlay::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1E, 0x88, 0xE5));
+    painter.setBrush(QColor(0x15, 0x65, 0xC0));
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }

@@ -37,7 +37,7 @@ InCallOverlay::InCallOverlay(QWidget *parent)
     m_name->setTextFormat(Qt::PlainText);
     m_name->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
     m_time = new QLabel(callTimeText(std::chrono::seconds(0)), this);
-    m_time->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220); font-size: 12px;"));
+    m_time->setStyleSheet(QStringLiteral("color: white; font-size: 12px;"));
     texts->addWidget(m_name);
     texts->addWidget(m_time);
     row->addLayout(texts, 1);
@@ -146,7 +146,7 @@ void InCallOverlay::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x43, 0xA0, 0x47));
+    painter.setBrush(QColor(0x2E, 0x7D, 0x32));
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 
     const QRect meter = m_meter->geometry();

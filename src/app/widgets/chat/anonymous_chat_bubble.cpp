@@ -10,6 +10,7 @@ namespace {
 
 constexpr QRgb anonBubbleStaffText = 0xFF0D47A1;
 constexpr QRgb anonBubbleVisitor = 0xFF1E88E5;
+constexpr int anonBubblePaddingX = 14;
 
 } // namespace
 
@@ -40,13 +41,14 @@ AnonymousChatBubble::AnonymousChatBubble(const ChatMessage &message, QWidget *pa
     const QColor background = m_admin ? QColor(Qt::white) : QColor(anonBubbleVisitor);
     const QColor foreground = m_admin ? QColor(anonBubbleStaffText) : QColor(Qt::white);
     m_text->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px;"
-                                         " padding: 10px 14px; }")
-                              .arg(background.name(), foreground.name()));
+                                         " padding: 10px %3px; }")
+                              .arg(background.name(), foreground.name())
+                              .arg(anonBubblePaddingX));
     column->addWidget(m_text, 0, side);
     m_time = new QLabel(formatTime(message.createdAt));
     m_time->setTextFormat(Qt::PlainText);
     m_time->setFont(Theme::font(0.75));
-    m_time->setStyleSheet(QStringLiteral("color: #78909C;"));
+    m_time->setStyleSheet(QStringLiteral("color: #546E7A;"));
     column->addWidget(m_time, 0, side);
     if (m_admin) {
         row->addLayout(column);
@@ -59,7 +61,21 @@ AnonymousChatBubble::AnonymousChatBubble(const ChatMessage &message, QWidget *pa
 
 void AnonymousChatBubble::setMaximumBubbleWidth(int width)
 {
-    m_text->setMaximumWidth(qMax(80, width));
+    // As wide as the text needs, up to the share of the page a bubble may take: a wrapped label
+    // left to itself prefers a narrow column and breaks short messages early. The narrowest
+    // width that keeps the text on as few lines as the full share does.
+    const int most = qMax(80, width);
+    const int lines = m_text->heightForWidth(most);
+    int tooNarrow = 2 * anonBubblePaddingX;
+    int fits = most;
+    while (fits - tooNarrow > 1) {
+        const int middle = (tooNarrow + fits) / 2;
+        if (m_text->heightForWidth(middle) <= lines)
+            fits = middle;
+        else
+            tooNarrow = middle;
+    }
+    m_text->setFixedWidth(fits);
 }
 
 QString AnonymousChatBubble::text() const

@@ -84,7 +84,7 @@ AnonymousChatTypingIndicator::AnonymousChatTypingIndicator(QWidget *parent)
 
 void AnonymousChatTypingIndicator::setText(const QString &text)
 {
-    m_text->setText(text);
+    Theme::setItalicText(m_text, text);
     setAccessibleName(text);
 }
 

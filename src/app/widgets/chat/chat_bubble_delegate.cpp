@@ -1,6 +1,7 @@
 #include "widgets/chat/chat_bubble_delegate.h"
 
 #include "services/chat/message_emotion.h"
+#include "utils/bidi_text.h"
 #include "utils/clock.h"
 #include "widgets/chat/add_reaction_button.h"
 #include "widgets/chat/chat_message_model.h"
@@ -515,8 +516,12 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font,
             painter->setFont(nameFont);
             painter->setPen(ink);
             const QString name = attachment.filename.value_or(QStringLiteral("Datei"));
+            // Names, sizes and times without right-to-left letters keep their own order in a
+            // right-to-left page ("1.5 MB", not "MB 1.5").
+            const int nameDirection =
+                BidiText::hasRightToLeft(name) ? 0 : int(Qt::TextForceLeftToRight);
             painter->drawText(
-                nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                nameRect, Qt::AlignLeft | Qt::AlignVCenter | nameDirection,
                 QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, nameRect.width()));
             const std::optional<qint64> size = attachment.size;
             painter->setFont(chatSmallFont(font, 11));
@@ -524,7 +529,7 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font,
             faint.setAlpha(180);
             painter->setPen(faint);
             painter->drawText(QRect(rect.left() + 40, rect.top() + 21, rect.width() - 48, 16),
-                              Qt::AlignLeft | Qt::AlignVCenter,
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
                               LiveChatFormat::formatFileSize(size));
         }
     }
@@ -533,7 +538,8 @@ void ChatBubbleDelegate::paintBubble(QPainter *painter, const QFont &font,
     QColor faintText = own ? QColor(255, 255, 255, 178) : QColor(0x75, 0x75, 0x75);
     painter->setFont(timeFont);
     painter->setPen(faintText);
-    painter->drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter, entry.timeText(Clock::today()));
+    painter->drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
+                      entry.timeText(Clock::today()));
     if (!g.tick.isNull()) {
         const LiveChatEntry::Tick tick = entry.tick();
         const QColor color =

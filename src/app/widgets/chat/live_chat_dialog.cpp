@@ -121,10 +121,10 @@ void LiveChatDialog::buildUi()
     auto *typingLayout = new QHBoxLayout(m_typingRow);
     typingLayout->setContentsMargins(8, 0, 8, 0);
     auto *dots = new QLabel(QStringLiteral("\u2022\u2022\u2022"), m_typingRow);
-    dots->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    dots->setStyleSheet(QStringLiteral("color: #666666;"));
     m_typingLabel = new QLabel(m_typingRow);
     m_typingLabel->setTextFormat(Qt::PlainText);
-    m_typingLabel->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_typingLabel->setStyleSheet(QStringLiteral("color: #666666;"));
     typingLayout->addWidget(dots);
     typingLayout->addWidget(m_typingLabel, 1);
     root->addWidget(m_typingRow);

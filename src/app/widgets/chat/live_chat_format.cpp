@@ -80,18 +80,19 @@ LiveChatFormat::NetworkLook LiveChatFormat::networkLook(const QString &connectio
     }
     if (latencyMs >= 0)
         look.latency = QStringLiteral("%1ms").arg(latencyMs);
+    // Deep shades: the label is drawn in the colour on its own light tint.
     if (quality == QLatin1String("good")) {
         look.symbol = QStringLiteral("\u2705");
-        look.color = QColor(0x2E, 0x7D, 0x32);
+        look.color = QColor(0x1B, 0x5E, 0x20);
     } else if (quality == QLatin1String("medium")) {
         look.symbol = QStringLiteral("\u26A0\uFE0F");
-        look.color = QColor(0xEF, 0x6C, 0x00);
+        look.color = QColor(0x9A, 0x3D, 0x00);
     } else if (quality == QLatin1String("poor")) {
         look.symbol = QStringLiteral("\u274C");
-        look.color = QColor(0xC6, 0x28, 0x28);
+        look.color = QColor(0xA3, 0x15, 0x15);
     } else {
         look.symbol = QStringLiteral("\u274C");
-        look.color = QColor(0x75, 0x75, 0x75);
+        look.color = QColor(0x55, 0x55, 0x55);
     }
     return look;
 }

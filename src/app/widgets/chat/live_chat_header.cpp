@@ -166,9 +166,9 @@ void LiveChatHeader::refresh()
     const AppLocalizations *texts = AppLocalizations::of(this);
     if (m_online) {
         m_subtitle->setText(texts ? texts->online() : QStringLiteral("Online"));
-        m_subtitle->setStyleSheet(QStringLiteral("color: #43A047;"));
+        m_subtitle->setStyleSheet(QStringLiteral("color: #1B5E20;"));
     } else {
         m_subtitle->setText(LiveChatFormat::formatLastSeen(texts, m_seconds));
-        m_subtitle->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+        m_subtitle->setStyleSheet(QStringLiteral("color: #666666;"));
     }
 }

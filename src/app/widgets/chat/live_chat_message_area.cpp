@@ -87,7 +87,7 @@ QWidget *LiveChatMessageArea::buildEmptyView()
     m_emptyTitle->setFont(emptyFont);
     m_emptyTitle->setStyleSheet(QStringLiteral("color: #616161;"));
     m_emptyText = new QLabel(view);
-    m_emptyText->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    m_emptyText->setStyleSheet(QStringLiteral("color: #666666;"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);

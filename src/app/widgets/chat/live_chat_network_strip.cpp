@@ -18,13 +18,20 @@ LiveChatNetworkStrip::LiveChatNetworkStrip(QWidget *parent)
     layout->setContentsMargins(10, 3, 10, 3);
     layout->setSpacing(6);
     m_icon = new QLabel(this);
-    m_label = new QLabel(this);
+    // "WiFi 42ms" reads as one left-to-right run, in a right-to-left page too.
+    auto *reading = new QWidget(this);
+    reading->setLayoutDirection(Qt::LeftToRight);
+    auto *readingRow = new QHBoxLayout(reading);
+    readingRow->setContentsMargins(0, 0, 0, 0);
+    readingRow->setSpacing(6);
+    m_label = new QLabel(reading);
     m_label->setTextFormat(Qt::PlainText);
-    m_latency = new QLabel(this);
+    m_latency = new QLabel(reading);
     m_quality = new QLabel(this);
+    readingRow->addWidget(m_label);
+    readingRow->addWidget(m_latency);
     layout->addWidget(m_icon);
-    layout->addWidget(m_label);
-    layout->addWidget(m_latency);
+    layout->addWidget(reading);
     layout->addStretch();
     layout->addWidget(m_quality);
     m_timer = AppTimer::create(this);

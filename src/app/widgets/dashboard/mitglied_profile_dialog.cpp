@@ -11,6 +11,7 @@
 #include "widgets/dashboard/mitglieder_device_widget.h"
 #include "widgets/dashboard/profile_account_tab.h"
 #include "widgets/dashboard/welcome_card.h"
+#include "widgets/kit/accessible_control.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/pill.h"
@@ -113,6 +114,7 @@ MitgliedProfileDialog::MitgliedProfileDialog(QString name, QString mitgliedernum
         QToolButton *button = MaterialIcons::toolButton(QString::fromLatin1(kProfileTabIcons[tab]),
                                                         QString(), Qt::white, header);
         button->setCheckable(true);
+        AccessibleControl::mark(button, AccessibleControl::Kind::PageTab);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setFixedHeight(48);
         button->setStyleSheet(

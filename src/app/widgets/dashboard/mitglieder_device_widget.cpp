@@ -266,7 +266,8 @@ QWidget *MitgliederDeviceWidget::sectionHeader(const QString &icon, const QStrin
     QLabel *label = PlainText::label(title, header);
     label->setFont(Theme::font(16.0 / 14.0, QFont::Bold));
     row->addWidget(label, 1);
-    QLabel *count = deviceBadge(pill, Theme::accentBlue, header);
+    // The accent's darker shade: the count reads on its tint.
+    QLabel *count = deviceBadge(pill, 0xFF1565C0, header);
     count->setObjectName(QStringLiteral("countPill"));
     row->addWidget(count);
     return header;
@@ -279,7 +280,7 @@ QWidget *MitgliederDeviceWidget::emptyCard(const QString &text, QWidget *parent)
     layout->setContentsMargins(16, 16, 16, 16);
     QLabel *label = PlainText::label(text, card);
     label->setAlignment(Qt::AlignCenter);
-    deviceTextColor(label, kDeviceGrey);
+    deviceTextColor(label, kDeviceCaptionGrey);
     layout->addWidget(label);
     return card;
 }

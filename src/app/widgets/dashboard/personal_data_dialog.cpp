@@ -111,7 +111,7 @@ PersonalDataDialog::PersonalDataDialog(QString name, QString mitgliedernummer, P
     titles->addWidget(m_title);
     m_subtitle = new QLabel(this);
     QPalette grey = m_subtitle->palette();
-    grey.setColor(QPalette::WindowText, QColor::fromRgb(0xFF757575));
+    grey.setColor(QPalette::WindowText, QColor::fromRgb(Theme::mutedText));
     m_subtitle->setPalette(grey);
     titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);

@@ -22,7 +22,7 @@ constexpr QRgb kAccountBlue = 0xFF2196F3;
 constexpr QRgb kAccountGreen = 0xFF4CAF50;
 constexpr QRgb kAccountRed = 0xFFE53935;
 constexpr QRgb kAccountOrange = 0xFFF57C00;
-constexpr QRgb kAccountGrey = 0xFF757575;
+constexpr QRgb kAccountGrey = 0xFF616161;
 const QString kAccountDash = QStringLiteral("—");
 
 struct AccountRole

@@ -32,7 +32,7 @@ ProblemCallCard::ProblemCallCard(QWidget *parent)
     QFont spaced = Theme::font(0.85);
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     m_number->setFont(spaced);
-    m_number->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200);"));
+    m_number->setStyleSheet(QStringLiteral("color: white;"));
     column->addWidget(m_number);
     row->addLayout(column, 1);
     m_arrow = new QLabel();
@@ -94,6 +94,6 @@ void ProblemCallCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setPen(QPen(QColor(255, 255, 255, hasFocus() ? 200 : 90), hasFocus() ? 2.0 : 1.0));
-    painter.setBrush(QColor(255, 255, 255, isDown() ? 46 : 30));
+    painter.setBrush(QColor::fromRgba(isDown() ? Theme::onBrandPanelStrong : Theme::onBrandPanel));
     painter.drawRoundedRect(box, 16, 16);
 }

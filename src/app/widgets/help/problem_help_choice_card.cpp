@@ -27,7 +27,7 @@ ProblemHelpChoiceCard::ProblemHelpChoiceCard(const QString &iconName, QWidget *p
     m_body = new QLabel();
     m_body->setWordWrap(true);
     m_body->setFont(Theme::font(0.9));
-    m_body->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 215);"));
+    m_body->setStyleSheet(QStringLiteral("color: white;"));
     column->addWidget(m_body);
     column->addStretch(1);
     for (QLabel *label : {m_icon, m_title, m_body})
@@ -69,7 +69,8 @@ void ProblemHelpChoiceCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setPen(QPen(QColor(255, 255, 255, hasFocus() ? 200 : 90), hasFocus() ? 2.0 : 1.0));
-    painter.setBrush(QColor(255, 255, 255, m_hovered || isDown() ? 46 : 30));
+    painter.setBrush(
+        QColor::fromRgba(m_hovered || isDown() ? Theme::onBrandPanelStrong : Theme::onBrandPanel));
     painter.drawRoundedRect(box, 18, 18);
 }
 

@@ -28,7 +28,6 @@ ProblemPageFrame::ProblemPageFrame(const QString &introIcon, int spacing, QStrin
     page->addWidget(m_bar);
     auto *scroll = new BrandScrollArea();
     auto *sheet = new QWidget();
-    sheet->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 4, 20, 24);
     column->setSpacing(spacing);
@@ -41,7 +40,7 @@ ProblemPageFrame::ProblemPageFrame(const QString &introIcon, int spacing, QStrin
     column->addLayout(m_content);
     m_alternative = new QLabel();
     m_alternative->setWordWrap(true);
-    m_alternative->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220);"));
+    m_alternative->setStyleSheet(QStringLiteral("color: white;"));
     column->addWidget(m_alternative);
     m_call = new ProblemCallCard();
     m_call->setNumber(AppSettings::instance().phoneNumberDisplay());
@@ -49,7 +48,7 @@ ProblemPageFrame::ProblemPageFrame(const QString &introIcon, int spacing, QStrin
             [this] { detach(PhoneDialer::call(m_phone), "HELP"); });
     column->addWidget(m_call);
     column->addStretch(1);
-    scroll->setWidget(sheet);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
 }
 

@@ -35,7 +35,7 @@ ProblemTovikIntro::ProblemTovikIntro(const QString &iconName, QWidget *parent)
     QFont italic = Theme::font(0.8);
     italic.setItalic(true);
     signature->setFont(italic);
-    signature->setStyleSheet(QStringLiteral("color: #78909C;"));
+    signature->setStyleSheet(QStringLiteral("color: #546E7A;"));
     text->addWidget(m_greeting);
     text->addWidget(m_ask);
     text->addWidget(signature);

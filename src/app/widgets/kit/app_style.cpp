@@ -1,9 +1,11 @@
 #include "widgets/kit/app_style.h"
 
+#include "utils/bidi_text.h"
 #include "widgets/kit/theme.h"
 
 #include <QCache>
 #include <QImage>
+#include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
@@ -279,6 +281,26 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
     if (appStyleRole(widget) >= 0 && element == PE_FrameFocusRect)
         return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void AppStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
+                            const QPalette &palette, bool enabled, const QString &text,
+                            QPalette::ColorRole textRole) const
+{
+    // A label maps its alignment by its text's own direction; it is mapped again here by the
+    // label's, so leading means right in a right-to-left page whatever the text opens with.
+    const auto *label = painter ? dynamic_cast<const QLabel *>(painter->device()) : nullptr;
+    if (label && label->layoutDirection() == Qt::RightToLeft) {
+        if (!(label->alignment() & Qt::AlignAbsolute)) {
+            const int horizontal = QStyle::visualAlignment(Qt::RightToLeft, label->alignment())
+                                   & Qt::AlignHorizontal_Mask;
+            flags = (flags & ~int(Qt::AlignHorizontal_Mask)) | horizontal;
+        }
+        // A size, a time or a number without right-to-left letters keeps its own order.
+        if (!BidiText::hasRightToLeft(text))
+            flags |= Qt::TextForceLeftToRight;
+    }
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
 QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,

@@ -5,8 +5,8 @@
 // Fusion with the app's own button shapes: push buttons that Theme::styleButton gave a role
 // are drawn as Material pills (filled accent, tonal, outlined, text), and icon buttons from
 // MaterialIcons::toolButton get a round tint on hover, focus and press instead of Fusion's
-// raised panel. Everything else is Fusion. Drawing instead of style sheets keeps icon and
-// text in the right order in right-to-left layouts.
+// raised panel. The keyboard focus is shown by FocusRing. Everything else is Fusion. Drawing
+// instead of style sheets keeps icon and text in the right order in right-to-left layouts.
 class AppStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -25,6 +25,13 @@ public:
                        const QWidget *widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override;
+    // Plain labels align by the reading direction of the page, not by the first letter of
+    // their text: in Arabic a label that opens with a German word stands on the right like the
+    // lines around it. A label without right-to-left letters keeps its left-to-right order
+    // there (BidiText).
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                      bool enabled, const QString &text,
+                      QPalette::ColorRole textRole = QPalette::NoRole) const override;
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
 };

@@ -19,4 +19,11 @@ BrandScrollArea::BrandScrollArea(QWidget *parent)
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void BrandScrollArea::setSheet(QWidget *sheet)
+{
+    setWidget(sheet);
+    sheet->setAutoFillBackground(false);
 }

@@ -1,5 +1,6 @@
 #include "widgets/kit/language_switch.h"
 
+#include "l10n/qt_translation.h"
 #include "widgets/kit/retranslatable.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ void LanguageSwitch::apply(const QString &code)
     // Open widgets take it at once, so the retranslate() calls below see the new direction.
     if (QGuiApplication::layoutDirection() != direction)
         QGuiApplication::setLayoutDirection(direction);
+    // Qt's own texts (file dialog, standard buttons) follow where Qt has the language.
+    QtTranslation::load(m_code);
     retranslateAll();
     Q_EMIT languageApplied(m_code);
 }

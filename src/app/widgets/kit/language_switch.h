@@ -6,10 +6,11 @@
 class QWidget;
 
 // Switches the open UI to another language in place: sets the layout direction (right to
-// left for Arabic) and re-runs retranslate() on every Retranslatable widget of every window,
-// parents before children: open pages, dialogs and their parts change language without being
-// rebuilt. The message catalogue must have switched to the new table before apply() runs;
-// connect the catalogue's change signal to apply().
+// left for Arabic), installs Qt's own texts of the language (QtTranslation) and re-runs
+// retranslate() on every Retranslatable widget of every window, parents before children: open
+// pages, dialogs and their parts change language without being rebuilt. The message catalogue must
+// have switched to the new table before apply() runs; connect the catalogue's change signal to
+// apply().
 class LanguageSwitch : public QObject
 {
     Q_OBJECT

@@ -31,8 +31,8 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr int kFooterLinkPixels = 12;
-const QColor kFooterGrey(0x75, 0x75, 0x75);
-const QColor kFooterDividerGrey(0xBD, 0xBD, 0xBD);
+const QColor kFooterGrey(0x61, 0x61, 0x61);
+const QColor kFooterDividerGrey(0x61, 0x61, 0x61);
 const QColor kFooterGreen(0x43, 0xA0, 0x47);
 
 QPushButton *footerLinkButton(const QString &label, QWidget *parent)

@@ -4,6 +4,7 @@
 #include "widgets/kit/app_style.h"
 #include "widgets/kit/plain_text.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPixmapCache>
@@ -12,7 +13,39 @@
 namespace {
 constexpr const char *kMaterialIconFontFile =
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
-}
+
+// Turns a back arrow round whenever its button's layout direction changes.
+class MaterialBackArrow : public QObject
+{
+public:
+    MaterialBackArrow(QToolButton *button, QColor color, int size)
+        : QObject(button)
+        , m_color(std::move(color))
+        , m_size(size)
+    {
+        button->installEventFilter(this);
+        refresh(button);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            refresh(static_cast<QToolButton *>(watched));
+        return false;
+    }
+
+private:
+    void refresh(QToolButton *button) const
+    {
+        button->setIcon(MaterialIcons::icon(QStringLiteral("arrow_back"), m_color, m_size,
+                                            button->layoutDirection() == Qt::RightToLeft));
+    }
+
+    QColor m_color;
+    int m_size;
+};
+} // namespace
 
 void MaterialIcons::ensureLoaded()
 {
@@ -102,6 +135,13 @@ QToolButton *MaterialIcons::toolButton(const QString &name, const QString &toolt
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     setToolTip(button, tooltip);
+    return button;
+}
+
+QToolButton *MaterialIcons::backButton(const QColor &color, QWidget *parent, int size)
+{
+    QToolButton *button = toolButton(QStringLiteral("arrow_back"), QString(), color, parent, size);
+    new MaterialBackArrow(button, color, size);
     return button;
 }
 

@@ -35,6 +35,9 @@ public:
     // name, so screen readers announce it.
     static QToolButton *toolButton(const QString &name, const QString &tooltip, const QColor &color,
                                    QWidget *parent = nullptr, int size = 24);
+    // The back arrow as such a button: it points to where the reading starts, so it turns round
+    // in a right-to-left layout and again when the layout changes its direction.
+    static QToolButton *backButton(const QColor &color, QWidget *parent = nullptr, int size = 24);
     // Updates the tooltip and accessible name together (for retranslate()).
     static void setToolTip(QWidget *button, const QString &tooltip);
 };

@@ -1,5 +1,7 @@
 #include "widgets/kit/rounded_panel.h"
 
+#include "widgets/kit/accessible_control.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,6 +74,14 @@ void RoundedPanel::setClickable(bool clickable)
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_Hover, clickable);
+    if (clickable && !AccessibleControl::isMarked(this))
+        AccessibleControl::mark(this, AccessibleControl::Kind::Button);
+}
+
+void RoundedPanel::click()
+{
+    if (m_clickable)
+        Q_EMIT clicked();
 }
 
 void RoundedPanel::paintEvent(QPaintEvent *)
@@ -134,7 +144,7 @@ void RoundedPanel::keyPressEvent(QKeyEvent *event)
     if (m_clickable
         && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
             || event->key() == Qt::Key_Enter)) {
-        Q_EMIT clicked();
+        click();
         return;
     }
     QWidget::keyPressEvent(event);

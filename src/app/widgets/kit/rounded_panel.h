@@ -6,7 +6,8 @@
 // A box with rounded corners painted behind its children: speech bubbles, tinted message
 // boxes, cards. Corners are given from the reading start, so a bubble that points at the
 // assistant keeps pointing at it in a right-to-left layout. A clickable panel reacts to the
-// mouse and, once focused, to Space and Enter, and carries an accessible name like a button.
+// mouse and, once focused, to Space and Enter; screen readers hear a button (AccessibleControl)
+// whose press clicks it.
 class RoundedPanel : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     void setShadow(bool shadow);
     void setClickable(bool clickable);
     bool isClickable() const { return m_clickable; }
+    // What a tap does: clicked(), while the panel is clickable.
+    void click();
 
 Q_SIGNALS:
     void clicked();

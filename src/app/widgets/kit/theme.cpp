@@ -2,11 +2,14 @@
 
 #include "utils/log_categories.h"
 #include "widgets/kit/app_style.h"
+#include "widgets/kit/focus_ring.h"
 #include "widgets/kit/material_icons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QToolTip>
 
 namespace {
@@ -14,6 +17,16 @@ QColor themeWithAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(static_cast<float>(alpha));
     return color;
+}
+
+// `color` at `alpha` laid over `ground`, as one opaque colour.
+QColor themeOver(const QColor &color, qreal alpha, const QColor &ground)
+{
+    const auto mix = [alpha](int top, int bottom) {
+        return qRound(top * alpha + bottom * (1.0 - alpha));
+    };
+    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()),
+                  mix(color.blue(), ground.blue()));
 }
 } // namespace
 
@@ -52,15 +65,18 @@ QPalette Theme::palette()
     both(QPalette::Dark, s.outline);
     both(QPalette::Shadow, themeWithAlpha(s.shadow, 0.3));
 
-    // Disabled controls: the usual 38 % of the text colour on a 12 % tint.
-    const QColor disabledText = themeWithAlpha(s.onSurface, 0.38);
+    // Disabled controls: the usual 38 % of the text colour on a 12 % tint, worked out over the
+    // surface as opaque colours. Fusion draws a translucent button or field colour into its
+    // gradients and cached bevels, where it ends up black.
+    const QColor disabledText = themeOver(s.onSurface, 0.38, s.surface);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
                       QPalette::PlaceholderText, QPalette::HighlightedText})
         p.setColor(QPalette::Disabled, role, disabledText);
+    const QColor disabledTint = themeOver(s.onSurface, 0.12, s.surface);
     p.setColor(QPalette::Disabled, QPalette::Window, s.surface);
     p.setColor(QPalette::Disabled, QPalette::Base, s.surfaceContainerLow);
-    p.setColor(QPalette::Disabled, QPalette::Button, themeWithAlpha(s.onSurface, 0.12));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, themeWithAlpha(s.onSurface, 0.12));
+    p.setColor(QPalette::Disabled, QPalette::Button, disabledTint);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, disabledTint);
     for (auto role :
          {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow,
           QPalette::AlternateBase, QPalette::ToolTipBase, QPalette::ToolTipText, QPalette::Link,
@@ -88,6 +104,32 @@ void Theme::apply()
     QApplication::setPalette(p);
     QToolTip::setPalette(p);
     QApplication::setFont(font());
+    FocusRing::install();
+}
+
+void Theme::setItalicText(QLabel *label, const QString &text)
+{
+    QFont font = label->font();
+    font.setItalic(true);
+    const QFontMetrics italic(font);
+    bool covered = true;
+    for (const char32_t c : text.toUcs4()) {
+        if (!QChar::isSpace(c) && !italic.inFontUcs4(c)) {
+            covered = false;
+            break;
+        }
+    }
+    font.setItalic(covered);
+    label->setFont(font);
+    label->setText(text);
+}
+
+void Theme::setOnBrandChip(QLabel *label, const QColor &text)
+{
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: rgba(0, 0, 0, 72); border-radius: 6px;"
+                       " padding: 2px 6px; }")
+            .arg(text.name()));
 }
 
 void Theme::styleButton(QAbstractButton *button, ButtonRole role)

@@ -30,8 +30,8 @@ namespace {
 
 constexpr QRgb kConsentLightBlue = 0xFFE3F2FD;
 constexpr QRgb kConsentAvatarBlue = 0xFF1976D2;
-constexpr QRgb kConsentGreen = 0xFF43A047;
-constexpr QRgb kConsentGrey = 0xFF757575;
+constexpr QRgb kConsentGreen = 0xFF1B5E20;
+constexpr QRgb kConsentGrey = 0xFF616161;
 constexpr QRgb kConsentSendsBlue = 0xFF1976D2;
 constexpr int kConsentAvatarSize = 56;
 constexpr int kConsentSendsCount = 9;

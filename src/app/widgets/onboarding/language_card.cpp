@@ -57,7 +57,7 @@ LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
     m_codeLabel->setAlignment(Qt::AlignCenter);
     m_codeLabel->setFont(Theme::font(11.0 / 14.0));
     QPalette codePalette = m_codeLabel->palette();
-    codePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 150));
+    codePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 220));
     m_codeLabel->setPalette(codePalette);
     // Inside a button a label would draw in the button's text colour.
     m_codeLabel->setForegroundRole(QPalette::WindowText);
@@ -174,8 +174,9 @@ QImage LanguageCard::background(QSize size, qreal devicePixelRatio, Look look)
         const QRectF box = backgroundBox(size, look);
         QPainterPath shape;
         shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
-        QColor fill(Qt::white);
-        fill.setAlphaF(look == Look::Current ? 0.28 : (look == Look::Hovered ? 0.14 : 0.08));
+        // Cards darken the gradient: their white names stay readable on its lightest blue.
+        const QColor fill =
+            QColor::fromRgba(look == Look::Plain ? Theme::onBrandPanel : Theme::onBrandPanelStrong);
         QColor outline(Qt::white);
         outline.setAlphaF(look == Look::Current ? 1.0 : 0.25);
         painter.fillPath(shape, fill);

@@ -22,7 +22,7 @@ constexpr int kPadding = 12;
 constexpr int kIconBox = 44;
 constexpr int kButton = 40;
 constexpr QRgb kGrey = 0xFF757575;
-constexpr QRgb kLightGrey = 0xFF9E9E9E;
+constexpr QRgb kLightGrey = 0xFF757575;
 constexpr QRgb kDescription = 0xFF424242;
 
 struct CardFonts

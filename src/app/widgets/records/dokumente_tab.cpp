@@ -29,10 +29,10 @@
 namespace {
 
 constexpr QRgb kInfoGround = 0xFFE3F2FD; // light blue
-constexpr QRgb kInfoBlue = 0xFF1976D2;
+constexpr QRgb kInfoBlue = 0xFF1565C0;
 constexpr QRgb kEmptyIcon = 0xFFBDBDBD;
 constexpr QRgb kEmptyTitle = 0xFF616161;
-constexpr QRgb kEmptyText = 0xFF757575;
+constexpr QRgb kEmptyText = 0xFF616161;
 
 void dokumenteTextColor(QWidget *widget, QRgb color)
 {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr QRgb kRowGrey = 0xFF9E9E9E;
+constexpr QRgb kRowGrey = 0xFF757575;
 constexpr QRgb kLabelGrey = 0xFF757575;
 
 enum MembershipRow {

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr QRgb kCardGrey = 0xFF757575;
-constexpr QRgb kCardLightGrey = 0xFF9E9E9E;
+constexpr QRgb kCardLightGrey = 0xFF757575;
 
 QColor cardAlpha(QRgb rgb, qreal alpha)
 {

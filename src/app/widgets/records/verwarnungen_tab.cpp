@@ -20,8 +20,8 @@
 namespace {
 
 constexpr QRgb kEmptyGreenIcon = 0xFF81C784; // light green
-constexpr QRgb kEmptyGreen = 0xFF388E3C;
-constexpr QRgb kEmptyGrey = 0xFF757575;
+constexpr QRgb kEmptyGreen = 0xFF1B5E20;
+constexpr QRgb kEmptyGrey = 0xFF616161;
 
 QColor warningsAlpha(QRgb rgb, qreal alpha)
 {

@@ -17,6 +17,12 @@ bool EasterSceneLayer::dark() const
     return palette().color(QPalette::Window).lightness() < 128;
 }
 
+void EasterSceneLayer::setClearOf(QWidget *widget)
+{
+    m_clearOf = widget;
+    update();
+}
+
 QImage EasterSceneLayer::render(const QSize &size, bool dark)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -42,5 +48,11 @@ void EasterSceneLayer::paintEvent(QPaintEvent *)
         m_cacheDark = isDark;
     }
     QPainter painter(this);
+    if (m_clearOf && m_clearOf->isVisible() && parentWidget()
+        && parentWidget()->isAncestorOf(m_clearOf)) {
+        const QRect clear(m_clearOf->mapTo(parentWidget(), QPoint(0, 0)) - pos(),
+                          m_clearOf->size());
+        painter.setClipRegion(QRegion(rect()) - clear);
+    }
     painter.drawPixmap(0, 0, m_cache);
 }

@@ -28,11 +28,19 @@ bool SeasonalBackground::isEasterSeason(const QDateTime &local)
     return local.date().month() == 4;
 }
 
+void SeasonalBackground::keepClear(QWidget *widget)
+{
+    m_keepClear = widget;
+    if (m_scene)
+        m_scene->setClearOf(widget);
+}
+
 void SeasonalBackground::refresh()
 {
     const bool season = isEasterSeason();
     if (season && !m_scene) {
         m_scene = new EasterSceneLayer(this);
+        m_scene->setClearOf(m_keepClear);
         static_cast<QGridLayout *>(layout())->addWidget(m_scene, 0, 0);
         m_scene->show();
     } else if (!season && m_scene) {

@@ -24,6 +24,8 @@ public:
     bool paintBehind() const { return m_paintBehind; }
     // The scene layer while the season is on, else nullptr.
     EasterSceneLayer *scene() const { return m_scene; }
+    // The scene lies over the content but leaves `widget`, a part of it, clear.
+    void keepClear(QWidget *widget);
     // Reads the season again and adds or removes the scene (the page's rebuild).
     void refresh();
 
@@ -34,4 +36,5 @@ private:
     QPointer<QWidget> m_child;
     bool m_paintBehind;
     QPointer<EasterSceneLayer> m_scene;
+    QPointer<QWidget> m_keepClear;
 };

@@ -106,7 +106,7 @@ ApprovalWaitingDialog::ApprovalWaitingDialog(QString requestToken, QString membe
     QFont signatureFont = Theme::font(11.0 / 14.0);
     signatureFont.setItalic(true);
     signature->setFont(signatureFont);
-    signature->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    signature->setStyleSheet(QStringLiteral("color: #757575;"));
     bubble->addWidget(m_greeting);
     bubble->addWidget(m_body1);
     bubble->addWidget(m_body2);
@@ -168,7 +168,7 @@ ApprovalWaitingDialog::ApprovalWaitingDialog(QString requestToken, QString membe
     actions->setSpacing(8);
     m_callCard = new RoundedPanel(m_actions);
     m_callCard->setObjectName(QStringLiteral("ApprovalCallCard"));
-    m_callCard->setFill(QColor(255, 255, 255, 38));
+    m_callCard->setFill(QColor::fromRgba(Theme::onBrandPanel));
     m_callCard->setBorder(QColor(255, 255, 255, 90));
     m_callCard->setRadius(14);
     m_callCard->setClickable(true);
@@ -187,7 +187,7 @@ ApprovalWaitingDialog::ApprovalWaitingDialog(QString requestToken, QString membe
     QFont numberFont = Theme::font(12.0 / 14.0);
     numberFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     number->setFont(numberFont);
-    number->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
+    number->setStyleSheet(QStringLiteral("color: white;"));
     cardText->addWidget(m_callUs);
     cardText->addWidget(number);
     auto *chevron = new QLabel(m_callCard);

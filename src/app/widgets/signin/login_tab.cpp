@@ -37,9 +37,19 @@ QFont loginTabFieldFont(qreal scale, qreal spacing)
     return font;
 }
 
+void loginTabInk(QLineEdit *field)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, QColor(0x0D, 0x47, 0xA1));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x5C, 0x6F, 0x8F));
+    field->setPalette(palette);
+}
+
 QString loginTabFieldStyle()
 {
-    return QStringLiteral("QLineEdit { background: white; color: #0D47A1; border: 1px solid "
+    // The text's colour comes from the palette (loginTabInk): a sheet's colour would give the
+    // hint "12345" half of it, too faint to read.
+    return QStringLiteral("QLineEdit { background: white; border: 1px solid "
                           "rgba(255,255,255,0.6); border-radius: 12px; padding: 10px 12px; }"
                           "QLineEdit:focus { border: 2px solid #4A90D9; }");
 }
@@ -124,7 +134,7 @@ LoginTab::LoginTab(const QString &memberNumber, QWidget *parent)
     letterColumn->setSpacing(4);
     m_digitsCaption = new QLabel(this);
     m_digitsCaption->setFont(Theme::font(12.0 / 14.0, QFont::Medium));
-    m_digitsCaption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
+    m_digitsCaption->setStyleSheet(QStringLiteral("color: white;"));
     // An empty caption over the letter keeps both fields on one line.
     auto *letterCaption = new QLabel(QStringLiteral(" "), this);
     letterCaption->setFont(m_digitsCaption->font());
@@ -137,10 +147,11 @@ LoginTab::LoginTab(const QString &memberNumber, QWidget *parent)
     m_letter->setFixedWidth(72);
     m_letter->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
     m_letter->setStyleSheet(loginTabFieldStyle());
+    loginTabInk(m_letter);
     letterColumn->addWidget(m_letter);
     m_letterError = PlainText::label(QString(), this);
     m_letterError->setAlignment(Qt::AlignCenter);
-    m_letterError->setStyleSheet(QStringLiteral("color: %1;").arg(kLoginFieldErrorColor.name()));
+    Theme::setOnBrandChip(m_letterError, kLoginFieldErrorColor);
     m_letterError->hide();
     letterColumn->addWidget(m_letterError);
     letterColumn->addStretch();
@@ -154,11 +165,11 @@ LoginTab::LoginTab(const QString &memberNumber, QWidget *parent)
     m_digits->setFont(loginTabFieldFont(22.0 / 14.0, 6));
     m_digits->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
     m_digits->setStyleSheet(loginTabFieldStyle());
+    loginTabInk(m_digits);
     digitsColumn->addWidget(m_digits);
     m_digitsErrorLabel = PlainText::label(QString(), this);
     m_digitsErrorLabel->setWordWrap(true);
-    m_digitsErrorLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(kLoginFieldErrorColor.name()));
+    Theme::setOnBrandChip(m_digitsErrorLabel, kLoginFieldErrorColor);
     m_digitsErrorLabel->hide();
     digitsColumn->addWidget(m_digitsErrorLabel);
     digitsColumn->addStretch();
@@ -314,6 +325,10 @@ void LoginTab::onDigitsChanged(const QString &text)
 
 void LoginTab::updateButton()
 {
+    // A disabled button would hand the focus on to whatever follows it on the page (the
+    // footer's first link, where Space opens the imprint): it goes back to the digits first.
+    if (m_loading && m_button->hasFocus())
+        m_digits->setFocus(Qt::OtherFocusReason);
     m_button->setEnabled(!m_loading);
     m_spinner->setVisible(m_loading);
     if (m_loading) {

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kBubblePadding = 12;
-const QColor ticketBubbleHintColor(0x60, 0x7D, 0x8B);
+const QColor ticketBubbleHintColor(0x54, 0x6E, 0x7A);
 
 void ticketBubbleTextColor(QWidget *widget, const QColor &color)
 {
@@ -62,7 +62,7 @@ TicketCommentBubble::TicketCommentBubble(TicketComment comment, QWidget *parent)
     m_name->setFont(Theme::font(12.0 / 14.0, QFont::Bold));
     m_time = new QLabel(this);
     m_time->setFont(Theme::font(10.0 / 14.0));
-    ticketBubbleTextColor(m_time, QColor(0x9E, 0x9E, 0x9E));
+    ticketBubbleTextColor(m_time, QColor(0x75, 0x75, 0x75));
     if (!m_staff)
         header->addStretch();
     header->addWidget(avatar);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QColor ticketDetailsHintColor(0x60, 0x7D, 0x8B);
+const QColor ticketDetailsHintColor(0x54, 0x6E, 0x7A);
 const QColor ticketDetailsGrey(0x75, 0x75, 0x75);
 
 void ticketDetailsTextColor(QWidget *widget, const QColor &color)
@@ -98,7 +98,7 @@ TicketDetailsTab::TicketDetailsTab(Ticket ticket, QWidget *parent)
     m_switch->setCursor(Qt::PointingHandCursor);
     m_switch->setIcon(MaterialIcons::icon(QStringLiteral("translate"), ticketDetailsHintColor, 16));
     m_switch->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 4px 6px; "
-                                           "color: #607D8B; }"));
+                                           "color: #546E7A; }"));
     connect(m_switch, &QPushButton::clicked, this, &TicketDetailsTab::showOriginalToggled);
     messageHead->addWidget(m_switch);
     column->addLayout(messageHead);

@@ -1,5 +1,6 @@
 #include "widgets/tickets/ticket_filter_chip.h"
 
+#include "widgets/kit/accessible_control.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/theme.h"
 
@@ -31,6 +32,8 @@ TicketFilterChip::TicketFilterChip(QString code, const QString &label, QString i
     setFont(Theme::font(1.0));
     // Repaints on hover for the deeper tint.
     setAttribute(Qt::WA_Hover);
+    // One filter of the row is chosen at a time.
+    AccessibleControl::mark(this, AccessibleControl::Kind::RadioButton);
     updateAccessibleName();
 }
 

@@ -8,7 +8,7 @@
 namespace {
 constexpr int kTabIcon = 20;
 constexpr int kTabGap = 8;
-const QColor ticketTabUnselected(0x75, 0x75, 0x75);
+const QColor ticketTabUnselected(0x61, 0x61, 0x61);
 } // namespace
 
 TicketTabBar::TicketTabBar(QWidget *parent)

@@ -151,7 +151,7 @@ QWidget *TicketsSection::buildHeader()
     texts->addWidget(m_title);
     m_subtitle = new QLabel(header);
     m_subtitle->setWordWrap(true);
-    ticketsSectionTextColor(m_subtitle, QColor(0x75, 0x75, 0x75));
+    ticketsSectionTextColor(m_subtitle, QColor::fromRgb(Theme::mutedText));
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     return header;
@@ -216,7 +216,8 @@ QWidget *TicketsSection::buildErrorLine()
     icon->setScaledContents(true);
     row->addWidget(icon);
     m_errorLineText = new QLabel(m_errorLine);
-    ticketsSectionTextColor(m_errorLineText, QColor::fromRgb(Theme::errorRed));
+    // The red of errors in a deeper shade: small text on the light ground.
+    ticketsSectionTextColor(m_errorLineText, QColor(0xC6, 0x28, 0x28));
     row->addWidget(m_errorLineText, 1);
     m_errorLineRetry = new QPushButton(m_errorLine);
     Theme::styleButton(m_errorLineRetry, Theme::ButtonRole::Text);
@@ -249,7 +250,7 @@ QWidget *TicketsSection::buildEmptyState()
     m_emptyText = new QLabel(m_empty);
     m_emptyText->setAlignment(Qt::AlignHCenter);
     m_emptyText->setWordWrap(true);
-    ticketsSectionTextColor(m_emptyText, QColor(0x75, 0x75, 0x75));
+    ticketsSectionTextColor(m_emptyText, QColor::fromRgb(Theme::mutedText));
     column->addWidget(m_emptyText);
     column->addStretch();
     return m_empty;

@@ -199,11 +199,7 @@ void UpdateDialog::retranslate()
     m_changesLabel->setText(l10n->changes());
     m_autoUpdate->setText(l10n->autoUpdateEnableTitle());
     m_autoUpdateHint->setText(l10n->autoUpdateEnableHint());
-    m_restartNote->setText(l10n->appWillRestart());
-    // Arabic script has no italic; its fallback fonts would draw empty boxes.
-    QFont note = m_restartNote->font();
-    note.setItalic(layoutDirection() == Qt::LeftToRight);
-    m_restartNote->setFont(note);
+    Theme::setItalicText(m_restartNote, l10n->appWillRestart());
     m_errorText->setText(l10n->downloadFailed());
     m_later->setText(l10n->later());
     m_updateNow->setText(l10n->updateNow());

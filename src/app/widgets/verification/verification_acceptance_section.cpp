@@ -16,7 +16,7 @@
 namespace {
 
 constexpr QRgb kAcceptGreen = 0xFF4CAF50;
-constexpr QRgb kAcceptGrey = 0xFF9E9E9E;
+constexpr QRgb kAcceptGrey = 0xFF616161;
 const char *const kDocumentIcons[] = {"lock", "description", "gavel"};
 const char16_t *const kDocumentNumbers[] = {u"⑧", u"⑨", u"⑩"};
 
@@ -96,10 +96,11 @@ void VerificationAcceptanceSection::setAcceptances(const DocumentAcceptances &ac
         parts.mark->setPixmap(MaterialIcons::pixmap(
             accepted ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
             QColor::fromRgb(color), 24, devicePixelRatioF()));
-        acceptanceTextColor(parts.line, color);
+        // Texts in a deeper shade of the mark's colour, readable on white and on the tint.
+        acceptanceTextColor(parts.line, QColor::fromRgb(color).darker(150).rgb());
         QColor tint = QColor::fromRgb(color);
         tint.setAlphaF(0.15f);
-        parts.pill->setColors(tint, QColor::fromRgb(color));
+        parts.pill->setColors(tint, QColor::fromRgb(color).darker(150));
     }
     retranslate();
 }

@@ -1,5 +1,6 @@
 #include "widgets/verification/verification_choice_box.h"
 
+#include "widgets/kit/accessible_control.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
@@ -22,6 +23,7 @@ VerificationChoiceBox::VerificationChoiceBox(QString code, const QString &icon, 
 {
     setRadius(8);
     setClickable(true);
+    AccessibleControl::mark(this, AccessibleControl::Kind::RadioButton);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -56,6 +58,7 @@ void VerificationChoiceBox::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    AccessibleControl::setChosen(this, selected);
     applyLook();
 }
 

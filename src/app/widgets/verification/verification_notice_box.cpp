@@ -87,7 +87,7 @@ void VerificationNoticeBox::setText(const QString &text)
 
 void VerificationNoticeBox::setNote(const QString &note)
 {
-    m_note->setText(note);
+    Theme::setItalicText(m_note, note);
     m_note->setVisible(!note.isEmpty());
 }
 

@@ -18,7 +18,7 @@ namespace {
 constexpr QRgb kStageGreen = 0xFF4CAF50;
 constexpr QRgb kStageBlue = 0xFF2196F3;
 constexpr QRgb kStageRed = 0xFFF44336;
-constexpr QRgb kStageGrey = 0xFF9E9E9E;
+constexpr QRgb kStageGrey = 0xFF616161;
 constexpr QRgb kStageOrange = 0xFFFF9800;
 constexpr QRgb kStageAmber = 0xFFFFA000;
 constexpr QRgb kStageGreyedFill = 0xFFF5F5F5;
@@ -223,7 +223,7 @@ void VerificationStageCard::applyKind()
     switch (m_kind) {
     case Kind::Skipped:
         m_statusIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("block"), grey, 24, dpr));
-        m_pill->setColors(stageTint(kStageAmber, 0.15), QColor::fromRgb(0xFFFF6F00));
+        m_pill->setColors(stageTint(kStageAmber, 0.15), QColor::fromRgb(0xFF9A4A00));
         break;
     case Kind::Locked:
         m_statusIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("lock"), grey, 24, dpr));
@@ -233,7 +233,8 @@ void VerificationStageCard::applyKind()
         const QRgb color = statusColor(m_status);
         m_statusIcon->setPixmap(
             MaterialIcons::pixmap(statusIcon(m_status), QColor::fromRgb(color), 24, dpr));
-        m_pill->setColors(stageTint(color, 0.15), QColor::fromRgb(color));
+        // The word in a deeper shade of its colour, readable on the tint.
+        m_pill->setColors(stageTint(color, 0.15), QColor::fromRgb(color).darker(170));
         break;
     }
     }

@@ -292,7 +292,7 @@ void VerificationStufe1Form::retranslate()
     }
     m_birthCaption->setText(l10n->birthDateLabel());
     m_birthDate->setAccessibleName(l10n->birthDateLabel());
-    m_phoneNote->setText(l10n->phonePurpose());
+    Theme::setItalicText(m_phoneNote, l10n->phonePurpose());
     m_genderCaption->setText(l10n->wizardStufe1cGeschlechtLabel());
     m_gender->setAccessibleName(l10n->wizardStufe1cGeschlechtLabel());
     m_maritalCaption->setText(l10n->wizardStufe1cFamilienstandLabel());

@@ -149,7 +149,7 @@ void VerificationStufe5Form::retranslate()
     }
     m_dateCaption->setText(l10n->selectDateLabel());
     m_date->setAccessibleName(l10n->selectDateLabel());
-    m_dateNote->setText(l10n->dateNotBefore());
+    Theme::setItalicText(m_dateNote, l10n->dateNotBefore());
     saveButton()->retranslate();
     showChoice();
 }

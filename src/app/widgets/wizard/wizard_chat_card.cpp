@@ -28,7 +28,7 @@ WizardChatCard::WizardChatCard(QWidget *parent)
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
     m_title = PlainText::cardLabel(Theme::font(15.0 / 14.0, QFont::Bold), Qt::white);
-    m_subtitle = PlainText::cardLabel(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 200));
+    m_subtitle = PlainText::cardLabel(Theme::font(12.0 / 14.0), Qt::white);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
@@ -86,7 +86,8 @@ void WizardChatCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, 16, 16);
-    painter.fillPath(shape, QColor(255, 255, 255, isDown() ? 56 : 36));
+    painter.fillPath(shape,
+                     QColor::fromRgba(isDown() ? Theme::onBrandPanelStrong : Theme::onBrandPanel));
     painter.setPen(
         QPen(hasFocus() ? QColor(Qt::white) : QColor(255, 255, 255, 70), hasFocus() ? 2.0 : 1.0));
     painter.drawPath(shape);

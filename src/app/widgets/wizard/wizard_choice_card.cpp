@@ -1,5 +1,6 @@
 #include "widgets/wizard/wizard_choice_card.h"
 
+#include "widgets/kit/accessible_control.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/pill.h"
 #include "widgets/kit/theme.h"
@@ -37,6 +38,7 @@ WizardChoiceCard::WizardChoiceCard(QWidget *parent)
     : QAbstractButton(parent)
 {
     setCheckable(true);
+    AccessibleControl::mark(this, AccessibleControl::Kind::RadioButton);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -59,7 +61,7 @@ WizardChoiceCard::WizardChoiceCard(QWidget *parent)
     m_title = choiceCardLabel(Theme::font(15.0 / 14.0));
     titleLine->addWidget(m_title, 1);
     m_badge = new Pill();
-    m_badge->setColors(QColor(255, 255, 255, 56), Qt::white);
+    m_badge->setColors(QColor::fromRgba(Theme::onBrandPanelStrong), Qt::white);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_badge->hide();
     titleLine->addWidget(m_badge, 0, Qt::AlignTop);
@@ -178,10 +180,8 @@ void WizardChoiceCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, 14, 14);
-    QColor fill(255, 255, 255, chosen ? 56 : 22);
-    if (isDown())
-        fill.setAlpha(fill.alpha() + 20);
-    painter.fillPath(shape, fill);
+    painter.fillPath(shape, QColor::fromRgba(chosen || isDown() ? Theme::onBrandPanelStrong
+                                                                : Theme::onBrandPanel));
     QColor line(255, 255, 255, chosen ? 230 : 90);
     if (hasFocus())
         line = Qt::white;

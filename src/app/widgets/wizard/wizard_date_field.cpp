@@ -61,7 +61,7 @@ WizardDateField::WizardDateField(QWidget *parent)
         QStringLiteral("calendar_today"), QColor::fromRgba(dateFieldInk), 22, devicePixelRatioF()));
     row->addWidget(m_trail);
     column->addWidget(m_box);
-    m_helper = dateFieldLabel(Theme::font(12.0 / 14.0), 0xDDFFFFFF);
+    m_helper = dateFieldLabel(Theme::font(12.0 / 14.0), 0xFFFFFFFF);
     m_helper->setWordWrap(true);
     m_helper->setContentsMargins(4, 0, 4, 0);
     column->addWidget(m_helper);

@@ -93,9 +93,9 @@ QString WizardNoticeBox::body() const
 void WizardNoticeBox::refresh()
 {
     const QColor accent = noticeBoxAccent(m_tone);
-    QColor fill = accent;
-    fill.setAlpha(46);
-    setFill(fill);
+    // The tone shows in the border and the icon; the box darkens the gradient under its white
+    // text.
+    setFill(QColor::fromRgba(Theme::onBrandPanel));
     QColor border = accent;
     border.setAlpha(150);
     setBorder(border, 1.0);

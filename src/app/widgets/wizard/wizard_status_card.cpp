@@ -42,8 +42,7 @@ WizardStatusCard::WizardStatusCard(QWidget *parent)
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    m_caption =
-        PlainText::cardLabel(Theme::font(11.0 / 14.0, QFont::Bold), QColor(255, 255, 255, 190));
+    m_caption = PlainText::cardLabel(Theme::font(11.0 / 14.0, QFont::Bold), Qt::white);
     m_status = PlainText::cardLabel(Theme::font(15.0 / 14.0, QFont::Bold), Qt::white);
     texts->addWidget(m_caption);
     texts->addWidget(m_status);
@@ -64,7 +63,7 @@ WizardStatusCard::WizardStatusCard(QWidget *parent)
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
     column->addWidget(m_bar);
-    m_steps = PlainText::cardLabel(Theme::font(12.0 / 14.0), QColor(255, 255, 255, 210));
+    m_steps = PlainText::cardLabel(Theme::font(12.0 / 14.0), Qt::white);
     column->addWidget(m_steps);
     auto *fade = new QGraphicsOpacityEffect(m_icon);
     m_icon->setGraphicsEffect(fade);
@@ -196,7 +195,8 @@ void WizardStatusCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, 16, 16);
-    painter.fillPath(shape, QColor(255, 255, 255, isDown() ? 56 : 36));
+    painter.fillPath(shape,
+                     QColor::fromRgba(isDown() ? Theme::onBrandPanelStrong : Theme::onBrandPanel));
     painter.setPen(
         QPen(hasFocus() ? QColor(Qt::white) : QColor(255, 255, 255, 70), hasFocus() ? 2.0 : 1.0));
     painter.drawPath(shape);

@@ -81,9 +81,7 @@ WizardStepShell::WizardStepShell(QWidget *parent)
     m_column->addWidget(m_bubbleRow);
     m_column->addSpacing(20);
     m_column->addStretch(1);
-    scroll->setWidget(sheet);
-    // The gradient shows through (QScrollArea fills the widget it is given).
-    sheet->setAutoFillBackground(false);
+    scroll->setSheet(sheet);
     page->addWidget(scroll, 1);
 
     // 4. The bottom bar on a darker band.

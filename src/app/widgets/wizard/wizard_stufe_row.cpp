@@ -23,7 +23,7 @@ namespace {
 const QColor kStufeRowGreen(0x2E, 0x7D, 0x32);
 const QColor kStufeRowAmber(0xEF, 0x8F, 0x00);
 const QColor kStufeRowRed(0xC6, 0x28, 0x28);
-const QColor kStufeRowGrey(0x9E, 0x9E, 0x9E);
+const QColor kStufeRowGrey(0x75, 0x75, 0x75);
 const QColor kStufeRowText(0x21, 0x21, 0x21);
 const QColor kStufeRowMuted(0x61, 0x61, 0x61);
 const QColor kStufeRowLabel(0x75, 0x75, 0x75);
@@ -55,7 +55,10 @@ QLabel *stufeRowIcon(const QString &name, const QColor &color, int size, const Q
 QLabel *stufeRowText(const QString &text, const QFont &font, const QColor &color)
 {
     QLabel *label = PlainText::cardLabel(font, color);
-    label->setText(text);
+    if (font.italic())
+        Theme::setItalicText(label, text);
+    else
+        label->setText(text);
     return label;
 }
 
@@ -292,7 +295,8 @@ void WizardStufeRow::buildHeading(QVBoxLayout *column, const AppLocalizations &t
     badge->setIconName(icon);
     QColor tint = color;
     tint.setAlpha(36);
-    badge->setColors(tint, color);
+    // The word in a deeper shade of its colour, readable on the tint.
+    badge->setColors(tint, color.darker(170));
     badgeRow->addWidget(badge);
     badgeRow->addSpacing(6);
     for (const QString &dot : dots()) {

@@ -17,7 +17,7 @@
 namespace {
 
 // A light red that reads on the wizard's blues.
-constexpr QRgb textFieldErrorColor = 0xFFFF8A80;
+constexpr QRgb textFieldErrorColor = 0xFFFFCDD2;
 constexpr QRgb textFieldInkColor = 0xFF0D47A1;
 
 // Drops what a phone number cannot hold, wherever it comes from (typing, pasting), and only
@@ -108,15 +108,15 @@ WizardTextField::WizardTextField(QWidget *parent)
     auto *below = new QHBoxLayout();
     below->setContentsMargins(4, 0, 4, 0);
     below->setSpacing(8);
-    m_helper = textFieldLabel(Theme::font(12.0 / 14.0), 0xDDFFFFFF);
+    m_helper = textFieldLabel(Theme::font(12.0 / 14.0), 0xFFFFFFFF);
     m_helper->hide();
     below->addWidget(m_helper, 1, Qt::AlignTop);
-    m_counter = textFieldLabel(Theme::font(12.0 / 14.0), 0xDDFFFFFF);
+    m_counter = textFieldLabel(Theme::font(12.0 / 14.0), 0xFFFFFFFF);
     m_counter->setWordWrap(false);
     below->addWidget(m_counter, 0, Qt::AlignTop | Qt::AlignRight);
     column->addLayout(below);
     m_errorLabel = textFieldLabel(Theme::font(12.5 / 14.0, QFont::DemiBold), textFieldErrorColor);
-    m_errorLabel->setContentsMargins(4, 0, 4, 0);
+    Theme::setOnBrandChip(m_errorLabel, QColor::fromRgba(textFieldErrorColor));
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
