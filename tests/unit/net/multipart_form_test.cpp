@@ -12,7 +12,7 @@
 
 namespace {
 
-struct FormPart
+struct ExpectedPart
 {
     QString name;
     QString value;    // a field's value
@@ -21,10 +21,10 @@ struct FormPart
 };
 
 // The form as it must go out, built in one piece the way the server reads it.
-QByteArray expectedForm(const QByteArray &boundary, const std::vector<FormPart> &parts)
+QByteArray expectedForm(const QByteArray &boundary, const std::vector<ExpectedPart> &parts)
 {
     QByteArray out;
-    for (const FormPart &part : parts) {
+    for (const ExpectedPart &part : parts) {
         out += "--" + boundary
                + "\r\nContent-Disposition: form-data; name=" + MultipartForm::quoted(part.name);
         if (part.fileName.isNull()) {
@@ -62,7 +62,7 @@ std::optional<QByteArray> readInSteps(MultipartBodyDevice &device, qint64 step)
 TEST(MultipartFormTest, TheStreamedBodyIsTheFormByteForByte)
 {
     const QByteArray bigNotice = QByteArray(300 * 1024, 'n') + "%%EOF";
-    const std::vector<std::pair<const char *, std::vector<FormPart>>> cases = {
+    const std::vector<std::pair<const char *, std::vector<ExpectedPart>>> cases = {
         {"fields only",
          {{"anonymous_id", "0123abcd", {}, {}},
           {"category", QStringLiteral("Bürgergeld"), {}, {}}}},
@@ -84,7 +84,7 @@ TEST(MultipartFormTest, TheStreamedBodyIsTheFormByteForByte)
         SCOPED_TRACE(label);
         QTemporaryDir dir;
         MultipartForm form;
-        for (const FormPart &part : parts) {
+        for (const ExpectedPart &part : parts) {
             if (part.fileName.isNull()) {
                 form.addField(part.name, part.value);
             } else {
