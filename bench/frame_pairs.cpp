@@ -38,12 +38,6 @@ bool FramePairs::reportSlowest(const char *name, double budget) const
     return BenchFigure::report(name, change, repaint, budget);
 }
 
-bool FramePairs::reportMedian(const char *name, double budget) const
-{
-    reportAbsolute(name);
-    return BenchFigure::reportPairs(name, m_change, m_repaint, budget);
-}
-
 void FramePairs::reportAbsolute(const char *name) const
 {
     std::string absolute = name;

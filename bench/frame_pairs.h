@@ -34,8 +34,6 @@ public:
     // of the repaints; budget for the ratio. Prints beside it, shown only, the slowest change
     // against one 16 ms frame as NAME_vs_frame (the figure's former absolute form).
     bool reportSlowest(const char *name, double budget) const;
-    // The median of the per-pair ratios; the line shows the medians of both sides.
-    bool reportMedian(const char *name, double budget) const;
 
 private:
     void reportAbsolute(const char *name) const;
