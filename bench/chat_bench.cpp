@@ -2,10 +2,12 @@
 // ChatService's message stream (the receive log, the frame read into a ChatMessage, the notice
 // started, the stream), versus a bare QWebSocket client receiving the same frame. Both sockets
 // are open and authenticated before the measurement (warm); the backend runs on a thread of its
-// own, as a server would, and the two clients take turns in blocks so a busy moment of the
-// machine falls on both.
+// own, as a server would, and the two clients take turns in blocks of ten so a busy moment of the
+// machine falls on both. Each app frame is paired with the bare frame of the same place in the
+// next block.
 // Usage: chat_bench [FRAMES]   (frames per client, defaults to 1000)
-// Prints "chat_frame_us" (median per frame); exits 1 over the budget of 1.5x.
+// Prints "chat_frame_us" (the median of the per-pair ratios, beside the medians of either side);
+// exits 1 over the budget of 1.5x.
 #include "backend_thread.h"
 #include "bench_figure.h"
 #include "fake_backend.h"
@@ -155,8 +157,5 @@ int main(int argc, char **argv)
                      connections);
         return 1;
     }
-    return BenchFigure::report("chat_frame_us", BenchFigure::median(service),
-                               BenchFigure::median(raw), kFrameBudget)
-               ? 0
-               : 1;
+    return BenchFigure::reportPairs("chat_frame_us", service, raw, kFrameBudget) ? 0 : 1;
 }

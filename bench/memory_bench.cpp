@@ -7,7 +7,7 @@
 // other programs starting or ending on the machine move every figure, and the mirrored order
 // cancels a steady drift.
 // Usage: memory_bench APP BARE_WINDOW IDLE_SECONDS STACK_FLOOR_WINDOW
-// Prints "memory_pss_kib" against the floor, exits 1 over its budget of 1.5x; shows without a
+// Prints "memory_pss_kib" against the floor, exits 1 over its budget of 1.25x; shows without a
 // budget "memory_pss_vs_bare_kib" and "memory_rss_kib". Each figure is the mean of the two runs
 // of a program.
 #include "bench_figure.h"
@@ -23,8 +23,8 @@
 
 namespace {
 
-// What the program keeps beyond the floor costs at most half the floor again.
-constexpr double kMemoryBudget = 1.5;
+// What the program keeps beyond the floor costs at most a quarter of the floor again.
+constexpr double kMemoryBudget = 1.25;
 constexpr int kPaintTimeoutMs = 20000;
 
 struct MemoryUse

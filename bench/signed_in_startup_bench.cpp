@@ -1,14 +1,14 @@
 // Signed-in start-up: a start with a remembered member, tokens and a registered device in the
 // key store, process start to the dashboard's first paint, against the stack's floor
-// (bench/stack_floor_window) measured in the same run; median of alternating runs after one
-// warm-up run of each.
+// (bench/stack_floor_window) measured in the same run: the median of the ratios of alternating
+// runs, each app run against the floor run after it, after one warm-up run of each.
 // Usage (inside a private session bus with an unlocked key store, scripts/with-keyring):
 //   signed_in_startup_bench APP STACK_FLOOR_WINDOW [RUNS]
 // The app gets that session bus, a private system bus on which a stand-in UPower reports a
 // laptop battery (so the device step makes no battery pauses), and the fake backend on
 // loopback answering the device check and the silent sign-in at once.
 // Prints "startup_signed_in_ms" against the floor (see BenchFigure); exits 1 over its budget
-// of 3x.
+// of 2.5x. Fewer than ten runs are marked as a quick look.
 #include "bench_figure.h"
 #include "bench_process.h"
 #include "fake_backend.h"
@@ -31,8 +31,8 @@
 
 namespace {
 
-// The app's own sign-in, start-up steps and dashboard cost at most twice the floor again.
-constexpr double kSignedInBudget = 3.0;
+// The app's own sign-in, start-up steps and dashboard cost at most one and a half floors again.
+constexpr double kSignedInBudget = 2.5;
 constexpr int kPaintTimeoutMs = 20000;
 const QString kMember = QStringLiteral("M12345");
 
@@ -141,19 +141,24 @@ int main(int argc, char **argv)
     std::vector<double> floorTimes;
     signedInFirstPaint(appProgram, backend, systemBus.address());
     floorFirstPaint(floorProgram, backend, systemBus.address());
+    // Each app run beside its floor run, the order turned round every time.
     for (int i = 0; i < runs; ++i) {
-        if (auto t = signedInFirstPaint(appProgram, backend, systemBus.address()))
-            appTimes.push_back(*t);
-        if (auto t = floorFirstPaint(floorProgram, backend, systemBus.address()))
-            floorTimes.push_back(*t);
+        for (int k = 0; k < 2; ++k) {
+            if ((i + k) % 2 == 0) {
+                if (auto t = signedInFirstPaint(appProgram, backend, systemBus.address()))
+                    appTimes.push_back(*t);
+            } else if (auto t = floorFirstPaint(floorProgram, backend, systemBus.address())) {
+                floorTimes.push_back(*t);
+            }
+        }
     }
     if (appTimes.size() + floorTimes.size() < size_t(2 * runs)) {
         std::fprintf(stderr, "signed_in_startup_bench: a program did not paint in %d of %d runs\n",
                      int(size_t(2 * runs) - appTimes.size() - floorTimes.size()), 2 * runs);
         return 1;
     }
-    return BenchFigure::report("startup_signed_in_ms", BenchFigure::median(appTimes),
-                               BenchFigure::median(floorTimes), kSignedInBudget)
-               ? 0
-               : 1;
+    const bool within =
+        BenchFigure::reportPairs("startup_signed_in_ms", appTimes, floorTimes, kSignedInBudget);
+    BenchFigure::noteRuns(runs);
+    return within ? 0 : 1;
 }

@@ -1,11 +1,14 @@
 // Start-up benchmark: process start to first page painted, the app against the local fake
 // backend versus the stack's floor (the bare window plus only what the app's stack must do
-// before a first page) and the bare Qt Widgets window, median of alternating runs (one warm-up
-// run of each first, so all start from a warm file cache).
+// before a first page) and the bare Qt Widgets window, in alternating runs (one warm-up run of
+// each first, so all start from a warm file cache). Each figure is the median of the per-run
+// ratios, every app run against the floor's (or bare window's) run beside it, so a busy moment
+// of the machine moves one ratio, not the figure.
 // Usage: startup_bench APP BARE_WINDOW RUNS STACK_FLOOR_WINDOW
 // Prints "startup_first_paint_ms" against the floor (see BenchFigure), exits 1 over its budget
-// of 1.5x; shows without a budget "startup_vs_bare_ms" (the same figure against the bare
-// window) and "startup_stack_floor_ms" (the floor against the bare window).
+// of 1.25x; shows without a budget "startup_vs_bare_ms" (the same figure against the bare
+// window) and "startup_stack_floor_ms" (the floor against the bare window). Fewer than ten runs
+// are marked as a quick look.
 //
 // startup_bench --session-bus APP BARE_WINDOW [RUNS], run inside a private session bus with an
 // unlocked key store (scripts/with-keyring), shows without a budget "startup_no_battery_ms":
@@ -26,8 +29,8 @@
 namespace {
 
 // What the program does beyond the floor (its own library, the start-up steps, the first page)
-// costs at most half the floor again.
-constexpr double kStartupBudget = 1.5;
+// costs at most a quarter of the floor again.
+constexpr double kStartupBudget = 1.25;
 constexpr int kPaintTimeoutMs = 15000;
 
 std::optional<double> startupFirstPaint(const QString &program, const FakeBackend &backend,
@@ -61,8 +64,12 @@ int startupWithoutBattery(const QString &appProgram, const QString &bareProgram,
         std::fprintf(stderr, "startup_bench: a program never painted\n");
         return 1;
     }
-    BenchFigure::report("startup_no_battery_ms", BenchFigure::median(appTimes),
-                        BenchFigure::median(bareTimes), std::nullopt);
+    if (appTimes.size() != bareTimes.size()) {
+        std::fprintf(stderr, "startup_bench: a program did not paint in every run\n");
+        return 1;
+    }
+    BenchFigure::reportPairs("startup_no_battery_ms", appTimes, bareTimes, std::nullopt);
+    BenchFigure::noteRuns(runs);
     return 0;
 }
 
@@ -100,13 +107,19 @@ int main(int argc, char **argv)
     startupFirstPaint(appProgram, backend);
     startupFirstPaint(bareProgram, backend);
     startupFirstPaint(floorProgram, backend);
+    // The floor runs between the other two, so each app run has its floor run beside it; the
+    // order turns round every time, so neither side of a pair always comes first.
+    const struct
+    {
+        const QString &program;
+        std::vector<double> &times;
+    } order[] = {{appProgram, appTimes}, {floorProgram, floorTimes}, {bareProgram, bareTimes}};
     for (int i = 0; i < runs; ++i) {
-        if (auto t = startupFirstPaint(appProgram, backend))
-            appTimes.push_back(*t);
-        if (auto t = startupFirstPaint(bareProgram, backend))
-            bareTimes.push_back(*t);
-        if (auto t = startupFirstPaint(floorProgram, backend))
-            floorTimes.push_back(*t);
+        for (int k = 0; k < 3; ++k) {
+            const auto &next = order[i % 2 ? 2 - k : k];
+            if (auto t = startupFirstPaint(next.program, backend))
+                next.times.push_back(*t);
+        }
     }
     const size_t painted = appTimes.size() + bareTimes.size() + floorTimes.size();
     if (painted < size_t(3 * runs)) {
@@ -114,10 +127,10 @@ int main(int argc, char **argv)
                      int(size_t(3 * runs) - painted), 3 * runs);
         return 1;
     }
-    const double appMs = BenchFigure::median(appTimes);
-    const double bareMs = BenchFigure::median(bareTimes);
-    const double floorMs = BenchFigure::median(floorTimes);
-    BenchFigure::report("startup_stack_floor_ms", floorMs, bareMs, std::nullopt);
-    BenchFigure::report("startup_vs_bare_ms", appMs, bareMs, std::nullopt);
-    return BenchFigure::report("startup_first_paint_ms", appMs, floorMs, kStartupBudget) ? 0 : 1;
+    BenchFigure::reportPairs("startup_stack_floor_ms", floorTimes, bareTimes, std::nullopt);
+    BenchFigure::reportPairs("startup_vs_bare_ms", appTimes, bareTimes, std::nullopt);
+    const bool within =
+        BenchFigure::reportPairs("startup_first_paint_ms", appTimes, floorTimes, kStartupBudget);
+    BenchFigure::noteRuns(runs);
+    return within ? 0 : 1;
 }
