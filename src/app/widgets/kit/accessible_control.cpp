@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLineEdit>
+#include <QSet>
 #include <QVariant>
 
 namespace {
@@ -112,16 +113,29 @@ private:
     AccessibleControl::Kind m_kind;
 };
 
+// The marked controls, by address. Qt asks the factory about every object that gets focus,
+// including objects of libraries built without type information (the web view's render item):
+// the factory must not call into an object it does not know to be one of ours.
+QSet<const QObject *> &accessibleMarkedControls()
+{
+    static QSet<const QObject *> controls;
+    return controls;
+}
+
 QAccessibleInterface *accessibleControlFactory(const QString &className, QObject *object)
 {
-    auto *widget = qobject_cast<QWidget *>(object);
-    const QVariant kind = widget ? widget->property(kKindProperty) : QVariant();
-    if (kind.isValid())
-        return new ControlAccessible(widget, AccessibleControl::Kind(kind.toInt()));
+    if (accessibleMarkedControls().contains(object)) {
+        auto *widget = static_cast<QWidget *>(object);
+        const QVariant kind = widget->property(kKindProperty);
+        if (kind.isValid())
+            return new ControlAccessible(widget, AccessibleControl::Kind(kind.toInt()));
+    }
     // The buttons Qt puts inside a text field for its actions carry no name of their own.
-    if (widget && className == QLatin1String("QLineEditIconButton")
-        && qobject_cast<QLineEdit *>(widget->parentWidget()))
-        return new ControlAccessible(widget, AccessibleControl::Kind::Button);
+    if (className == QLatin1String("QLineEditIconButton")) {
+        auto *widget = static_cast<QWidget *>(object);
+        if (qobject_cast<QLineEdit *>(widget->parentWidget()))
+            return new ControlAccessible(widget, AccessibleControl::Kind::Button);
+    }
     return nullptr;
 }
 
@@ -129,6 +143,11 @@ void accessibleControlMark(QWidget *control, AccessibleControl::Kind kind)
 {
     AccessibleControl::install();
     control->setProperty(kKindProperty, int(kind));
+    if (!accessibleMarkedControls().contains(control)) {
+        accessibleMarkedControls().insert(control);
+        QObject::connect(control, &QObject::destroyed,
+                         [control] { accessibleMarkedControls().remove(control); });
+    }
     // Qt keeps the reading it made of a control, and makes one at the control's first
     // accessibility event (a name or text set before the mark): that one gives way.
     if (QAccessibleInterface *earlier = QAccessible::queryAccessibleInterface(control)) {
