@@ -63,11 +63,9 @@ GALLERY_ENTRY(dashboardAppBarBadges, "dashboard_app_bar_badges")
 
 GALLERY_ENTRY(dashboardAppBarApril, "dashboard_app_bar_april")
 {
-    const QDateTime before = Clock::now();
-    Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
+    Clock::setFixed(QDateTime(QDate(Clock::now().date().year(), 4, 10), QTime(10, 0)));
     auto *page = galleryDashboardColumn({galleryAppBar(0, 2, 0), galleryAppBar(3, 0, 12)});
     scene.push(page);
-    Clock::setFixed(before);
 }
 
 GALLERY_ENTRY(dashboardTrialBanners, "dashboard_trial_banners")

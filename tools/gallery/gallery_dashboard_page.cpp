@@ -107,12 +107,10 @@ GALLERY_ENTRY(dashboardPageFeeFailed, "dashboard_page_membership_fee_failed")
 
 GALLERY_ENTRY(dashboardPageApril, "dashboard_page_april")
 {
-    const QDateTime before = Clock::now();
-    Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
+    Clock::setFixed(QDateTime(QDate(Clock::now().date().year(), 4, 10), QTime(10, 0)));
     DashboardPageShown shown;
     shown.unreadMessages = 1;
     dashboardPageShown(scene, QStringLiteral("neu"), shown);
-    Clock::setFixed(before);
 }
 
 GALLERY_ENTRY(dashboardPageNotifications, "dashboard_page_notifications_dialog")

@@ -11,7 +11,6 @@
 #include "widgets/kit/navigator.h"
 
 #include <QDir>
-#include <QTimer>
 
 #include <chrono>
 
@@ -188,10 +187,7 @@ GALLERY_ENTRY(chatErrorMicrophone, "chat_error_microphone")
 
 GALLERY_ENTRY(chatApril, "chat_april")
 {
-    const QDateTime before = Clock::now();
-    Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
-    LiveChatDialog *dialog = galleryChat(scene, false, galleryEntries());
-    QTimer::singleShot(std::chrono::milliseconds(60), dialog,
-                       [before] { Clock::setFixed(before); });
+    Clock::setFixed(QDateTime(QDate(Clock::now().date().year(), 4, 10), QTime(10, 0)));
+    galleryChat(scene, false, galleryEntries());
     scene.settle(std::chrono::milliseconds(100));
 }

@@ -54,19 +54,13 @@ GALLERY_ENTRY(seasonalWelcome, "seasonal_welcome_april")
 {
     // The welcome page as it looks in April: the season is read when the welcome view is
     // built, after the page's start sequence.
-    const QDateTime before = Clock::now();
-    Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
-    auto *screen = new WelcomeScreen();
-    QObject::connect(screen, &WelcomeScreen::welcomeShown, screen,
-                     [before] { Clock::setFixed(before); });
-    scene.push(screen);
+    Clock::setFixed(QDateTime(QDate(Clock::now().date().year(), 4, 10), QTime(10, 0)));
+    scene.push(new WelcomeScreen());
     scene.settle(std::chrono::milliseconds(100));
 }
 
 GALLERY_ENTRY(seasonalDashboard, "seasonal_dashboard_april")
 {
-    const QDateTime before = Clock::now();
-    Clock::setFixed(QDateTime(QDate(before.date().year(), 4, 10), QTime(10, 0)));
+    Clock::setFixed(QDateTime(QDate(Clock::now().date().year(), 4, 10), QTime(10, 0)));
     scene.push(new MitgliedDashboard(scene.stillSession()));
-    Clock::setFixed(before);
 }

@@ -164,7 +164,6 @@ int main(int argc, char **argv)
 
     Theme::apply();
     Animations::setEnabled(false);
-    Clock::setFixed(options.time);
     galleryApplyLanguage(options.language);
 
     int failures = 0;
@@ -180,6 +179,9 @@ int main(int argc, char **argv)
         window->resize(options.width, height);
         window->show();
         GalleryScene scene(window, navigator, options.language);
+        // Every entry starts at the chosen time; one that sets its own (a season) keeps it
+        // until its picture is taken, since pages read the date again when shown.
+        Clock::setFixed(options.time);
         try {
             entry.render(scene);
             gallerySpin(std::max(std::chrono::milliseconds(60), scene.settleTime()));
