@@ -16,6 +16,11 @@ ServiceFailure ServiceFailure::refused(std::optional<QString> message)
     return ServiceFailure(Kind::Refused, message.value_or(QString()), message);
 }
 
+ServiceFailure ServiceFailure::refused(std::optional<QString> message, QString text)
+{
+    return ServiceFailure(Kind::Refused, std::move(text), std::move(message));
+}
+
 ServiceFailure ServiceFailure::other(QString text)
 {
     return ServiceFailure(Kind::Other, std::move(text), std::nullopt);

@@ -25,6 +25,8 @@ public:
 
     // A refusal by the server, with its own "message" when it gave one.
     static ServiceFailure refused(std::optional<QString> message = std::nullopt);
+    // A refusal whose raw text is not the message: what the console prints for it.
+    static ServiceFailure refused(std::optional<QString> message, QString text);
     // What an exception caught inside a service stands for: a NetworkError by its kind,
     // anything else of the kind Other; the text is the exception's own.
     static ServiceFailure fromException(std::exception_ptr error);
