@@ -3,7 +3,7 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "services/api/profile_requests.h"
+#include "services/api/profile_answer.h"
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
 #include "widgets/dashboard/email_change_dialog.h"
 #include "widgets/dashboard/mitglied_profile_dialog.h"
@@ -75,7 +75,7 @@ ProfileCalls galleryCalls(ProfileJson profile, ProfileJson sessions, ProfileJson
                                   : galleryProfileAnswer(sessions, MemberSessionList::read);
     };
     calls.getMyDevices = [devices] {
-        return galleryProfileAnswer(devices, ProfileRequests::devices);
+        return galleryProfileAnswer(devices, ProfileAnswer::devices);
     };
     calls.changeEmail = [](QString, QString, QString) { return galleryProfileNever<void>(); };
     calls.revokeMySession = [](qint64) { return galleryProfileNever<void>(); };

@@ -1,6 +1,6 @@
 #include "services/api/member_session_list.h"
+#include "services/api/profile_answer.h"
 #include "services/api/profile_record.h"
-#include "services/api/profile_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ TEST(ProfileAnswers, TrueOrOneAcceptsAndARefusalCarriesTheMessage)
         const Json answer = Json::parse(row.answer);
         const auto profile = ProfileRecord::read(answer);
         const auto sessions = MemberSessionList::read(answer);
-        const auto devices = ProfileRequests::devices(answer);
-        const auto done = ProfileRequests::done(answer);
+        const auto devices = ProfileAnswer::devices(answer);
+        const auto done = ProfileAnswer::done(answer);
         EXPECT_EQ(profile.refused(), row.refused);
         EXPECT_EQ(sessions.refused(), row.refused);
         EXPECT_EQ(devices.refused(), row.refused);
@@ -98,7 +98,7 @@ TEST(ProfileAnswers, SessionsAndTheirTotalAndDevicesFromAnAcceptedAnswer)
         SCOPED_TRACE(row.answer);
         const Json answer = Json::parse(row.answer);
         const auto sessions = MemberSessionList::read(answer);
-        const auto devices = ProfileRequests::devices(answer);
+        const auto devices = ProfileAnswer::devices(answer);
         ASSERT_TRUE(sessions.ok());
         ASSERT_TRUE(devices.ok());
         EXPECT_EQ(sessions->sessions.size(), row.sessions);

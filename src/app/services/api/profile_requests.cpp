@@ -1,30 +1,7 @@
 #include "services/api/profile_requests.h"
 
 #include "services/api/api_service.h"
-#include "services/net/api_result.h"
-
-using ProfileJson = nlohmann::ordered_json;
-
-ServiceFailure ProfileRequests::refusal(const ProfileJson &answer)
-{
-    const QString message = ApiResult::textOr(answer, "message");
-    return ServiceFailure::refused(message.isEmpty() ? std::nullopt
-                                                     : std::optional<QString>(message));
-}
-
-ServiceAnswer<void> ProfileRequests::done(const ProfileJson &answer)
-{
-    if (!ApiResult::isSuccess(answer))
-        return refusal(answer);
-    return {};
-}
-
-ServiceAnswer<QList<MemberDevice>> ProfileRequests::devices(const ProfileJson &answer)
-{
-    if (!ApiResult::isSuccess(answer))
-        return refusal(answer);
-    return MemberDevice::listFrom(answer);
-}
+#include "services/api/profile_answer.h"
 
 QCoro::Task<ServiceAnswer<ProfileRecord>> ProfileRequests::getProfile(QString mitgliedernummer)
 {
@@ -41,7 +18,7 @@ QCoro::Task<ServiceAnswer<MemberSessionList>> ProfileRequests::getMySessions()
 QCoro::Task<ServiceAnswer<QList<MemberDevice>>> ProfileRequests::getMyDevices()
 {
     co_return co_await serviceRead<QList<MemberDevice>>(ApiService::instance().getMyDevices(),
-                                                        devices);
+                                                        ProfileAnswer::devices);
 }
 
 QCoro::Task<ServiceAnswer<void>> ProfileRequests::changeEmail(QString mitgliedernummer,
@@ -50,16 +27,17 @@ QCoro::Task<ServiceAnswer<void>> ProfileRequests::changeEmail(QString mitglieder
     co_return co_await serviceRead<void>(
         ApiService::instance().changeEmail(std::move(mitgliedernummer), std::move(newEmail),
                                            std::move(password)),
-        done);
+        ProfileAnswer::done);
 }
 
 QCoro::Task<ServiceAnswer<void>> ProfileRequests::revokeMySession(qint64 sessionId)
 {
-    co_return co_await serviceRead<void>(ApiService::instance().revokeMySession(sessionId), done);
+    co_return co_await serviceRead<void>(ApiService::instance().revokeMySession(sessionId),
+                                         ProfileAnswer::done);
 }
 
 QCoro::Task<ServiceAnswer<void>> ProfileRequests::updateProfile(ProfileUpdate fields)
 {
     co_return co_await serviceRead<void>(ApiService::instance().updateProfile(std::move(fields)),
-                                         done);
+                                         ProfileAnswer::done);
 }

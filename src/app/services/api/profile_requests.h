@@ -10,12 +10,10 @@
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 // The profile dialog's and the personal-data dialog's calls of the REST client, each answer
-// read once into its type. A "success" that is not true (or 1) is a refusal carrying the
-// server's "message"; a network failure, an open breaker or an undecodable body is the failure
-// of its kind.
+// read once into its type (ProfileAnswer and the value types' readers). A "success" that is not
+// true (or 1) is a refusal carrying the server's "message"; a network failure, an open breaker or
+// an undecodable body is the failure of its kind.
 class ProfileRequests
 {
 public:
@@ -26,12 +24,4 @@ public:
                                                         QString password);
     static QCoro::Task<ServiceAnswer<void>> revokeMySession(qint64 sessionId);
     static QCoro::Task<ServiceAnswer<void>> updateProfile(ProfileUpdate fields);
-
-    // The readers.
-    // Done when "success" is true (or 1), else the refusal.
-    static ServiceAnswer<void> done(const nlohmann::ordered_json &answer);
-    // The devices under "devices" (MemberDevice::listFrom) of an accepted answer.
-    static ServiceAnswer<QList<MemberDevice>> devices(const nlohmann::ordered_json &answer);
-    // The refusal of an answer: its "message" as text when it is not empty.
-    static ServiceFailure refusal(const nlohmann::ordered_json &answer);
 };
