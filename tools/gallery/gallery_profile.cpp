@@ -3,6 +3,7 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
+#include "services/api/profile_answer.h"
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
 #include "widgets/dashboard/email_change_dialog.h"
 #include "widgets/dashboard/mitglied_profile_dialog.h"
@@ -20,15 +21,19 @@ namespace {
 
 using ProfileJson = nlohmann::ordered_json;
 
-QCoro::Task<ProfileJson> galleryProfileAnswer(ProfileJson answer)
+// A canned answer, read as the app reads the server's.
+template <typename T>
+QCoro::Task<ServiceAnswer<T>> galleryProfileAnswer(ProfileJson answer,
+                                                   ServiceAnswer<T> (*read)(const ProfileJson &))
 {
-    co_return answer;
+    co_return read(answer);
 }
 
-QCoro::Task<ProfileJson> galleryProfileNever()
+// An answer that never comes while the gallery looks.
+template <typename T> QCoro::Task<ServiceAnswer<T>> galleryProfileNever()
 {
     co_await QCoro::sleepFor(std::chrono::hours(1));
-    co_return ProfileJson::object();
+    co_return ServiceFailure::other(QStringLiteral("no answer"));
 }
 
 ProfileJson galleryAccount(const char *extra)
@@ -62,15 +67,19 @@ ProfileCalls galleryCalls(ProfileJson profile, ProfileJson sessions, ProfileJson
 {
     ProfileCalls calls;
     calls.getProfile = [profile](QString) {
-        return profile.is_null() ? galleryProfileNever() : galleryProfileAnswer(profile);
+        return profile.is_null() ? galleryProfileNever<ProfileRecord>()
+                                 : galleryProfileAnswer(profile, ProfileRecord::read);
     };
     calls.getMySessions = [sessions] {
-        return sessions.is_null() ? galleryProfileNever() : galleryProfileAnswer(sessions);
+        return sessions.is_null() ? galleryProfileNever<MemberSessionList>()
+                                  : galleryProfileAnswer(sessions, MemberSessionList::read);
     };
-    calls.getMyDevices = [devices] { return galleryProfileAnswer(devices); };
-    calls.changeEmail = [](QString, QString, QString) { return galleryProfileNever(); };
-    calls.revokeMySession = [](qint64) { return galleryProfileNever(); };
-    calls.updateProfile = [](ProfileUpdate) { return galleryProfileNever(); };
+    calls.getMyDevices = [devices] {
+        return galleryProfileAnswer(devices, ProfileAnswer::devices);
+    };
+    calls.changeEmail = [](QString, QString, QString) { return galleryProfileNever<void>(); };
+    calls.revokeMySession = [](qint64) { return galleryProfileNever<void>(); };
+    calls.updateProfile = [](ProfileUpdate) { return galleryProfileNever<void>(); };
     return calls;
 }
 

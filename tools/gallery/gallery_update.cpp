@@ -26,9 +26,9 @@ UpdateInfo galleryUpdateInfo(bool forced, bool withChanges)
     return info;
 }
 
-QCoro::Task<nlohmann::ordered_json> galleryChangelogHistory()
+QCoro::Task<ServiceAnswer<ChangelogAnswer>> galleryChangelogHistory()
 {
-    co_return nlohmann::ordered_json::parse(R"({
+    co_return ChangelogAnswer::answerOf(nlohmann::ordered_json::parse(R"({
         "last_updated": "2025-03-05",
         "versions": [
             {"version": "1.5.0", "build_number": 10500, "release_date": "2025-03-05",
@@ -45,18 +45,19 @@ QCoro::Task<nlohmann::ordered_json> galleryChangelogHistory()
              "title": "Wartung", "changes": [{"category": "Bug Fixes", "items": ["Absturz behoben"]}]},
             {"version": "1.4.1", "title": "ohne Build-Nummer"}
         ]
-    })");
+    })"));
 }
 
-QCoro::Task<nlohmann::ordered_json> galleryChangelogEmpty()
+QCoro::Task<ServiceAnswer<ChangelogAnswer>> galleryChangelogEmpty()
 {
-    co_return nlohmann::ordered_json::parse(R"({"versions": [], "last_updated": "2025-01-10"})");
+    co_return ChangelogAnswer::answerOf(
+        nlohmann::ordered_json::parse(R"({"versions": [], "last_updated": "2025-01-10"})"));
 }
 
-QCoro::Task<nlohmann::ordered_json> galleryChangelogFailure()
+QCoro::Task<ServiceAnswer<ChangelogAnswer>> galleryChangelogFailure()
 {
-    co_return nlohmann::ordered_json::parse(
-        R"({"success": false, "error": "Failed to load changelog: 503"})");
+    co_return ChangelogAnswer::answerOf(nlohmann::ordered_json::parse(
+        R"({"success": false, "error": "Failed to load changelog: 503"})"));
 }
 
 } // namespace

@@ -3,43 +3,37 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "services/core/logger_service.h"
-#include "services/net/network_error.h"
-#include "utils/exception_text.h"
+#include "services/net/service_failure.h"
 
 #include <memory>
 #include <optional>
 
 UserFriendlyErrorKey userFriendlyErrorKey(std::exception_ptr error)
 {
+    return userFriendlyErrorKey(ServiceFailure::fromException(error));
+}
+
+UserFriendlyErrorKey userFriendlyErrorKey(const ServiceFailure &failure)
+{
     using Key = UserFriendlyErrorKey;
-    std::optional<NetworkError::Kind> kind;
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const NetworkError &networkError) {
-            kind = networkError.kind();
-        } catch (...) {
-        }
-    }
-    if (kind) {
-        switch (*kind) {
-        case NetworkError::Kind::Socket:
-            return Key::errorNoInternet;
-        case NetworkError::Kind::Timeout:
-            return Key::errorTimeout;
-        case NetworkError::Kind::HttpProtocol:
-            return Key::errorServer;
-        case NetworkError::Kind::Format:
-            return Key::errorServer;
-        case NetworkError::Kind::TlsHandshake:
-        case NetworkError::Kind::TlsCertificate:
-            return Key::errorConnection;
-        case NetworkError::Kind::BreakerOpen:
-            break; // by its text, which names no failure
-        }
+    switch (failure.kind()) {
+    case ServiceFailure::Kind::Transport:
+        return Key::errorNoInternet;
+    case ServiceFailure::Kind::Timeout:
+        return Key::errorTimeout;
+    case ServiceFailure::Kind::Protocol:
+        return Key::errorServer;
+    case ServiceFailure::Kind::Format:
+        return Key::errorServer;
+    case ServiceFailure::Kind::Tls:
+        return Key::errorConnection;
+    case ServiceFailure::Kind::BreakerOpen: // by its text, which names no failure
+    case ServiceFailure::Kind::Refused:
+    case ServiceFailure::Kind::Other:
+        break;
     }
 
-    const QString text = exceptionText(error).toLower();
+    const QString text = failure.text().toLower();
     struct WordRule
     {
         const char *word;
@@ -89,6 +83,20 @@ QString userFriendlyErrorText(UserFriendlyErrorKey key, const AppLocalizations *
 QString getUserFriendlyError(const AppLocalizations *l10n, std::exception_ptr error,
                              const QString &tag)
 {
-    LoggerService::instance().error(exceptionText(error), tag);
-    return userFriendlyErrorText(userFriendlyErrorKey(error), l10n);
+    return getUserFriendlyError(l10n, ServiceFailure::fromException(error), tag);
+}
+
+QString getUserFriendlyError(const AppLocalizations *l10n, const ServiceFailure &failure,
+                             const QString &tag)
+{
+    LoggerService::instance().error(failure.text(), tag);
+    return userFriendlyErrorText(userFriendlyErrorKey(failure), l10n);
+}
+
+QString failureText(const AppLocalizations *l10n, const ServiceFailure &failure, const QString &tag,
+                    const QString &refusalText)
+{
+    if (failure.isRefusal())
+        return failure.message().value_or(refusalText);
+    return getUserFriendlyError(l10n, failure, tag);
 }

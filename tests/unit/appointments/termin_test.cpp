@@ -280,3 +280,59 @@ TEST_F(TerminTest, TheListAnswerIsReadAsAWhole)
         }
     }
 }
+
+TEST_F(TerminTest, TheServiceAnswersTheListOrARefusalWithTheConsolesText)
+{
+    const struct
+    {
+        const char *answer;
+        int count; // -1: refused
+        const char *text;
+    } cases[] = {
+        {R"({"termine":[{"id":1,"created_by":2}],"pending_count":1})", 1, ""},
+        {R"({"success":true})", 0, ""},
+        {R"({"success":false,"termine":[]})", -1, "success is false"},
+        {R"({"success":false,"message":"Nicht erlaubt"})", -1, "Nicht erlaubt"},
+        {R"({"error":"Datenbankfehler"})", -1, "Datenbankfehler"},
+        {R"({"message":"Wartung","error":"x"})", -1, "Wartung"},
+        {R"({})", -1, "no list of appointments"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.answer);
+        const auto answer = TermineAnswer::read(TerminJson::parse(row.answer));
+        if (row.count >= 0) {
+            ASSERT_TRUE(answer.ok());
+            EXPECT_EQ(answer->termine.size(), row.count);
+            continue;
+        }
+        ASSERT_TRUE(answer.refused());
+        // The page says its own sentence; the server's text is only for the console.
+        EXPECT_EQ(answer.refusalMessage(), std::nullopt);
+        EXPECT_EQ(answer.failure().text(), QString::fromUtf8(row.text));
+    }
+    EXPECT_THROW(TermineAnswer::read(TerminJson::parse(R"({"termine":[{"id":1}]})")),
+                 std::runtime_error);
+}
+
+TEST_F(TerminTest, AnAnswerToAnAppointmentIsDoneOnlyWithTheBooleanTrue)
+{
+    const struct
+    {
+        const char *answer;
+        bool done;
+        std::optional<QString> message;
+    } cases[] = {
+        {R"({"success":true})", true, std::nullopt},
+        {R"({"success":1})", false, std::nullopt},
+        {R"({"success":"true","message":"Schon beantwortet"})", false,
+         QStringLiteral("Schon beantwortet")},
+        {R"({"success":false,"message":""})", false, std::nullopt},
+        {R"([])", false, std::nullopt},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.answer);
+        const auto answer = TermineAnswer::readResponse(TerminJson::parse(row.answer));
+        EXPECT_EQ(answer.ok(), row.done);
+        EXPECT_EQ(answer.refusalMessage(), row.message);
+    }
+}

@@ -264,13 +264,15 @@ TEST_F(FileViewerTest, OtherFilesGoToTheSystemOnlyWhenPassive)
 
     // Without a navigator, or once the asking view is gone, the caller hears of it.
     QWidget loose;
-    EXPECT_THROW(runTask(FileViewing::open(&loose, file("a.pdf", TestFiles::pdf()),
-                                           QStringLiteral("a.pdf"))),
-                 std::runtime_error);
+    const ServiceAnswer<void> unplaced = runTask(
+        FileViewing::open(&loose, file("a.pdf", TestFiles::pdf()), QStringLiteral("a.pdf")));
+    ASSERT_FALSE(unplaced.ok());
+    EXPECT_FALSE(unplaced.failure().text().isEmpty());
     dialog->reject();
-    EXPECT_THROW(runTask(FileViewing::open(context, file("b.pdf", TestFiles::pdf()),
-                                           QStringLiteral("b.pdf"))),
-                 std::runtime_error);
+    const ServiceAnswer<void> gone = runTask(
+        FileViewing::open(context, file("b.pdf", TestFiles::pdf()), QStringLiteral("b.pdf")));
+    ASSERT_FALSE(gone.ok());
+    EXPECT_FALSE(gone.failure().text().isEmpty());
 }
 
 TEST_F(FileViewerTest, TheBarOpensExternallyByTheSameRule)

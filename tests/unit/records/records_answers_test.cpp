@@ -37,9 +37,9 @@ TEST(RecordsAnswers, OnlyTheBooleanTrueAcceptsAndTheMessageExplainsARefusal)
         EXPECT_EQ(documents.refused(), row.refused);
         EXPECT_EQ(warnings.refused(), row.refused);
         EXPECT_EQ(profile.refused(), row.refused);
-        EXPECT_EQ(documents.message, row.message);
-        EXPECT_EQ(warnings.message, row.message);
-        EXPECT_EQ(profile.message, row.message);
+        EXPECT_EQ(documents.refusalMessage(), row.message);
+        EXPECT_EQ(warnings.refusalMessage(), row.message);
+        EXPECT_EQ(profile.refusalMessage(), row.message);
     }
 }
 
@@ -62,8 +62,8 @@ TEST(RecordsAnswers, DocumentsComeFromDataOrTheAnswerWithTheServersTotal)
         SCOPED_TRACE(row.answer);
         const auto answer = DokumenteList::read(Json::parse(row.answer));
         ASSERT_FALSE(answer.refused());
-        EXPECT_EQ(answer.record->dokumente.size(), row.count);
-        EXPECT_EQ(answer.record->total, row.total);
+        EXPECT_EQ(answer->dokumente.size(), row.count);
+        EXPECT_EQ(answer->total, row.total);
     }
     // An answer the tab cannot read is a failed load, not an empty list.
     for (const char *broken :
@@ -138,8 +138,14 @@ TEST(RecordsAnswers, ADownloadGivesTheNameAsReceivedAndStrictlyDecodedBytes)
     const QByteArray bytes("%PDF-1.4\n\xff\xfe", 11);
     const QString standard = QString::fromLatin1(bytes.toBase64());
     const QString urlSafe = QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
-    const auto read = [](const Json &answer) {
+    const auto answerTo = [](const Json &answer) {
         return DokumentDownload::read(answer, QStringLiteral("original.pdf"));
+    };
+    // An accepted download (a refusal fails the test).
+    const auto read = [&answerTo](const Json &answer) {
+        const ServiceAnswer<DokumentDownload> received = answerTo(answer);
+        EXPECT_TRUE(received.ok());
+        return received.ok() ? received.value() : DokumentDownload{};
     };
     Json nested = {
         {"success", true},
@@ -154,19 +160,21 @@ TEST(RecordsAnswers, ADownloadGivesTheNameAsReceivedAndStrictlyDecodedBytes)
     EXPECT_EQ(download.outcome, DokumentDownload::Outcome::File);
     EXPECT_EQ(download.filename, QStringLiteral("original.pdf"));
     EXPECT_EQ(download.bytes, bytes);
-    download = DokumentDownload::read(Json{{"success", true}, {"data", "SGFsbG8="}}, std::nullopt);
+    download =
+        DokumentDownload::read(Json{{"success", true}, {"data", "SGFsbG8="}}, std::nullopt).value();
     EXPECT_EQ(download.filename, QStringLiteral("download"));
 
     download = read(Json::parse(R"({"success":true,"data":{"filename":"a.pdf"}})"));
     EXPECT_EQ(download.outcome, DokumentDownload::Outcome::NoData);
     download = read(Json::parse(R"({"success":true})"));
     EXPECT_EQ(download.outcome, DokumentDownload::Outcome::NoData);
-    download = read(Json::parse(R"({"success":false,"message":"Kein Zugriff"})"));
-    EXPECT_EQ(download.outcome, DokumentDownload::Outcome::Refused);
-    EXPECT_EQ(download.message, std::optional<QString>(QStringLiteral("Kein Zugriff")));
-    download = read(Json::parse(R"({"success":1,"data":{"data":"SGFsbG8="}})"));
-    EXPECT_EQ(download.outcome, DokumentDownload::Outcome::Refused);
-    EXPECT_FALSE(download.message);
+    ServiceAnswer<DokumentDownload> refused =
+        answerTo(Json::parse(R"({"success":false,"message":"Kein Zugriff"})"));
+    EXPECT_TRUE(refused.refused());
+    EXPECT_EQ(refused.refusalMessage(), std::optional<QString>(QStringLiteral("Kein Zugriff")));
+    refused = answerTo(Json::parse(R"({"success":1,"data":{"data":"SGFsbG8="}})"));
+    EXPECT_TRUE(refused.refused());
+    EXPECT_FALSE(refused.refusalMessage());
 
     EXPECT_THROW(read(Json::parse(R"({"success":true,"data":{"data":12}})")), std::runtime_error);
     EXPECT_THROW(read(Json::parse(R"({"success":true,"data":{"data":"kein base64!"}})")),
@@ -180,7 +188,7 @@ TEST(RecordsAnswers, WarningsWithTheServersCounts)
                      "beschreibung":7,"created_by_name":"Vorstand"},{}],
         "stats":{"total":9,"ermahnung":2,"abmahnung":"0"}}})"));
     ASSERT_FALSE(answer.refused());
-    const VerwarnungenList &list = *answer.record;
+    const VerwarnungenList &list = answer.value();
     ASSERT_EQ(list.warnings.size(), 2);
     EXPECT_EQ(list.warnings[0].typ, QStringLiteral("letzte_abmahnung"));
     EXPECT_EQ(list.warnings[0].beschreibung, QStringLiteral("7"));
@@ -201,8 +209,8 @@ TEST(RecordsAnswers, TheProfileIsTheWholeAnswerWithNumbersAsDigits)
         R"({"success":true,"mitgliedernummer":100001,"status":"active","role":null,
             "data":{"status":"deleted"}})"));
     ASSERT_FALSE(answer.refused());
-    EXPECT_EQ(answer.record->mitgliedernummer, std::optional<QString>(QStringLiteral("100001")));
-    EXPECT_EQ(answer.record->status, std::optional<QString>(QStringLiteral("active")));
-    EXPECT_FALSE(answer.record->role);
-    EXPECT_FALSE(answer.record->lastLogin);
+    EXPECT_EQ(answer->mitgliedernummer, std::optional<QString>(QStringLiteral("100001")));
+    EXPECT_EQ(answer->status, std::optional<QString>(QStringLiteral("active")));
+    EXPECT_FALSE(answer->role);
+    EXPECT_FALSE(answer->lastLogin);
 }

@@ -515,7 +515,7 @@ TEST(ChangelogAnswerReading, TheListOrWhyThereIsNone)
     };
     for (const auto &c : cases) {
         const ChangelogAnswer read = ChangelogAnswer::read(nlohmann::ordered_json::parse(c.json));
-        EXPECT_EQ(read.versions.size(), size_t(c.versions)) << c.json;
+        EXPECT_EQ(read.versions.size(), c.versions) << c.json;
         EXPECT_EQ(read.lastUpdated, c.lastUpdated) << c.json;
         EXPECT_EQ(read.refusal, c.refusal) << c.json;
         EXPECT_EQ(read.unreadable, QString::fromUtf8(c.unreadable)) << c.json;

@@ -11,9 +11,9 @@ using Json = nlohmann::ordered_json;
 
 VerifizierungRecord readRecord(const char *text)
 {
-    const RecordAnswer<VerifizierungRecord> answer = VerifizierungRecord::read(Json::parse(text));
-    EXPECT_FALSE(answer.refused()) << text;
-    return answer.record.value_or(VerifizierungRecord{});
+    const ServiceAnswer<VerifizierungRecord> answer = VerifizierungRecord::read(Json::parse(text));
+    EXPECT_TRUE(answer.ok()) << text;
+    return answer.ok() ? answer.value() : VerifizierungRecord{};
 }
 
 VerificationRules::Statuses statusesOf(std::initializer_list<const char *> codes)
@@ -64,11 +64,14 @@ TEST(VerifizierungRecordTest, StagesMatchOnlyByJsonNumberAndTheFirstRecordWins)
 
 TEST(VerifizierungRecordTest, RefusalsAndAnswersOfTheWrongShape)
 {
-    const RecordAnswer<VerifizierungRecord> refused =
+    const ServiceAnswer<VerifizierungRecord> refused =
         VerifizierungRecord::read(Json::parse(R"({"success":1,"message":"Nein"})"));
     EXPECT_TRUE(refused.refused());
-    EXPECT_EQ(refused.message, QStringLiteral("Nein"));
-    EXPECT_EQ(VerifizierungRecord::read(Json::parse(R"({"success":false})")).message, std::nullopt);
+    EXPECT_EQ(refused.refusalMessage(), QStringLiteral("Nein"));
+    const ServiceAnswer<VerifizierungRecord> silent =
+        VerifizierungRecord::read(Json::parse(R"({"success":false})"));
+    EXPECT_TRUE(silent.refused());
+    EXPECT_EQ(silent.refusalMessage(), std::nullopt);
     for (const char *text :
          {R"({"success":true,"personal_data":{"plz":51147}})",
           R"({"success":true,"personal_data":{"vorname":["E"]}})",
@@ -257,9 +260,9 @@ TEST(VerificationServiceTest, ASaveCountsOnlyWithTrue)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.answer);
-        const VerificationSaveAnswer answer =
-            VerificationService::saveAnswer(Json::parse(row.answer));
-        EXPECT_EQ(answer.success, row.success);
-        EXPECT_EQ(answer.message, row.message);
+        const ServiceAnswer<void> answer = VerificationService::saveAnswer(Json::parse(row.answer));
+        EXPECT_EQ(answer.ok(), row.success);
+        EXPECT_EQ(answer.refused(), !row.success);
+        EXPECT_EQ(answer.refusalMessage(), row.message);
     }
 }

@@ -4,9 +4,7 @@
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
-#include "utils/console.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/rounded_panel.h"
 #include "widgets/kit/snackbar.h"
@@ -169,13 +167,8 @@ QCoro::Task<> WizardDocumentAcceptScreen::runOpenExternal()
     const QString url = m_document.url;
     bool launched = false;
     if (std::shared_ptr<Launcher> launcher = PlatformRegistry::instance().find<Launcher>()) {
-        try {
-            const QUrl link(url);
-            launched = co_await launcher->launch(link);
-        } catch (...) {
-            Console::line("WIZ", QStringLiteral("The browser could not be started: ")
-                                     + exceptionText(std::current_exception()));
-        }
+        const QUrl link(url);
+        launched = co_await launcher->launch(link);
     }
     if (launched) {
         if (!shown)

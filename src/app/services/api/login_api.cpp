@@ -47,6 +47,22 @@ QCoro::Task<LoginAnswer> requestLogin(QString mitgliedernummer)
     co_return LoginAnswer::failed(failure);
 }
 
+QCoro::Task<ServiceAnswer<ApprovalStatus>> checkApproval(QString requestToken)
+{
+    std::exception_ptr failure;
+    try {
+        const LoginApi::Json answer =
+            co_await LoginApi::instance().checkApprovalStatus(std::move(requestToken));
+        co_return ApprovalStatus::read(answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    LoggerService::instance().error(QStringLiteral("Approval check failed: ")
+                                        + exceptionText(failure),
+                                    QStringLiteral("LOGIN"));
+    co_return ServiceFailure::fromException(failure);
+}
+
 QCoro::Task<> storeSignIn(LoginAnswer answer, QString mitgliedernummer, bool remember)
 {
     std::exception_ptr failure;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "services/api/approval_status.h"
 #include "services/api/login_answer.h"
+#include "services/net/service_answer.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -37,6 +39,10 @@ struct LoginApi
 // The login request, read into its answer. A request that got no answer is logged under "API"
 // and read as failed (LoginAnswer::failure); this never throws.
 QCoro::Task<LoginAnswer> requestLogin(QString mitgliedernummer);
+
+// The approval check for a request token, read into its status. A check that got no answer is
+// logged under "LOGIN" and answered as its failure.
+QCoro::Task<ServiceAnswer<ApprovalStatus>> checkApproval(QString requestToken);
 
 // Stores a sign-in: the tokens first, then, with `remember`, the approval token when the answer
 // has one and the member number for the next start's automatic sign-in. When anything on the

@@ -1,6 +1,7 @@
 #include "services/appointments/termin_service.h"
 
 #include "services/api/api_service.h"
+#include "services/appointments/termine_answer.h"
 #include "services/core/device_key_service.h"
 #include "services/core/platform_identity.h"
 #include "services/net/http_client.h"
@@ -65,6 +66,20 @@ QCoro::Task<TerminService::Map> TerminService::respondToTermin(qint64 terminId, 
     QByteArray bytes = JsonExchange::dump(body);
     co_return co_await withAuthRetry(QByteArrayLiteral("POST"), JsonExchange::endpoint(respondPath),
                                      std::move(bytes));
+}
+
+QCoro::Task<ServiceAnswer<TermineList>> TerminService::loadMyTermine(QString filter)
+{
+    co_return co_await serviceRead<TermineList>(getMyTermine(std::move(filter)),
+                                                TermineAnswer::read);
+}
+
+QCoro::Task<ServiceAnswer<void>> TerminService::respond(qint64 terminId, QString response,
+                                                        std::optional<QString> reason)
+{
+    co_return co_await serviceRead<void>(
+        respondToTermin(terminId, std::move(response), std::move(reason)),
+        TermineAnswer::readResponse);
 }
 
 QCoro::Task<JsonExchange::Answer> TerminService::sendOnce(QByteArray method, QUrl url,

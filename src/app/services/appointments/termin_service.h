@@ -1,7 +1,9 @@
 #pragma once
 
 #include "services/appointments/termin.h"
+#include "services/appointments/termine_list.h"
 #include "services/net/json_exchange.h"
+#include "services/net/service_answer.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -49,6 +51,12 @@ public:
     // answer is done when its "success" is the JSON boolean true.
     QCoro::Task<Map> respondToTermin(qint64 terminId, QString response,
                                      std::optional<QString> reason = std::nullopt);
+
+    // The same two, each answer read once (TermineAnswer::read, TermineAnswer::readResponse):
+    // the value, or the refusal or failure.
+    QCoro::Task<ServiceAnswer<TermineList>> loadMyTermine(QString filter);
+    QCoro::Task<ServiceAnswer<void>> respond(qint64 terminId, QString response,
+                                             std::optional<QString> reason);
 
     // "Content-Type", "User-Agent", then "Authorization" when an access token is held and
     // "X-Device-Key" when the device key is known; read anew for every send.

@@ -39,3 +39,35 @@ QList<Termin> TermineAnswer::termine(const Json &answer)
         termine.append(Termin::fromJson(element));
     return termine;
 }
+
+ServiceAnswer<TermineList> TermineAnswer::read(const Json &answer)
+{
+    // A refusal says so; an answer without "success" is read for its list, when it has one.
+    if (const Json *success = ApiResult::member(answer, "success");
+        success && !ApiResult::flagValue(*success)) {
+        const QString message = ApiResult::textOr(answer, "message");
+        return ServiceFailure::refused(
+            std::nullopt, message.isEmpty() ? QStringLiteral("success is false") : message);
+    }
+    if (!isList(answer)) {
+        QString message = ApiResult::textOr(answer, "message");
+        if (message.isEmpty())
+            message = ApiResult::textOr(answer, "error");
+        return ServiceFailure::refused(
+            std::nullopt, message.isEmpty() ? QStringLiteral("no list of appointments") : message);
+    }
+    TermineList list;
+    list.termine = termine(answer);
+    list.pendingCount = pendingCount(answer);
+    return list;
+}
+
+ServiceAnswer<void> TermineAnswer::readResponse(const Json &answer)
+{
+    const Json *success = ApiResult::member(answer, "success");
+    if (success && success->is_boolean() && success->get<bool>())
+        return {};
+    const QString message = ApiResult::textOr(answer, "message");
+    return ServiceFailure::refused(message.isEmpty() ? std::nullopt
+                                                     : std::optional<QString>(message));
+}

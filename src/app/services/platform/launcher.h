@@ -5,7 +5,8 @@
 
 // Hands links to the system's opener: web pages, files, telephone ("tel:") and text-message
 // ("sms:") links. The link goes over as one argument, never through a shell; a file link
-// ("file:///…", a file or a folder to show) as the file's path.
+// ("file:///…", a file or a folder to show) as the file's path. Never throws: what goes wrong
+// answers false, so a page may await it without a try.
 class Launcher
 {
 public:

@@ -6,14 +6,13 @@
 
 #include <stdexcept>
 
-DokumentDownload DokumentDownload::read(const nlohmann::ordered_json &answer,
-                                        const std::optional<QString> &originalFilename)
+ServiceAnswer<DokumentDownload>
+DokumentDownload::read(const nlohmann::ordered_json &answer,
+                       const std::optional<QString> &originalFilename)
 {
+    if (!RecordsJson::accepted(answer))
+        return ServiceFailure::refused(RecordsJson::refusalMessage(answer));
     DokumentDownload download;
-    if (!RecordsJson::accepted(answer)) {
-        download.message = RecordsJson::refusalMessage(answer);
-        return download;
-    }
     const auto &record = RecordsJson::record(answer);
     download.filename = ApiResult::text(record, "filename")
                             .value_or(originalFilename.value_or(QStringLiteral("download")));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/net/service_answer.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,20 +13,19 @@
 struct DokumentDownload
 {
     enum class Outcome {
-        Refused, // "success" was not true; `message` holds the server's text if it gave one
-        NoData,  // accepted, but without the file's data
-        File,    // `filename` and `bytes` hold the file
+        NoData, // accepted, but without the file's data
+        File,   // `filename` and `bytes` hold the file
     };
 
-    Outcome outcome = Outcome::Refused;
-    std::optional<QString> message;
+    Outcome outcome = Outcome::NoData;
     // As received: the record's "filename", else the document's original file name, else
     // "download". Only ever used on disk through DownloadFiles::safeName.
     QString filename;
     QByteArray bytes;
 
     // The record is "data" or the answer itself; its "data" is the file in Base64 (standard
-    // or URL-safe). Throws std::runtime_error when "data" is no text or no Base64.
-    static DokumentDownload read(const nlohmann::ordered_json &answer,
-                                 const std::optional<QString> &originalFilename);
+    // or URL-safe). A "success" that is not true is a refusal with the server's "message".
+    // Throws std::runtime_error when "data" is no text or no Base64.
+    static ServiceAnswer<DokumentDownload> read(const nlohmann::ordered_json &answer,
+                                                const std::optional<QString> &originalFilename);
 };

@@ -2,14 +2,14 @@
 
 #include "services/records/records_json.h"
 
-RecordAnswer<DokumenteList> DokumenteList::read(const nlohmann::ordered_json &answer)
+ServiceAnswer<DokumenteList> DokumenteList::read(const nlohmann::ordered_json &answer)
 {
     if (!RecordsJson::accepted(answer))
-        return RecordAnswer<DokumenteList>::refusal(RecordsJson::refusalMessage(answer));
+        return ServiceFailure::refused(RecordsJson::refusalMessage(answer));
     const auto &record = RecordsJson::record(answer);
     DokumenteList list;
     for (const auto *entry : RecordsJson::objects(record, "dokumente"))
         list.dokumente.append(Dokument::read(*entry));
     list.total = RecordsJson::count(RecordsJson::object(record, "stats"), "total");
-    return RecordAnswer<DokumenteList>::accepted(std::move(list));
+    return ServiceAnswer<DokumenteList>(std::move(list));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "services/net/service_answer.h"
 #include "services/records/dokument.h"
-#include "services/records/record_answer.h"
 
 #include <QList>
 
@@ -16,5 +16,5 @@ struct DokumenteList
 
     // "dokumente" and "stats" come under "data" or at the top level. Throws on an answer of
     // the wrong shape (see RecordsJson).
-    static RecordAnswer<DokumenteList> read(const nlohmann::ordered_json &answer);
+    static ServiceAnswer<DokumenteList> read(const nlohmann::ordered_json &answer);
 };

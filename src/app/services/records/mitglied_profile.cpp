@@ -2,10 +2,10 @@
 
 #include "services/records/records_json.h"
 
-RecordAnswer<MitgliedProfile> MitgliedProfile::read(const nlohmann::ordered_json &answer)
+ServiceAnswer<MitgliedProfile> MitgliedProfile::read(const nlohmann::ordered_json &answer)
 {
     if (!RecordsJson::accepted(answer))
-        return RecordAnswer<MitgliedProfile>::refusal(RecordsJson::refusalMessage(answer));
+        return ServiceFailure::refused(RecordsJson::refusalMessage(answer));
     MitgliedProfile profile;
     profile.status = RecordsJson::anyText(answer, "status");
     profile.mitgliedernummer = RecordsJson::anyText(answer, "mitgliedernummer");
@@ -15,5 +15,5 @@ RecordAnswer<MitgliedProfile> MitgliedProfile::read(const nlohmann::ordered_json
     profile.createdAt = RecordsJson::anyText(answer, "created_at");
     profile.lastLogin = RecordsJson::anyText(answer, "last_login");
     profile.mitgliedschaftDatum = RecordsJson::anyText(answer, "mitgliedschaft_datum");
-    return RecordAnswer<MitgliedProfile>::accepted(std::move(profile));
+    return ServiceAnswer<MitgliedProfile>(std::move(profile));
 }

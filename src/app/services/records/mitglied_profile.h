@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/records/record_answer.h"
+#include "services/net/service_answer.h"
 
 #include <QString>
 
@@ -22,5 +22,5 @@ struct MitgliedProfile
     std::optional<QString> mitgliedschaftDatum;
 
     // The whole answer is the profile (its fields at the top level, not under "data").
-    static RecordAnswer<MitgliedProfile> read(const nlohmann::ordered_json &answer);
+    static ServiceAnswer<MitgliedProfile> read(const nlohmann::ordered_json &answer);
 };

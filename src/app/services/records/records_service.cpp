@@ -1,6 +1,7 @@
 #include "services/records/records_service.h"
 
 #include "services/api/api_service.h"
+#include "utils/download_files.h"
 
 namespace {
 
@@ -56,32 +57,42 @@ void RecordsService::resetForTests()
     instance().m_source = Source::api();
 }
 
-QCoro::Task<RecordAnswer<DokumenteList>> RecordsService::loadDokumente()
+QCoro::Task<ServiceAnswer<DokumenteList>> RecordsService::loadDokumente()
 {
     // The source is copied: a replacement while the request runs must not pull it away.
     const auto fetch = m_source.getMyDokumente;
-    const Json answer = co_await fetch();
-    co_return DokumenteList::read(answer);
+    co_return co_await serviceRead<DokumenteList>(fetch(), DokumenteList::read);
 }
 
-QCoro::Task<DokumentDownload>
+QCoro::Task<ServiceAnswer<DokumentDownload>>
 RecordsService::downloadDokument(qint64 id, std::optional<QString> originalFilename)
 {
     const auto fetch = m_source.downloadMyDokument;
-    const Json answer = co_await fetch(id);
-    co_return DokumentDownload::read(answer, originalFilename);
+    try {
+        const Json answer = co_await fetch(id);
+        co_return DokumentDownload::read(answer, originalFilename);
+    } catch (...) {
+        co_return ServiceFailure::fromException(std::current_exception());
+    }
 }
 
-QCoro::Task<RecordAnswer<VerwarnungenList>> RecordsService::loadVerwarnungen()
+ServiceAnswer<QString> RecordsService::saveDownload(const DokumentDownload &download)
+{
+    try {
+        return DownloadFiles::saveDocument(download.filename, download.bytes);
+    } catch (...) {
+        return ServiceFailure::fromException(std::current_exception());
+    }
+}
+
+QCoro::Task<ServiceAnswer<VerwarnungenList>> RecordsService::loadVerwarnungen()
 {
     const auto fetch = m_source.getMyVerwarnungen;
-    const Json answer = co_await fetch();
-    co_return VerwarnungenList::read(answer);
+    co_return co_await serviceRead<VerwarnungenList>(fetch(), VerwarnungenList::read);
 }
 
-QCoro::Task<RecordAnswer<MitgliedProfile>> RecordsService::loadProfile(QString mitgliedernummer)
+QCoro::Task<ServiceAnswer<MitgliedProfile>> RecordsService::loadProfile(QString mitgliedernummer)
 {
     const auto fetch = m_source.getProfile;
-    const Json answer = co_await fetch(mitgliedernummer);
-    co_return MitgliedProfile::read(answer);
+    co_return co_await serviceRead<MitgliedProfile>(fetch(mitgliedernummer), MitgliedProfile::read);
 }

@@ -2,10 +2,10 @@
 
 #include "services/records/records_json.h"
 
-RecordAnswer<VerwarnungenList> VerwarnungenList::read(const nlohmann::ordered_json &answer)
+ServiceAnswer<VerwarnungenList> VerwarnungenList::read(const nlohmann::ordered_json &answer)
 {
     if (!RecordsJson::accepted(answer))
-        return RecordAnswer<VerwarnungenList>::refusal(RecordsJson::refusalMessage(answer));
+        return ServiceFailure::refused(RecordsJson::refusalMessage(answer));
     const auto &record = RecordsJson::record(answer);
     VerwarnungenList list;
     for (const auto *entry : RecordsJson::objects(record, "warnings"))
@@ -15,5 +15,5 @@ RecordAnswer<VerwarnungenList> VerwarnungenList::read(const nlohmann::ordered_js
     list.ermahnung = RecordsJson::count(stats, "ermahnung");
     list.abmahnung = RecordsJson::count(stats, "abmahnung");
     list.letzteAbmahnung = RecordsJson::count(stats, "letzte_abmahnung");
-    return RecordAnswer<VerwarnungenList>::accepted(std::move(list));
+    return ServiceAnswer<VerwarnungenList>(std::move(list));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/records/record_answer.h"
+#include "services/net/service_answer.h"
 #include "services/records/verwarnung.h"
 
 #include <QList>
@@ -19,5 +19,5 @@ struct VerwarnungenList
 
     // "warnings" and "stats" come under "data" or at the top level. Throws on an answer of
     // the wrong shape (see RecordsJson).
-    static RecordAnswer<VerwarnungenList> read(const nlohmann::ordered_json &answer);
+    static ServiceAnswer<VerwarnungenList> read(const nlohmann::ordered_json &answer);
 };

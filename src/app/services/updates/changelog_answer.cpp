@@ -27,6 +27,17 @@ ChangelogAnswer ChangelogAnswer::read(const nlohmann::ordered_json &answer)
         }
         read.lastUpdated = QString::fromStdString(updatedAt->get<std::string>());
     }
-    read.versions = *versionsAt;
+    for (const auto &entry : *versionsAt)
+        read.versions.append(ChangelogVersion::read(entry));
+    return read;
+}
+
+ServiceAnswer<ChangelogAnswer> ChangelogAnswer::answerOf(const nlohmann::ordered_json &answer)
+{
+    ChangelogAnswer read = ChangelogAnswer::read(answer);
+    if (!read.unreadable.isEmpty())
+        return ServiceFailure::format(read.unreadable);
+    if (read.refusal)
+        return ServiceFailure::refused(read.refusal->isEmpty() ? std::nullopt : read.refusal);
     return read;
 }

@@ -79,71 +79,73 @@ void VerificationService::resetForTests()
     instance().m_source = Source::api();
 }
 
-VerificationSaveAnswer VerificationService::saveAnswer(const Json &answer)
+ServiceAnswer<void> VerificationService::saveAnswer(const Json &answer)
 {
-    VerificationSaveAnswer read;
-    read.success = RecordsJson::accepted(answer);
-    if (!read.success)
-        read.message = RecordsJson::refusalMessage(answer);
-    return read;
-}
-
-// The sources are copied before each request: a replacement while it runs must not pull them
-// away.
-QCoro::Task<RecordAnswer<VerifizierungRecord>> VerificationService::load()
-{
-    const auto fetch = m_source.getMyVerifizierung;
-    const Json answer = co_await fetch();
-    co_return VerifizierungRecord::read(answer);
-}
-
-QCoro::Task<VerificationSaveAnswer> VerificationService::savePersonalData(PersonalDataUpdate fields)
-{
-    const auto send = m_source.updatePersonalData;
-    const Json answer = co_await send(std::move(fields));
-    co_return saveAnswer(answer);
-}
-
-QCoro::Task<VerificationSaveAnswer> VerificationService::saveFinanzielleSituation(QString code)
-{
-    const auto send = m_source.updateFinanzielleSituation;
-    const Json answer = co_await send(std::move(code));
-    co_return saveAnswer(answer);
-}
-
-QCoro::Task<VerificationSaveAnswer> VerificationService::saveZahlungsdaten(QString methode,
-                                                                           std::optional<int> tag)
-{
-    const auto send = m_source.updateZahlungsdaten;
-    const Json answer = co_await send(std::move(methode), tag);
-    co_return saveAnswer(answer);
-}
-
-QCoro::Task<VerificationSaveAnswer>
-VerificationService::saveMitgliedschaftsbeginn(QString option, std::optional<QString> datum)
-{
-    const auto send = m_source.updateMitgliedschaftsbeginn;
-    const Json answer = co_await send(std::move(option), std::move(datum));
-    co_return saveAnswer(answer);
-}
-
-QCoro::Task<VerificationSaveAnswer> VerificationService::uploadLeistungsbescheid(QString path)
-{
-    const auto send = m_source.uploadLeistungsbescheid;
-    const Json answer = co_await send(std::move(path));
-    co_return saveAnswer(answer);
-}
-
-QCoro::Task<RecordAnswer<QString>> VerificationService::loadLandline(QString mitgliedernummer)
-{
-    const auto fetch = m_source.getProfile;
-    const Json answer = co_await fetch(std::move(mitgliedernummer));
     if (!RecordsJson::accepted(answer))
-        co_return RecordAnswer<QString>::refusal(RecordsJson::refusalMessage(answer));
+        return ServiceFailure::refused(RecordsJson::refusalMessage(answer));
+    return {};
+}
+
+namespace {
+
+// The landline of a profile answer; the empty text when the profile has none.
+ServiceAnswer<QString> verificationLandline(const VerificationService::Json &answer)
+{
+    if (!RecordsJson::accepted(answer))
+        return ServiceFailure::refused(RecordsJson::refusalMessage(answer));
     // The profile carries its fields at the top level (some servers wrap them in "data").
-    const Json *value = ApiResult::payload(answer, "telefon_fix");
+    const VerificationService::Json *value = ApiResult::payload(answer, "telefon_fix");
     QString landline;
     if (value && value->is_string())
         landline = QString::fromStdString(value->get<std::string>());
-    co_return RecordAnswer<QString>::accepted(landline);
+    return landline;
+}
+
+} // namespace
+
+// The sources are copied before each request: a replacement while it runs must not pull them
+// away.
+QCoro::Task<ServiceAnswer<VerifizierungRecord>> VerificationService::load()
+{
+    const auto fetch = m_source.getMyVerifizierung;
+    co_return co_await serviceRead<VerifizierungRecord>(fetch(), VerifizierungRecord::read);
+}
+
+QCoro::Task<ServiceAnswer<void>> VerificationService::savePersonalData(PersonalDataUpdate fields)
+{
+    const auto send = m_source.updatePersonalData;
+    co_return co_await serviceRead<void>(send(std::move(fields)), saveAnswer);
+}
+
+QCoro::Task<ServiceAnswer<void>> VerificationService::saveFinanzielleSituation(QString code)
+{
+    const auto send = m_source.updateFinanzielleSituation;
+    co_return co_await serviceRead<void>(send(std::move(code)), saveAnswer);
+}
+
+QCoro::Task<ServiceAnswer<void>> VerificationService::saveZahlungsdaten(QString methode,
+                                                                        std::optional<int> tag)
+{
+    const auto send = m_source.updateZahlungsdaten;
+    co_return co_await serviceRead<void>(send(std::move(methode), tag), saveAnswer);
+}
+
+QCoro::Task<ServiceAnswer<void>>
+VerificationService::saveMitgliedschaftsbeginn(QString option, std::optional<QString> datum)
+{
+    const auto send = m_source.updateMitgliedschaftsbeginn;
+    co_return co_await serviceRead<void>(send(std::move(option), std::move(datum)), saveAnswer);
+}
+
+QCoro::Task<ServiceAnswer<void>> VerificationService::uploadLeistungsbescheid(QString path)
+{
+    const auto send = m_source.uploadLeistungsbescheid;
+    co_return co_await serviceRead<void>(send(std::move(path)), saveAnswer);
+}
+
+QCoro::Task<ServiceAnswer<QString>> VerificationService::loadLandline(QString mitgliedernummer)
+{
+    const auto fetch = m_source.getProfile;
+    co_return co_await serviceRead<QString>(fetch(std::move(mitgliedernummer)),
+                                            verificationLandline);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "services/api/personal_data_update.h"
-#include "services/records/record_answer.h"
-#include "services/verification/verification_save_answer.h"
+#include "services/net/service_answer.h"
 #include "services/verification/verifizierung_record.h"
 
 #include <QCoroTask>
@@ -15,8 +14,9 @@
 
 // The member's verification record for the profile dialog's third tab: the record read into
 // its value type, the four stage saves, the benefits-notice upload and the stored landline.
-// Network failures, an open breaker, an undecodable body and an answer of the wrong shape
-// reach the caller as exceptions; a refusal is an answer.
+// Each operation answers its value or the failure: a refusal (a "success" that is not the JSON
+// value true) with the server's "message", a network failure, an open breaker, an undecodable
+// body or an answer of the wrong shape.
 class VerificationService
 {
 public:
@@ -39,23 +39,23 @@ public:
 
     static VerificationService &instance();
 
-    QCoro::Task<RecordAnswer<VerifizierungRecord>> load();
-    QCoro::Task<VerificationSaveAnswer> savePersonalData(PersonalDataUpdate fields);
-    QCoro::Task<VerificationSaveAnswer> saveFinanzielleSituation(QString code);
-    QCoro::Task<VerificationSaveAnswer> saveZahlungsdaten(QString methode, std::optional<int> tag);
-    QCoro::Task<VerificationSaveAnswer> saveMitgliedschaftsbeginn(QString option,
-                                                                  std::optional<QString> datum);
-    QCoro::Task<VerificationSaveAnswer> uploadLeistungsbescheid(QString path);
+    QCoro::Task<ServiceAnswer<VerifizierungRecord>> load();
+    QCoro::Task<ServiceAnswer<void>> savePersonalData(PersonalDataUpdate fields);
+    QCoro::Task<ServiceAnswer<void>> saveFinanzielleSituation(QString code);
+    QCoro::Task<ServiceAnswer<void>> saveZahlungsdaten(QString methode, std::optional<int> tag);
+    QCoro::Task<ServiceAnswer<void>> saveMitgliedschaftsbeginn(QString option,
+                                                               std::optional<QString> datum);
+    QCoro::Task<ServiceAnswer<void>> uploadLeistungsbescheid(QString path);
     // The landline stored in the profile ("telefon_fix"); the empty text when the profile has
     // none. A refused profile answer is a refusal.
-    QCoro::Task<RecordAnswer<QString>> loadLandline(QString mitgliedernummer);
+    QCoro::Task<ServiceAnswer<QString>> loadLandline(QString mitgliedernummer);
 
     void setSource(Source source);
     // Back to ApiService.
     static void resetForTests();
 
-    // The reading of a save's answer.
-    static VerificationSaveAnswer saveAnswer(const Json &answer);
+    // The reading of a save's answer: done, or refused with the server's "message".
+    static ServiceAnswer<void> saveAnswer(const Json &answer);
 
 private:
     VerificationService();

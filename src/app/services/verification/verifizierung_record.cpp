@@ -28,10 +28,10 @@ VerifizierungStufe verificationStufe(const Json &entry)
 
 } // namespace
 
-RecordAnswer<VerifizierungRecord> VerifizierungRecord::read(const Json &answer)
+ServiceAnswer<VerifizierungRecord> VerifizierungRecord::read(const Json &answer)
 {
     if (!RecordsJson::accepted(answer))
-        return RecordAnswer<VerifizierungRecord>::refusal(RecordsJson::refusalMessage(answer));
+        return ServiceFailure::refused(RecordsJson::refusalMessage(answer));
     const Json &payload = RecordsJson::record(answer);
     VerifizierungRecord record;
     for (const Json *entry : RecordsJson::objects(payload, "stufen"))
@@ -40,5 +40,5 @@ RecordAnswer<VerifizierungRecord> VerifizierungRecord::read(const Json &answer)
         VerifizierungPersonalData::read(RecordsJson::object(payload, "personal_data"));
     record.documentAcceptances =
         DocumentAcceptances::read(RecordsJson::object(payload, "document_acceptances"));
-    return RecordAnswer<VerifizierungRecord>::accepted(std::move(record));
+    return ServiceAnswer<VerifizierungRecord>(std::move(record));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/records/record_answer.h"
+#include "services/net/service_answer.h"
 #include "services/verification/document_acceptances.h"
 #include "services/verification/verifizierung_personal_data.h"
 #include "services/verification/verifizierung_stufe.h"
@@ -19,5 +19,5 @@ struct VerifizierungRecord
 
     // Accepted only with "success" the JSON value true; the three keys come under "data" or
     // at the top level. Throws std::runtime_error on an answer of the wrong shape.
-    static RecordAnswer<VerifizierungRecord> read(const nlohmann::ordered_json &answer);
+    static ServiceAnswer<VerifizierungRecord> read(const nlohmann::ordered_json &answer);
 };

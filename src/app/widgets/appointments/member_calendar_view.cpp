@@ -3,12 +3,9 @@
 #include "l10n/app_localizations.h"
 #include "services/appointments/termin_response.h"
 #include "services/appointments/termin_service.h"
-#include "services/appointments/termine_answer.h"
-#include "services/net/api_result.h"
 #include "utils/app_timer.h"
 #include "utils/console.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/appointments/termin_card.h"
 #include "widgets/appointments/termin_details_dialog.h"
@@ -33,7 +30,6 @@
 #include <QVBoxLayout>
 
 #include <array>
-#include <stdexcept>
 
 namespace {
 
@@ -69,17 +65,6 @@ void termineTextColor(QWidget *widget, const QColor &color)
 } // namespace
 
 // What one load brought: the list read, or why there is none.
-struct MemberCalendarView::Outcome
-{
-    bool ok = false;
-    QList<Termin> termine;
-    int pendingCount = 0;
-    // A thrown failure (network, time-out, an unreadable element); else the answer refused.
-    std::exception_ptr error;
-    // For the console.
-    QString problem;
-};
-
 MemberCalendarView::MemberCalendarView(QString mitgliedernummer, QWidget *parent)
     : QWidget(parent)
     , m_mitgliedernummer(std::move(mitgliedernummer))
@@ -275,71 +260,30 @@ QCoro::Task<> MemberCalendarView::loadTermine(bool silent)
         m_loadError.reset();
         showState();
     }
-    std::optional<Json> answer;
-    std::exception_ptr failure;
-    try {
-        Json received = co_await TerminService::instance().getMyTermine(filter);
-        answer = std::move(received);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    const Outcome outcome = readAnswer(answer, failure);
-    if (!outcome.ok) {
+    const ServiceAnswer<TermineList> answer =
+        co_await TerminService::instance().loadMyTermine(filter);
+    if (!answer) {
         Console::line(kTermineConsole, (silent ? QStringLiteral("Silent poll error: ")
                                                : QStringLiteral("Error loading termine: "))
-                                           + outcome.problem);
+                                           + answer.failure().text());
     }
     if (!shown)
         co_return;
     if (silent)
         m_silentRunning = false;
-    applyLoad(serial, filter, silent, outcome);
-}
-
-MemberCalendarView::Outcome MemberCalendarView::readAnswer(const std::optional<Json> &answer,
-                                                           std::exception_ptr failure)
-{
-    Outcome outcome;
-    if (failure) {
-        outcome.error = failure;
-        outcome.problem = exceptionText(failure);
-        return outcome;
-    }
-    // A refusal says so; an answer without "success" is read for its list, when it has one.
-    if (const Json *success = ApiResult::member(*answer, "success");
-        success && !ApiResult::flagValue(*success)) {
-        const QString message = ApiResult::textOr(*answer, "message");
-        outcome.problem = message.isEmpty() ? QStringLiteral("success is false") : message;
-        return outcome;
-    }
-    if (!TermineAnswer::isList(*answer)) {
-        QString message = ApiResult::textOr(*answer, "message");
-        if (message.isEmpty())
-            message = ApiResult::textOr(*answer, "error");
-        outcome.problem = message.isEmpty() ? QStringLiteral("no list of appointments") : message;
-        return outcome;
-    }
-    try {
-        outcome.termine = TermineAnswer::termine(*answer);
-        outcome.pendingCount = TermineAnswer::pendingCount(*answer);
-        outcome.ok = true;
-    } catch (...) {
-        outcome.error = std::current_exception();
-        outcome.problem = exceptionText(outcome.error);
-    }
-    return outcome;
+    applyLoad(serial, filter, silent, answer);
 }
 
 void MemberCalendarView::applyLoad(quint64 serial, const QString &filter, bool silent,
-                                   const Outcome &outcome)
+                                   const ServiceAnswer<TermineList> &answer)
 {
     if (serial == m_spinnerSerial)
         m_loading = false;
     // Dropped: the filter changed meanwhile, or a later load is shown already.
     const bool current = filter == m_filter && serial > m_appliedSerial;
-    if (current && outcome.ok) {
-        m_termine = outcome.termine;
-        m_pendingCount = outcome.pendingCount;
+    if (current && answer) {
+        m_termine = answer->termine;
+        m_pendingCount = answer->pendingCount;
         m_appliedSerial = serial;
         m_hasList = true;
         m_loadError.reset();
@@ -347,9 +291,11 @@ void MemberCalendarView::applyLoad(quint64 serial, const QString &filter, bool s
         updateHeader();
     } else if (current && !silent) {
         const AppLocalizations *l10n = AppLocalizations::of(this);
+        // A refusal or an answer that is no list has the page's own sentence; anything else
+        // its sentence by kind, logged as it is shown.
         const QString text =
-            outcome.error ? getUserFriendlyError(l10n, outcome.error, kTermineLogTag)
-                          : (l10n ? l10n->errorLoading() : QStringLiteral("Fehler beim Laden"));
+            failureText(l10n, answer.failure(), kTermineLogTag,
+                        l10n ? l10n->errorLoading() : QStringLiteral("Fehler beim Laden"));
         if (m_hasList)
             Snackbar::showError(this, text);
         else
@@ -452,29 +398,21 @@ QCoro::Task<> MemberCalendarView::respondToTermin(Termin termin, QString respons
                                                   std::optional<QString> reason)
 {
     StillShown shown(this);
-    std::optional<Json> answer;
-    std::exception_ptr failure;
-    try {
-        Json received =
-            co_await TerminService::instance().respondToTermin(termin.id, response, reason);
-        answer = std::move(received);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<void> answer =
+        co_await TerminService::instance().respond(termin.id, response, reason);
     if (!shown)
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (!l10n)
         co_return;
-    if (failure) {
-        // The member reads the sentence; the raw error goes to the log.
-        Snackbar::showError(this, l10n->error(getUserFriendlyError(l10n, failure, kTermineLogTag)));
+    if (answer.refused()) {
+        Snackbar::showError(this, answer.refusalMessage().value_or(l10n->sendError()));
         co_return;
     }
-    const Json *success = ApiResult::member(*answer, "success");
-    if (!success || !success->is_boolean() || !success->get<bool>()) {
-        const QString message = ApiResult::textOr(*answer, "message");
-        Snackbar::showError(this, message.isEmpty() ? l10n->sendError() : message);
+    if (!answer) {
+        // The member reads the sentence; the raw error goes to the log.
+        Snackbar::showError(
+            this, l10n->error(getUserFriendlyError(l10n, answer.failure(), kTermineLogTag)));
         co_return;
     }
     if (response == QLatin1String(TerminResponse::confirmed))

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "services/appointments/termin.h"
+#include "services/appointments/termine_list.h"
+#include "services/net/service_answer.h"
 #include "widgets/kit/retranslatable.h"
 
 #include <QCoroTask>
@@ -8,10 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
-#include <exception>
 #include <optional>
 
 class AppTimer;
@@ -72,13 +71,10 @@ public:
     PullToReload *pullToReload() const { return m_pull; }
 
 private:
-    using Json = nlohmann::ordered_json;
-    struct Outcome;
-
     QCoro::Task<> loadTermine(bool silent);
     QCoro::Task<> respondToTermin(Termin termin, QString response, std::optional<QString> reason);
-    static Outcome readAnswer(const std::optional<Json> &answer, std::exception_ptr failure);
-    void applyLoad(quint64 serial, const QString &filter, bool silent, const Outcome &outcome);
+    void applyLoad(quint64 serial, const QString &filter, bool silent,
+                   const ServiceAnswer<TermineList> &answer);
     void silentTick();
     void updateCards();
     void showState();

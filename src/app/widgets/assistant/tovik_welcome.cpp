@@ -32,13 +32,10 @@ QCoro::Task<> tovikOpenLink(QUrl link)
     auto launcher = PlatformRegistry::instance().find<Launcher>();
     if (!launcher)
         co_return;
-    try {
-        // Without a program for the link nothing happens and nothing is shown.
-        const bool launchable = co_await launcher->canLaunch(link);
-        if (launchable)
-            co_await launcher->launch(link);
-    } catch (...) {
-    }
+    // Without a program for the link nothing happens and nothing is shown.
+    const bool launchable = co_await launcher->canLaunch(link);
+    if (launchable)
+        co_await launcher->launch(link);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "services/api/member_status.h"
 #include "services/api/profile_account.h"
-#include "services/net/api_result.h"
 #include "utils/coro/detach.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
@@ -268,36 +267,24 @@ void MitgliedProfileDialog::applySessions()
 QCoro::Task<> MitgliedProfileDialog::runLoadSessions()
 {
     StillShown shown(this);
-    ProfileCalls::Map answer;
-    try {
-        auto request = m_calls.getMySessions();
-        answer = co_await std::move(request);
-    } catch (...) {
-        answer = ProfileCalls::Map();
-    }
+    auto request = m_calls.getMySessions();
+    const ServiceAnswer<MemberSessionList> answer = co_await std::move(request);
     if (!shown)
         co_return;
-    if (!ApiResult::isSuccess(answer)) {
+    if (!answer) {
         // The lists stay as they were.
         m_sessionsLoading = false;
         applySessions();
         co_return;
     }
-    QList<MemberDevice> devices;
-    try {
-        auto request = m_calls.getMyDevices();
-        const ProfileCalls::Map deviceAnswer = co_await std::move(request);
-        if (ApiResult::isSuccess(deviceAnswer))
-            devices = MemberDevice::listFrom(deviceAnswer);
-    } catch (...) {
-        // A failed device list leaves it empty, without a message.
-        devices.clear();
-    }
+    auto deviceRequest = m_calls.getMyDevices();
+    const ServiceAnswer<QList<MemberDevice>> devices = co_await std::move(deviceRequest);
     if (!shown)
         co_return;
-    m_sessions = MemberSession::listFrom(answer);
-    m_sessionTotal = int(ApiResult::integer(answer, "total_sessions").value_or(0));
-    m_devices = devices;
+    m_sessions = answer->sessions;
+    m_sessionTotal = answer->total;
+    // A failed device list leaves it empty, without a message.
+    m_devices = devices ? devices.value() : QList<MemberDevice>();
     m_sessionsLoading = false;
     applySessions();
 }
@@ -305,16 +292,13 @@ QCoro::Task<> MitgliedProfileDialog::runLoadSessions()
 QCoro::Task<> MitgliedProfileDialog::runLoadAccount()
 {
     StillShown shown(this);
-    std::optional<ProfileAccount> account;
-    try {
-        auto request = m_calls.getProfile(m_mitgliedernummer);
-        const ProfileCalls::Map answer = co_await std::move(request);
-        account = ProfileAccount::fromAnswer(answer);
-    } catch (...) {
-        account.reset();
-    }
+    auto request = m_calls.getProfile(m_mitgliedernummer);
+    const ServiceAnswer<ProfileRecord> answer = co_await std::move(request);
     if (!shown)
         co_return;
+    std::optional<ProfileAccount> account;
+    if (answer)
+        account = answer->account;
     if (account) {
         m_accountName = account->name.value_or(m_name);
         m_accountEmail = account->email.value_or(m_currentEmail);
@@ -347,36 +331,29 @@ QCoro::Task<> MitgliedProfileDialog::runChangeEmail(QString newEmail, QString pa
             Snackbar::showError(this, l10n->validEmailRequired());
         co_return;
     }
-    ProfileCalls::Map answer;
-    std::exception_ptr failure;
-    try {
-        auto request = m_calls.changeEmail(m_mitgliedernummer, newEmail, password);
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto request = m_calls.changeEmail(m_mitgliedernummer, newEmail, password);
+    const ServiceAnswer<void> answer = co_await std::move(request);
     password.clear();
     if (!shown)
         co_return;
     l10n = AppLocalizations::of(this);
-    if (failure) {
+    if (answer.refused()) {
+        if (l10n)
+            Snackbar::showError(this, answer.refusalMessage().value_or(l10n->errorChangingEmail()));
+        co_return;
+    }
+    if (!answer) {
         Snackbar::showError(this, l10n ? l10n->error(getUserFriendlyError(
-                                      l10n, failure, QString::fromLatin1(kProfileTag)))
+                                      l10n, answer.failure(), QString::fromLatin1(kProfileTag)))
                                        : QString());
         co_return;
     }
-    if (ApiResult::isSuccess(answer)) {
-        Q_EMIT emailChanged(newEmail);
-        m_accountEmail = newEmail;
-        m_currentEmail = newEmail;
-        m_accountTab->setEmail(newEmail);
-        if (l10n)
-            Snackbar::showSuccess(this, l10n->emailChangedSuccessfully());
-        co_return;
-    }
-    const QString message = ApiResult::textOr(answer, "message");
+    Q_EMIT emailChanged(newEmail);
+    m_accountEmail = newEmail;
+    m_currentEmail = newEmail;
+    m_accountTab->setEmail(newEmail);
     if (l10n)
-        Snackbar::showError(this, message.isEmpty() ? l10n->errorChangingEmail() : message);
+        Snackbar::showSuccess(this, l10n->emailChangedSuccessfully());
 }
 
 void MitgliedProfileDialog::confirmRevokeSession(qint64 sessionId)
@@ -393,29 +370,23 @@ void MitgliedProfileDialog::confirmRevokeSession(qint64 sessionId)
 QCoro::Task<> MitgliedProfileDialog::runRevokeSession(qint64 sessionId)
 {
     StillShown shown(this);
-    ProfileCalls::Map answer;
-    std::exception_ptr failure;
-    try {
-        auto request = m_calls.revokeMySession(sessionId);
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto request = m_calls.revokeMySession(sessionId);
+    const ServiceAnswer<void> answer = co_await std::move(request);
     if (!shown)
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
     if (!l10n)
         co_return;
-    if (failure) {
+    if (answer.refused()) {
+        Snackbar::showError(this,
+                            l10n->error(answer.refusalMessage().value_or(l10n->unknownValue())));
+        co_return;
+    }
+    if (!answer) {
         Snackbar::showError(this, l10n->connectionError(getUserFriendlyError(
-                                      l10n, failure, QString::fromLatin1(kProfileTag))));
+                                      l10n, answer.failure(), QString::fromLatin1(kProfileTag))));
         co_return;
     }
-    if (ApiResult::isSuccess(answer)) {
-        Snackbar::showSuccess(this, l10n->deviceLoggedOut());
-        reloadSessions();
-        co_return;
-    }
-    const QString message = ApiResult::textOr(answer, "message");
-    Snackbar::showError(this, l10n->error(message.isEmpty() ? l10n->unknownValue() : message));
+    Snackbar::showSuccess(this, l10n->deviceLoggedOut());
+    reloadSessions();
 }

@@ -1,7 +1,6 @@
 #include "widgets/dashboard/personal_data_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "services/net/api_result.h"
 #include "utils/coro/detach.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/kit/material_icons.h"
@@ -28,8 +27,6 @@ namespace {
 
 constexpr const char *kPersonalTag = "PERSONAL";
 
-constexpr const char *kPersonalKeys[PersonalDataDialog::FieldCount] = {
-    "vorname", "nachname", "strasse", "hausnummer", "plz", "ort", "telefon_mobil", "telefon_fix"};
 constexpr const char *kPersonalIcons[PersonalDataDialog::FieldCount] = {
     "person",      "person_outline", "home",       "numbers",
     "location_on", "location_city",  "smartphone", "phone"};
@@ -316,26 +313,21 @@ void PersonalDataDialog::load()
 QCoro::Task<> PersonalDataDialog::runLoad()
 {
     StillShown shown(this);
-    ProfileCalls::Map answer;
-    bool read = false;
-    try {
-        auto request = m_calls.getProfile(m_mitgliedernummer);
-        answer = co_await std::move(request);
-        read = true;
-    } catch (...) {
-        read = false;
-    }
+    auto request = m_calls.getProfile(m_mitgliedernummer);
+    const ServiceAnswer<ProfileRecord> answer = co_await std::move(request);
     if (!shown)
         co_return;
-    if (!read || !ApiResult::isSuccess(answer)) {
+    if (!answer) {
         setView(View::Failed);
         co_return;
     }
     // Loaded text is shown as stored, unfiltered; a number (a numeric "plz") as its digits.
-    for (int i = 0; i < FieldCount; ++i) {
-        const ProfileCalls::Map *value = ApiResult::payload(answer, kPersonalKeys[i]);
-        m_fields[i]->setText(value ? ApiResult::textValue(*value).value_or(QString()) : QString());
-    }
+    const ProfilePersonalData &stored = answer->personalData;
+    const QString values[FieldCount] = {stored.vorname,      stored.nachname,  stored.strasse,
+                                        stored.hausnummer,   stored.plz,       stored.ort,
+                                        stored.telefonMobil, stored.telefonFix};
+    for (int i = 0; i < FieldCount; ++i)
+        m_fields[i]->setText(values[i]);
     setView(View::Form);
 }
 
@@ -381,33 +373,21 @@ void PersonalDataDialog::save()
 QCoro::Task<> PersonalDataDialog::runSave(ProfileUpdate update)
 {
     StillShown shown(this);
-    ProfileCalls::Map answer;
-    std::exception_ptr failure;
-    try {
-        auto request = m_calls.updateProfile(update);
-        answer = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto request = m_calls.updateProfile(update);
+    const ServiceAnswer<void> answer = co_await std::move(request);
     if (!shown)
         co_return;
     setSaving(false);
     const AppLocalizations *l10n = AppLocalizations::of(this);
-    if (failure) {
+    if (!answer) {
         Snackbar::showError(this,
-                            getUserFriendlyError(l10n, failure, QString::fromLatin1(kPersonalTag)));
+                            failureText(l10n, answer.failure(), QString::fromLatin1(kPersonalTag),
+                                        l10n ? l10n->errorSaving() : QString()));
         co_return;
     }
-    if (ApiResult::isSuccess(answer)) {
-        if (l10n)
-            Snackbar::showSuccess(this, l10n->dataSavedSuccess());
-        accept();
-        co_return;
-    }
-    const QString message = ApiResult::textOr(answer, "message");
-    Snackbar::showError(this, !message.isEmpty() ? message
-                              : l10n             ? l10n->errorSaving()
-                                                 : QString());
+    if (l10n)
+        Snackbar::showSuccess(this, l10n->dataSavedSuccess());
+    accept();
 }
 
 void PersonalDataDialog::setView(View view)

@@ -1,7 +1,5 @@
 #include "widgets/kit/file_viewing.h"
 
-#include <stdexcept>
-
 namespace {
 
 FileViewing::Opener &fileViewingOpener()
@@ -12,12 +10,12 @@ FileViewing::Opener &fileViewingOpener()
 
 } // namespace
 
-QCoro::Task<> FileViewing::open(QWidget *context, QString file, QString filename)
+QCoro::Task<ServiceAnswer<void>> FileViewing::open(QWidget *context, QString file, QString filename)
 {
     const Opener opener = fileViewingOpener();
     if (!opener)
-        throw std::runtime_error("no file viewer installed");
-    co_await opener(context, file, filename);
+        co_return ServiceFailure::other(QStringLiteral("no file viewer installed"));
+    co_return co_await serviceAnswerOf(opener(context, file, filename));
 }
 
 void FileViewing::setOpener(Opener opener)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/net/service_answer.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -14,13 +16,14 @@ class QWidget;
 // called. A launch that fails tells the user with a red snackbar. The app's wiring installs
 // the viewer (FileViewer::open), so widgets never include the page.
 //
-// Throws std::runtime_error when `context` is gone or not on a navigator, or when no viewer is
-// installed; a missing launcher facility throws FacilityMissingError.
+// Never throws: a failure (`context` gone or not on a navigator, no viewer installed, a missing
+// launcher facility) is answered, for the caller's console line.
 class FileViewing
 {
 public:
+    // May throw; open() keeps it in.
     using Opener = std::function<QCoro::Task<>(QWidget *context, QString file, QString filename)>;
 
-    static QCoro::Task<> open(QWidget *context, QString file, QString filename);
+    static QCoro::Task<ServiceAnswer<void>> open(QWidget *context, QString file, QString filename);
     static void setOpener(Opener opener);
 };

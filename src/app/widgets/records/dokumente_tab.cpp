@@ -4,8 +4,6 @@
 #include "services/records/records_service.h"
 #include "utils/console.h"
 #include "utils/coro/detach.h"
-#include "utils/download_files.h"
-#include "utils/exception_text.h"
 #include "utils/user_friendly_error.h"
 #include "widgets/kit/file_viewing.h"
 #include "widgets/kit/load_state_view.h"
@@ -203,27 +201,18 @@ QCoro::Task<> DokumenteTab::loadDokumente()
     m_error.reset();
     showState();
 
-    std::optional<RecordAnswer<DokumenteList>> answer;
-    std::exception_ptr failure;
-    try {
-        RecordAnswer<DokumenteList> loaded = co_await RecordsService::instance().loadDokumente();
-        answer = std::move(loaded);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<DokumenteList> answer = co_await RecordsService::instance().loadDokumente();
     if (!shown)
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
     m_isLoading = false;
-    if (failure) {
-        m_error = getUserFriendlyError(l10n, failure, QStringLiteral("DOCS"));
-    } else if (answer->refused()) {
-        m_error = answer->message.value_or(l10n ? l10n->errorLoading()
-                                                : QStringLiteral("Fehler beim Laden"));
+    if (!answer) {
+        m_error = failureText(l10n, answer.failure(), QStringLiteral("DOCS"),
+                              l10n ? l10n->errorLoading() : QStringLiteral("Fehler beim Laden"));
     } else {
         // A failed reload keeps the earlier list in memory; only a good one replaces it.
-        m_model->setDokumente(answer->record->dokumente);
-        m_total = answer->record->total;
+        m_model->setDokumente(answer->dokumente);
+        m_total = answer->total;
     }
     showState();
 }
@@ -246,38 +235,24 @@ QCoro::Task<> DokumenteTab::downloadDokument(Dokument dokument)
     m_model->setDownloadingId(m_downloadingId);
     m_delegate->setSpinning(true);
 
-    const AppLocalizations *l10n = AppLocalizations::of(this);
-    std::exception_ptr failure;
-    try {
-        const DokumentDownload answer = co_await RecordsService::instance().downloadDokument(
-            *dokument.id, dokument.originalFilename);
-        if (!shown)
-            co_return;
-        l10n = AppLocalizations::of(this);
-        switch (answer.outcome) {
-        case DokumentDownload::Outcome::Refused:
-            Snackbar::showError(
-                this, answer.message.value_or(l10n ? l10n->downloadFailed2()
-                                                   : QStringLiteral("Download fehlgeschlagen")));
-            break;
-        case DokumentDownload::Outcome::NoData:
-            Snackbar::showError(this, l10n ? l10n->noFileDataReceived()
-                                           : QStringLiteral("Keine Dateidaten erhalten"));
-            break;
-        case DokumentDownload::Outcome::File: {
-            const QString path = DownloadFiles::saveDocument(answer.filename, answer.bytes);
-            showSaved(answer.filename, path);
-            break;
-        }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<DokumentDownload> answer =
+        co_await RecordsService::instance().downloadDokument(*dokument.id,
+                                                             dokument.originalFilename);
     if (!shown)
         co_return;
-    if (failure) {
-        Snackbar::showError(this, getUserFriendlyError(AppLocalizations::of(this), failure,
-                                                       QStringLiteral("DOCS")));
+    const AppLocalizations *l10n = AppLocalizations::of(this);
+    if (!answer) {
+        Snackbar::showError(this, failureText(l10n, answer.failure(), QStringLiteral("DOCS"),
+                                              l10n ? l10n->downloadFailed2()
+                                                   : QStringLiteral("Download fehlgeschlagen")));
+    } else if (answer->outcome == DokumentDownload::Outcome::NoData) {
+        Snackbar::showError(this, l10n ? l10n->noFileDataReceived()
+                                       : QStringLiteral("Keine Dateidaten erhalten"));
+    } else if (const ServiceAnswer<QString> saved = RecordsService::saveDownload(*answer); !saved) {
+        Snackbar::showError(this,
+                            getUserFriendlyError(l10n, saved.failure(), QStringLiteral("DOCS")));
+    } else {
+        showSaved(answer->filename, saved.value());
     }
     m_downloadingId.reset();
     m_model->setDownloadingId(std::nullopt);
@@ -300,14 +275,11 @@ void DokumenteTab::showSaved(const QString &receivedName, const QString &path)
 
 QCoro::Task<> DokumenteTab::openSaved(QPointer<DokumenteTab> tab, QString path, QString name)
 {
-    QString failure;
-    try {
-        if (!tab || StillShown::isClosed(tab))
-            throw std::runtime_error("the documents tab is closed");
-        co_await FileViewing::open(tab, path, name);
+    if (!tab || StillShown::isClosed(tab)) {
+        Console::line("Dokumente", QStringLiteral("FileViewer error: the documents tab is closed"));
         co_return;
-    } catch (...) {
-        failure = exceptionText(std::current_exception());
     }
-    Console::line("Dokumente", QStringLiteral("FileViewer error: ") + failure);
+    const ServiceAnswer<void> opened = co_await FileViewing::open(tab, path, name);
+    if (!opened)
+        Console::line("Dokumente", QStringLiteral("FileViewer error: ") + opened.failure().text());
 }

@@ -252,27 +252,18 @@ QCoro::Task<> MitgliedschaftTab::loadProfile()
     m_error.reset();
     showState();
 
-    std::optional<RecordAnswer<MitgliedProfile>> answer;
-    std::exception_ptr failure;
-    try {
-        RecordAnswer<MitgliedProfile> loaded =
-            co_await RecordsService::instance().loadProfile(m_mitgliedernummer);
-        answer = std::move(loaded);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<MitgliedProfile> answer =
+        co_await RecordsService::instance().loadProfile(m_mitgliedernummer);
     if (!shown)
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
     m_isLoading = false;
-    if (failure) {
-        m_error = getUserFriendlyError(l10n, failure, QStringLiteral("MEMBERSHIP"));
-    } else if (answer->refused()) {
-        m_error = answer->message.value_or(l10n ? l10n->errorLoading()
-                                                : QStringLiteral("Fehler beim Laden"));
+    if (!answer) {
+        m_error = failureText(l10n, answer.failure(), QStringLiteral("MEMBERSHIP"),
+                              l10n ? l10n->errorLoading() : QStringLiteral("Fehler beim Laden"));
     } else {
         // A failed load later keeps this profile in memory but shows the error.
-        m_profile = std::move(*answer->record);
+        m_profile = answer.value();
     }
     showState();
 }

@@ -178,27 +178,18 @@ QCoro::Task<> VerwarnungenTab::loadVerwarnungen()
     m_error.reset();
     showState();
 
-    std::optional<RecordAnswer<VerwarnungenList>> answer;
-    std::exception_ptr failure;
-    try {
-        RecordAnswer<VerwarnungenList> loaded =
-            co_await RecordsService::instance().loadVerwarnungen();
-        answer = std::move(loaded);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<VerwarnungenList> answer =
+        co_await RecordsService::instance().loadVerwarnungen();
     if (!shown)
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
     m_isLoading = false;
-    if (failure) {
-        m_error = getUserFriendlyError(l10n, failure, QStringLiteral("WARNINGS"));
-    } else if (answer->refused()) {
-        m_error = answer->message.value_or(l10n ? l10n->errorLoading()
-                                                : QStringLiteral("Fehler beim Laden"));
+    if (!answer) {
+        m_error = failureText(l10n, answer.failure(), QStringLiteral("WARNINGS"),
+                              l10n ? l10n->errorLoading() : QStringLiteral("Fehler beim Laden"));
     } else {
         // A failed reload keeps the earlier list in memory; only a good one replaces it.
-        m_list = std::move(*answer->record);
+        m_list = answer.value();
         buildCards();
     }
     showState();

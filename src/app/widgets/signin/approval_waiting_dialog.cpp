@@ -4,7 +4,6 @@
 #include "services/api/login_api.h"
 #include "services/core/logger_service.h"
 #include "services/core/phone_dialer.h"
-#include "services/net/api_result.h"
 #include "utils/app_timer.h"
 #include "utils/coro/detach.h"
 #include "widgets/assistant/crossfade_icon_badge.h"
@@ -33,14 +32,6 @@ constexpr int kApprovalAssistantDiameter = 64;
 constexpr qreal kApprovalRadius = 24.0;
 const QColor kApprovalAmber(0xFF, 0xC1, 0x07);
 const QColor kApprovalLightGreen(0x8B, 0xC3, 0x4A);
-
-// "status" at the top level, else under "data".
-QString approvalStatusText(const LoginApi::Json &answer)
-{
-    const ApiResult::Map *status = ApiResult::payload(answer, "status");
-    return status && status->is_string() ? QString::fromStdString(status->get<std::string>())
-                                         : QString();
-}
 
 QLabel *approvalBubbleLabel(QWidget *parent)
 {
@@ -367,29 +358,28 @@ QCoro::Task<> ApprovalWaitingDialog::runCheck(quint64 generation)
 {
     StillShown shown(this);
     const QString token = m_requestToken;
-    Json answer;
-    try {
-        answer = co_await LoginApi::instance().checkApprovalStatus(token);
-    } catch (const std::exception &error) {
-        // A failed check changes nothing; the countdown bounds the wait.
-        LoggerService::instance().error(QStringLiteral("Approval check failed: ")
-                                            + QString::fromUtf8(error.what()),
-                                        QStringLiteral("LOGIN"));
-    }
+    // A failed check changes nothing (the service logged it); the countdown bounds the wait.
+    const ServiceAnswer<ApprovalStatus> answer = co_await checkApproval(token);
     if (!shown || generation != m_checkGeneration)
         co_return;
     m_checkInFlight = false;
     m_checkLimitTimer->stop();
     if (m_status != Status::Waiting)
         co_return;
-    const QString status = approvalStatusText(answer);
-    if (status == QLatin1String("approved")) {
-        const LoginAnswer result = LoginAnswer::read(answer);
-        resolve(Status::Approved, &result);
-    } else if (status == QLatin1String("denied")) {
+    if (!answer)
+        co_return;
+    switch (answer->state) {
+    case ApprovalStatus::State::Approved:
+        resolve(Status::Approved, &answer->result);
+        break;
+    case ApprovalStatus::State::Denied:
         resolve(Status::Denied);
-    } else if (status == QLatin1String("expired")) {
+        break;
+    case ApprovalStatus::State::Expired:
         resolve(Status::Expired);
+        break;
+    case ApprovalStatus::State::Waiting:
+        break;
     }
 }
 

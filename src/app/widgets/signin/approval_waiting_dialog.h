@@ -6,8 +6,6 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 
 class AppTimer;
@@ -27,8 +25,6 @@ class ApprovalWaitingDialog : public AppDialog
 {
     Q_OBJECT
 public:
-    using Json = nlohmann::ordered_json;
-
     enum class Status { Waiting, Approved, Denied, Expired };
 
     static constexpr int requestSeconds = 300;

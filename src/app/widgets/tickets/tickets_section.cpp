@@ -2,9 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/app_timer.h"
-#include "utils/console.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/plain_text.h"
@@ -57,16 +55,8 @@ void ticketsSectionTextColor(QWidget *widget, const QColor &color)
 QCoro::Task<std::optional<TicketListResponse>> ticketsSectionLoad(TicketCalls calls,
                                                                   QString mitgliedernummer)
 {
-    // The ticket client answers failures with nothing; anything it still throws counts the same.
-    try {
-        const std::optional<TicketListResponse> answer =
-            co_await calls.getMyTickets(mitgliedernummer);
-        co_return answer;
-    } catch (...) {
-        Console::line("Dashboard", QStringLiteral("Error loading tickets: ")
-                                       + exceptionText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    // The ticket client answers failures with nothing (and has said why on the console).
+    co_return co_await calls.getMyTickets(std::move(mitgliedernummer));
 }
 
 } // namespace

@@ -1,10 +1,8 @@
 #include "widgets/updates/changelog_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "services/api/api_service.h"
-#include "services/updates/changelog_answer.h"
+#include "services/updates/changelog_request.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "utils/iso_date_time.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"
@@ -22,16 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace {
 
 const QColor changelogBackground(0x1A, 0x1C, 0x20);
-
-QCoro::Task<nlohmann::ordered_json> changelogFromApi()
-{
-    co_return co_await ApiService::instance().getChangelog();
-}
 
 void changelogSetTextColor(QWidget *widget, const QColor &color)
 {
@@ -63,7 +54,7 @@ QWidget *changelogPlaceholder(QWidget *parent)
 } // namespace
 
 ChangelogDialog::ChangelogDialog(QWidget *parent)
-    : ChangelogDialog(Loader(changelogFromApi), parent)
+    : ChangelogDialog(Loader(ChangelogRequest::fetch), parent)
 {}
 
 ChangelogDialog::ChangelogDialog(Loader loader, QWidget *parent)
@@ -183,32 +174,22 @@ QCoro::Task<> ChangelogDialog::loadChangelog()
     m_error.reset();
     showState();
 
-    std::optional<QString> error;
-    nlohmann::ordered_json versions = nlohmann::ordered_json::array();
-    std::optional<QString> lastUpdated;
-    try {
-        const nlohmann::ordered_json answer = co_await m_loader();
-        if (!shown)
-            co_return;
-        const ChangelogAnswer read = ChangelogAnswer::read(answer);
-        if (!read.unreadable.isEmpty()) {
-            error = failedText + QStringLiteral(": ") + read.unreadable;
-        } else if (read.refusal) {
-            error = read.refusal->isEmpty() ? failedText : *read.refusal;
-        } else {
-            versions = read.versions;
-            lastUpdated = read.lastUpdated;
-        }
-    } catch (...) {
-        error = failedText + QStringLiteral(": ") + exceptionText(std::current_exception());
-    }
+    ServiceAnswer<ChangelogAnswer> answer = co_await m_loader();
     if (!shown)
         co_return;
+    std::optional<QString> error;
+    if (!answer) {
+        // The refusal's own text, else what went wrong after the dialog's sentence.
+        if (answer.refused())
+            error = answer.failure().message().value_or(failedText);
+        else
+            error = failedText + QStringLiteral(": ") + answer.failure().text();
+    }
     m_isLoading = false;
     m_error = error;
     if (!error) {
-        m_versions = std::move(versions);
-        m_lastUpdated = lastUpdated;
+        m_versions = std::move(answer->versions);
+        m_lastUpdated = answer->lastUpdated;
         buildVersionList();
     }
     showState();
@@ -221,10 +202,9 @@ void ChangelogDialog::buildVersionList()
     while (m_listLayout->count() > 0)
         delete m_listLayout->takeAt(0);
     m_placeholders = 0;
-    for (std::size_t i = 0; i < m_versions.size(); ++i) {
-        const nlohmann::ordered_json &entry = m_versions[i];
-        if (ChangelogVersionCard::isValidEntry(entry)) {
-            m_listLayout->addWidget(new ChangelogVersionCard(entry, i == 0, m_list));
+    for (qsizetype i = 0; i < m_versions.size(); ++i) {
+        if (const std::optional<ChangelogVersion> &entry = m_versions[i]) {
+            m_listLayout->addWidget(new ChangelogVersionCard(*entry, i == 0, m_list));
         } else {
             ++m_placeholders;
             m_listLayout->addWidget(changelogPlaceholder(m_list));
@@ -242,7 +222,7 @@ void ChangelogDialog::showState()
     } else if (m_error) {
         m_body->showError(*m_error);
     } else {
-        m_content->setCurrentIndex(m_versions.empty() ? 0 : 1);
+        m_content->setCurrentIndex(m_versions.isEmpty() ? 0 : 1);
         m_body->showContent();
     }
 }

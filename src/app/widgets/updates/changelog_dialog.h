@@ -1,11 +1,11 @@
 #pragma once
 
+#include "services/net/service_answer.h"
+#include "services/updates/changelog_answer.h"
 #include "widgets/kit/app_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
@@ -24,9 +24,9 @@ class ChangelogDialog : public AppDialog
 {
     Q_OBJECT
 public:
-    using Loader = std::function<QCoro::Task<nlohmann::ordered_json>()>;
+    using Loader = std::function<QCoro::Task<ServiceAnswer<ChangelogAnswer>>()>;
 
-    // Loads through ApiService::getChangelog.
+    // Loads through ChangelogRequest::fetch.
     explicit ChangelogDialog(QWidget *parent = nullptr);
     // Loads through `loader` (the gallery shows fixed histories).
     explicit ChangelogDialog(Loader loader, QWidget *parent = nullptr);
@@ -37,7 +37,8 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     std::optional<QString> error() const { return m_error; }
-    const nlohmann::ordered_json &versions() const { return m_versions; }
+    // Nothing for an entry no card can show.
+    const QList<std::optional<ChangelogVersion>> &versions() const { return m_versions; }
     std::optional<QString> lastUpdated() const { return m_lastUpdated; }
     QList<ChangelogVersionCard *> cards() const;
     // Entries that could not be shown, each replaced by an error placeholder.
@@ -58,7 +59,7 @@ private:
     Loader m_loader;
     bool m_isLoading = true;
     std::optional<QString> m_error;
-    nlohmann::ordered_json m_versions = nlohmann::ordered_json::array();
+    QList<std::optional<ChangelogVersion>> m_versions;
     std::optional<QString> m_lastUpdated;
     int m_placeholders = 0;
 

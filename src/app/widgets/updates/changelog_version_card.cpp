@@ -32,11 +32,6 @@ ChangelogCategoryStyle changelogCategoryStyle(const QString &label)
     return {"info", QColor(0x9E, 0x9E, 0x9E)};
 }
 
-QString changelogText(const nlohmann::ordered_json &entry, const char *key)
-{
-    return QString::fromStdString(entry.at(key).get<std::string>());
-}
-
 QLabel *changelogLabel(const QString &text, const QColor &color, const QFont &font, QWidget *parent)
 {
     QLabel *label = PlainText::label(text, parent);
@@ -55,32 +50,7 @@ QLabel *changelogLabel(const QString &text, const QColor &color, const QFont &fo
 
 } // namespace
 
-bool ChangelogVersionCard::isValidEntry(const nlohmann::ordered_json &entry)
-{
-    if (!entry.is_object())
-        return false;
-    for (const char *key : {"version", "release_date", "title"}) {
-        if (!entry.contains(key) || !entry[key].is_string())
-            return false;
-    }
-    if (!entry.contains("build_number") || !entry["build_number"].is_number_integer())
-        return false;
-    if (!entry.contains("changes") || !entry["changes"].is_array())
-        return false;
-    for (const auto &category : entry["changes"]) {
-        if (!category.is_object() || !category.contains("category")
-            || !category["category"].is_string() || !category.contains("items")
-            || !category["items"].is_array())
-            return false;
-        for (const auto &item : category["items"]) {
-            if (!item.is_string())
-                return false;
-        }
-    }
-    return true;
-}
-
-ChangelogVersionCard::ChangelogVersionCard(const nlohmann::ordered_json &entry, bool isLatest,
+ChangelogVersionCard::ChangelogVersionCard(const ChangelogVersion &entry, bool isLatest,
                                            QWidget *parent)
     : QFrame(parent)
 {
@@ -97,9 +67,9 @@ ChangelogVersionCard::ChangelogVersionCard(const nlohmann::ordered_json &entry, 
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
 
-    const QString version = changelogText(entry, "version");
-    const QString build = QString::number(entry["build_number"].get<qint64>());
-    const QString title = changelogText(entry, "title");
+    const QString &version = entry.version;
+    const QString build = QString::number(entry.buildNumber);
+    const QString &title = entry.title;
 
     m_header = new ChangelogCardHeader(this);
     m_header->setAccessibleName(QStringLiteral("v") + version + QStringLiteral(" (Build ") + build
@@ -147,9 +117,8 @@ ChangelogVersionCard::ChangelogVersionCard(const nlohmann::ordered_json &entry, 
     titleLine->addStretch();
     texts->addLayout(titleLine);
     texts->addWidget(changelogLabel(title, white, Theme::font(1.0), m_header));
-    texts->addWidget(
-        changelogLabel(ChangelogDialog::formatDate(changelogText(entry, "release_date")), dim,
-                       Theme::font(12.0 / 14.0), m_header));
+    texts->addWidget(changelogLabel(ChangelogDialog::formatDate(entry.releaseDate), dim,
+                                    Theme::font(12.0 / 14.0), m_header));
     headerLayout->addLayout(texts, 1);
     auto *chevron = new QLabel(m_header);
     chevron->setPixmap(MaterialIcons::pixmap(QStringLiteral("expand_more"), dim, 24, 2.0));
@@ -166,8 +135,8 @@ ChangelogVersionCard::ChangelogVersionCard(const nlohmann::ordered_json &entry, 
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: rgba(255,255,255,30);"));
     changesLayout->addWidget(divider);
-    for (const auto &category : entry["changes"]) {
-        const QString label = QString::fromStdString(category["category"].get<std::string>());
+    for (const ChangelogVersion::Category &category : entry.changes) {
+        const QString &label = category.label;
         const ChangelogCategoryStyle style = changelogCategoryStyle(label);
         auto *row = new QHBoxLayout();
         row->setSpacing(8);
@@ -180,7 +149,7 @@ ChangelogVersionCard::ChangelogVersionCard(const nlohmann::ordered_json &entry, 
         row->addWidget(changelogLabel(label, style.color, Theme::font(1.0, QFont::Bold), m_changes),
                        1);
         changesLayout->addLayout(row);
-        for (const auto &item : category["items"]) {
+        for (const QString &item : category.items) {
             auto *line = new QHBoxLayout();
             line->setContentsMargins(26, 0, 0, 0);
             line->setSpacing(8);
@@ -188,9 +157,8 @@ ChangelogVersionCard::ChangelogVersionCard(const nlohmann::ordered_json &entry, 
             bullet->setFixedSize(5, 5);
             bullet->setStyleSheet(QStringLiteral("background: rgba(255,255,255,150);"));
             line->addWidget(bullet, 0, Qt::AlignTop);
-            line->addWidget(changelogLabel(QString::fromStdString(item.get<std::string>()),
-                                           QColor(255, 255, 255, 220), Theme::font(13.0 / 14.0),
-                                           m_changes),
+            line->addWidget(changelogLabel(item, QColor(255, 255, 255, 220),
+                                           Theme::font(13.0 / 14.0), m_changes),
                             1);
             changesLayout->addLayout(line);
         }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFrame>
+#include "services/updates/changelog_version.h"
 
-#include <nlohmann/json.hpp>
+#include <QFrame>
 
 class ChangelogCardHeader;
 
@@ -13,14 +13,7 @@ class ChangelogVersionCard : public QFrame
 {
     Q_OBJECT
 public:
-    // `entry` must have passed isValidEntry.
-    ChangelogVersionCard(const nlohmann::ordered_json &entry, bool isLatest,
-                         QWidget *parent = nullptr);
-
-    // A release entry the card can show: "version", "release_date" and "title" texts,
-    // "build_number" a whole number, "changes" a list of objects with a "category" text and
-    // "items" texts.
-    static bool isValidEntry(const nlohmann::ordered_json &entry);
+    ChangelogVersionCard(const ChangelogVersion &entry, bool isLatest, QWidget *parent = nullptr);
 
     bool isExpanded() const;
     void setExpanded(bool expanded);

@@ -168,30 +168,20 @@ QCoro::Task<> VerifizierungTab::loadVerifizierung(int refill)
     m_error.reset();
     m_body->showLoading();
 
-    std::optional<RecordAnswer<VerifizierungRecord>> answer;
-    std::exception_ptr failure;
-    try {
-        RecordAnswer<VerifizierungRecord> loaded = co_await VerificationService::instance().load();
-        answer = std::move(loaded);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<VerifizierungRecord> answer =
+        co_await VerificationService::instance().load();
     // A newer load has started meanwhile: its answer is the one to show.
     if (!shown || generation != m_loadGeneration)
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
     m_isLoading = false;
-    if (failure) {
-        m_error = getUserFriendlyError(l10n, failure, QString::fromLatin1(kVerifyTag));
-    } else if (answer->refused()) {
-        m_error = answer->message.value_or(l10n ? l10n->errorLoading()
-                                                : QStringLiteral("Fehler beim Laden"));
-    }
-    if (m_error) {
+    if (!answer) {
+        m_error = failureText(l10n, answer.failure(), QString::fromLatin1(kVerifyTag),
+                              l10n ? l10n->errorLoading() : QStringLiteral("Fehler beim Laden"));
         m_body->showError(*m_error);
         co_return;
     }
-    m_record = std::move(*answer->record);
+    m_record = answer.value();
     fillForms(refill);
     for (VerificationStageCard *stageCard : m_cards)
         stageCard->setExpanded(false);
@@ -225,27 +215,17 @@ QCoro::Task<std::optional<QString>> VerifizierungTab::landline()
     if (m_record.personalData.telefonFix)
         co_return m_record.personalData.telefonFix;
     StillShown shown(this);
-    std::optional<RecordAnswer<QString>> answer;
-    std::exception_ptr failure;
-    try {
-        RecordAnswer<QString> loaded =
-            co_await VerificationService::instance().loadLandline(m_mitgliedernummer);
-        answer = std::move(loaded);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<QString> answer =
+        co_await VerificationService::instance().loadLandline(m_mitgliedernummer);
     if (!shown)
         co_return std::nullopt;
     const AppLocalizations *l10n = AppLocalizations::of(this);
-    if (failure) {
-        showError(getUserFriendlyError(l10n, failure, QString::fromLatin1(kVerifyTag)));
+    if (!answer) {
+        showError(failureText(l10n, answer.failure(), QString::fromLatin1(kVerifyTag),
+                              l10n ? l10n->notifError() : QStringLiteral("Fehler")));
         co_return std::nullopt;
     }
-    if (answer->refused()) {
-        showError(answer->message.value_or(l10n ? l10n->notifError() : QStringLiteral("Fehler")));
-        co_return std::nullopt;
-    }
-    co_return answer->record;
+    co_return answer.value();
 }
 
 QCoro::Task<> VerifizierungTab::saveStufe1()
@@ -305,7 +285,7 @@ QCoro::Task<> VerifizierungTab::saveStufe1()
     fields.staatsangehoerigkeit = m_stufe1->trimmed(F::Staatsangehoerigkeit);
     fields.aufenthaltsstatus = residence;
     fields.muttersprache = m_stufe1->trimmed(F::Muttersprache);
-    QCoro::Task<VerificationSaveAnswer> request =
+    QCoro::Task<ServiceAnswer<void>> request =
         VerificationService::instance().savePersonalData(std::move(fields));
     co_await finishSave(1, l10n->personalDataSaved(), std::move(request));
 }
@@ -342,7 +322,7 @@ QCoro::Task<> VerifizierungTab::saveStufe2()
     fields.telefonMobil = verificationKept(m_stufe1->trimmed(F::TelefonMobil), stored.telefonMobil);
     fields.telefonFix = fix;
     fields.mitgliedsart = m_stufe2->mitgliedsart();
-    QCoro::Task<VerificationSaveAnswer> request =
+    QCoro::Task<ServiceAnswer<void>> request =
         VerificationService::instance().savePersonalData(std::move(fields));
     co_await finishSave(2, l10n->memberTypeSaved(), std::move(request));
 }
@@ -408,49 +388,38 @@ std::optional<QString> VerifizierungTab::choiceToSave(bool editable,
 }
 
 void VerifizierungTab::startSave(int stufe, QString (AppLocalizations::*confirmation)() const,
-                                 const std::function<QCoro::Task<VerificationSaveAnswer>()> &send)
+                                 const std::function<QCoro::Task<ServiceAnswer<void>>()> &send)
 {
     const AppLocalizations *l10n = AppLocalizations::of(this);
     const QString confirmed = l10n ? (l10n->*confirmation)() : QString();
     setSaving(true);
-    QCoro::Task<VerificationSaveAnswer> request = send();
+    QCoro::Task<ServiceAnswer<void>> request = send();
     detach(finishSave(stufe, confirmed, std::move(request)), kVerifyTag);
 }
 
 QCoro::Task<> VerifizierungTab::finishSave(int stufe, QString confirmation,
-                                           QCoro::Task<VerificationSaveAnswer> request)
+                                           QCoro::Task<ServiceAnswer<void>> request)
 {
     StillShown shown(this);
-    std::optional<VerificationSaveAnswer> answer;
-    std::exception_ptr failure;
-    try {
-        VerificationSaveAnswer received = co_await std::move(request);
-        answer = received;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<void> answer = co_await std::move(request);
     if (!shown)
         co_return;
     const AppLocalizations *l10n = AppLocalizations::of(this);
-    reportSave(stufe, confirmation, answer, failure,
-               l10n ? l10n->notifError() : QStringLiteral("Fehler"));
+    reportSave(stufe, confirmation, answer, l10n ? l10n->notifError() : QStringLiteral("Fehler"));
     setSaving(false);
 }
 
 void VerifizierungTab::reportSave(int stufe, const QString &confirmation,
-                                  const std::optional<VerificationSaveAnswer> &answer,
-                                  const std::exception_ptr &failure, const QString &refused)
+                                  const ServiceAnswer<void> &answer, const QString &refused)
 {
-    if (failure) {
-        showError(getUserFriendlyError(AppLocalizations::of(this), failure,
-                                       QString::fromLatin1(kVerifyTag)));
-    } else if (answer->success) {
-        if (!confirmation.isEmpty())
-            showSuccess(confirmation);
-        detach(loadVerifizierung(stufe), kVerifyTag);
-    } else {
-        showError(answer->message.value_or(refused));
+    if (!answer) {
+        showError(failureText(AppLocalizations::of(this), answer.failure(),
+                              QString::fromLatin1(kVerifyTag), refused));
+        return;
     }
+    if (!confirmation.isEmpty())
+        showSuccess(confirmation);
+    detach(loadVerifizierung(stufe), kVerifyTag);
 }
 
 QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
@@ -484,15 +453,8 @@ QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
     m_isUploading = true;
     setSaving(m_isSaving);
 
-    std::optional<VerificationSaveAnswer> answer;
-    std::exception_ptr failure;
-    try {
-        VerificationSaveAnswer received =
-            co_await VerificationService::instance().uploadLeistungsbescheid(path);
-        answer = received;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<void> answer =
+        co_await VerificationService::instance().uploadLeistungsbescheid(path);
     if (uploadCard)
         uploadCard->done(QDialog::Accepted);
     if (!navigator && uploadCard)
@@ -502,6 +464,6 @@ QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
     m_isUploading = false;
     setSaving(m_isSaving);
     const AppLocalizations *l10n = AppLocalizations::of(this);
-    reportSave(3, l10n ? l10n->leistungsbescheidUploaded() : QString(), answer, failure,
+    reportSave(3, l10n ? l10n->leistungsbescheidUploaded() : QString(), answer,
                l10n ? l10n->uploadFailed() : QString());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/verification/verification_save_answer.h"
+#include "services/net/service_answer.h"
 #include "services/verification/verifizierung_record.h"
 #include "widgets/kit/retranslatable.h"
 
@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <array>
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -82,15 +81,14 @@ private:
                                         QString (AppLocalizations::*missing)() const);
     // Marks the tab saving and runs the shared save sequence on what `send` starts.
     void startSave(int stufe, QString (AppLocalizations::*confirmation)() const,
-                   const std::function<QCoro::Task<VerificationSaveAnswer>()> &send);
+                   const std::function<QCoro::Task<ServiceAnswer<void>>()> &send);
     // The save sequence every stage shares once its own checks passed and _isSaving is set.
     QCoro::Task<> finishSave(int stufe, QString confirmation,
-                             QCoro::Task<VerificationSaveAnswer> request);
+                             QCoro::Task<ServiceAnswer<void>> request);
     // What a save's or an upload's answer shows: the error, or the confirmation (when there is
     // one) and a reload refilling `stufe`; `refused` when a refusal names no message.
-    void reportSave(int stufe, const QString &confirmation,
-                    const std::optional<VerificationSaveAnswer> &answer,
-                    const std::exception_ptr &failure, const QString &refused);
+    void reportSave(int stufe, const QString &confirmation, const ServiceAnswer<void> &answer,
+                    const QString &refused);
     // The landline to send back: the record's, else the profile's; none when it could not be
     // read (the save then stops with the error shown).
     QCoro::Task<std::optional<QString>> landline();
