@@ -1,12 +1,12 @@
 #include "fake_backend.h"
-#include "services/net/http_client_factory.h"
+#include "services/core/http_client_factory.h"
+#include "services/core/user_friendly_error.h"
 #include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
 #include "services/net/network_error_classifier.h"
 #include "support/breaking_tls_server.h"
 #include "support/run_task.h"
 #include "support/scoped_trust_env.h"
-#include "utils/user_friendly_error.h"
 
 #include <QElapsedTimer>
 #include <QFile>

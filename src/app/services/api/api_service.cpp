@@ -2,13 +2,13 @@
 
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
@@ -270,7 +270,7 @@ QCoro::Task<bool> ApiService::performRefresh()
         body["refresh_token"] = apiUtf8(m_refreshToken.value_or(QString()));
 
         const JsonExchange::Answer answer = co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::refresh), headers,
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::refresh), headers,
             std::move(body), m_refreshLimit, JsonExchange::Decode::Lenient);
         if (answer.status == 401) {
             co_await clearTokens();
@@ -319,7 +319,7 @@ QCoro::Task<ApiJson> ApiService::postJson(const char *path, ApiJson body,
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     const JsonExchange::Answer answer = co_await JsonExchange::post(
-        *client, JsonExchange::endpoint(path), headers(), std::move(body), limit);
+        *client, AppSettings::instance().apiUrl(path), headers(), std::move(body), limit);
     co_return resultMap(answer);
 }
 
@@ -328,7 +328,7 @@ QCoro::Task<ApiJson> ApiService::getJson(const char *path,
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     const JsonExchange::Answer answer =
-        co_await JsonExchange::get(*client, JsonExchange::endpoint(path), headers(), limit);
+        co_await JsonExchange::get(*client, AppSettings::instance().apiUrl(path), headers(), limit);
     co_return resultMap(answer);
 }
 
@@ -493,7 +493,8 @@ QCoro::Task<ApiJson> ApiService::uploadLeistungsbescheid(QString filePath)
 
     HttpRequest request;
     request.method = "POST";
-    request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::uploadLeistungsbescheid);
+    request.url =
+        AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::uploadLeistungsbescheid);
     request.headers = {{"User-Agent", PlatformIdentity::uploadUserAgent}};
     if (m_accessToken)
         request.headers.append({"Authorization", "Bearer " + m_accessToken->toUtf8()});
@@ -587,7 +588,7 @@ QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringL
 
     HttpRequest request;
     request.method = "POST";
-    request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::chatUpload);
+    request.url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::chatUpload);
     request.headers = {{"User-Agent", PlatformIdentity::userAgent}};
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
         request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
@@ -639,7 +640,7 @@ QCoro::Task<ApiJson> ApiService::pushLogs(QString deviceId, ApiJson logs, QStrin
 
 QCoro::Task<ApiJson> ApiService::sendBugReport(QString description)
 {
-    const QUrl url = JsonExchange::endpoint(PlatformIdentity::Endpoint::bugReport);
+    const QUrl url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::bugReport);
     std::function<QCoro::Task<ApiJson>()> exchange = [client = m_client, url, description] {
         return apiBugReportExchange(client, url, description);
     };
@@ -662,8 +663,8 @@ QCoro::Task<ApiJson> ApiService::getChangelog()
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     try {
         const JsonExchange::Answer answer = co_await JsonExchange::get(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::changelog), headers(),
-            std::nullopt, JsonExchange::Decode::Lenient);
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::changelog),
+            headers(), std::nullopt, JsonExchange::Decode::Lenient);
         if (answer.status == 200)
             co_return resultMap(answer);
         co_return apiFailureMap("error", QStringLiteral("Failed to load changelog: ")

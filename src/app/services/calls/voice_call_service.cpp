@@ -3,6 +3,7 @@
 #include "services/calls/call_sdp.h"
 #include "services/calls/call_stats.h"
 #include "services/calls/relay_servers.h"
+#include "services/core/app_settings.h"
 #include "services/core/logger_service.h"
 #include "services/platform/audio_player.h"
 #include "services/platform/media_stream.h"
@@ -48,6 +49,7 @@ MediaConstraints mediaRequest(bool video)
     request.audio = AudioConstraints{};
     if (video)
         request.video = VideoConstraints{};
+    request.development = AppSettings::instance().callEngineOverrides();
     return request;
 }
 
@@ -705,6 +707,7 @@ QCoro::Task<> VoiceCallService::_createPeerConnection(quint64 generation)
     const std::shared_ptr<WebRtcEngine> engine = PlatformRegistry::instance().get<WebRtcEngine>();
     PeerConnectionConfiguration configuration;
     configuration.iceTransportPolicy = m_iceTransportPolicy;
+    configuration.development = AppSettings::instance().callEngineOverrides();
     int skipped = 0;
     for (IceServer server : servers) {
         if (!engine->supportsTurnOverTls()) {
@@ -1104,7 +1107,8 @@ QCoro::Task<> VoiceCallService::switchCamera()
     try {
         const std::shared_ptr<WebRtcEngine> engine =
             PlatformRegistry::instance().get<WebRtcEngine>();
-        co_await engine->switchCamera(tracks.first());
+        co_await engine->switchCamera(tracks.first(),
+                                      AppSettings::instance().callEngineOverrides());
     } catch (...) {
         error = exceptionText(std::current_exception());
     }

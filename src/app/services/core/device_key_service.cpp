@@ -1,12 +1,13 @@
 #include "services/core/device_key_service.h"
 
+#include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/platform/app_version.h"
 #include "services/platform/battery.h"
@@ -140,7 +141,7 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
             body[item.key()] = item.value();
 
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceRegister),
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceRegister),
             deviceRequestHeaders(), std::move(body), m_exchangeLimit);
         const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
         if (registrationAccepted(exchanged)) {
@@ -184,7 +185,7 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
             body[item.key()] = item.value();
 
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceValidate),
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceValidate),
             deviceRequestHeaders(), std::move(body), m_exchangeLimit);
         const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
         switch (validationVerdict(exchanged)) {
@@ -397,7 +398,7 @@ QCoro::Task<> DeviceKeyService::updateExtendedData()
     try {
         // Only the exchange counts here, not what the server makes of it.
         co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceValidate),
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceValidate),
             deviceRequestHeaders(), std::move(body), extendedDataLimit,
             JsonExchange::Decode::Lenient);
         deviceLog(LogLevel::debug, QStringLiteral("Extended device data updated on server"));

@@ -1,9 +1,9 @@
 #include "services/diagnostics/startup_diagnostics.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "utils/aes_gcm.h"
 #include "utils/console.h"

@@ -1,12 +1,13 @@
 #include "services/session/ticket_notification_service.h"
 
 #include "services/api/api_service.h"
+#include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/core/storage_keys.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/net/network_error.h"
 #include "services/platform/desktop_notifications.h"
@@ -113,7 +114,8 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
 
         const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::ticketNotificationPoll),
+            *client,
+            AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::ticketNotificationPoll),
             std::move(headers), std::move(body), requestLimit, JsonExchange::Decode::Lenient);
         // Only a 200 answer counts; its body must then be JSON.
         if (exchanged.status != 200)

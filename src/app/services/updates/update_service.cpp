@@ -1,10 +1,10 @@
 #include "services/updates/update_service.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/core/storage_keys.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/platform/app_version.h"
 #include "services/platform/installer_image.h"

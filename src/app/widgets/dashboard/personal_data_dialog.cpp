@@ -1,9 +1,9 @@
 #include "widgets/dashboard/personal_data_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "services/core/user_friendly_error.h"
 #include "services/net/api_result.h"
 #include "utils/coro/detach.h"
-#include "utils/user_friendly_error.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/plain_text.h"

@@ -1,8 +1,8 @@
 #include "widgets/kit/date_picker_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/coro/dialog_result.h"
 #include "utils/localized_date.h"
-#include "widgets/kit/dialog_result.h"
 #include "widgets/kit/month_grid.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/theme.h"
