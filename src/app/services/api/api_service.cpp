@@ -1,4 +1,5 @@
 #include "services/api/api_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
@@ -83,11 +84,6 @@ QCoro::Task<ApiJson> apiCaught(QCoro::Task<ApiJson> operation, const char *failu
     co_return apiFailureMap("message", QString::fromLatin1(failureMessage));
 }
 
-HttpHeaders apiBaseHeaders()
-{
-    return {{"Content-Type", "application/json"}, {"User-Agent", PlatformIdentity::userAgent}};
-}
-
 std::runtime_error apiUnreadableFile(const QString &path)
 {
     return std::runtime_error("Cannot open the file " + path.toStdString());
@@ -139,8 +135,8 @@ QCoro::Task<ApiJson> apiBugReportExchange(std::shared_ptr<ResilientHttpClient> c
         co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
     if (mitgliedernummer && !mitgliedernummer->isEmpty())
         body["mitgliedernummer"] = apiUtf8(*mitgliedernummer);
-    const JsonExchange::Answer answer =
-        co_await JsonExchange::post(*client, std::move(url), apiBaseHeaders(), std::move(body));
+    const JsonExchange::Answer answer = co_await JsonExchange::post(
+        *client, std::move(url), RequestProfiles::json().with(), std::move(body));
     co_return ApiService::resultMap(answer);
 }
 
@@ -263,7 +259,7 @@ QCoro::Task<bool> ApiService::performRefresh()
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     try {
-        HttpHeaders headers = apiBaseHeaders();
+        HttpHeaders headers = RequestProfiles::json().with();
         if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
             headers.append({"X-Device-Key", deviceKey->toUtf8()});
         ApiJson body = ApiJson::object();
@@ -290,7 +286,7 @@ QCoro::Task<bool> ApiService::performRefresh()
 
 HttpHeaders ApiService::headers() const
 {
-    HttpHeaders headers = apiBaseHeaders();
+    HttpHeaders headers = RequestProfiles::json().with();
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
         headers.append({"X-Device-Key", deviceKey->toUtf8()});
     if (m_accessToken)
@@ -495,7 +491,7 @@ QCoro::Task<ApiJson> ApiService::uploadLeistungsbescheid(QString filePath)
     request.method = "POST";
     request.url =
         AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::uploadLeistungsbescheid);
-    request.headers = {{"User-Agent", PlatformIdentity::uploadUserAgent}};
+    request.headers = RequestProfiles::androidUpload().with();
     if (m_accessToken)
         request.headers.append({"Authorization", "Bearer " + m_accessToken->toUtf8()});
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey();
@@ -589,7 +585,7 @@ QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringL
     HttpRequest request;
     request.method = "POST";
     request.url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::chatUpload);
-    request.headers = {{"User-Agent", PlatformIdentity::userAgent}};
+    request.headers = RequestProfiles::plain().with();
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
         request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
     // The server must know whose conversation the files are for: a member number in the form

@@ -1,4 +1,5 @@
 #include "services/appointments/termin_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
@@ -29,9 +30,7 @@ void TerminService::resetForTests()
 
 HttpHeaders TerminService::headers()
 {
-    HttpHeaders headers;
-    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    headers.append({QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)});
+    HttpHeaders headers = RequestProfiles::json().with();
     if (const auto token = ApiService::instance().accessToken(); token && !token->isEmpty())
         headers.append({QByteArray("Authorization"), "Bearer " + token->toUtf8()});
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey();

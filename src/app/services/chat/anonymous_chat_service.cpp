@@ -1,4 +1,5 @@
 #include "services/chat/anonymous_chat_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/chat/anonymous_chat_answer.h"
 #include "services/core/app_settings.h"
@@ -54,10 +55,7 @@ void AnonymousChatService::setLimitsForTests(Limits limits)
 
 HttpHeaders AnonymousChatService::headers()
 {
-    HttpHeaders headers;
-    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    headers.append({QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)});
-    return headers;
+    return RequestProfiles::json().with();
 }
 
 QCoro::Task<QString> AnonymousChatService::ensureId()

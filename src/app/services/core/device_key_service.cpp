@@ -1,4 +1,5 @@
 #include "services/core/device_key_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/http_client_factory.h"
@@ -29,11 +30,6 @@ const QString deviceTag = QStringLiteral("DEVICE");
 void deviceLog(LogLevel level, const QString &message)
 {
     LoggerService::instance().log(message, level, deviceTag);
-}
-
-HttpHeaders deviceRequestHeaders()
-{
-    return {{"Content-Type", "application/json"}, {"User-Agent", PlatformIdentity::userAgent}};
 }
 
 std::string deviceUtf8(const QString &text)
@@ -142,7 +138,7 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
 
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
             *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceRegister),
-            deviceRequestHeaders(), std::move(body), m_exchangeLimit);
+            RequestProfiles::json().with(), std::move(body), m_exchangeLimit);
         const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
         if (registrationAccepted(exchanged)) {
             const ApiResult::Map *key = ApiResult::member(answer, "device_key");
@@ -186,7 +182,7 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
 
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
             *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceValidate),
-            deviceRequestHeaders(), std::move(body), m_exchangeLimit);
+            RequestProfiles::json().with(), std::move(body), m_exchangeLimit);
         const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
         switch (validationVerdict(exchanged)) {
         case Validation::Valid:
@@ -399,7 +395,7 @@ QCoro::Task<> DeviceKeyService::updateExtendedData()
         // Only the exchange counts here, not what the server makes of it.
         co_await JsonExchange::post(
             *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceValidate),
-            deviceRequestHeaders(), std::move(body), extendedDataLimit,
+            RequestProfiles::json().with(), std::move(body), extendedDataLimit,
             JsonExchange::Decode::Lenient);
         deviceLog(LogLevel::debug, QStringLiteral("Extended device data updated on server"));
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "services/core/logger_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/http_client_factory.h"
@@ -240,7 +241,7 @@ QCoro::Task<> LoggerService::uploadLogsToServer()
     // a charset, as it has always been sent.
     HttpRequest request = JsonExchange::jsonRequest(
         AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::logUpload),
-        {{"Content-Type", "application/json"}}, body, m_uploadTimeout);
+        RequestProfiles::logUpload().with(), body, m_uploadTimeout);
     if (!m_uploadClient)
         m_uploadClient = HttpClientFactory::createDefaultHttpClient();
     const std::shared_ptr<HttpClient> client = m_uploadClient;

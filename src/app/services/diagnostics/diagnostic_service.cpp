@@ -1,4 +1,5 @@
 #include "services/diagnostics/diagnostic_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/http_client_factory.h"
@@ -226,10 +227,7 @@ QCoro::Task<> DiagnosticService::sendDiagnostics()
         const nlohmann::ordered_json battery = co_await getBatteryInfo();
         if (!self)
             co_return;
-        HttpHeaders headers{
-            {"Content-Type", "application/json"},
-            {"User-Agent", PlatformIdentity::diagnosticsUserAgent},
-        };
+        HttpHeaders headers = RequestProfiles::diagnostics().with();
         // Only the status counts: whatever the body, a 200 took the report.
         const JsonExchange::Answer answer = co_await JsonExchange::post(
             *m_client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::diagnostics),

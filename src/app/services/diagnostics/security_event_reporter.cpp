@@ -1,4 +1,5 @@
 #include "services/diagnostics/security_event_reporter.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
@@ -284,11 +285,8 @@ QCoro::Task<bool> SecurityEventReporter::pushBatch(QList<SecurityEvent> batch)
         const QString key = deviceKey();
         if (key.isEmpty())
             throw std::runtime_error("no device key");
-        HttpHeaders headers{
-            {"Content-Type", "application/json"},
-            {"User-Agent", userAgent.toUtf8()},
-            {"X-Device-Key", key.toUtf8()},
-        };
+        HttpHeaders headers =
+            RequestProfiles::securityEvents(version).with({{"X-Device-Key", key.toUtf8()}});
         // Only the status counts: whatever the body, a 200 took the batch.
         const JsonExchange::Answer answer = co_await JsonExchange::post(
             *m_httpClient,

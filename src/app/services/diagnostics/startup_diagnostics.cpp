@@ -1,4 +1,5 @@
 #include "services/diagnostics/startup_diagnostics.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/http_client_factory.h"
@@ -292,7 +293,7 @@ QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion, cons
         // without a charset, as the report has always been sent.
         const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
         const HttpRequest request = JsonExchange::jsonRequest(
-            QUrl(address), {{"Content-Type", "application/json"}}, envelope, reportTimeout);
+            QUrl(address), RequestProfiles::logUpload().with(), envelope, reportTimeout);
         const JsonExchange::Answer answer =
             co_await JsonExchange::exchange(*client, request, JsonExchange::Decode::Lenient);
         client->close();

@@ -1,4 +1,5 @@
 #include "services/session/network_info_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/http_client_factory.h"
@@ -77,8 +78,7 @@ QCoro::Task<int> NetworkInfoService::measureLatency()
         HttpRequest request;
         request.method = "HEAD";
         request.url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::heartbeatProbe);
-        request.headers.append(
-            qMakePair(QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)));
+        request.headers = RequestProfiles::plain().with();
         request.timeout = probeLimit;
         auto response = co_await client.send(std::move(request));
         co_await response->readAll();

@@ -1,4 +1,5 @@
 #include "services/session/ntfy_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
@@ -147,7 +148,7 @@ QCoro::Task<> NtfyService::connectStream()
     request.url =
         AppSettings::instance().apiUrl(QString::fromLatin1(PlatformIdentity::Endpoint::pushServer)
                                        + QLatin1Char('/') + topic + QStringLiteral("/json"));
-    request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/x-ndjson")));
+    request.headers = RequestProfiles::pushStream().with();
     if (m_pushToken)
         request.headers.append(
             qMakePair(QByteArray("Authorization"), "Bearer " + m_pushToken->toUtf8()));

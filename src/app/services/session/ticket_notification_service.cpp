@@ -1,4 +1,5 @@
 #include "services/session/ticket_notification_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
@@ -105,10 +106,8 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
             DeviceKeyService::instance().deviceKey().value_or(QString()).toUtf8();
         if (deviceKey.isNull())
             deviceKey = QByteArray("");
-        HttpHeaders headers{{"Content-Type", "application/json"},
-                            {"User-Agent", PlatformIdentity::uploadUserAgent},
-                            {"Authorization", "Bearer " + accessToken->toUtf8()},
-                            {"X-Device-Key", deviceKey}};
+        HttpHeaders headers = RequestProfiles::androidJson().with(
+            {{"Authorization", "Bearer " + accessToken->toUtf8()}, {"X-Device-Key", deviceKey}});
         nlohmann::ordered_json body = nlohmann::ordered_json::object();
         body["mitgliedernummer"] = m_mitgliedernummer->toStdString();
 

@@ -1,4 +1,5 @@
 #include "services/wizard/wizard_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
@@ -119,10 +120,7 @@ WizardService::Verdict WizardService::judge(const JsonExchange::Answer &answer, 
 
 HttpHeaders WizardService::headers(bool includeJson)
 {
-    HttpHeaders headers;
-    if (includeJson)
-        headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    headers.append({QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)});
+    HttpHeaders headers = (includeJson ? RequestProfiles::json() : RequestProfiles::plain()).with();
     // Read anew for every request: registration may have issued a key meanwhile.
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey();
         deviceKey && !deviceKey->isEmpty())
