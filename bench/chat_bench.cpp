@@ -13,7 +13,7 @@
 #include "fake_backend.h"
 #include "services/chat/chat_service.h"
 #include "services/core/app_settings.h"
-#include "services/net/system_trust.h"
+#include "services/core/http_client_factory.h"
 #include "services/platform/desktop_notifications.h"
 #include "services/platform/platform_registry.h"
 
@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     }
     // Connection 2: a bare socket with the same trust.
     QWebSocket bare;
-    bare.setSslConfiguration(SystemTrust::sslConfiguration());
+    bare.setSslConfiguration(HttpClientFactory::systemSslConfiguration());
     {
         QEventLoop loop;
         QObject::connect(&bare, &QWebSocket::connected, &loop, &QEventLoop::quit);

@@ -8,11 +8,11 @@
 #include "plugins/linux_facilities.h"
 #include "plugins/linux_system_tray.h"
 #include "services/platform/app_lifecycle.h"
-#include "services/platform/desktop_platform_service.h"
 #include "services/platform/host_window.h"
-#include "services/platform/platform_factory.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/screen_information.h"
+#include "services/session/desktop_platform_service.h"
+#include "services/session/platform_factory.h"
 
 #include <QAction>
 #include <QCoroTimer>

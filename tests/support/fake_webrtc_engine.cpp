@@ -43,7 +43,7 @@ FakeWebRtcEngine::createPeerConnection(PeerConnectionConfiguration configuration
     co_return connection;
 }
 
-QCoro::Task<> FakeWebRtcEngine::switchCamera(std::shared_ptr<MediaStreamTrack>)
+QCoro::Task<> FakeWebRtcEngine::switchCamera(std::shared_ptr<MediaStreamTrack>, CallEngineOverrides)
 {
     ++switchCameraCalls;
     if (!switchCameraError.isEmpty())

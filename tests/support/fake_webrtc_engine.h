@@ -24,7 +24,8 @@ public:
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
     QCoro::Task<std::shared_ptr<PeerConnection>>
     createPeerConnection(PeerConnectionConfiguration configuration) override;
-    QCoro::Task<> switchCamera(std::shared_ptr<MediaStreamTrack> track) override;
+    QCoro::Task<> switchCamera(std::shared_ptr<MediaStreamTrack> track,
+                               CallEngineOverrides development) override;
     bool supportsTurnOverTls() const override { return turnOverTls; }
 
     std::shared_ptr<FakePeerConnection> lastConnection() const;

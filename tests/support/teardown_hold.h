@@ -3,8 +3,9 @@
 #include <QTemporaryDir>
 
 // The development hook that makes a call pipeline's teardown hang, as a wedged camera or sound
-// server would: while held, every call pipeline that is let go waits in its teardown; release()
-// lets them finish. Reloads the settings both ways; released and unset when it goes.
+// server would: the calls service hands it to the engine with every capture and connection made
+// while it is set, and while held each such pipeline that is let go waits in its teardown;
+// release() lets them finish. Reloads the settings both ways; released and unset when it goes.
 class TeardownHold
 {
 public:

@@ -1,24 +1,13 @@
 #include "plugins/linux_file_picker.h"
 
 #include "plugins/offered_types_file_dialog.h"
-#include "widgets/kit/dialog_result.h"
+#include "utils/console.h"
+#include "utils/coro/dialog_result.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <cstdio>
-
-namespace {
-
-void filePickerConsole(const QString &line)
-{
-    std::fprintf(stdout, "[FilePicker] %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-} // namespace
 
 QString LinuxFilePicker::nameFilter(const QString &filterName, const QStringList &extensions)
 {
@@ -71,8 +60,8 @@ QCoro::Task<QStringList> LinuxFilePicker::pickFiles(Request request)
             continue;
         // The dialog refuses these already; what it hands over is checked all the same.
         if (!hasAllowedExtension(path, request.extensions)) {
-            filePickerConsole(QStringLiteral("Refused a file of a type not offered: ")
-                              + info.fileName());
+            Console::line("FilePicker", QStringLiteral("Refused a file of a type not offered: ")
+                                            + info.fileName());
             continue;
         }
         picked.append(info.absoluteFilePath());

@@ -1,6 +1,6 @@
 #include "plugins/linux_file_selector.h"
 
-#include "widgets/kit/dialog_result.h"
+#include "utils/coro/dialog_result.h"
 
 #include <QApplication>
 #include <QDir>

@@ -37,8 +37,9 @@ LinuxWebRtcEngine::createPeerConnection(PeerConnectionConfiguration configuratio
     co_return co_await loaded->createPeerConnection(std::move(configuration));
 }
 
-QCoro::Task<> LinuxWebRtcEngine::switchCamera(std::shared_ptr<MediaStreamTrack> track)
+QCoro::Task<> LinuxWebRtcEngine::switchCamera(std::shared_ptr<MediaStreamTrack> track,
+                                              CallEngineOverrides development)
 {
     WebRtcEngine *loaded = engine();
-    co_await loaded->switchCamera(std::move(track));
+    co_await loaded->switchCamera(std::move(track), std::move(development));
 }

@@ -16,7 +16,8 @@ public:
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
     QCoro::Task<std::shared_ptr<PeerConnection>>
     createPeerConnection(PeerConnectionConfiguration configuration) override;
-    QCoro::Task<> switchCamera(std::shared_ptr<MediaStreamTrack> track) override;
+    QCoro::Task<> switchCamera(std::shared_ptr<MediaStreamTrack> track,
+                               CallEngineOverrides development) override;
     // libnice 0.1.21 (Debian 12) has no TLS for TURN; known without loading anything.
     bool supportsTurnOverTls() const override { return false; }
 

@@ -3,8 +3,6 @@
 #include "gst_runtime.h"
 #include "webrtc_text.h"
 
-#include "services/core/app_settings.h"
-
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -35,10 +33,12 @@ GstBusSyncReply callPipelineBusMessage(GstBus *, GstMessage *message, gpointer)
 
 } // namespace
 
-GstCallPipeline::GstCallPipeline(GstElement *pipeline, GstElement *echoProbe, QString devices)
+GstCallPipeline::GstCallPipeline(GstElement *pipeline, GstElement *echoProbe, QString devices,
+                                 QString teardownHold)
     : m_pipeline(pipeline)
     , m_echoProbe(echoProbe)
     , m_devices(std::move(devices))
+    , m_teardownHold(std::move(teardownHold))
 {
     GstBus *bus = gst_element_get_bus(m_pipeline);
     gst_bus_set_sync_handler(bus, callPipelineBusMessage, nullptr, nullptr);
@@ -55,7 +55,7 @@ GstCallPipeline::~GstCallPipeline()
                 ? QStringLiteral(" (no camera or microphone)")
                 : QStringLiteral(" (it may still hold ") + m_devices + QLatin1Char(')');
     // Development: while this file exists, the teardown hangs, as a wedged device's would.
-    const QString hold = AppSettings::instance().testTeardownHold();
+    const QString hold = m_teardownHold;
     // Stopping waits for the streaming threads and closes the devices and the ICE agent: on the
     // worker, never here on the GUI thread and never on a streaming thread.
     GstRuntime::tearDownOnWorker(what, [pipeline, probe, hold] {
@@ -71,14 +71,14 @@ GstCallPipeline::~GstCallPipeline()
     });
 }
 
-std::shared_ptr<GstCallPipeline> GstCallPipeline::createEmpty()
+std::shared_ptr<GstCallPipeline> GstCallPipeline::createEmpty(QString teardownHold)
 {
     static std::atomic<int> count{0};
     const QByteArray name = "kalvoro-connection-" + QByteArray::number(++count);
     GstElement *pipeline = gst_pipeline_new(name.constData());
     gst_object_ref_sink(pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    return std::make_shared<GstCallPipeline>(pipeline, nullptr);
+    return std::make_shared<GstCallPipeline>(pipeline, nullptr, QString(), std::move(teardownHold));
 }
 
 GstElement *GstCallPipeline::takeEchoProbe()

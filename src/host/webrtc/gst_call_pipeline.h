@@ -16,14 +16,16 @@ public:
     // Takes the pipeline's reference. The echo probe (when there is one) is the canceller's
     // reference signal: the played-back sound goes through it once a remote track arrives.
     // `devices` names the microphone and camera it captures ("" for none), for the log line of a
-    // teardown that never finishes.
-    GstCallPipeline(GstElement *pipeline, GstElement *echoProbe, QString devices = {});
+    // teardown that never finishes. `teardownHold` is the development stand-in for a wedged
+    // device (CallEngineOverrides): while that file exists, the teardown hangs.
+    GstCallPipeline(GstElement *pipeline, GstElement *echoProbe, QString devices = {},
+                    QString teardownHold = {});
     ~GstCallPipeline();
     GstCallPipeline(const GstCallPipeline &) = delete;
     GstCallPipeline &operator=(const GstCallPipeline &) = delete;
 
     // A new, empty pipeline for a connection without local tracks, already playing.
-    static std::shared_ptr<GstCallPipeline> createEmpty();
+    static std::shared_ptr<GstCallPipeline> createEmpty(QString teardownHold = {});
 
     GstElement *pipeline() const { return m_pipeline; }
     // The probe, once: later callers get nullptr.
@@ -33,4 +35,5 @@ private:
     GstElement *m_pipeline;
     GstElement *m_echoProbe;
     QString m_devices;
+    QString m_teardownHold;
 };

@@ -2,7 +2,6 @@
 
 #include "gst_devices.h"
 
-#include "services/core/app_settings.h"
 #include "services/platform/media_error.h"
 
 #include <stdexcept>
@@ -16,10 +15,9 @@ constexpr const char *cameraCaps =
 
 } // namespace
 
-GstTestCameras GstTestCameras::fromSettings()
+GstTestCameras GstTestCameras::from(const CallEngineOverrides &development)
 {
-    const AppSettings &settings = AppSettings::instance();
-    return {settings.testCameraPattern(), settings.testCameraUnlinkable()};
+    return {development.testCameraPatterns, development.unlinkableTestCamera};
 }
 
 QList<GstCamera> GstCamera::list(const GstDevices &devices, const GstTestCameras &test)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/platform/call_engine_overrides.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,15 +9,15 @@
 
 class GstDevices;
 
-// Which stand-ins for cameras development asks for; read from the settings on the GUI thread
-// and handed to the worker.
+// Which stand-ins for cameras development asks for; taken from what the caller handed in on
+// the GUI thread and handed on to the worker.
 struct GstTestCameras
 {
     bool patterns = false;
     // The pattern camera (1 or 2) whose pictures the pipeline cannot take, or 0.
     int unlinkable = 0;
 
-    static GstTestCameras fromSettings();
+    static GstTestCameras from(const CallEngineOverrides &development);
 };
 
 // One camera a capture can open: a device of the monitor, or in development one of two moving

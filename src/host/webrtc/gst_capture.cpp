@@ -225,8 +225,8 @@ std::shared_ptr<GstCapture> GstCapture::open(MediaConstraints request, GstTestCa
         held << QStringLiteral("microphone \"%1\"").arg(capture->microphoneLabel);
     if (!capture->cameraLabel.isEmpty())
         held << QStringLiteral("camera \"%1\"").arg(capture->cameraLabel);
-    capture->pipeline =
-        std::make_shared<GstCallPipeline>(pipeline, probe, held.join(QStringLiteral(", ")));
+    capture->pipeline = std::make_shared<GstCallPipeline>(
+        pipeline, probe, held.join(QStringLiteral(", ")), request.development.teardownHold);
     return capture;
 }
 

@@ -2,8 +2,6 @@
 
 #include "webrtc_text.h"
 
-#include "services/core/app_settings.h"
-
 #include <QLoggingCategory>
 
 #include <gst/webrtc/webrtc.h>
@@ -50,7 +48,7 @@ void configure(GstElement *webrtc, const PeerConnectionConfiguration &configurat
         }
     }
     // Development: gather on one address only (tests keep every candidate on loopback).
-    const QString localAddress = AppSettings::instance().iceLocalAddress();
+    const QString localAddress = configuration.development.iceLocalAddress;
     if (!localAddress.isEmpty()) {
         GObject *agent = nullptr;
         g_object_get(webrtc, "ice-agent", &agent, nullptr);

@@ -35,7 +35,7 @@ QCoro::Task<std::shared_ptr<MediaStream>> GstMediaEngine::getUserMedia(MediaCons
 {
     auto initialized = GstRuntime::initialized();
     co_await initialized;
-    const GstTestCameras test = GstTestCameras::fromSettings();
+    const GstTestCameras test = GstTestCameras::from(request.development);
     // On the worker, after any release still under way.
     std::function<std::shared_ptr<GstCapture>()> open = [request, test] {
         return GstCapture::open(request, test);
@@ -66,13 +66,14 @@ GstMediaEngine::createPeerConnection(PeerConnectionConfiguration configuration)
     co_return std::make_shared<GstPeerConnection>(configuration);
 }
 
-QCoro::Task<> GstMediaEngine::switchCamera(std::shared_ptr<MediaStreamTrack> track)
+QCoro::Task<> GstMediaEngine::switchCamera(std::shared_ptr<MediaStreamTrack> track,
+                                           CallEngineOverrides development)
 {
     auto local = std::dynamic_pointer_cast<GstLocalTrack>(track);
     std::shared_ptr<GstCapture> capture = local ? local->capture() : nullptr;
     if (!capture || track->kind() != QLatin1String("video"))
         throw std::invalid_argument("switchCamera: not a live camera track");
-    const GstTestCameras test = GstTestCameras::fromSettings();
+    const GstTestCameras test = GstTestCameras::from(development);
     std::function<bool()> switchOver = [capture, test] {
         capture->switchCamera(test);
         return true;

@@ -66,6 +66,7 @@ SessionDescription descriptionFrom(const GstReply &reply, const char *field)
 
 GstPeerConnection::GstPeerConnection(const PeerConnectionConfiguration &configuration)
     : m_bridge(std::make_shared<Bridge>())
+    , m_teardownHold(configuration.development.teardownHold)
 {
     m_bridge->target = this;
     m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
@@ -101,7 +102,7 @@ void GstPeerConnection::joinPipeline(std::shared_ptr<GstCallPipeline> pipeline)
 void GstPeerConnection::ensurePipeline()
 {
     if (!m_pipeline)
-        joinPipeline(GstCallPipeline::createEmpty());
+        joinPipeline(GstCallPipeline::createEmpty(m_teardownHold));
 }
 
 std::shared_ptr<RtpSender> GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track,

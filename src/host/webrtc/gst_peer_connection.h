@@ -78,6 +78,8 @@ private:
     GstElement *m_webrtc = nullptr;
     std::shared_ptr<GstCallPipeline> m_pipeline;
     std::shared_ptr<Bridge> m_bridge;
+    // The development stand-in for a wedged device, for a pipeline this connection makes.
+    QString m_teardownHold;
     QList<SendTrack> m_tracks;
     QList<WebRtcText::SdpSection> m_localSections;
     QList<WebRtcText::SdpSection> m_remoteSections;

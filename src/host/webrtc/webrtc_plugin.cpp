@@ -25,9 +25,10 @@ WebRtcPlugin::createPeerConnection(PeerConnectionConfiguration configuration)
     return m_engine.createPeerConnection(std::move(configuration));
 }
 
-QCoro::Task<> WebRtcPlugin::switchCamera(std::shared_ptr<MediaStreamTrack> track)
+QCoro::Task<> WebRtcPlugin::switchCamera(std::shared_ptr<MediaStreamTrack> track,
+                                         CallEngineOverrides development)
 {
-    return m_engine.switchCamera(std::move(track));
+    return m_engine.switchCamera(std::move(track), std::move(development));
 }
 
 std::unique_ptr<AudioPlayer> WebRtcPlugin::createPlayer()

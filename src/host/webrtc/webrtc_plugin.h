@@ -20,7 +20,8 @@ public:
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
     QCoro::Task<std::shared_ptr<PeerConnection>>
     createPeerConnection(PeerConnectionConfiguration configuration) override;
-    QCoro::Task<> switchCamera(std::shared_ptr<MediaStreamTrack> track) override;
+    QCoro::Task<> switchCamera(std::shared_ptr<MediaStreamTrack> track,
+                               CallEngineOverrides development) override;
     bool supportsTurnOverTls() const override { return m_engine.supportsTurnOverTls(); }
 
     std::unique_ptr<AudioPlayer> createPlayer() override;

@@ -96,6 +96,8 @@ TEST_F(CallEngineResilienceTest, TheFirstCallOnAFreshCacheWithASlowSoundServerKe
 
 TEST_F(CallEngineResilienceTest, ATeardownThatNeverFinishesLeavesTheWorkerToTheNextCall)
 {
+    // The engine is handed the hold with the call's capture and connection: set before the call.
+    TeardownHold hold;
     ASSERT_TRUE(startPulse());
     TestPeer first(QStringLiteral(KALVORO_WEBRTC_TEST_PEER));
     ASSERT_TRUE(startPeer(first, true));
@@ -104,7 +106,6 @@ TEST_F(CallEngineResilienceTest, ATeardownThatNeverFinishesLeavesTheWorkerToTheN
     ASSERT_TRUE(inCall());
 
     // Support ends the call; its pipeline's teardown hangs.
-    TeardownHold hold;
     toApp({{"type", "call_ended"}, {"conversation_id", kConversation}});
     ASSERT_TRUE(waitUntil([] { return service().callState() == CallState::idle; }, 5s));
     first.stop();

@@ -1,12 +1,13 @@
 #include "fake_backend.h"
-#include "services/net/http_client_factory.h"
+#include "services/core/http_client_factory.h"
+#include "services/core/user_friendly_error.h"
 #include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
 #include "services/net/network_error_classifier.h"
 #include "support/breaking_tls_server.h"
+#include "support/manual_timers.h"
 #include "support/run_task.h"
 #include "support/scoped_trust_env.h"
-#include "utils/user_friendly_error.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -527,3 +528,55 @@ TEST_F(HttpClientTest, AMultipartUploadCutOffMidBodyIsNotSentAgain)
 }
 
 } // namespace
+
+namespace {
+
+QCoro::Task<> httpTestSendInto(RequestClient *client, HttpRequest request,
+                               std::optional<NetworkError> *failure, bool *done)
+{
+    try {
+        auto response = co_await client->send(std::move(request));
+        co_await response->readResponse();
+    } catch (const NetworkError &error) {
+        *failure = error;
+    }
+    *done = true;
+}
+
+} // namespace
+
+// The caller's stall and head limits are behaviour and run on the app's timers: a test runs a
+// half-minute silence in a moment, and nothing ends before the virtual clock gets there.
+TEST_F(HttpClientTest, TheCallersStallAndHeadLimitsRunOnTheAppsTimers)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    FakeResponse silent = FakeResponse::json(R"({"success":true})");
+    silent.delayMs = 60000;
+    backend.setRoute("POST", "/api/upload", silent);
+    for (const bool head : {false, true}) {
+        SCOPED_TRACE(head ? "head limit" : "stall limit");
+        ManualTimers timers;
+        HttpRequest upload;
+        upload.method = "POST";
+        upload.url = url("/api/upload");
+        upload.body = QByteArray(1024, 'u');
+        if (head)
+            upload.headTimeout = 30s;
+        else
+            upload.stallTimeout = 30s;
+        const qsizetype before = backend.requestsTo("/api/upload").size();
+        std::optional<NetworkError> failure;
+        bool done = false;
+        QCoro::Task<> task = httpTestSendInto(client.get(), upload, &failure, &done);
+        ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("/api/upload").size() > before; }));
+        spinFor(200ms); // the client hears that its request went out
+        timers.advance(29s);
+        spinFor(100ms);
+        EXPECT_FALSE(done) << "ended before its limit";
+        timers.advance(2s);
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), NetworkError::Kind::Timeout) << failure->what();
+    }
+}

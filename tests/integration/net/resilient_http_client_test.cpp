@@ -1,12 +1,12 @@
 #include "fake_backend.h"
+#include "services/core/http_client_factory.h"
+#include "services/core/user_friendly_error.h"
 #include "services/net/circuit_breaker_open_exception.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/network_resilience.h"
 #include "services/net/resilient_http_client.h"
 #include "support/run_task.h"
 #include "support/scoped_trust_env.h"
 #include "utils/exception_text.h"
-#include "utils/user_friendly_error.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

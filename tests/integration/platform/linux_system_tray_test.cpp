@@ -1,5 +1,5 @@
 #include "plugins/linux_system_tray.h"
-#include "services/platform/desktop_platform_service.h"
+#include "services/session/desktop_platform_service.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "plugins/linux_window_manager.h"
-#include "services/platform/desktop_platform_service.h"
 #include "services/platform/host_window.h"
+#include "services/session/desktop_platform_service.h"
 #include "support/run_task.h"
 
 #include <QGuiApplication>

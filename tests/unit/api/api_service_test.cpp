@@ -4,6 +4,7 @@
 #include "services/core/device_key_service.h"
 #include "services/core/logger_service.h"
 #include "services/core/storage_keys.h"
+#include "services/core/user_friendly_error.h"
 #include "services/net/api_result.h"
 #include "services/net/circuit_breaker_open_exception.h"
 #include "services/net/network_error.h"
@@ -11,7 +12,6 @@
 #include "support/fake_storage.h"
 #include "support/member_session_fixture.h"
 #include "support/run_task.h"
-#include "utils/user_friendly_error.h"
 
 #include <QCoroTimer>
 #include <QFile>

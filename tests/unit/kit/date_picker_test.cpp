@@ -2,6 +2,7 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 
+#include "utils/clock.h"
 #include "utils/localized_date.h"
 #include "widgets/kit/date_picker_dialog.h"
 #include "widgets/kit/month_grid.h"
@@ -112,4 +113,24 @@ TEST_F(DatePickerTest, ArrowKeysMoveTheDayAcrossMonths)
     grid.setSelectedDate(QDate(2026, 1, 9));
     QTest::keyClick(grid.dayButton(QDate(2026, 1, 9)), Qt::Key_Down);
     EXPECT_EQ(grid.selectedDate(), QDate(2026, 1, 10));
+}
+
+// Without dates of its own, the picker opens on today as the app's clock gives it, and today is
+// the last day it offers; a grid with nothing selected shows that day's month.
+TEST_F(DatePickerTest, TodayComesFromTheAppsClock)
+{
+    Clock::setFixed(QDateTime(QDate(2031, 2, 14), QTime(9, 30)));
+    {
+        DatePickerDialog dialog(DatePickerOptions{});
+        EXPECT_EQ(dialog.selectedDate(), QDate(2031, 2, 14));
+        EXPECT_EQ(dialog.grid()->shownMonth(), QDate(2031, 2, 1));
+        QToolButton *tomorrow = dialog.grid()->dayButton(QDate(2031, 2, 15));
+        ASSERT_NE(tomorrow, nullptr);
+        EXPECT_FALSE(tomorrow->isEnabled());
+
+        MonthGrid grid;
+        EXPECT_EQ(grid.selectedDate(), QDate(2031, 2, 14));
+        EXPECT_EQ(grid.shownMonth(), QDate(2031, 2, 1));
+    }
+    Clock::reset();
 }

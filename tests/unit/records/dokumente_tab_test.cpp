@@ -1,10 +1,10 @@
 #include "records_tab_fixture.h"
 
 #include "screens/records/file_viewer.h"
+#include "services/core/user_friendly_error.h"
 #include "services/net/network_resilience.h"
 #include "support/scoped_time_zone.h"
 #include "support/test_files.h"
-#include "utils/user_friendly_error.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/pull_to_reload.h"
 #include "widgets/records/dokument_card_delegate.h"

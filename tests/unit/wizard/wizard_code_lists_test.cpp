@@ -30,12 +30,12 @@ TEST(WizardCodeListsTest, ResidenceCodesKeepTheirOrderAndLabels)
     for (int i = 0; i < 11; ++i) {
         const QString code = QString::fromUtf8(rows[i].first);
         EXPECT_EQ(WizardResidenceCodes::codes().at(i), code);
-        EXPECT_EQ(WizardResidenceCodes::_residenceTitleLabel(code, texts),
+        EXPECT_EQ(WizardResidenceCodes::residenceTitleLabel(code, texts),
                   QString::fromUtf8(rows[i].second));
     }
     // Values the page sets itself, and anything else, are their own labels.
     for (const char *other : {"deutsch", "eu_eea_freizuegigkeit", "visum", ""}) {
-        EXPECT_EQ(WizardResidenceCodes::_residenceTitleLabel(QString::fromUtf8(other), texts),
+        EXPECT_EQ(WizardResidenceCodes::residenceTitleLabel(QString::fromUtf8(other), texts),
                   QString::fromUtf8(other));
         EXPECT_FALSE(WizardResidenceCodes::isCode(QString::fromUtf8(other)));
     }
@@ -45,10 +45,10 @@ TEST(WizardCodeListsTest, OnlyTheLegalNamesStayGermanInOtherLanguages)
 {
     ScopedCatalogue catalogue(QStringLiteral("en"));
     const AppLocalizations &texts = *catalogue.texts();
-    EXPECT_EQ(WizardResidenceCodes::_residenceTitleLabel(QStringLiteral("duldung"), texts),
+    EXPECT_EQ(WizardResidenceCodes::residenceTitleLabel(QStringLiteral("duldung"), texts),
               QStringLiteral("Duldung (§ 60a)"));
     const QString temp =
-        WizardResidenceCodes::_residenceTitleLabel(QStringLiteral("aufenthaltserlaubnis"), texts);
+        WizardResidenceCodes::residenceTitleLabel(QStringLiteral("aufenthaltserlaubnis"), texts);
     EXPECT_TRUE(temp.startsWith(QStringLiteral("Aufenthaltserlaubnis (")));
     EXPECT_EQ(temp, QStringLiteral("Aufenthaltserlaubnis (")
                         + texts.wizardStufe1dAufenthaltTempHint() + QStringLiteral(")"));

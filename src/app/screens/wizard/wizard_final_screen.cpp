@@ -235,19 +235,19 @@ void WizardFinalScreen::reveal()
 
 bool WizardFinalScreen::isPolling() const
 {
-    return _pollTimer && _pollTimer->isActive();
+    return m_pollTimer && m_pollTimer->isActive();
 }
 
 WizardReviewSummary WizardFinalScreen::summary() const
 {
-    return WizardReviewSummary::of(_stufen, _isActive);
+    return WizardReviewSummary::of(m_stufen, m_isActive);
 }
 
 void WizardFinalScreen::redraw()
 {
     if (m_statusCard)
         m_statusCard->setSummary(summary());
-    m_withdrawLink->setEnabled(!_withdrawing);
+    m_withdrawLink->setEnabled(!m_withdrawing);
 }
 
 void WizardFinalScreen::retranslate()
@@ -278,9 +278,9 @@ void WizardFinalScreen::retranslate()
 void WizardFinalScreen::kickOffStatusPolling()
 {
     detach(checkStatus(), "WIZ");
-    _pollTimer = AppTimer::create(this);
-    connect(_pollTimer, &AppTimer::timeout, this, &WizardFinalScreen::pollTick);
-    _pollTimer->start(pollInterval);
+    m_pollTimer = AppTimer::create(this);
+    connect(m_pollTimer, &AppTimer::timeout, this, &WizardFinalScreen::pollTick);
+    m_pollTimer->start(pollInterval);
 }
 
 void WizardFinalScreen::pollTick()
@@ -297,8 +297,8 @@ void WizardFinalScreen::pollTick()
 
 void WizardFinalScreen::stopPolling()
 {
-    if (_pollTimer)
-        _pollTimer->stop();
+    if (m_pollTimer)
+        m_pollTimer->stop();
 }
 
 QCoro::Task<> WizardFinalScreen::checkStatus()
@@ -317,11 +317,11 @@ QCoro::Task<> WizardFinalScreen::checkStatus()
     if (sequence < m_probeApplied)
         co_return;
     m_probeApplied = sequence;
-    _stufen = probe->stufen;
+    m_stufen = probe->stufen;
     if (probe->isActive)
-        _isActive = true;
+        m_isActive = true;
     redraw();
-    if (_isActive)
+    if (m_isActive)
         stopPolling();
 }
 
@@ -331,7 +331,7 @@ QCoro::Task<> WizardFinalScreen::loadUserData()
     const std::optional<WizardState> state = co_await WizardApi::instance().getState();
     if (!shown)
         co_return;
-    _userData = state && state->data.is_object() ? state->data : Json::object();
+    m_userData = state && state->data.is_object() ? state->data : Json::object();
     redraw();
 }
 
@@ -340,10 +340,10 @@ QCoro::Task<> WizardFinalScreen::loadUserData()
 WizardStufenSheet::View WizardFinalScreen::sheetView() const
 {
     WizardStufenSheet::View view;
-    view.stufen = _stufen;
-    view.userData = _userData;
-    view.expandedStufe = _expandedStufe;
-    view.correcting = _correcting;
+    view.stufen = m_stufen;
+    view.userData = m_userData;
+    view.expandedStufe = m_expandedStufe;
+    view.correcting = m_correcting;
     view.mitgliedernummer = m_result.mitgliedernummer;
     return view;
 }
@@ -364,10 +364,10 @@ void WizardFinalScreen::showStufenSheet()
 
 void WizardFinalScreen::toggleStufe(int stufe)
 {
-    if (_expandedStufe == stufe)
-        _expandedStufe.reset();
+    if (m_expandedStufe == stufe)
+        m_expandedStufe.reset();
     else
-        _expandedStufe = stufe;
+        m_expandedStufe = stufe;
     if (m_sheet && !StillShown::isClosed(m_sheet))
         m_sheet->setView(sheetView());
 }
@@ -377,7 +377,7 @@ void WizardFinalScreen::toggleStufe(int stufe)
 void WizardFinalScreen::confirmWithdraw()
 {
     Navigator *navigator = this->navigator();
-    if (_withdrawing || !navigator)
+    if (m_withdrawing || !navigator)
         return;
     auto *dialog = new WizardWithdrawDialog();
     connect(dialog, &QDialog::finished, this, [this](int answer) {
@@ -389,16 +389,16 @@ void WizardFinalScreen::confirmWithdraw()
 
 QCoro::Task<> WizardFinalScreen::withdraw()
 {
-    if (_withdrawing)
+    if (m_withdrawing)
         co_return;
-    _withdrawing = true;
+    m_withdrawing = true;
     redraw();
     StillShown shown(this);
     const bool withdrawn = co_await WizardApi::instance().withdrawRequest();
     if (!shown)
         co_return;
     if (!withdrawn) {
-        _withdrawing = false;
+        m_withdrawing = false;
         redraw();
         if (const AppLocalizations *texts = AppLocalizations::of(this))
             Snackbar::showError(this, texts->wizardErrSaveFailed());
@@ -411,7 +411,7 @@ QCoro::Task<> WizardFinalScreen::withdraw()
     Q_UNUSED(forgotten);
     if (!shown)
         co_return;
-    _canLeave = true;
+    m_canLeave = true;
     redraw();
     // One turn of the event loop, so the redraw lands before the page goes.
     co_await pauseFor(0ms);
@@ -437,9 +437,9 @@ void WizardFinalScreen::leaveHolder()
 
 void WizardFinalScreen::correctStufe(int stufe)
 {
-    if (_correcting || isMinor())
+    if (m_correcting || isMinor())
         return;
-    _correcting = true;
+    m_correcting = true;
     redraw();
     if (m_sheet && !StillShown::isClosed(m_sheet)) {
         m_sheet->setView(sheetView());
@@ -470,14 +470,14 @@ QCoro::Task<> WizardFinalScreen::runCorrection(int stufe)
         }
     } catch (...) {
         if (self && shown) {
-            _correcting = false;
+            m_correcting = false;
             redraw();
         }
         throw;
     }
     if (!self || !shown)
         co_return;
-    _correcting = false;
+    m_correcting = false;
     redraw();
     Q_EMIT correctionFinished();
 }

@@ -48,18 +48,18 @@ public:
 
     const WizardFinalizeResult &result() const { return m_result; }
 
-    bool mayPop() override { return _canLeave; }
+    bool mayPop() override { return m_canLeave; }
     void retranslate() override;
 
     bool isMinor() const { return m_result.isMinor; }
-    bool isActive() const { return _isActive; }
-    bool canLeave() const { return _canLeave; }
-    bool isWithdrawing() const { return _withdrawing; }
-    bool isCorrecting() const { return _correcting; }
+    bool isActive() const { return m_isActive; }
+    bool canLeave() const { return m_canLeave; }
+    bool isWithdrawing() const { return m_withdrawing; }
+    bool isCorrecting() const { return m_correcting; }
     bool isPolling() const;
-    const QList<WizardStufeStatus> &stufen() const { return _stufen; }
-    const Json &userData() const { return _userData; }
-    std::optional<int> expandedStufe() const { return _expandedStufe; }
+    const QList<WizardStufeStatus> &stufen() const { return m_stufen; }
+    const Json &userData() const { return m_userData; }
+    std::optional<int> expandedStufe() const { return m_expandedStufe; }
     WizardReviewSummary summary() const;
 
     // Nothing in the minor variant.
@@ -118,14 +118,14 @@ private:
 
     WizardFinalizeResult m_result;
 
-    bool _isActive = false;
-    bool _canLeave = false;
-    bool _withdrawing = false;
-    bool _correcting = false;
-    QList<WizardStufeStatus> _stufen;
-    Json _userData = Json::object();
-    std::optional<int> _expandedStufe;
-    AppTimer *_pollTimer = nullptr;
+    bool m_isActive = false;
+    bool m_canLeave = false;
+    bool m_withdrawing = false;
+    bool m_correcting = false;
+    QList<WizardStufeStatus> m_stufen;
+    Json m_userData = Json::object();
+    std::optional<int> m_expandedStufe;
+    AppTimer *m_pollTimer = nullptr;
 
     // Probes sent, probes still out, and the newest whose answer was applied.
     quint64 m_probesSent = 0;

@@ -259,6 +259,6 @@ void WizardStufe1dScreen::retranslateStage(const AppLocalizations &texts)
     m_list->setPlaceholderText(texts.wizardStufe1dAufenthaltLabel());
     const QStringList &codes = WizardResidenceCodes::codes();
     for (int i = 0; i < codes.size(); ++i)
-        m_list->setItemText(i, WizardResidenceCodes::_residenceTitleLabel(codes.at(i), texts));
+        m_list->setItemText(i, WizardResidenceCodes::residenceTitleLabel(codes.at(i), texts));
     refreshResidence();
 }

@@ -1,14 +1,15 @@
 #include "services/api/api_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
@@ -83,11 +84,6 @@ QCoro::Task<ApiJson> apiCaught(QCoro::Task<ApiJson> operation, const char *failu
     co_return apiFailureMap("message", QString::fromLatin1(failureMessage));
 }
 
-HttpHeaders apiBaseHeaders()
-{
-    return {{"Content-Type", "application/json"}, {"User-Agent", PlatformIdentity::userAgent}};
-}
-
 std::runtime_error apiUnreadableFile(const QString &path)
 {
     return std::runtime_error("Cannot open the file " + path.toStdString());
@@ -139,8 +135,8 @@ QCoro::Task<ApiJson> apiBugReportExchange(std::shared_ptr<ResilientHttpClient> c
         co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
     if (mitgliedernummer && !mitgliedernummer->isEmpty())
         body["mitgliedernummer"] = apiUtf8(*mitgliedernummer);
-    const JsonExchange::Answer answer =
-        co_await JsonExchange::post(*client, std::move(url), apiBaseHeaders(), std::move(body));
+    const JsonExchange::Answer answer = co_await JsonExchange::post(
+        *client, std::move(url), RequestProfiles::json().with(), std::move(body));
     co_return ApiService::resultMap(answer);
 }
 
@@ -263,14 +259,14 @@ QCoro::Task<bool> ApiService::performRefresh()
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     try {
-        HttpHeaders headers = apiBaseHeaders();
+        HttpHeaders headers = RequestProfiles::json().with();
         if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
             headers.append({"X-Device-Key", deviceKey->toUtf8()});
         ApiJson body = ApiJson::object();
         body["refresh_token"] = apiUtf8(m_refreshToken.value_or(QString()));
 
         const JsonExchange::Answer answer = co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::refresh), headers,
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::refresh), headers,
             std::move(body), m_refreshLimit, JsonExchange::Decode::Lenient);
         if (answer.status == 401) {
             co_await clearTokens();
@@ -290,7 +286,7 @@ QCoro::Task<bool> ApiService::performRefresh()
 
 HttpHeaders ApiService::headers() const
 {
-    HttpHeaders headers = apiBaseHeaders();
+    HttpHeaders headers = RequestProfiles::json().with();
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
         headers.append({"X-Device-Key", deviceKey->toUtf8()});
     if (m_accessToken)
@@ -319,7 +315,7 @@ QCoro::Task<ApiJson> ApiService::postJson(const char *path, ApiJson body,
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     const JsonExchange::Answer answer = co_await JsonExchange::post(
-        *client, JsonExchange::endpoint(path), headers(), std::move(body), limit);
+        *client, AppSettings::instance().apiUrl(path), headers(), std::move(body), limit);
     co_return resultMap(answer);
 }
 
@@ -328,7 +324,7 @@ QCoro::Task<ApiJson> ApiService::getJson(const char *path,
 {
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     const JsonExchange::Answer answer =
-        co_await JsonExchange::get(*client, JsonExchange::endpoint(path), headers(), limit);
+        co_await JsonExchange::get(*client, AppSettings::instance().apiUrl(path), headers(), limit);
     co_return resultMap(answer);
 }
 
@@ -493,8 +489,9 @@ QCoro::Task<ApiJson> ApiService::uploadLeistungsbescheid(QString filePath)
 
     HttpRequest request;
     request.method = "POST";
-    request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::uploadLeistungsbescheid);
-    request.headers = {{"User-Agent", PlatformIdentity::uploadUserAgent}};
+    request.url =
+        AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::uploadLeistungsbescheid);
+    request.headers = RequestProfiles::androidUpload().with();
     if (m_accessToken)
         request.headers.append({"Authorization", "Bearer " + m_accessToken->toUtf8()});
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey();
@@ -587,8 +584,8 @@ QCoro::Task<ApiJson> ApiService::sendAttachments(qint64 conversationId, QStringL
 
     HttpRequest request;
     request.method = "POST";
-    request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::chatUpload);
-    request.headers = {{"User-Agent", PlatformIdentity::userAgent}};
+    request.url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::chatUpload);
+    request.headers = RequestProfiles::plain().with();
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey())
         request.headers.append({"X-Device-Key", deviceKey->toUtf8()});
     // The server must know whose conversation the files are for: a member number in the form
@@ -639,7 +636,7 @@ QCoro::Task<ApiJson> ApiService::pushLogs(QString deviceId, ApiJson logs, QStrin
 
 QCoro::Task<ApiJson> ApiService::sendBugReport(QString description)
 {
-    const QUrl url = JsonExchange::endpoint(PlatformIdentity::Endpoint::bugReport);
+    const QUrl url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::bugReport);
     std::function<QCoro::Task<ApiJson>()> exchange = [client = m_client, url, description] {
         return apiBugReportExchange(client, url, description);
     };
@@ -662,8 +659,8 @@ QCoro::Task<ApiJson> ApiService::getChangelog()
     const std::shared_ptr<ResilientHttpClient> client = m_client;
     try {
         const JsonExchange::Answer answer = co_await JsonExchange::get(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::changelog), headers(),
-            std::nullopt, JsonExchange::Decode::Lenient);
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::changelog),
+            headers(), std::nullopt, JsonExchange::Decode::Lenient);
         if (answer.status == 200)
             co_return resultMap(answer);
         co_return apiFailureMap("error", QStringLiteral("Failed to load changelog: ")

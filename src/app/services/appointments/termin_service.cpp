@@ -1,11 +1,13 @@
 #include "services/appointments/termin_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/api/api_service.h"
 #include "services/appointments/termine_answer.h"
+#include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 
 #include <QUrlQuery>
 
@@ -29,9 +31,7 @@ void TerminService::resetForTests()
 
 HttpHeaders TerminService::headers()
 {
-    HttpHeaders headers;
-    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    headers.append({QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)});
+    HttpHeaders headers = RequestProfiles::json().with();
     if (const auto token = ApiService::instance().accessToken(); token && !token->isEmpty())
         headers.append({QByteArray("Authorization"), "Bearer " + token->toUtf8()});
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey();
@@ -47,7 +47,7 @@ TerminService::Map TerminService::invalidServerResponse()
 
 QCoro::Task<TerminService::Map> TerminService::getMyTermine(QString filter)
 {
-    QUrl url = JsonExchange::endpoint(myTerminePath);
+    QUrl url = AppSettings::instance().apiUrl(myTerminePath);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("filter"), filter);
     url.setQuery(query);
@@ -64,8 +64,8 @@ QCoro::Task<TerminService::Map> TerminService::respondToTermin(qint64 terminId, 
     if (const QString trimmed = reason.value_or(QString()).trimmed(); !trimmed.isEmpty())
         body["reason"] = trimmed.toStdString();
     QByteArray bytes = JsonExchange::dump(body);
-    co_return co_await withAuthRetry(QByteArrayLiteral("POST"), JsonExchange::endpoint(respondPath),
-                                     std::move(bytes));
+    co_return co_await withAuthRetry(QByteArrayLiteral("POST"),
+                                     AppSettings::instance().apiUrl(respondPath), std::move(bytes));
 }
 
 QCoro::Task<ServiceAnswer<TermineList>> TerminService::loadMyTermine(QString filter)

@@ -2,9 +2,10 @@
 
 #include "services/api/api_service.h"
 #include "services/calls/relay_servers_answer.h"
+#include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "utils/clock.h"
 #include "utils/console.h"
@@ -93,7 +94,7 @@ QCoro::Task<QList<IceServer>> RelayServers::getIceServers()
     try {
         HttpRequest request;
         request.method = "GET";
-        request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::turnCredentials);
+        request.url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::turnCredentials);
         request.headers = {{"Authorization", "Bearer " + token->toUtf8()}};
         request.timeout = requestLimit;
         answer = co_await JsonExchange::exchange(*client, std::move(request),

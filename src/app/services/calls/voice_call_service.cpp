@@ -3,6 +3,7 @@
 #include "services/calls/call_sdp.h"
 #include "services/calls/call_stats.h"
 #include "services/calls/relay_servers.h"
+#include "services/core/app_settings.h"
 #include "services/core/logger_service.h"
 #include "services/platform/audio_player.h"
 #include "services/platform/media_stream.h"
@@ -48,6 +49,7 @@ MediaConstraints mediaRequest(bool video)
     request.audio = AudioConstraints{};
     if (video)
         request.video = VideoConstraints{};
+    request.development = AppSettings::instance().callEngineOverrides();
     return request;
 }
 
@@ -85,41 +87,41 @@ VoiceCallService &VoiceCallService::instance()
 
 VoiceCallService::VoiceCallService()
 {
-    _makeTimers();
+    makeTimers();
 }
 
-void VoiceCallService::_makeTimers()
+void VoiceCallService::makeTimers()
 {
     delete m_statsTimer;
     delete m_connectTimer;
     delete m_relayTimer;
     m_statsTimer = AppTimer::create(this);
     connect(m_statsTimer, &AppTimer::timeout, this,
-            [this] { detach(_logStats(m_generation), "ICESTAT"); });
+            [this] { detach(logStats(m_generation), "ICESTAT"); });
     m_connectTimer = AppTimer::create(this);
     m_connectTimer->setSingleShot(true);
     connect(m_connectTimer, &AppTimer::timeout, this, [this] {
-        _connectionLost(QStringLiteral("no connection ") + QString::number(m_connectLimit.count())
-                        + QStringLiteral(" ms after both descriptions were set"));
+        connectionLost(QStringLiteral("no connection ") + QString::number(m_connectLimit.count())
+                       + QStringLiteral(" ms after both descriptions were set"));
     });
     m_relayTimer = AppTimer::create(this);
     m_relayTimer->setSingleShot(true);
     connect(m_relayTimer, &AppTimer::timeout, this, [this] {
         if (!m_relayCandidateSeen)
-            _connectionLost(QStringLiteral("ICE gathering completed without a relay candidate"));
+            connectionLost(QStringLiteral("ICE gathering completed without a relay candidate"));
     });
 }
 
 void VoiceCallService::resetForTests()
 {
     VoiceCallService &service = instance();
-    service._cleanup();
+    service.cleanup();
     service.m_lastStartFailure.reset();
     service.m_signaling = nullptr;
     service.m_ringbackPlayer.reset();
     service.m_rejectedTonePlayer.reset();
     // Timers come anew from the current source, so a test's manual timers drive them.
-    service._makeTimers();
+    service.makeTimers();
     service.m_statsInterval = statsInterval;
     service.m_connectLimit = connectLimit;
     service.m_deadPathLimit = deadPathLimit;
@@ -141,7 +143,7 @@ bool VoiceCallService::offerSendsVideo(const QString &sdp)
     return CallSdp::offerSendsVideo(sdp);
 }
 
-void VoiceCallService::_checkGeneration(quint64 generation) const
+void VoiceCallService::checkGeneration(quint64 generation) const
 {
     if (generation != m_generation)
         throw Abandoned{};
@@ -149,24 +151,24 @@ void VoiceCallService::_checkGeneration(quint64 generation) const
 
 // ---- state and tones
 
-void VoiceCallService::_setCallState(CallState state)
+void VoiceCallService::setCallState(CallState state)
 {
     callLog(QStringLiteral("VoiceCallService: STATE CHANGE: ") + callStateName(m_callState)
             + QStringLiteral(" → ") + callStateName(state)
             + QStringLiteral(" (notifying listeners)"));
     m_callState = state;
-    _updateRingSound(state);
+    updateRingSound(state);
     Q_EMIT callStateChanged(state);
 }
 
-void VoiceCallService::_updateRingSound(CallState state)
+void VoiceCallService::updateRingSound(CallState state)
 {
     // The desktop has no system ringtone: ringing only stops the ring-back tone.
     try {
         if (state == CallState::calling)
-            _playRingback();
+            playRingback();
         else
-            _stopRingback();
+            stopRingback();
     } catch (...) {
         callLog(QStringLiteral("VoiceCallService: ring sound error: ")
                     + exceptionText(std::current_exception()),
@@ -174,7 +176,7 @@ void VoiceCallService::_updateRingSound(CallState state)
     }
 }
 
-void VoiceCallService::_playRingback()
+void VoiceCallService::playRingback()
 {
     const QString failure = QStringLiteral("VoiceCallService: ringback error: ");
     try {
@@ -182,20 +184,20 @@ void VoiceCallService::_playRingback()
             return;
         if (!m_ringbackPlayer)
             m_ringbackPlayer = PlatformRegistry::instance().get<ShortSoundPlayer>()->createPlayer();
-        detach(_reportToneFailure(m_ringbackPlayer->play(soundFile("ringback.wav"), true), failure),
+        detach(reportToneFailure(m_ringbackPlayer->play(soundFile("ringback.wav"), true), failure),
                "CALL");
     } catch (...) {
         callLog(failure + exceptionText(std::current_exception()), LogLevel::warning);
     }
 }
 
-void VoiceCallService::_stopRingback()
+void VoiceCallService::stopRingback()
 {
     if (m_ringbackPlayer)
         m_ringbackPlayer->stop();
 }
 
-void VoiceCallService::_playRejectedTone()
+void VoiceCallService::playRejectedTone()
 {
     const QString failure = QStringLiteral("VoiceCallService: rejected tone error: ");
     try {
@@ -204,15 +206,15 @@ void VoiceCallService::_playRejectedTone()
                 PlatformRegistry::instance().get<ShortSoundPlayer>()->createPlayer();
         }
         m_rejectedTonePlayer->stop();
-        detach(_reportToneFailure(m_rejectedTonePlayer->play(soundFile("rejected.wav"), false),
-                                  failure),
+        detach(reportToneFailure(m_rejectedTonePlayer->play(soundFile("rejected.wav"), false),
+                                 failure),
                "CALL");
     } catch (...) {
         callLog(failure + exceptionText(std::current_exception()), LogLevel::warning);
     }
 }
 
-QCoro::Task<> VoiceCallService::_reportToneFailure(QCoro::Task<> started, QString failure)
+QCoro::Task<> VoiceCallService::reportToneFailure(QCoro::Task<> started, QString failure)
 {
     // The sound output starts off the GUI thread; its failure only comes later, and is only
     // logged: a tone never affects the call.
@@ -246,32 +248,32 @@ QCoro::Task<bool> VoiceCallService::startCall(qint64 conversationId, bool video)
 
     std::exception_ptr failure;
     try {
-        _setCallState(CallState::calling);
-        std::shared_ptr<MediaStream> stream = co_await _getLocalStream(video, generation);
+        setCallState(CallState::calling);
+        std::shared_ptr<MediaStream> stream = co_await getLocalStream(video, generation);
         if (!stream) {
             callLog(QStringLiteral("VoiceCallService: Failed to get local stream"),
                     LogLevel::error);
             if (!m_lastStartFailure)
                 m_lastStartFailure = CallStartFailure::unknown;
-            _cleanup();
+            cleanup();
             co_return false;
         }
         m_localStream = stream;
-        _applyAudioRoute();
-        co_await _createPeerConnection(generation);
-        _addLocalTracks(false);
+        applyAudioRoute();
+        co_await createPeerConnection(generation);
+        addLocalTracks(false);
         if (m_isVideoCall) {
-            co_await _applyBitrateCaps(generation);
-            _checkGeneration(generation);
+            co_await applyBitrateCaps(generation);
+            checkGeneration(generation);
         }
 
         const std::shared_ptr<PeerConnection> connection = m_peerConnection;
         const SessionDescription offer = co_await connection->createOffer();
-        _checkGeneration(generation);
+        checkGeneration(generation);
         const SessionDescription tuned{CallSdp::tuneOpus(offer.sdp), offer.type};
         co_await connection->setLocalDescription(tuned);
-        _checkGeneration(generation);
-        _logSdpSummary(QStringLiteral("caller-local-offer"), tuned.sdp);
+        checkGeneration(generation);
+        logSdpSummary(QStringLiteral("caller-local-offer"), tuned.sdp);
 
         callLog(QStringLiteral("VoiceCallService: Sending call_offer via signaling"));
         if (m_signaling)
@@ -305,7 +307,7 @@ void VoiceCallService::handleIncomingCall(qint64 conversationId, const QString &
             + QStringLiteral("), current state: ") + callStateName(m_callState));
     if (m_callState == CallState::idle) {
         m_conversationId = conversationId;
-        _setCallState(CallState::ringing);
+        setCallState(CallState::ringing);
         return;
     }
     callLog(QStringLiteral("VoiceCallService: Already in call (") + callStateName(m_callState)
@@ -330,9 +332,9 @@ QCoro::Task<bool> VoiceCallService::acceptCall(QString sdp, QString sdpType)
     const quint64 generation = m_generation;
     std::exception_ptr failure;
     try {
-        _setCallState(CallState::connecting);
+        setCallState(CallState::connecting);
         m_isVideoCall = m_isSpeakerOn = offerSendsVideo(sdp);
-        std::shared_ptr<MediaStream> stream = co_await _getLocalStream(m_isVideoCall, generation);
+        std::shared_ptr<MediaStream> stream = co_await getLocalStream(m_isVideoCall, generation);
         if (!stream) {
             callLog(QStringLiteral("VoiceCallService: Failed to get local stream for accept"),
                     LogLevel::error);
@@ -340,30 +342,30 @@ QCoro::Task<bool> VoiceCallService::acceptCall(QString sdp, QString sdpType)
             co_return false;
         }
         m_localStream = stream;
-        _applyAudioRoute();
-        co_await _createPeerConnection(generation);
-        _addLocalTracks(true);
+        applyAudioRoute();
+        co_await createPeerConnection(generation);
+        addLocalTracks(true);
         if (m_isVideoCall) {
-            co_await _applyBitrateCaps(generation);
-            _checkGeneration(generation);
+            co_await applyBitrateCaps(generation);
+            checkGeneration(generation);
         }
 
         const std::shared_ptr<PeerConnection> connection = m_peerConnection;
         const SessionDescription offer{sdp, sdpType};
         co_await connection->setRemoteDescription(offer);
-        _checkGeneration(generation);
+        checkGeneration(generation);
         m_remoteDescriptionSet = true;
-        _logSdpSummary(QStringLiteral("callee-remote-offer"), sdp);
-        co_await _processQueuedCandidates(generation);
-        _checkGeneration(generation);
+        logSdpSummary(QStringLiteral("callee-remote-offer"), sdp);
+        co_await processQueuedCandidates(generation);
+        checkGeneration(generation);
 
         const SessionDescription answer = co_await connection->createAnswer();
-        _checkGeneration(generation);
+        checkGeneration(generation);
         const SessionDescription tuned{CallSdp::tuneOpus(answer.sdp), answer.type};
         co_await connection->setLocalDescription(tuned);
-        _checkGeneration(generation);
-        _logSdpSummary(QStringLiteral("callee-local-answer"), tuned.sdp);
-        _startConnectWatch();
+        checkGeneration(generation);
+        logSdpSummary(QStringLiteral("callee-local-answer"), tuned.sdp);
+        startConnectWatch();
 
         callLog(QStringLiteral("VoiceCallService: Sending call_answer via signaling"));
         if (m_signaling)
@@ -402,13 +404,13 @@ QCoro::Task<> VoiceCallService::handleCallAnswer(QString sdp, QString sdpType)
         const std::shared_ptr<PeerConnection> connection = m_peerConnection;
         const SessionDescription answer{sdp, sdpType};
         co_await connection->setRemoteDescription(answer);
-        _checkGeneration(generation);
+        checkGeneration(generation);
         m_remoteDescriptionSet = true;
         callLog(QStringLiteral("VoiceCallService: Remote description (answer) set successfully"));
-        _logSdpSummary(QStringLiteral("caller-remote-answer"), sdp);
-        _startConnectWatch();
-        co_await _processQueuedCandidates(generation);
-        _checkGeneration(generation);
+        logSdpSummary(QStringLiteral("caller-remote-answer"), sdp);
+        startConnectWatch();
+        co_await processQueuedCandidates(generation);
+        checkGeneration(generation);
         callLog(QStringLiteral("VoiceCallService: Waiting for WebRTC connection to establish..."));
         co_return;
     } catch (const Abandoned &) {
@@ -463,7 +465,7 @@ QCoro::Task<> VoiceCallService::handleIceCandidate(QString candidate, QString sd
             + QString::number(m_pendingCandidates.size()) + QLatin1Char(')'));
 }
 
-QCoro::Task<> VoiceCallService::_processQueuedCandidates(quint64 generation)
+QCoro::Task<> VoiceCallService::processQueuedCandidates(quint64 generation)
 {
     if (m_pendingCandidates.isEmpty()) {
         callLog(QStringLiteral("VoiceCallService: No queued ICE candidates to process"),
@@ -506,14 +508,14 @@ void VoiceCallService::handleCallRejected(const QString &reason)
                 LogLevel::debug);
         return;
     }
-    _playRejectedTone();
-    _cleanup();
+    playRejectedTone();
+    cleanup();
 }
 
 void VoiceCallService::handleCallEnded()
 {
     callLog(QStringLiteral("VoiceCallService: handleCallEnded() - cleaning up"));
-    _cleanup();
+    cleanup();
 }
 
 void VoiceCallService::endCall()
@@ -533,16 +535,16 @@ void VoiceCallService::endCall()
     if (m_signaling)
         m_signaling->sendCallEnd(id);
     callLog(QStringLiteral("VoiceCallService: 🧹 Starting cleanup..."));
-    _cleanup();
+    cleanup();
     callLog(QStringLiteral("VoiceCallService: ✅ endCall() complete"));
 }
 
 // ---- release
 
-void VoiceCallService::_cleanup()
+void VoiceCallService::cleanup()
 {
     callLog(QStringLiteral("VoiceCallService: _cleanup() - releasing WebRTC resources"));
-    _stopStatsLogging();
+    stopStatsLogging();
     m_connectTimer->stop();
     m_relayTimer->stop();
     // Every step still waiting for this call gives up when it resumes.
@@ -570,15 +572,15 @@ void VoiceCallService::_cleanup()
     m_relayCandidateSeen = false;
     m_lastReceived.reset();
     m_quietFor = std::chrono::milliseconds(0);
-    _setCallState(CallState::idle);
+    setCallState(CallState::idle);
     callLog(QStringLiteral("VoiceCallService: Cleanup completed, state reset to idle"),
             LogLevel::debug);
 }
 
 // ---- media
 
-QCoro::Task<std::shared_ptr<MediaStream>> VoiceCallService::_getLocalStream(bool video,
-                                                                            quint64 generation)
+QCoro::Task<std::shared_ptr<MediaStream>> VoiceCallService::getLocalStream(bool video,
+                                                                           quint64 generation)
 {
     callLog(QStringLiteral("VoiceCallService: 🎤 Requesting ")
             + (video ? QStringLiteral("camera + microphone") : QStringLiteral("microphone"))
@@ -643,7 +645,7 @@ QCoro::Task<std::shared_ptr<MediaStream>> VoiceCallService::_getLocalStream(bool
                 + flagText(track->muted()));
     }
     try {
-        co_await _logDevices(generation);
+        co_await logDevices(generation);
     } catch (const Abandoned &) {
         stream->dispose();
         throw;
@@ -651,7 +653,7 @@ QCoro::Task<std::shared_ptr<MediaStream>> VoiceCallService::_getLocalStream(bool
     co_return stream;
 }
 
-QCoro::Task<> VoiceCallService::_logDevices(quint64 generation)
+QCoro::Task<> VoiceCallService::logDevices(quint64 generation)
 {
     QList<MediaDeviceInfo> devices;
     QString error;
@@ -662,7 +664,7 @@ QCoro::Task<> VoiceCallService::_logDevices(quint64 generation)
     } catch (...) {
         error = exceptionText(std::current_exception());
     }
-    _checkGeneration(generation);
+    checkGeneration(generation);
     if (!error.isEmpty()) {
         callLog(QStringLiteral("VoiceCallService: enumerateDevices (post-permission) failed: ")
                     + error + QStringLiteral(" (non-fatal)"),
@@ -689,22 +691,23 @@ QCoro::Task<> VoiceCallService::_logDevices(quint64 generation)
     }
 }
 
-void VoiceCallService::_applyAudioRoute()
+void VoiceCallService::applyAudioRoute()
 {
     // The desktop plays calls on the default output; there is no earpiece to switch from.
 }
 
-QCoro::Task<> VoiceCallService::_createPeerConnection(quint64 generation)
+QCoro::Task<> VoiceCallService::createPeerConnection(quint64 generation)
 {
     callLog(QStringLiteral("VoiceCallService: Creating RTCPeerConnection..."), LogLevel::debug);
     const QList<IceServer> servers = co_await RelayServers::getIceServers();
-    _checkGeneration(generation);
+    checkGeneration(generation);
     if (servers.isEmpty())
         throw std::runtime_error("Bad state: TURN_UNAVAILABLE");
 
     const std::shared_ptr<WebRtcEngine> engine = PlatformRegistry::instance().get<WebRtcEngine>();
     PeerConnectionConfiguration configuration;
     configuration.iceTransportPolicy = m_iceTransportPolicy;
+    configuration.development = AppSettings::instance().callEngineOverrides();
     int skipped = 0;
     for (IceServer server : servers) {
         if (!engine->supportsTurnOverTls()) {
@@ -743,11 +746,11 @@ QCoro::Task<> VoiceCallService::_createPeerConnection(quint64 generation)
     m_peerConnection = connection;
     m_remoteDescriptionSet = false;
     callLog(QStringLiteral("VoiceCallService: RTCPeerConnection created successfully"));
-    _attachHandlers(connection.get(), generation);
-    _startStatsLogging();
+    attachHandlers(connection.get(), generation);
+    startStatsLogging();
 }
 
-void VoiceCallService::_addLocalTracks(bool accepting)
+void VoiceCallService::addLocalTracks(bool accepting)
 {
     const auto tracks = m_localStream->tracks();
     for (int i = 0; i < tracks.size(); ++i) {
@@ -762,7 +765,7 @@ void VoiceCallService::_addLocalTracks(bool accepting)
     }
 }
 
-QCoro::Task<> VoiceCallService::_applyBitrateCaps(quint64 generation)
+QCoro::Task<> VoiceCallService::applyBitrateCaps(quint64 generation)
 {
     if (!m_peerConnection)
         co_return;
@@ -809,7 +812,7 @@ QCoro::Task<> VoiceCallService::_applyBitrateCaps(quint64 generation)
     }
 }
 
-void VoiceCallService::_logSdpSummary(const QString &label, const QString &sdp)
+void VoiceCallService::logSdpSummary(const QString &label, const QString &sdp)
 {
     try {
         for (const QString &line : CallSdp::summaryLines(label, sdp))
@@ -821,18 +824,18 @@ void VoiceCallService::_logSdpSummary(const QString &label, const QString &sdp)
 
 // ---- the connection's events
 
-void VoiceCallService::_attachHandlers(PeerConnection *connection, quint64 generation)
+void VoiceCallService::attachHandlers(PeerConnection *connection, quint64 generation)
 {
     // Events of a connection that belongs to an ended call change nothing.
     auto current = [this, generation] { return generation == m_generation; };
     connect(connection, &PeerConnection::connectionStateChanged, this,
             [this, current](PeerConnectionState state) {
                 if (current())
-                    _onConnectionState(state);
+                    onConnectionState(state);
             });
     connect(connection, &PeerConnection::track, this, [this, current](const TrackEvent &event) {
         if (current())
-            _onTrack(event);
+            onTrack(event);
     });
     connect(connection, &PeerConnection::iceConnectionStateChanged, this,
             [this, current](IceConnectionState state) {
@@ -845,12 +848,12 @@ void VoiceCallService::_attachHandlers(PeerConnection *connection, quint64 gener
     connect(connection, &PeerConnection::iceCandidate, this,
             [this, current](const IceCandidate &candidate) {
                 if (current())
-                    _onLocalCandidate(candidate);
+                    onLocalCandidate(candidate);
             });
     connect(connection, &PeerConnection::iceGatheringStateChanged, this,
             [this, current](IceGatheringState state) {
                 if (current())
-                    _onGatheringState(state);
+                    onGatheringState(state);
             });
     connect(connection, &PeerConnection::signalingStateChanged, this,
             [current](SignalingState state) {
@@ -861,7 +864,7 @@ void VoiceCallService::_attachHandlers(PeerConnection *connection, quint64 gener
             });
 }
 
-void VoiceCallService::_onConnectionState(PeerConnectionState state)
+void VoiceCallService::onConnectionState(PeerConnectionState state)
 {
     callLog(QStringLiteral("VoiceCallService: ✓✓✓ RTCPeerConnection State: ")
             + peerConnectionStateName(state) + QStringLiteral(" ✓✓✓"));
@@ -870,8 +873,8 @@ void VoiceCallService::_onConnectionState(PeerConnectionState state)
         callLog(QStringLiteral("VoiceCallService: ★★★ WebRTC connection ESTABLISHED! Changing to "
                                "inCall state ★★★"));
         m_connectTimer->stop();
-        _setCallState(CallState::inCall);
-        _applyAudioRoute();
+        setCallState(CallState::inCall);
+        applyAudioRoute();
         return;
     case PeerConnectionState::disconnected:
     case PeerConnectionState::failed: {
@@ -898,7 +901,7 @@ void VoiceCallService::_onConnectionState(PeerConnectionState state)
             if (m_signaling)
                 m_signaling->sendCallEnd(*m_conversationId);
         }
-        _cleanup();
+        cleanup();
         return;
     }
     case PeerConnectionState::new_:
@@ -916,7 +919,7 @@ void VoiceCallService::_onConnectionState(PeerConnectionState state)
             LogLevel::warning);
 }
 
-void VoiceCallService::_onTrack(const TrackEvent &event)
+void VoiceCallService::onTrack(const TrackEvent &event)
 {
     callLog(QStringLiteral("VoiceCallService: 📥 Remote track: kind=")
             + (event.track ? event.track->kind() : QStringLiteral("null"))
@@ -935,12 +938,12 @@ void VoiceCallService::_onTrack(const TrackEvent &event)
     if (m_callState == CallState::connecting || m_callState == CallState::calling) {
         callLog(QStringLiteral("VoiceCallService: ★★★ WORKAROUND: Remote stream received → "
                                "assuming connection established!"));
-        _setCallState(CallState::inCall);
-        _applyAudioRoute();
+        setCallState(CallState::inCall);
+        applyAudioRoute();
     }
 }
 
-void VoiceCallService::_onLocalCandidate(const IceCandidate &candidate)
+void VoiceCallService::onLocalCandidate(const IceCandidate &candidate)
 {
     if (candidate.candidate.isEmpty()) {
         callLog(QStringLiteral("VoiceCallService: ICE gathering finished (end-of-candidates)"),
@@ -960,7 +963,7 @@ void VoiceCallService::_onLocalCandidate(const IceCandidate &candidate)
     }
 }
 
-void VoiceCallService::_onGatheringState(IceGatheringState state)
+void VoiceCallService::onGatheringState(IceGatheringState state)
 {
     callLog(QStringLiteral("VoiceCallService: ICE gathering state: ")
             + iceGatheringStateName(state));
@@ -971,22 +974,22 @@ void VoiceCallService::_onGatheringState(IceGatheringState state)
         m_relayTimer->start(relayCandidateGrace);
 }
 
-void VoiceCallService::_connectionLost(const QString &reason)
+void VoiceCallService::connectionLost(const QString &reason)
 {
     if (m_callState == CallState::idle || !m_peerConnection)
         return;
     callLog(QStringLiteral("VoiceCallService: ❌ Connection failed: ") + reason, LogLevel::error);
-    _onConnectionState(PeerConnectionState::failed);
+    onConnectionState(PeerConnectionState::failed);
 }
 
-void VoiceCallService::_startConnectWatch()
+void VoiceCallService::startConnectWatch()
 {
     m_connectTimer->start(m_connectLimit);
 }
 
 // ---- statistics
 
-void VoiceCallService::_startStatsLogging()
+void VoiceCallService::startStatsLogging()
 {
     m_statsReading = false;
     m_lastReceived.reset();
@@ -994,12 +997,12 @@ void VoiceCallService::_startStatsLogging()
     m_statsTimer->start(m_statsInterval);
 }
 
-void VoiceCallService::_stopStatsLogging()
+void VoiceCallService::stopStatsLogging()
 {
     m_statsTimer->stop();
 }
 
-QCoro::Task<> VoiceCallService::_logStats(quint64 generation)
+QCoro::Task<> VoiceCallService::logStats(quint64 generation)
 {
     // A read still under way is never overlapped: that tick is skipped.
     if (!m_peerConnection || m_statsReading || generation != m_generation)
@@ -1025,10 +1028,10 @@ QCoro::Task<> VoiceCallService::_logStats(quint64 generation)
     }
     for (const QString &line : CallStats::lines(reports))
         LoggerService::instance().log(line, LogLevel::info, statsTag);
-    _watchDeadPath(reports);
+    watchDeadPath(reports);
 }
 
-void VoiceCallService::_watchDeadPath(const QList<StatsReport> &reports)
+void VoiceCallService::watchDeadPath(const QList<StatsReport> &reports)
 {
     // A relay that died, or a path that broke under an established connection, is never
     // reported by the ICE library: nothing more comes in. Media alone is no sign of life, since
@@ -1049,9 +1052,9 @@ void VoiceCallService::_watchDeadPath(const QList<StatsReport> &reports)
     }
     m_quietFor += m_statsInterval;
     if (m_quietFor >= m_deadPathLimit) {
-        _connectionLost(QStringLiteral("nothing received from the other side for ")
-                        + QString::number(m_quietFor.count())
-                        + QStringLiteral(" ms, neither media nor control reports"));
+        connectionLost(QStringLiteral("nothing received from the other side for ")
+                       + QString::number(m_quietFor.count())
+                       + QStringLiteral(" ms, neither media nor control reports"));
     }
 }
 
@@ -1073,7 +1076,7 @@ void VoiceCallService::toggleMute()
 void VoiceCallService::toggleSpeaker()
 {
     m_isSpeakerOn = !m_isSpeakerOn;
-    _applyAudioRoute();
+    applyAudioRoute();
 }
 
 void VoiceCallService::toggleCamera()
@@ -1104,7 +1107,8 @@ QCoro::Task<> VoiceCallService::switchCamera()
     try {
         const std::shared_ptr<WebRtcEngine> engine =
             PlatformRegistry::instance().get<WebRtcEngine>();
-        co_await engine->switchCamera(tracks.first());
+        co_await engine->switchCamera(tracks.first(),
+                                      AppSettings::instance().callEngineOverrides());
     } catch (...) {
         error = exceptionText(std::current_exception());
     }

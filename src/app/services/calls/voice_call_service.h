@@ -119,38 +119,38 @@ private:
     };
 
     VoiceCallService();
-    void _makeTimers();
+    void makeTimers();
 
-    void _setCallState(CallState state);
-    void _updateRingSound(CallState state);
-    void _playRingback();
-    void _stopRingback();
-    void _playRejectedTone();
-    static QCoro::Task<> _reportToneFailure(QCoro::Task<> started, QString failure);
-    void _cleanup();
-    void _checkGeneration(quint64 generation) const;
+    void setCallState(CallState state);
+    void updateRingSound(CallState state);
+    void playRingback();
+    void stopRingback();
+    void playRejectedTone();
+    static QCoro::Task<> reportToneFailure(QCoro::Task<> started, QString failure);
+    void cleanup();
+    void checkGeneration(quint64 generation) const;
 
-    QCoro::Task<std::shared_ptr<MediaStream>> _getLocalStream(bool video, quint64 generation);
-    QCoro::Task<> _logDevices(quint64 generation);
-    QCoro::Task<> _createPeerConnection(quint64 generation);
-    void _addLocalTracks(bool accepting);
-    QCoro::Task<> _applyBitrateCaps(quint64 generation);
-    QCoro::Task<> _processQueuedCandidates(quint64 generation);
-    void _applyAudioRoute();
-    void _logSdpSummary(const QString &label, const QString &sdp);
+    QCoro::Task<std::shared_ptr<MediaStream>> getLocalStream(bool video, quint64 generation);
+    QCoro::Task<> logDevices(quint64 generation);
+    QCoro::Task<> createPeerConnection(quint64 generation);
+    void addLocalTracks(bool accepting);
+    QCoro::Task<> applyBitrateCaps(quint64 generation);
+    QCoro::Task<> processQueuedCandidates(quint64 generation);
+    void applyAudioRoute();
+    void logSdpSummary(const QString &label, const QString &sdp);
 
-    void _attachHandlers(PeerConnection *connection, quint64 generation);
-    void _onConnectionState(PeerConnectionState state);
-    void _onTrack(const TrackEvent &event);
-    void _onLocalCandidate(const IceCandidate &candidate);
-    void _onGatheringState(IceGatheringState state);
-    void _connectionLost(const QString &reason);
+    void attachHandlers(PeerConnection *connection, quint64 generation);
+    void onConnectionState(PeerConnectionState state);
+    void onTrack(const TrackEvent &event);
+    void onLocalCandidate(const IceCandidate &candidate);
+    void onGatheringState(IceGatheringState state);
+    void connectionLost(const QString &reason);
 
-    void _startStatsLogging();
-    void _stopStatsLogging();
-    QCoro::Task<> _logStats(quint64 generation);
-    void _watchDeadPath(const QList<StatsReport> &reports);
-    void _startConnectWatch();
+    void startStatsLogging();
+    void stopStatsLogging();
+    QCoro::Task<> logStats(quint64 generation);
+    void watchDeadPath(const QList<StatsReport> &reports);
+    void startConnectWatch();
 
     std::shared_ptr<PeerConnection> m_peerConnection;
     std::shared_ptr<MediaStream> m_localStream;

@@ -1,12 +1,14 @@
 #include "services/chat/anonymous_chat_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/chat/anonymous_chat_answer.h"
+#include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/language_service.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/storage_keys.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/network_error.h"
 #include "services/platform/app_version.h"
 #include "services/platform/platform_registry.h"
@@ -53,10 +55,7 @@ void AnonymousChatService::setLimitsForTests(Limits limits)
 
 HttpHeaders AnonymousChatService::headers()
 {
-    HttpHeaders headers;
-    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    headers.append({QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)});
-    return headers;
+    return RequestProfiles::json().with();
 }
 
 QCoro::Task<QString> AnonymousChatService::ensureId()
@@ -90,8 +89,8 @@ QCoro::Task<JsonExchange::Answer> AnonymousChatService::post(const char *file, J
 {
     HttpRequest request;
     request.method = "POST";
-    request.url = JsonExchange::endpoint(QLatin1String(PlatformIdentity::Endpoint::anonymousChat)
-                                         + QLatin1String(file));
+    request.url = AppSettings::instance().apiUrl(
+        QLatin1String(PlatformIdentity::Endpoint::anonymousChat) + QLatin1String(file));
     request.headers = headers();
     request.body = JsonExchange::dump(body);
     request.timeout = limit;

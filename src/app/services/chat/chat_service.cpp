@@ -4,9 +4,9 @@
 #include "services/chat/chat_client_frames.h"
 #include "services/chat/chat_frame_decoder.h"
 #include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/net/network_error.h"
-#include "services/net/system_trust.h"
 #include "services/session/notification_service.h"
 #include "utils/app_timer.h"
 #include "utils/coro/detach.h"
@@ -227,7 +227,7 @@ void ChatService::openSocket()
     const quint64 generation = ++m_generation;
     const QUrl url(AppSettings::instance().chatSocketUrl());
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setSslConfiguration(SystemTrust::sslConfiguration());
+    socket->setSslConfiguration(HttpClientFactory::systemSslConfiguration());
     m_socket = socket;
     m_awaitingVerdict = true;
 

@@ -168,6 +168,16 @@ QString AppSettings::revocationUrl() const
     return QStringLiteral("https://") + m_webDomain + QStringLiteral("/widerrufsrecht/");
 }
 
+CallEngineOverrides AppSettings::callEngineOverrides() const
+{
+    CallEngineOverrides overrides;
+    overrides.iceLocalAddress = m_iceLocalAddress;
+    overrides.testCameraPatterns = m_testCameraPattern;
+    overrides.unlinkableTestCamera = m_testCameraUnlinkable;
+    overrides.teardownHold = m_testTeardownHold;
+    return overrides;
+}
+
 QString AppSettings::apiBase() const
 {
     return QStringLiteral("https://") + m_apiHost;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "services/platform/call_engine_overrides.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <mutex>
 #include <optional>
@@ -27,6 +30,10 @@ public:
     QString apiHost() const { return m_apiHost; }
     // "https://" + apiHost, without a trailing slash.
     QString apiBase() const;
+    // The address of `path` (for example "/api/auth/get_profile.php") under the API base, so
+    // the development overrides move every client at once.
+    QUrl apiUrl(const char *path) const { return QUrl(apiBase() + QLatin1String(path)); }
+    QUrl apiUrl(const QString &path) const { return QUrl(apiBase() + path); }
     // "wss://" + apiHost + "/wss/".
     QString chatSocketUrl() const;
     QString releaseBase() const { return m_releaseBase; }
@@ -65,6 +72,8 @@ public:
     // Development only: while the file this names exists, the teardown of a call's pipeline
     // hangs, as a wedged device's would (KALVORO_TEST_TEARDOWN_HOLD); empty for none.
     QString testTeardownHold() const { return m_testTeardownHold; }
+    // The four above, as the call engine is handed them.
+    CallEngineOverrides callEngineOverrides() const;
 
     // Names of the development overrides in effect, empty in a normal run.
     const QStringList &activeOverrides() const { return m_activeOverrides; }

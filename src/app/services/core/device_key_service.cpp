@@ -1,12 +1,14 @@
 #include "services/core/device_key_service.h"
+#include "services/core/request_profiles.h"
 
+#include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/platform/app_version.h"
 #include "services/platform/battery.h"
@@ -28,11 +30,6 @@ const QString deviceTag = QStringLiteral("DEVICE");
 void deviceLog(LogLevel level, const QString &message)
 {
     LoggerService::instance().log(message, level, deviceTag);
-}
-
-HttpHeaders deviceRequestHeaders()
-{
-    return {{"Content-Type", "application/json"}, {"User-Agent", PlatformIdentity::userAgent}};
 }
 
 std::string deviceUtf8(const QString &text)
@@ -140,8 +137,8 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
             body[item.key()] = item.value();
 
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceRegister),
-            deviceRequestHeaders(), std::move(body), m_exchangeLimit);
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceRegister),
+            RequestProfiles::json().with(), std::move(body), m_exchangeLimit);
         const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
         if (registrationAccepted(exchanged)) {
             const ApiResult::Map *key = ApiResult::member(answer, "device_key");
@@ -184,8 +181,8 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
             body[item.key()] = item.value();
 
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceValidate),
-            deviceRequestHeaders(), std::move(body), m_exchangeLimit);
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceValidate),
+            RequestProfiles::json().with(), std::move(body), m_exchangeLimit);
         const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
         switch (validationVerdict(exchanged)) {
         case Validation::Valid:
@@ -397,8 +394,8 @@ QCoro::Task<> DeviceKeyService::updateExtendedData()
     try {
         // Only the exchange counts here, not what the server makes of it.
         co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::deviceValidate),
-            deviceRequestHeaders(), std::move(body), extendedDataLimit,
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceValidate),
+            RequestProfiles::json().with(), std::move(body), extendedDataLimit,
             JsonExchange::Decode::Lenient);
         deviceLog(LogLevel::debug, QStringLiteral("Extended device data updated on server"));
     } catch (...) {

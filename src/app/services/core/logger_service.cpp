@@ -1,11 +1,12 @@
 #include "services/core/logger_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/net/network_error.h"
 #include "utils/app_timer.h"
@@ -13,6 +14,7 @@
 #include "utils/console.h"
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
+#include "utils/failure_log.h"
 #include "utils/secure_random.h"
 
 #include <algorithm>
@@ -50,6 +52,15 @@ QString loggerAnswerMessage(const nlohmann::ordered_json &answer)
         return QString::fromStdString(message.get<std::string>());
     return QString::fromStdString(message.dump());
 }
+
+void loggerTakeFailure(const QString &message, const QString &tag)
+{
+    LoggerService::instance().error(message, tag);
+}
+
+// The utilities' failures (a detached task's escaped exception) become error entries from the
+// moment the library is loaded, before anything could detach a task.
+[[maybe_unused]] const bool loggerTakesFailures = (FailureLog::install(&loggerTakeFailure), true);
 
 } // namespace
 
@@ -228,9 +239,9 @@ QCoro::Task<> LoggerService::uploadLogsToServer()
 
     // The system's trust, as the log store has always been reached; the content type without
     // a charset, as it has always been sent.
-    HttpRequest request =
-        JsonExchange::jsonRequest(JsonExchange::endpoint(PlatformIdentity::Endpoint::logUpload),
-                                  {{"Content-Type", "application/json"}}, body, m_uploadTimeout);
+    HttpRequest request = JsonExchange::jsonRequest(
+        AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::logUpload),
+        RequestProfiles::logUpload().with(), body, m_uploadTimeout);
     if (!m_uploadClient)
         m_uploadClient = HttpClientFactory::createDefaultHttpClient();
     const std::shared_ptr<HttpClient> client = m_uploadClient;

@@ -1,11 +1,12 @@
 #include "services/diagnostics/diagnostic_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/core/storage_keys.h"
 #include "services/diagnostics/startup_diagnostics.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/platform/battery.h"
 #include "services/platform/platform_registry.h"
@@ -226,13 +227,10 @@ QCoro::Task<> DiagnosticService::sendDiagnostics()
         const nlohmann::ordered_json battery = co_await getBatteryInfo();
         if (!self)
             co_return;
-        HttpHeaders headers{
-            {"Content-Type", "application/json"},
-            {"User-Agent", PlatformIdentity::diagnosticsUserAgent},
-        };
+        HttpHeaders headers = RequestProfiles::diagnostics().with();
         // Only the status counts: whatever the body, a 200 took the report.
         const JsonExchange::Answer answer = co_await JsonExchange::post(
-            *m_client, JsonExchange::endpoint(PlatformIdentity::Endpoint::diagnostics),
+            *m_client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::diagnostics),
             std::move(headers), buildReport(battery), sendTimeout, JsonExchange::Decode::Lenient);
         if (answer.status == 200)
             Console::line("Diagnostic", QStringLiteral("Sent successfully"));

@@ -1,14 +1,15 @@
 #include "services/diagnostics/security_event_reporter.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/diagnostics/network_details_access.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/net/network_error_classifier.h"
 #include "services/net/network_resilience.h"
@@ -284,14 +285,12 @@ QCoro::Task<bool> SecurityEventReporter::pushBatch(QList<SecurityEvent> batch)
         const QString key = deviceKey();
         if (key.isEmpty())
             throw std::runtime_error("no device key");
-        HttpHeaders headers{
-            {"Content-Type", "application/json"},
-            {"User-Agent", userAgent.toUtf8()},
-            {"X-Device-Key", key.toUtf8()},
-        };
+        HttpHeaders headers =
+            RequestProfiles::securityEvents(version).with({{"X-Device-Key", key.toUtf8()}});
         // Only the status counts: whatever the body, a 200 took the batch.
         const JsonExchange::Answer answer = co_await JsonExchange::post(
-            *m_httpClient, JsonExchange::endpoint(PlatformIdentity::Endpoint::securityEvents),
+            *m_httpClient,
+            AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::securityEvents),
             std::move(headers), std::move(body), uploadTimeout, JsonExchange::Decode::Lenient);
         if (answer.status == 200) {
             logger.info(QStringLiteral("Pushed %1 TLS failure events").arg(batch.size()),

@@ -1,9 +1,10 @@
 #include "services/diagnostics/startup_diagnostics.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "utils/aes_gcm.h"
 #include "utils/console.h"
@@ -292,7 +293,7 @@ QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion, cons
         // without a charset, as the report has always been sent.
         const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
         const HttpRequest request = JsonExchange::jsonRequest(
-            QUrl(address), {{"Content-Type", "application/json"}}, envelope, reportTimeout);
+            QUrl(address), RequestProfiles::logUpload().with(), envelope, reportTimeout);
         const JsonExchange::Answer answer =
             co_await JsonExchange::exchange(*client, request, JsonExchange::Decode::Lenient);
         client->close();

@@ -79,14 +79,16 @@ HttpReplyWatch::HttpReplyWatch(QNetworkReply *reply, std::chrono::milliseconds c
         m_requestTimer->start(*requestTimeout);
     }
 
-    m_stallTimer.setSingleShot(true);
-    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
-        m_stallLimitHit = std::chrono::milliseconds(m_stallTimer.interval());
+    m_stallTimer = AppTimer::create(this);
+    m_stallTimer->setSingleShot(true);
+    connect(m_stallTimer, &AppTimer::timeout, this, [this] {
+        m_stallLimitHit = m_stallLimitRunning;
         m_stallPhase = m_phase;
         abortFor(m_stalled);
     });
-    m_headTimer.setSingleShot(true);
-    connect(&m_headTimer, &QTimer::timeout, this, [this] { abortFor(m_headTimedOut); });
+    m_headTimer = AppTimer::create(this);
+    m_headTimer->setSingleShot(true);
+    connect(m_headTimer, &AppTimer::timeout, this, [this] { abortFor(m_headTimedOut); });
     noteMovement();
 }
 
@@ -101,8 +103,8 @@ void HttpReplyWatch::setPhaseLimits(std::optional<std::chrono::milliseconds> hea
     m_headTimeout = headTimeout;
     m_bodyStallTimeout = bodyStallTimeout;
     if (m_phase == Phase::AwaitingHead && m_headTimeout) {
-        m_stallTimer.stop();
-        m_headTimer.start(*m_headTimeout);
+        m_stallTimer->stop();
+        m_headTimer->start(*m_headTimeout);
     } else {
         noteMovement();
     }
@@ -127,8 +129,10 @@ void HttpReplyWatch::noteMovement()
 {
     if (m_finished)
         return;
-    if (const auto limit = currentStallLimit())
-        m_stallTimer.start(*limit);
+    if (const auto limit = currentStallLimit()) {
+        m_stallLimitRunning = *limit;
+        m_stallTimer->start(*limit);
+    }
 }
 
 void HttpReplyWatch::onUploadProgress(qint64 sent, qint64 total)
@@ -148,8 +152,8 @@ void HttpReplyWatch::onSendingDone()
     // The head's own limit counts from the end of sending: a slow line that kept sending has
     // used none of it.
     if (m_headTimeout && !m_finished) {
-        m_stallTimer.stop();
-        m_headTimer.start(*m_headTimeout);
+        m_stallTimer->stop();
+        m_headTimer->start(*m_headTimeout);
     } else {
         noteMovement();
     }
@@ -169,7 +173,7 @@ void HttpReplyWatch::onMetaData()
     }
     m_headReceived = true;
     m_phase = Phase::Body;
-    m_headTimer.stop();
+    m_headTimer->stop();
     noteMovement();
     notifyWaiters();
 }
@@ -179,8 +183,8 @@ void HttpReplyWatch::onFinished()
     m_connectTimer.stop();
     if (m_requestTimer)
         m_requestTimer->stop();
-    m_stallTimer.stop();
-    m_headTimer.stop();
+    m_stallTimer->stop();
+    m_headTimer->stop();
     if (!m_headReceived && m_reply && !failed()) {
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         m_headReceived = status.isValid();

@@ -66,12 +66,14 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     // The connection time-out belongs to the transport and runs on the wall clock; the
-    // caller's limit is behaviour and runs on the app's timers (tests drive it with
-    // ManualTimers, whose jumps must not break connections that are still coming up).
+    // caller's limits (whole request, stall, head) are behaviour and run on the app's timers
+    // (tests drive them with ManualTimers, whose jumps must not break connections that are
+    // still coming up).
     QTimer m_connectTimer;
     AppTimer *m_requestTimer = nullptr;
-    QTimer m_stallTimer;
-    QTimer m_headTimer;
+    AppTimer *m_stallTimer = nullptr;
+    AppTimer *m_headTimer = nullptr;
+    std::chrono::milliseconds m_stallLimitRunning{0};
     std::optional<std::chrono::milliseconds> m_requestTimeout;
     std::optional<std::chrono::milliseconds> m_stallTimeout;
     std::optional<std::chrono::milliseconds> m_headTimeout;

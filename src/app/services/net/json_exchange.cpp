@@ -1,20 +1,9 @@
 #include "services/net/json_exchange.h"
 
-#include "services/core/app_settings.h"
 #include "services/net/http_response.h"
 #include "services/net/http_streamed_response.h"
 #include "services/net/network_error.h"
 #include "services/net/request_client.h"
-
-QUrl JsonExchange::endpoint(const char *path)
-{
-    return QUrl(AppSettings::instance().apiBase() + QLatin1String(path));
-}
-
-QUrl JsonExchange::endpoint(const QString &path)
-{
-    return QUrl(AppSettings::instance().apiBase() + path);
-}
 
 QByteArray JsonExchange::dump(const ApiResult::Map &body)
 {

@@ -34,10 +34,6 @@ public:
         Lenient, // anything goes; `json` stays null when the body is not JSON
     };
 
-    // The address of `path` (for example "/api/auth/get_profile.php") under the API base of
-    // the settings, so development overrides move every client at once.
-    static QUrl endpoint(const char *path);
-    static QUrl endpoint(const QString &path);
     // The body as sent: compact, keys in their order, invalid UTF-8 replaced.
     static QByteArray dump(const ApiResult::Map &body);
     // A POST of `body` with exactly the given headers (no charset is added to the content

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/platform/call_engine_overrides.h"
+
 #include <QString>
 
 #include <optional>
@@ -26,4 +28,5 @@ struct MediaConstraints
 {
     std::optional<AudioConstraints> audio;
     std::optional<VideoConstraints> video;
+    CallEngineOverrides development;
 };

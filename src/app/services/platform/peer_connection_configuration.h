@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/platform/call_engine_overrides.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,4 +26,5 @@ struct PeerConnectionConfiguration
     QString iceTransportPolicy = QStringLiteral("relay");
     QString bundlePolicy = QStringLiteral("max-bundle");
     QString rtcpMuxPolicy = QStringLiteral("require");
+    CallEngineOverrides development;
 };

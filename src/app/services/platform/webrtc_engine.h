@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/platform/call_engine_overrides.h"
 #include "services/platform/media_constraints.h"
 #include "services/platform/media_device_info.h"
 #include "services/platform/peer_connection_configuration.h"
@@ -34,7 +35,8 @@ public:
     virtual QCoro::Task<std::shared_ptr<PeerConnection>>
     createPeerConnection(PeerConnectionConfiguration configuration) = 0;
     // Moves a local camera track to the next camera.
-    virtual QCoro::Task<> switchCamera(std::shared_ptr<MediaStreamTrack> track) = 0;
+    virtual QCoro::Task<> switchCamera(std::shared_ptr<MediaStreamTrack> track,
+                                       CallEngineOverrides development) = 0;
     // Whether "turns:" relay addresses (TURN over TLS) can be used.
     virtual bool supportsTurnOverTls() const = 0;
 };

@@ -1,10 +1,12 @@
 #include "services/session/network_info_service.h"
+#include "services/core/request_profiles.h"
 
+#include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/diagnostics/startup_diagnostics.h"
 #include "services/net/http_client.h"
 #include "services/net/json_exchange.h"
-#include "services/net/system_trust.h"
 #include "services/platform/connectivity.h"
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
@@ -71,13 +73,12 @@ QCoro::Task<int> NetworkInfoService::measureLatency()
     try {
         // Its own client with the system's trust, outside the breaker: the probe measures the
         // way to the server, not the app's request pipeline.
-        HttpClient client(SystemTrust::sslConfiguration(), HttpClient::Trust::System,
+        HttpClient client(HttpClientFactory::systemSslConfiguration(), HttpClient::Trust::System,
                           HttpClientTimeouts{probeConnectionTimeout, probeConnectionTimeout});
         HttpRequest request;
         request.method = "HEAD";
-        request.url = JsonExchange::endpoint(PlatformIdentity::Endpoint::heartbeatProbe);
-        request.headers.append(
-            qMakePair(QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)));
+        request.url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::heartbeatProbe);
+        request.headers = RequestProfiles::plain().with();
         request.timeout = probeLimit;
         auto response = co_await client.send(std::move(request));
         co_await response->readAll();

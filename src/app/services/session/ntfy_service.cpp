@@ -1,11 +1,13 @@
 #include "services/session/ntfy_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/api/api_service.h"
+#include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/http_streamed_response.h"
 #include "services/net/json_exchange.h"
 #include "services/net/network_error.h"
@@ -114,7 +116,7 @@ QCoro::Task<> NtfyService::fetchTokenAndConnect()
     try {
         const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
         const JsonExchange::Answer answer = co_await JsonExchange::get(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::pushToken),
+            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::pushToken),
             std::move(headers), tokenFetchLimit, JsonExchange::Decode::Lenient);
         if (answer.status == 200 && answer.json.is_null())
             throw NetworkError::format(QStringLiteral("the answer is not JSON"));
@@ -143,9 +145,10 @@ QCoro::Task<> NtfyService::connectStream()
     const QString topic = topicFor(*m_mitgliedernummer);
     HttpRequest request;
     request.method = "GET";
-    request.url = JsonExchange::endpoint(QString::fromLatin1(PlatformIdentity::Endpoint::pushServer)
-                                         + QLatin1Char('/') + topic + QStringLiteral("/json"));
-    request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/x-ndjson")));
+    request.url =
+        AppSettings::instance().apiUrl(QString::fromLatin1(PlatformIdentity::Endpoint::pushServer)
+                                       + QLatin1Char('/') + topic + QStringLiteral("/json"));
+    request.headers = RequestProfiles::pushStream().with();
     if (m_pushToken)
         request.headers.append(
             qMakePair(QByteArray("Authorization"), "Bearer " + m_pushToken->toUtf8()));

@@ -1,12 +1,14 @@
 #include "services/session/ticket_notification_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/api/api_service.h"
+#include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/core/storage_keys.h"
 #include "services/net/api_result.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/net/network_error.h"
 #include "services/platform/desktop_notifications.h"
@@ -104,16 +106,15 @@ QCoro::Task<> TicketNotificationService::pollNotifications()
             DeviceKeyService::instance().deviceKey().value_or(QString()).toUtf8();
         if (deviceKey.isNull())
             deviceKey = QByteArray("");
-        HttpHeaders headers{{"Content-Type", "application/json"},
-                            {"User-Agent", PlatformIdentity::uploadUserAgent},
-                            {"Authorization", "Bearer " + accessToken->toUtf8()},
-                            {"X-Device-Key", deviceKey}};
+        HttpHeaders headers = RequestProfiles::androidJson().with(
+            {{"Authorization", "Bearer " + accessToken->toUtf8()}, {"X-Device-Key", deviceKey}});
         nlohmann::ordered_json body = nlohmann::ordered_json::object();
         body["mitgliedernummer"] = m_mitgliedernummer->toStdString();
 
         const std::unique_ptr<HttpClient> client = HttpClientFactory::createDefaultHttpClient();
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
-            *client, JsonExchange::endpoint(PlatformIdentity::Endpoint::ticketNotificationPoll),
+            *client,
+            AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::ticketNotificationPoll),
             std::move(headers), std::move(body), requestLimit, JsonExchange::Decode::Lenient);
         // Only a 200 answer counts; its body must then be JSON.
         if (exchanged.status != 200)

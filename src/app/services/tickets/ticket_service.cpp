@@ -1,12 +1,13 @@
 #include "services/tickets/ticket_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
@@ -146,10 +147,8 @@ QByteArray TicketService::deviceKeyHeader()
 
 HttpHeaders TicketService::jsonHeaders(const QString &accessToken) const
 {
-    return HttpHeaders{{"Authorization", "Bearer " + accessToken.toUtf8()},
-                       {"X-Device-Key", deviceKeyHeader()},
-                       {"Content-Type", "application/json"},
-                       {"User-Agent", PlatformIdentity::ticketsUserAgent}};
+    return RequestProfiles::ticketsJson().with(
+        {{"Authorization", "Bearer " + accessToken.toUtf8()}, {"X-Device-Key", deviceKeyHeader()}});
 }
 
 QCoro::Task<std::optional<TicketService::Json>> TicketService::exchange(const JsonCall &call,
@@ -327,9 +326,9 @@ QCoro::Task<std::optional<TicketAttachment>> TicketService::uploadAttachment(QSt
         HttpRequest request;
         request.method = "POST";
         request.url = QUrl(apiBase() + QLatin1String(PlatformIdentity::Endpoint::ticketUpload));
-        request.headers = HttpHeaders{{"Authorization", "Bearer " + accessToken->toUtf8()},
-                                      {"X-Device-Key", deviceKeyHeader()},
-                                      {"User-Agent", PlatformIdentity::uploadUserAgent}};
+        request.headers = RequestProfiles::ticketUpload().with(
+            {{"Authorization", "Bearer " + accessToken->toUtf8()},
+             {"X-Device-Key", deviceKeyHeader()}});
         request.multipart = form.take();
         // No limit on the whole upload (a large file on a slow line may take long), but a
         // server that stops taking or answering ends it.

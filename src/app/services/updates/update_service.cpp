@@ -1,10 +1,11 @@
 #include "services/updates/update_service.h"
+#include "services/core/request_profiles.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/core/storage_keys.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/json_exchange.h"
 #include "services/platform/app_version.h"
 #include "services/platform/installer_image.h"
@@ -118,12 +119,6 @@ void updateRemoveEarlierImages(const QString &folder)
     }
 }
 
-// The manifest request's only header.
-HttpHeaders updateManifestHeaders()
-{
-    return {{"User-Agent", PlatformIdentity::Update::userAgent}};
-}
-
 } // namespace
 
 UpdateService &UpdateService::instance()
@@ -226,9 +221,9 @@ QCoro::Task<UpdateCheck> UpdateService::checkForUpdateDetailed()
     const std::shared_ptr<HttpClient> client = m_client;
     UpdateCheck check;
     try {
-        const JsonExchange::Answer answer =
-            co_await JsonExchange::get(*client, QUrl(manifestUrl()), updateManifestHeaders(),
-                                       checkLimit, JsonExchange::Decode::Lenient);
+        const JsonExchange::Answer answer = co_await JsonExchange::get(
+            *client, QUrl(manifestUrl()), RequestProfiles::updateManifest().with(), checkLimit,
+            JsonExchange::Decode::Lenient);
         if (answer.status != 200)
             co_return check;
         const std::optional<UpdateManifest> manifest = UpdateManifest::read(answer.json);

@@ -48,8 +48,8 @@ std::optional<QString> WizardResidenceCodes::fromStoredText(const QString &store
     return std::nullopt;
 }
 
-QString WizardResidenceCodes::_residenceTitleLabel(const QString &code,
-                                                   const AppLocalizations &texts)
+QString WizardResidenceCodes::residenceTitleLabel(const QString &code,
+                                                  const AppLocalizations &texts)
 {
     const auto hinted = [](const char *name, const QString &hint) {
         return QString::fromUtf8(name) + QStringLiteral(" (") + hint + QLatin1Char(')');

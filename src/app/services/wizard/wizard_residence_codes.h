@@ -26,5 +26,5 @@ public:
     // matching word, none for anything else or the empty text.
     static std::optional<QString> fromStoredText(const QString &stored);
     // The label of a code; any other value ("deutsch" too) is its own label.
-    static QString _residenceTitleLabel(const QString &code, const AppLocalizations &texts);
+    static QString residenceTitleLabel(const QString &code, const AppLocalizations &texts);
 };

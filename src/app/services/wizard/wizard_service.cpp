@@ -1,12 +1,14 @@
 #include "services/wizard/wizard_service.h"
+#include "services/core/request_profiles.h"
 
+#include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
+#include "services/core/http_client_factory.h"
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "services/net/http_client.h"
-#include "services/net/http_client_factory.h"
 #include "services/net/http_streamed_response.h"
 #include "services/net/multipart_form.h"
 #include "services/net/network_error.h"
@@ -73,7 +75,7 @@ void wizardLateKeyStoreFailure(std::exception_ptr error)
 
 QUrl wizardEndpoint(const QString &file)
 {
-    return JsonExchange::endpoint(QLatin1String(PlatformIdentity::Endpoint::wizard) + file);
+    return AppSettings::instance().apiUrl(QLatin1String(PlatformIdentity::Endpoint::wizard) + file);
 }
 
 } // namespace
@@ -118,10 +120,7 @@ WizardService::Verdict WizardService::judge(const JsonExchange::Answer &answer, 
 
 HttpHeaders WizardService::headers(bool includeJson)
 {
-    HttpHeaders headers;
-    if (includeJson)
-        headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    headers.append({QByteArray("User-Agent"), QByteArray(PlatformIdentity::userAgent)});
+    HttpHeaders headers = (includeJson ? RequestProfiles::json() : RequestProfiles::plain()).with();
     // Read anew for every request: registration may have issued a key meanwhile.
     if (const auto deviceKey = DeviceKeyService::instance().deviceKey();
         deviceKey && !deviceKey->isEmpty())

@@ -1,7 +1,7 @@
 #include "utils/coro/detach.h"
 
-#include "services/core/logger_service.h"
 #include "utils/exception_text.h"
+#include "utils/failure_log.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ QCoro::Task<> detachRun(QCoro::Task<> task, QString tag)
     try {
         co_await std::move(task);
     } catch (...) {
-        LoggerService::instance().error(
+        FailureLog::error(
             QStringLiteral("Unhandled failure: ") + exceptionText(std::current_exception()), tag);
     }
 }

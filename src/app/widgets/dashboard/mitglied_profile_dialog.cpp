@@ -4,7 +4,6 @@
 #include "services/api/member_status.h"
 #include "services/api/profile_account.h"
 #include "utils/coro/detach.h"
-#include "utils/user_friendly_error.h"
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
 #include "widgets/dashboard/email_change_dialog.h"
 #include "widgets/dashboard/mitglieder_device_widget.h"

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/coro/detach.h"
-#include "utils/user_friendly_error.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/plain_text.h"

@@ -1,8 +1,9 @@
 #include "widgets/kit/date_picker_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "utils/clock.h"
+#include "utils/coro/dialog_result.h"
 #include "utils/localized_date.h"
-#include "widgets/kit/dialog_result.h"
 #include "widgets/kit/month_grid.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/theme.h"
@@ -27,7 +28,7 @@ DatePickerDialog::DatePickerDialog(DatePickerOptions options, QWidget *parent)
     if (!m_options.first.isValid())
         m_options.first = QDate(1900, 1, 1);
     if (!m_options.last.isValid() || m_options.last < m_options.first)
-        m_options.last = std::max(m_options.first, QDate::currentDate());
+        m_options.last = std::max(m_options.first, Clock::today());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +70,7 @@ DatePickerDialog::DatePickerDialog(DatePickerOptions options, QWidget *parent)
         m_grid->showMonth(m_year->currentData().toInt(), m_grid->shownMonth().month());
     });
 
-    const QDate initial = m_options.initial.isValid() ? m_options.initial : QDate::currentDate();
+    const QDate initial = m_options.initial.isValid() ? m_options.initial : Clock::today();
     m_grid->setSelectedDate(initial);
     retranslate();
 }

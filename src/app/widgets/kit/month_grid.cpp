@@ -1,5 +1,6 @@
 #include "widgets/kit/month_grid.h"
 
+#include "utils/clock.h"
 #include "utils/localized_date.h"
 #include "widgets/kit/theme.h"
 
@@ -50,7 +51,7 @@ MonthGrid::MonthGrid(QWidget *parent)
         m_grid->addWidget(day, 1 + cell / 7, cell % 7, Qt::AlignCenter);
         m_days.append(day);
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     m_first = today.addYears(-200);
     m_last = today.addYears(200);
     m_month = QDate(today.year(), today.month(), 1);

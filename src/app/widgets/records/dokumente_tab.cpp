@@ -1,10 +1,10 @@
 #include "widgets/records/dokumente_tab.h"
 
 #include "l10n/app_localizations.h"
+#include "services/core/user_friendly_error.h"
 #include "services/records/records_service.h"
 #include "utils/console.h"
 #include "utils/coro/detach.h"
-#include "utils/user_friendly_error.h"
 #include "widgets/kit/file_viewing.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"

@@ -2,10 +2,10 @@
 
 #include "l10n/app_localizations.h"
 #include "services/api/member_status.h"
+#include "services/core/user_friendly_error.h"
 #include "services/records/records_service.h"
 #include "utils/coro/detach.h"
 #include "utils/iso_date_time.h"
-#include "utils/user_friendly_error.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"

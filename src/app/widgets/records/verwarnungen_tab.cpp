@@ -1,9 +1,9 @@
 #include "widgets/records/verwarnungen_tab.h"
 
 #include "l10n/app_localizations.h"
+#include "services/core/user_friendly_error.h"
 #include "services/records/records_service.h"
 #include "utils/coro/detach.h"
-#include "utils/user_friendly_error.h"
 #include "widgets/kit/flow_layout.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/material_icons.h"

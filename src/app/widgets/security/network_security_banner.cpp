@@ -6,7 +6,7 @@
 #include "services/diagnostics/network_details_access.h"
 #include "services/net/network_resilience.h"
 #include "utils/coro/detach.h"
-#include "widgets/kit/dialog_result.h"
+#include "utils/coro/dialog_result.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/theme.h"

@@ -264,7 +264,7 @@ void VerificationStufe1Form::fillLists()
     refill(m_marital, WizardMaritalStatusCodes::codes(),
            [l10n](const QString &code) { return WizardMaritalStatusCodes::label(code, *l10n); });
     refill(m_residence, WizardResidenceCodes::codes(), [l10n](const QString &code) {
-        return WizardResidenceCodes::_residenceTitleLabel(code, *l10n);
+        return WizardResidenceCodes::residenceTitleLabel(code, *l10n);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "services/core/app_settings.h"
+#include "services/core/user_friendly_error.h"
 #include "services/platform/file_picker.h"
 #include "services/platform/platform_registry.h"
 #include "services/verification/verification_rules.h"
@@ -10,7 +11,6 @@
 #include "services/wizard/wizard_membership_start.h"
 #include "utils/console.h"
 #include "utils/coro/detach.h"
-#include "utils/user_friendly_error.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/snackbar.h"

@@ -82,7 +82,7 @@ private:
     // Marks the tab saving and runs the shared save sequence on what `send` starts.
     void startSave(int stufe, QString (AppLocalizations::*confirmation)() const,
                    const std::function<QCoro::Task<ServiceAnswer<void>>()> &send);
-    // The save sequence every stage shares once its own checks passed and _isSaving is set.
+    // The save sequence every stage shares once its own checks passed and m_isSaving is set.
     QCoro::Task<> finishSave(int stufe, QString confirmation,
                              QCoro::Task<ServiceAnswer<void>> request);
     // What a save's or an upload's answer shows: the error, or the confirmation (when there is

@@ -1,4 +1,4 @@
-#include "widgets/kit/dialog_result.h"
+#include "utils/coro/dialog_result.h"
 
 #include <QDialog>
 #include <QPointer>

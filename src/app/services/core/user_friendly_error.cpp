@@ -1,4 +1,4 @@
-#include "utils/user_friendly_error.h"
+#include "services/core/user_friendly_error.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"

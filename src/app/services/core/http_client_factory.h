@@ -7,9 +7,11 @@
 
 #include <memory>
 
-// Makes the connection clients of the app. The pinned client trusts only the association's two
-// root certificates (ISRG Root X1, and X2 as its backup), so a TLS-intercepting proxy or a
-// company root is refused; the default client trusts the system's roots.
+// Makes the connection clients of the app, handing them the roots of the settings (development
+// overrides included): the connection layer itself reads no settings. The pinned client trusts
+// only the association's two root certificates (ISRG Root X1, and X2 as its backup), so a
+// TLS-intercepting proxy or a company root is refused; the default client trusts the system's
+// roots.
 class HttpClientFactory
 {
 public:
@@ -23,4 +25,7 @@ public:
     // TLS settings that trust the pinned roots and nothing else; throws std::runtime_error
     // when they cannot be built.
     static QSslConfiguration pinnedSslConfiguration();
+    // TLS settings of the system's trust, for connections that are no HttpClient (the chat
+    // socket, a probe).
+    static QSslConfiguration systemSslConfiguration();
 };

@@ -1,4 +1,4 @@
-#include "services/platform/desktop_platform_service.h"
+#include "services/session/desktop_platform_service.h"
 
 #include "services/core/platform_identity.h"
 #include "services/platform/app_lifecycle.h"

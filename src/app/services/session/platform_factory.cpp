@@ -1,6 +1,6 @@
-#include "services/platform/platform_factory.h"
+#include "services/session/platform_factory.h"
 
-#include "services/platform/desktop_platform_service.h"
+#include "services/session/desktop_platform_service.h"
 
 std::unique_ptr<PlatformService> &PlatformFactory::holder()
 {

@@ -1,4 +1,4 @@
-#include "services/net/http_client_factory.h"
+#include "services/core/http_client_factory.h"
 
 #include "services/core/app_settings.h"
 #include "services/net/system_trust.h"
@@ -41,13 +41,18 @@ std::unique_ptr<HttpClient> HttpClientFactory::createPinnedHttpClient(HttpClient
             "[SSL] Falling back to system-trust HttpClient — pinning is disabled for this "
             "session. Likely cause: bad cert in the sandbox's /etc/ssl/certs bundle "
             "(freedesktop 24.08 runtime)."));
-        return std::make_unique<HttpClient>(SystemTrust::sslConfiguration(),
-                                            HttpClient::Trust::System, timeouts);
+        return std::make_unique<HttpClient>(systemSslConfiguration(), HttpClient::Trust::System,
+                                            timeouts);
     }
 }
 
 std::unique_ptr<HttpClient> HttpClientFactory::createDefaultHttpClient(HttpClientTimeouts timeouts)
 {
-    return std::make_unique<HttpClient>(SystemTrust::sslConfiguration(), HttpClient::Trust::System,
+    return std::make_unique<HttpClient>(systemSslConfiguration(), HttpClient::Trust::System,
                                         timeouts);
+}
+
+QSslConfiguration HttpClientFactory::systemSslConfiguration()
+{
+    return SystemTrust::sslConfiguration(AppSettings::instance().extraSystemRoots());
 }

@@ -1,10 +1,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "services/core/logger_service.h"
+#include "services/core/user_friendly_error.h"
 #include "services/net/circuit_breaker_open_exception.h"
 #include "services/net/http_response.h"
 #include "services/net/network_error.h"
-#include "utils/user_friendly_error.h"
 
 #include <QDateTime>
 
