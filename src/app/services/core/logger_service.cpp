@@ -1,6 +1,7 @@
 #include "services/core/logger_service.h"
 
 #include "services/core/app_settings.h"
+#include "services/core/log_push.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
@@ -14,6 +15,8 @@
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
+#include "utils/service_holder.h"
+#include "utils/swappable.h"
 
 #include <algorithm>
 #include <vector>
@@ -56,6 +59,9 @@ QString loggerAnswerMessage(const nlohmann::ordered_json &answer)
 LoggerService &LoggerService::instance()
 {
     static auto *logger = new LoggerService();
+    static const bool held = ServiceHolder::enter(QStringLiteral("LoggerService"), {},
+                                                  [] { instance().resetForTests(); });
+    Q_UNUSED(held);
     return *logger;
 }
 
@@ -167,9 +173,10 @@ QCoro::Task<bool> LoggerService::pushToServer(QString mitgliedernummer)
     bool pushed = false;
     QString failure;
     try {
-        if (!m_pushLogs)
+        LogPush *push = Swappable::find<LogPush>();
+        if (!push)
             throw std::runtime_error("the REST client is not available");
-        const auto answer = co_await m_pushLogs(
+        const auto answer = co_await push->pushLogs(
             m_deviceId.value_or(QStringLiteral("unknown")), std::move(records),
             m_machineName.value_or(QStringLiteral("unknown")), mitgliedernummer, platform);
         pushed = loggerAnswerSucceeded(answer);
@@ -320,7 +327,6 @@ void LoggerService::resetForTests()
     m_droppedPending = 0;
     m_droppedUnreported = 0;
     m_uploadTimeout = uploadTimeout;
-    m_pushLogs = nullptr;
     // A client for the current trust settings.
     m_uploadClient.reset();
 }

@@ -1,6 +1,7 @@
 #include "services/records/records_service.h"
 
 #include "services/api/api_service.h"
+#include "utils/service_holder.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ RecordsService::Source RecordsService::Source::api()
 RecordsService &RecordsService::instance()
 {
     static RecordsService *service = new RecordsService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("RecordsService"), {QStringLiteral("ApiService")},
+                             &RecordsService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

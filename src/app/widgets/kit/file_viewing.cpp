@@ -1,26 +1,13 @@
 #include "widgets/kit/file_viewing.h"
 
+#include "utils/swappable.h"
+
 #include <stdexcept>
-
-namespace {
-
-FileViewing::Opener &fileViewingOpener()
-{
-    static FileViewing::Opener opener;
-    return opener;
-}
-
-} // namespace
 
 QCoro::Task<> FileViewing::open(QWidget *context, QString file, QString filename)
 {
-    const Opener opener = fileViewingOpener();
-    if (!opener)
+    FileViewing *viewer = Swappable::find<FileViewing>();
+    if (!viewer)
         throw std::runtime_error("no file viewer installed");
-    co_await opener(context, file, filename);
-}
-
-void FileViewing::setOpener(Opener opener)
-{
-    fileViewingOpener() = std::move(opener);
+    co_await viewer->viewFile(context, std::move(file), std::move(filename));
 }

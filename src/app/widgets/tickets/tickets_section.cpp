@@ -12,6 +12,7 @@
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
 #include "widgets/tickets/show_ticket_details_dialog.h"
+#include "widgets/tickets/ticket_calls.h"
 #include "widgets/tickets/ticket_card_delegate.h"
 #include "widgets/tickets/ticket_filter_chip.h"
 #include "widgets/tickets/ticket_list_model.h"
@@ -54,13 +55,12 @@ void ticketsSectionTextColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
-QCoro::Task<std::optional<TicketListResponse>> ticketsSectionLoad(TicketCalls calls,
-                                                                  QString mitgliedernummer)
+QCoro::Task<std::optional<TicketListResponse>> ticketsSectionLoad(QString mitgliedernummer)
 {
     // The ticket client answers failures with nothing; anything it still throws counts the same.
     try {
         const std::optional<TicketListResponse> answer =
-            co_await calls.getMyTickets(mitgliedernummer);
+            co_await TicketCalls::instance().getMyTickets(mitgliedernummer);
         co_return answer;
     } catch (...) {
         Console::line("Dashboard", QStringLiteral("Error loading tickets: ")
@@ -72,13 +72,8 @@ QCoro::Task<std::optional<TicketListResponse>> ticketsSectionLoad(TicketCalls ca
 } // namespace
 
 TicketsSection::TicketsSection(QString mitgliedernummer, QWidget *parent)
-    : TicketsSection(std::move(mitgliedernummer), TicketCalls::service(), parent)
-{}
-
-TicketsSection::TicketsSection(QString mitgliedernummer, TicketCalls calls, QWidget *parent)
     : QWidget(parent)
     , m_mitgliedernummer(std::move(mitgliedernummer))
-    , m_calls(std::move(calls))
     , m_model(new TicketListModel(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -314,7 +309,7 @@ QCoro::Task<> TicketsSection::loadTickets()
         m_loading = true;
         refresh();
         const std::optional<TicketListResponse> answer =
-            co_await ticketsSectionLoad(m_calls, m_mitgliedernummer);
+            co_await ticketsSectionLoad(m_mitgliedernummer);
         if (!shown)
             co_return;
         m_loading = false;
