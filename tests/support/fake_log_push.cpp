@@ -15,8 +15,8 @@ FakeLogPush::~FakeLogPush()
 }
 
 QCoro::Task<FakeLogPush::Json> FakeLogPush::pushLogs(QString deviceId, Json logs,
-                                                     QString machineName,
-                                                     QString mitgliedernummer, QString platform)
+                                                     QString machineName, QString mitgliedernummer,
+                                                     QString platform)
 {
     pushes.append({deviceId, logs, machineName, mitgliedernummer, platform});
     if (!failure.isEmpty())
