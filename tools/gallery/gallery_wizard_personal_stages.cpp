@@ -93,7 +93,7 @@ private:
     std::optional<QString> m_number;
 };
 
-WizardData galleryStagesData(StagesJson answers)
+WizardData galleryPersonalStagesData(StagesJson answers)
 {
     WizardData data;
     data.answers = std::move(answers);
@@ -136,7 +136,7 @@ void galleryStagesWith(GalleryScene &scene, StagesJson answers, GalleryStagesRig
                        bool press)
 {
     GalleryStagesRig rig(save);
-    auto *stage = new Stage(galleryStagesData(std::move(answers)), {}, [] {});
+    auto *stage = new Stage(galleryPersonalStagesData(std::move(answers)), {}, [] {});
     if (press)
         galleryStagesPress(scene, stage);
     else
@@ -147,7 +147,7 @@ void galleryStagesWith(GalleryScene &scene, StagesJson answers, GalleryStagesRig
 WizardStufe1bScreen *galleryStages1b(StagesJson answers)
 {
     return new WizardStufe1bScreen(
-        galleryStagesData(std::move(answers)), [](WizardAgeCheckOutcome) {}, [] {});
+        galleryPersonalStagesData(std::move(answers)), [](WizardAgeCheckOutcome) {}, [] {});
 }
 
 } // namespace
@@ -221,11 +221,11 @@ GALLERY_STAGE_STATES(WizardStufe1fScreen, wizardStufe1f, "wizard_stufe_1f")
 GALLERY_ENTRY(wizardStufe1aMessages, "wizard_stufe_1a_messages")
 {
     GalleryStagesRig rig;
-    galleryStagesPress(
-        scene,
-        new WizardStufe1aScreen(
-            galleryStagesData({{"vorname", ""}, {"nachname", "M"}, {"geburtsname", "Gabler2"}}), {},
-            [] {}));
+    galleryStagesPress(scene,
+                       new WizardStufe1aScreen(
+                           galleryPersonalStagesData(
+                               {{"vorname", ""}, {"nachname", "M"}, {"geburtsname", "Gabler2"}}),
+                           {}, [] {}));
     scene.settle(300ms);
 }
 
@@ -270,11 +270,11 @@ GALLERY_ENTRY(wizardStufe1bSaveFailed, "wizard_stufe_1b_save_failed")
 GALLERY_ENTRY(wizardStufe1b1Messages, "wizard_stufe_1b1_messages")
 {
     GalleryStagesRig rig;
-    galleryStagesPress(scene,
-                       new WizardStufe1b1Screen(galleryStagesData({{"parent_hint_vorname", "M"},
+    galleryStagesPress(
+        scene, new WizardStufe1b1Screen(galleryPersonalStagesData({{"parent_hint_vorname", "M"},
                                                                    {"parent_hint_nachname", ""},
                                                                    {"parent_hint_telefon", "+49"}}),
-                                                {}, [] {}));
+                                        {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1b1RelationMessage, "wizard_stufe_1b1_relation_message")
@@ -282,7 +282,8 @@ GALLERY_ENTRY(wizardStufe1b1RelationMessage, "wizard_stufe_1b1_relation_message"
     GalleryStagesRig rig;
     StagesJson answers = galleryStagesFilled;
     answers.erase("parent_hint_relation");
-    galleryStagesPress(scene, new WizardStufe1b1Screen(galleryStagesData(answers), {}, [] {}));
+    galleryStagesPress(scene,
+                       new WizardStufe1b1Screen(galleryPersonalStagesData(answers), {}, [] {}));
     scene.settle(300ms);
 }
 
@@ -290,80 +291,86 @@ GALLERY_ENTRY(wizardStufe1cMessage, "wizard_stufe_1c_message")
 {
     GalleryStagesRig rig;
     galleryStagesPress(
-        scene, new WizardStufe1cScreen(galleryStagesData({{"geschlecht", "divers"}}), {}, [] {}));
+        scene,
+        new WizardStufe1cScreen(galleryPersonalStagesData({{"geschlecht", "divers"}}), {}, [] {}));
     scene.settle(300ms);
 }
 
 GALLERY_ENTRY(wizardStufe1dNone, "wizard_stufe_1d_bucket_none")
 {
     GalleryStagesRig rig;
-    scene.push(
-        new WizardStufe1dScreen(galleryStagesData({{"staatsangehoerigkeit", ""}}), {}, [] {}));
+    scene.push(new WizardStufe1dScreen(galleryPersonalStagesData({{"staatsangehoerigkeit", ""}}),
+                                       {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1dGerman, "wizard_stufe_1d_bucket_german")
 {
     GalleryStagesRig rig;
-    scene.push(new WizardStufe1dScreen(
-        galleryStagesData({{"staatsangehoerigkeit", "deutsch"}, {"muttersprache", "Deutsch"}}), {},
-        [] {}));
+    scene.push(
+        new WizardStufe1dScreen(galleryPersonalStagesData({{"staatsangehoerigkeit", "deutsch"},
+                                                           {"muttersprache", "Deutsch"}}),
+                                {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1dEuEea, "wizard_stufe_1d_bucket_eu_eea")
 {
     GalleryStagesRig rig;
-    scene.push(new WizardStufe1dScreen(
-        galleryStagesData({{"staatsangehoerigkeit", "Französisch"}, {"muttersprache", "fr"}}), {},
-        [] {}));
+    scene.push(
+        new WizardStufe1dScreen(galleryPersonalStagesData({{"staatsangehoerigkeit", "Französisch"},
+                                                           {"muttersprache", "fr"}}),
+                                {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1dThirdCountry, "wizard_stufe_1d_bucket_third_country")
 {
     GalleryStagesRig rig;
-    scene.push(new WizardStufe1dScreen(
-        galleryStagesData({{"staatsangehoerigkeit", "ukrainisch"}, {"muttersprache", "uk"}}), {},
-        [] {}));
+    scene.push(
+        new WizardStufe1dScreen(galleryPersonalStagesData({{"staatsangehoerigkeit", "ukrainisch"},
+                                                           {"muttersprache", "uk"}}),
+                                {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1dThirdCountryRequired, "wizard_stufe_1d_third_country_required")
 {
     GalleryStagesRig rig;
-    galleryStagesPress(scene, new WizardStufe1dScreen(
-                                  galleryStagesData({{"staatsangehoerigkeit", "deutsch, rumänisch"},
-                                                     {"muttersprache", "rumänisch"}}),
-                                  {}, [] {}));
+    galleryStagesPress(
+        scene, new WizardStufe1dScreen(
+                   galleryPersonalStagesData({{"staatsangehoerigkeit", "deutsch, rumänisch"},
+                                              {"muttersprache", "rumänisch"}}),
+                   {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1dMessages, "wizard_stufe_1d_messages")
 {
     GalleryStagesRig rig;
-    galleryStagesPress(
-        scene, new WizardStufe1dScreen(galleryStagesData({{"staatsangehoerigkeit", "deutsch1"},
-                                                          {"muttersprache", "d"}}),
-                                       {}, [] {}));
+    galleryStagesPress(scene, new WizardStufe1dScreen(
+                                  galleryPersonalStagesData({{"staatsangehoerigkeit", "deutsch1"},
+                                                             {"muttersprache", "d"}}),
+                                  {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1eMessages, "wizard_stufe_1e_messages")
 {
     GalleryStagesRig rig;
-    galleryStagesPress(scene,
-                       new WizardStufe1eScreen(galleryStagesData({{"strasse", "Hauptstraße, Hof"},
+    galleryStagesPress(
+        scene, new WizardStufe1eScreen(galleryPersonalStagesData({{"strasse", "Hauptstraße, Hof"},
                                                                   {"hausnummer", "12 a"},
                                                                   {"plz", "101"},
                                                                   {"ort", "B"},
                                                                   {"land", ""}}),
-                                               {}, [] {}));
+                                       {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1eMoreMessages, "wizard_stufe_1e_more_messages")
 {
     GalleryStagesRig rig;
-    galleryStagesPress(scene, new WizardStufe1eScreen(galleryStagesData({{"strasse", ""},
-                                                                         {"hausnummer", ""},
-                                                                         {"plz", "1011a"},
-                                                                         {"ort", "Berlin 10"},
-                                                                         {"land", "Deutschland"}}),
-                                                      {}, [] {}));
+    galleryStagesPress(scene,
+                       new WizardStufe1eScreen(galleryPersonalStagesData({{"strasse", ""},
+                                                                          {"hausnummer", ""},
+                                                                          {"plz", "1011a"},
+                                                                          {"ort", "Berlin 10"},
+                                                                          {"land", "Deutschland"}}),
+                                               {}, [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1fRequired, "wizard_stufe_1f_required")
@@ -376,11 +383,12 @@ GALLERY_ENTRY(wizardStufe1fInvalid, "wizard_stufe_1f_invalid_phone")
 {
     GalleryStagesRig rig;
     galleryStagesPress(
-        scene, new WizardStufe1fScreen(galleryStagesData({{"telefon_mobil", "+49 1"}}), {}, [] {}));
+        scene, new WizardStufe1fScreen(galleryPersonalStagesData({{"telefon_mobil", "+49 1"}}), {},
+                                       [] {}));
 }
 
 GALLERY_ENTRY(wizardStufe1fWithoutNumber, "wizard_stufe_1f_without_number")
 {
     GalleryStagesRig rig(GalleryStagesRig::Save::succeeds, std::nullopt);
-    scene.push(new WizardStufe1fScreen(galleryStagesData(galleryStagesFilled), {}, [] {}));
+    scene.push(new WizardStufe1fScreen(galleryPersonalStagesData(galleryStagesFilled), {}, [] {}));
 }
