@@ -10,8 +10,10 @@
 #include "bench_figure.h"
 #include "frame_pairs.h"
 #include "l10n/localization_scope.h"
+#include "utils/swappable.h"
 #include "widgets/kit/theme.h"
 #include "widgets/tickets/ticket_filter_chip.h"
+#include "widgets/tickets/ticket_service_calls.h"
 #include "widgets/tickets/tickets_section.h"
 
 #include <QApplication>
@@ -46,10 +48,20 @@ QList<Ticket> benchTickets(int count)
     return tickets;
 }
 
-QCoro::Task<std::optional<TicketListResponse>> benchList(QString)
+QCoro::Task<std::optional<TicketListResponse>> benchList()
 {
     co_return TicketListResponse{benchTickets(300)};
 }
+
+// The section's list from memory: 300 tickets at once.
+class BenchTicketCalls : public TicketServiceCalls
+{
+public:
+    QCoro::Task<std::optional<TicketListResponse>> getMyTickets(QString) override
+    {
+        return benchList();
+    }
+};
 
 } // namespace
 
@@ -61,11 +73,11 @@ int main(int argc, char **argv)
     Theme::apply();
     LocalizationScope::instance().install(u"de");
 
-    TicketCalls calls;
-    calls.getMyTickets = benchList;
+    BenchTicketCalls calls;
+    Swappable::putStandIn<TicketCalls>(calls);
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *section = new TicketsSection(QStringLiteral("M12345"), calls, &window);
+    auto *section = new TicketsSection(QStringLiteral("M12345"), &window);
     layout->addWidget(section);
     window.resize(1280, 800);
     window.show();

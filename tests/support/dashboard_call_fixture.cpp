@@ -3,7 +3,6 @@
 #include "app/member_session_root.h"
 #include "fake_chat_server.h"
 #include "screens/dashboard/mitglied_dashboard.h"
-#include "screens/onboarding/welcome_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_app_version.h"
@@ -35,18 +34,12 @@ void DashboardCallFixture::SetUp()
                      FakeResponse::json(R"({"success":true,"tickets":[]})"));
     backend.setRoute("POST", QStringLiteral("/api/auth/logout.php"), ok);
     backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
-    MitgliedDashboard::hooks().updateCheck = [](QWidget *) -> QCoro::Task<> { co_return; };
-    // Signing out leads to the welcome page, whose first-start questions are not looked at.
-    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
-    WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
 }
 
 void DashboardCallFixture::TearDown()
 {
     closeWindow();
     MemberSessionRoot::instance().dropForTests();
-    MitgliedDashboard::resetHooks();
-    WelcomeScreen::resetStartHooks();
     ChatService::instance().disconnect();
     MemberSessionFixture::TearDown();
     PlatformRegistry::instance().remove<AppVersion>();

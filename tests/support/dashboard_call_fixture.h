@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/fake_app_updates.h"
+#include "support/fake_welcome_diagnostics.h"
 #include "support/member_session_fixture.h"
 #include "support/scoped_catalogue.h"
 
@@ -27,7 +29,7 @@ protected:
     static constexpr qint64 supportConversation = 77;
 
     void SetUp() override;
-    // Closes the window, then resets the hooks, the chat and the member's session.
+    // Closes the window, then resets the chat and the member's session.
     void TearDown() override;
 
     // Signs the member in through the app root (a new session, its dashboard the only page) and
@@ -43,6 +45,10 @@ protected:
     QStringList sent(const QString &type) const;
 
     ScopedCatalogue catalogue;
+    // The dashboard's update check finds nothing; signing out leads to the welcome page, whose
+    // first-start questions are not looked at.
+    FakeAppUpdates updates;
+    FakeWelcomeDiagnostics diagnostics;
     std::unique_ptr<QWidget> window;
     QPointer<MitgliedDashboard> dashboard;
     Navigator *navigator = nullptr;

@@ -1,5 +1,7 @@
 #include "support/fake_launcher.h"
 
+#include <stdexcept>
+
 QCoro::Task<bool> FakeLauncher::canLaunch(QUrl url)
 {
     asked.append(url);
@@ -8,6 +10,8 @@ QCoro::Task<bool> FakeLauncher::canLaunch(QUrl url)
 
 QCoro::Task<bool> FakeLauncher::launch(QUrl url)
 {
+    if (!launchFailure.isEmpty())
+        throw std::runtime_error(launchFailure.toStdString());
     if (!launchableSchemes.contains(url.scheme()))
         co_return false;
     launched.append(url);

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
-// A launcher that can open links of the schemes it is given and records what it opened.
+// A launcher that can open links of the schemes it is given and records what it opened; with
+// `launchFailure` set, a launch throws that text instead.
 class FakeLauncher : public Launcher
 {
 public:
@@ -16,4 +17,5 @@ public:
     QStringList launchableSchemes;
     QList<QUrl> asked;
     QList<QUrl> launched;
+    QString launchFailure;
 };

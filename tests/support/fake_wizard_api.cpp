@@ -1,33 +1,18 @@
 #include "support/fake_wizard_api.h"
 
 #include "services/platform/preferences_error.h"
+#include "utils/swappable.h"
 
 #include <QCoroSignal>
 
 FakeWizardApi::FakeWizardApi()
-    : m_saved(WizardApi::instance())
 {
-    WizardApi &api = WizardApi::instance();
-    api.start = [this] { return start(); };
-    api.getState = [this] { return getState(); };
-    api.saveStep = [this](WizardStep step, Json data) { return saveStep(step, std::move(data)); };
-    api.checkAge = [this](QDate birthDate) { return checkAge(birthDate); };
-    api.checkUserStatus = [this] { return checkUserStatus(); };
-    api.finalize = [this] { return finalize(); };
-    api.withdrawRequest = [this] { return withdrawRequest(); };
-    api.uploadLeistungsbescheid = [this](QString path, QString category) {
-        return upload(std::move(path), std::move(category));
-    };
-    api.deleteLeistungsbescheid = [this](qint64 fileId) { return remove(fileId); };
-    api.isDeviceBlocked = [this] { return isDeviceBlocked(); };
-    api.deviceBlockedUntil = [this] { return deviceBlockedUntil(); };
-    api.resetLocal = [this] { return resetLocal(); };
-    api.mitgliedernummer = [this] { return number; };
+    Swappable::putStandIn<WizardApi>(*this);
 }
 
 FakeWizardApi::~FakeWizardApi()
 {
-    WizardApi::instance() = m_saved;
+    Swappable::endStandIn<WizardApi>(*this);
     // Calls still held end now; their pages are gone by then.
     m_held.clear();
     Q_EMIT released();
@@ -106,13 +91,14 @@ QCoro::Task<bool> FakeWizardApi::withdrawRequest()
     co_return bool(withdrawResult);
 }
 
-QCoro::Task<WizardLeistungsbescheidUploadResult> FakeWizardApi::upload(QString, QString)
+QCoro::Task<WizardLeistungsbescheidUploadResult> FakeWizardApi::uploadLeistungsbescheid(QString,
+                                                                                        QString)
 {
     co_await gate(QStringLiteral("upload"));
     co_return WizardLeistungsbescheidUploadResult(uploadResult);
 }
 
-QCoro::Task<std::optional<QList<WizardBescheidFile>>> FakeWizardApi::remove(qint64)
+QCoro::Task<std::optional<QList<WizardBescheidFile>>> FakeWizardApi::deleteLeistungsbescheid(qint64)
 {
     co_await gate(QStringLiteral("delete"));
     co_return std::optional<QList<WizardBescheidFile>>(deleteResult);

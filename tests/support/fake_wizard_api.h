@@ -12,16 +12,13 @@
 
 #include <optional>
 
-// Replaces the wizard's registration operations (WizardApi) for the life of a test and puts
-// the real ones back afterwards. Answers come from its fields, read when a call answers; every
-// call is recorded; an operation can be held until the test releases it (a slow re-read, a
-// save still under way while the page closes).
-class FakeWizardApi : public QObject
+// Stands in for the wizard's registration operations (WizardApi) while it lives. Answers come
+// from its fields, read when a call answers; every call is recorded; an operation can be held
+// until the test releases it (a slow re-read, a save still under way while the page closes).
+class FakeWizardApi : public QObject, public WizardApi
 {
     Q_OBJECT
 public:
-    using Json = WizardApi::Json;
-
     FakeWizardApi();
     ~FakeWizardApi() override;
 
@@ -66,22 +63,26 @@ public:
 Q_SIGNALS:
     void released();
 
+public:
+    QCoro::Task<std::optional<WizardStartResult>> start() override;
+    QCoro::Task<std::optional<WizardState>> getState() override;
+    QCoro::Task<bool> saveStep(WizardStep step, Json data) override;
+    QCoro::Task<std::optional<WizardCheckAgeResult>> checkAge(QDate birthDate) override;
+    QCoro::Task<std::optional<WizardStatusProbe>> checkUserStatus() override;
+    QCoro::Task<WizardFinalizeOutcome> finalize() override;
+    QCoro::Task<bool> withdrawRequest() override;
+    QCoro::Task<WizardLeistungsbescheidUploadResult>
+    uploadLeistungsbescheid(QString path, QString category) override;
+    QCoro::Task<std::optional<QList<WizardBescheidFile>>>
+    deleteLeistungsbescheid(qint64 fileId) override;
+    QCoro::Task<bool> isDeviceBlocked() override;
+    QCoro::Task<std::optional<QDateTime>> deviceBlockedUntil() override;
+    QCoro::Task<bool> resetLocal() override;
+    std::optional<QString> mitgliedernummer() override { return number; }
+
 private:
     QCoro::Task<> gate(QString operation);
-    QCoro::Task<std::optional<WizardStartResult>> start();
-    QCoro::Task<std::optional<WizardState>> getState();
-    QCoro::Task<bool> saveStep(WizardStep step, Json data);
-    QCoro::Task<std::optional<WizardCheckAgeResult>> checkAge(QDate birthDate);
-    QCoro::Task<std::optional<WizardStatusProbe>> checkUserStatus();
-    QCoro::Task<WizardFinalizeOutcome> finalize();
-    QCoro::Task<bool> withdrawRequest();
-    QCoro::Task<WizardLeistungsbescheidUploadResult> upload(QString path, QString category);
-    QCoro::Task<std::optional<QList<WizardBescheidFile>>> remove(qint64 fileId);
-    QCoro::Task<bool> isDeviceBlocked();
-    QCoro::Task<std::optional<QDateTime>> deviceBlockedUntil();
-    QCoro::Task<bool> resetLocal();
 
-    WizardApi m_saved;
     QSet<QString> m_held;
     QHash<QString, int> m_waiting;
     QHash<QString, int> m_callCount;

@@ -61,6 +61,20 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
         return std::move(*state->value);
 }
 
+// Starts `task` and keeps its result in `*into` once it is done, for tests that run several
+// coroutines side by side. The target travels as a parameter, copied into the coroutine's
+// frame: a capturing lambda would be gone after the first suspension (coroutine rule 2).
+template <typename T> QCoro::Task<> awaitInto(QCoro::Task<T> task, std::optional<T> *into)
+{
+    *into = co_await std::move(task);
+}
+// The same for a task without a result: `*done` turns true when it has ended.
+inline QCoro::Task<> awaitInto(QCoro::Task<> task, bool *done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
 // Spins the event loop until the predicate holds or the limit passes; returns the predicate.
 bool waitUntil(const std::function<bool()> &predicate,
                std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Files of real formats, made at test time: a PDF with pages of text, pictures in a format
 // Qt can write, a program, a desktop entry and the start of an office document's archive.
@@ -16,4 +17,7 @@ QByteArray desktopEntry();
 QByteArray officeArchive();
 // Writes bytes to a path; false when it cannot.
 bool write(const QString &path, const QByteArray &bytes);
+// The files under `folder` (hidden ones and those in subfolders too) whose bytes contain `text`:
+// where a secret must never be kept in the clear.
+QStringList filesContaining(const QString &folder, const QString &text);
 } // namespace TestFiles

@@ -3,9 +3,12 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
+#include "app/app_wiring.h"
+
 #include "screens/signin/login_page.h"
-#include "services/api/login_api.h"
+#include "services/api/api_login_api.h"
 #include "support/manual_timers.h"
+#include "utils/swappable.h"
 #include "widgets/assistant/tovik_login_coach.h"
 #include "widgets/kit/app_updates.h"
 #include "widgets/kit/legal_footer.h"
@@ -31,24 +34,70 @@ ManualTimers &galleryLoginTimers()
     return *timers;
 }
 
-// Installs the virtual clock and a scripted REST answer for one entry, and puts both back.
-class GalleryLoginRig
+LoginApi::Json galleryCheckAnswer(const char *status)
+{
+    return LoginApi::Json{{"success", true}, {"status", status}};
+}
+
+QCoro::Task<LoginApi::Json> galleryCheckAnswered(std::string status)
+{
+    co_return galleryCheckAnswer(status.c_str());
+}
+
+QCoro::Task<LoginApi::Json> galleryLoginRefused(QString message)
+{
+    co_return LoginApi::Json{{"success", false}, {"message", message.toStdString()}};
+}
+
+QCoro::Task<LoginApi::Json> galleryLoginUnanswered()
+{
+    co_await QCoro::sleepFor(std::chrono::hours(1));
+    co_return LoginApi::Json();
+}
+
+// Installs the virtual clock and stands in for the sign-in's REST calls for one entry, with
+// the answers it is told; puts both back.
+class GalleryLoginRig : public ApiLoginApi
 {
 public:
     GalleryLoginRig()
-        : m_saved(LoginApi::instance())
     {
         galleryLoginTimers().install();
+        Swappable::putStandIn<LoginApi>(*this);
     }
-    ~GalleryLoginRig()
+    ~GalleryLoginRig() override
     {
         galleryLoginTimers().uninstall();
-        LoginApi::instance() = m_saved;
+        Swappable::endStandIn<LoginApi>(*this);
     }
     void advance(std::chrono::milliseconds duration) { galleryLoginTimers().advance(duration); }
 
+    // The approval check answers this status.
+    void answerChecks(std::string status) { m_checkStatus = std::move(status); }
+    // The login request is refused with this message.
+    void refuseLogins(QString message) { m_refusal = std::move(message); }
+    // The login request never answers.
+    void holdLogins() { m_loginsHeld = true; }
+
+    QCoro::Task<Json> requestLoginApproval(QString mitgliedernummer) override
+    {
+        if (m_loginsHeld)
+            return galleryLoginUnanswered();
+        if (m_refusal)
+            return galleryLoginRefused(*m_refusal);
+        return ApiLoginApi::requestLoginApproval(std::move(mitgliedernummer));
+    }
+    QCoro::Task<Json> checkApprovalStatus(QString requestToken) override
+    {
+        if (m_checkStatus)
+            return galleryCheckAnswered(*m_checkStatus);
+        return ApiLoginApi::checkApprovalStatus(std::move(requestToken));
+    }
+
 private:
-    LoginApi m_saved;
+    std::optional<std::string> m_checkStatus;
+    std::optional<QString> m_refusal;
+    bool m_loginsHeld = false;
 };
 
 // A page on the brand gradient, for parts shown outside their page.
@@ -65,25 +114,34 @@ protected:
     }
 };
 
-LoginApi::Json galleryCheckAnswer(const char *status)
-{
-    return LoginApi::Json{{"success", true}, {"status", status}};
-}
-
 void galleryShowApproval(GalleryScene &scene, const char *status, std::chrono::milliseconds elapsed,
                          const QString &memberName)
 {
     GalleryLoginRig rig;
-    const std::string answer = status;
-    LoginApi::instance().checkApprovalStatus = [answer](QString) -> QCoro::Task<LoginApi::Json> {
-        co_return galleryCheckAnswer(answer.c_str());
-    };
+    rig.answerChecks(status);
     scene.push(new LoginPage());
     auto *dialog = new ApprovalWaitingDialog(QStringLiteral("req-gallery"), memberName,
                                              QStringLiteral("+493023125640"), {});
     scene.showDialog(dialog, DialogOptions{false});
     rig.advance(elapsed);
 }
+
+// The app's updates with a running 1.3.2 and a 1.4.0 on offer, while it stands in.
+class GalleryFooterUpdates : public AppWiring
+{
+public:
+    GalleryFooterUpdates() { Swappable::putStandIn<AppUpdates>(*this); }
+    ~GalleryFooterUpdates() override { Swappable::endStandIn<AppUpdates>(*this); }
+
+    QString currentVersion() override { return QStringLiteral("1.3.2"); }
+    QCoro::Task<std::optional<Offer>> checkForUpdate() override { return galleryFooterOffer(); }
+
+private:
+    static QCoro::Task<std::optional<Offer>> galleryFooterOffer()
+    {
+        co_return Offer{QStringLiteral("1.4.0"), false, {}};
+    }
+};
 
 } // namespace
 
@@ -98,9 +156,7 @@ GALLERY_ENTRY(screenLoginError, "screen_login_error")
     const QString message = scene.text({{"de", "Mitgliedernummer nicht gefunden"},
                                         {"ar", "لم يتم العثور على رقم العضوية"},
                                         {"en", "Member number not found"}});
-    LoginApi::instance().requestLoginApproval = [message](QString) -> QCoro::Task<LoginApi::Json> {
-        co_return LoginApi::Json{{"success", false}, {"message", message.toStdString()}};
-    };
+    rig.refuseLogins(message);
     auto *page = new LoginPage();
     scene.push(page);
     page->loginTab()->digitsField()->setText(QStringLiteral("12345"));
@@ -111,10 +167,7 @@ GALLERY_ENTRY(screenLoginError, "screen_login_error")
 GALLERY_ENTRY(screenLoginChecking, "screen_login_checking")
 {
     GalleryLoginRig rig;
-    LoginApi::instance().requestLoginApproval = [](QString) -> QCoro::Task<LoginApi::Json> {
-        co_await QCoro::sleepFor(std::chrono::hours(1));
-        co_return LoginApi::Json();
-    };
+    rig.holdLogins();
     auto *page = new LoginPage();
     scene.push(page);
     page->loginTab()->digitsField()->setText(QStringLiteral("12345"));
@@ -196,11 +249,7 @@ GALLERY_ENTRY(dialogApprovalExpired, "dialog_approval_expired")
 
 GALLERY_ENTRY(widgetLegalFooter, "widget_legal_footer")
 {
-    const AppUpdates saved = AppUpdates::instance();
-    AppUpdates::instance().currentVersion = [] { return QStringLiteral("1.3.2"); };
-    AppUpdates::instance().checkForUpdate = []() -> QCoro::Task<std::optional<AppUpdates::Offer>> {
-        co_return AppUpdates::Offer{QStringLiteral("1.4.0"), false, {}};
-    };
+    scene.hold(std::make_unique<GalleryFooterUpdates>());
     auto *page = new Page();
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -211,5 +260,4 @@ GALLERY_ENTRY(widgetLegalFooter, "widget_legal_footer")
     column->addWidget(withUpdate);
     scene.push(page);
     withUpdate->checkForUpdates(true);
-    AppUpdates::instance() = saved;
 }

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class Navigator;
 class QDialog;
@@ -36,6 +38,14 @@ public:
     // dashboard and the live chat; it lives as long as the scene's window.
     SignedInSession &stillSession(const QString &status = QStringLiteral("active"));
 
+    // Keeps `held` (a stand-in for a client, a rig) until the scene is done, after the capture.
+    template <typename T> T &hold(std::unique_ptr<T> held)
+    {
+        T &kept = *held;
+        m_held.push_back(std::shared_ptr<void>(std::move(held)));
+        return kept;
+    }
+
     // Lets timers and animations run this long before the capture.
     void settle(std::chrono::milliseconds duration) { m_settle = duration; }
     std::chrono::milliseconds settleTime() const { return m_settle; }
@@ -45,4 +55,5 @@ private:
     Navigator *m_navigator;
     QString m_language;
     std::chrono::milliseconds m_settle{0};
+    std::vector<std::shared_ptr<void>> m_held;
 };

@@ -5,8 +5,10 @@
 #include "services/platform/file_picker.h"
 #include "services/platform/platform_registry.h"
 #include "utils/clock.h"
+#include "utils/swappable.h"
 #include "widgets/kit/page.h"
 #include "widgets/tickets/member_ticket_details_dialog.h"
+#include "widgets/tickets/ticket_calls.h"
 #include "widgets/tickets/ticket_comments_tab.h"
 #include "widgets/tickets/ticket_details_header.h"
 #include "widgets/tickets/ticket_details_tab.h"
@@ -83,34 +85,63 @@ QList<Ticket> galleryTickets()
     return tickets;
 }
 
-TicketCalls galleryCalls()
+// Stands in for the ticket views' calls while the scene lives: nothing answers unless told
+// (the views stay loading or sending); downloads point nowhere.
+class GalleryTicketCalls : public TicketCalls
 {
-    TicketCalls calls;
-    calls.getMyTickets = [](QString) { return galleryNever<TicketListResponse>(); };
-    calls.getComments = [](QString, qint64) { return galleryNever<TicketCommentsResponse>(); };
-    calls.addComment = [](QString, QString, qint64) { return galleryNever<TicketComment>(); };
-    calls.uploadAttachment = [](QString, qint64) { return galleryNever<TicketAttachment>(); };
-    calls.downloadUrl = [](qint64 id) {
-        return QStringLiteral("https://example.invalid/api/tickets/download.php?attachment_id=")
-               + QString::number(id);
-    };
-    return calls;
-}
+public:
+    GalleryTicketCalls() { Swappable::putStandIn<TicketCalls>(*this); }
+    ~GalleryTicketCalls() override { Swappable::endStandIn<TicketCalls>(*this); }
 
-TicketCalls galleryListCalls(std::optional<QList<Ticket>> tickets)
-{
-    TicketCalls calls = galleryCalls();
-    calls.getMyTickets = [tickets](QString) {
+    // Each load of the list answers the next of these (nothing: a failed load); the last one
+    // stays.
+    QList<std::optional<QList<Ticket>>> lists;
+    // The comments answer this at once (nothing: a failed load).
+    std::optional<std::optional<TicketCommentsResponse>> comments;
+
+    QCoro::Task<std::optional<TicketListResponse>> getMyTickets(QString) override
+    {
+        if (lists.isEmpty())
+            return galleryNever<TicketListResponse>();
+        const std::optional<QList<Ticket>> tickets =
+            lists.size() > 1 ? lists.takeFirst() : lists.first();
         std::optional<TicketListResponse> answer;
         if (tickets)
             answer = TicketListResponse{*tickets};
         return galleryReady(answer);
-    };
+    }
+    QCoro::Task<std::optional<TicketCommentsResponse>> getComments(QString, qint64) override
+    {
+        if (!comments)
+            return galleryNever<TicketCommentsResponse>();
+        return galleryReady(*comments);
+    }
+    QCoro::Task<std::optional<TicketComment>> addComment(QString, QString, qint64) override
+    {
+        return galleryNever<TicketComment>();
+    }
+    QCoro::Task<std::optional<TicketAttachment>> uploadAttachment(QString, qint64) override
+    {
+        return galleryNever<TicketAttachment>();
+    }
+    QString downloadUrl(qint64 id) override
+    {
+        return QStringLiteral("https://example.invalid/api/tickets/download.php?attachment_id=")
+               + QString::number(id);
+    }
+};
+
+// The stand-in for one scene; the list loads answer `lists` in turn.
+GalleryTicketCalls &galleryCalls(GalleryScene &scene,
+                                 QList<std::optional<QList<Ticket>>> lists = {})
+{
+    auto &calls = scene.hold(std::make_unique<GalleryTicketCalls>());
+    calls.lists = std::move(lists);
     return calls;
 }
 
 // The section on a page of its own, as the dashboard shows it.
-TicketsSection *gallerySection(GalleryScene &scene, TicketCalls calls)
+TicketsSection *gallerySection(GalleryScene &scene)
 {
     auto *page = new Page();
     page->setAutoFillBackground(true);
@@ -119,7 +150,7 @@ TicketsSection *gallerySection(GalleryScene &scene, TicketCalls calls)
     page->setPalette(background);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *section = new TicketsSection(QStringLiteral("M12345"), std::move(calls), page);
+    auto *section = new TicketsSection(QStringLiteral("M12345"), page);
     layout->addWidget(section);
     scene.push(page);
     section->startPolling();
@@ -209,31 +240,24 @@ enum class GalleryComments { Never, Failed, Empty, Filled, Translated };
 MemberTicketDetailsDialog *galleryDetails(GalleryScene &scene, GalleryComments comments,
                                           int tab = 0, const char *status = "in_progress")
 {
-    TicketCalls calls = galleryCalls();
+    GalleryTicketCalls &calls = galleryCalls(scene);
     switch (comments) {
     case GalleryComments::Never:
         break;
     case GalleryComments::Failed:
-        calls.getComments = [](QString, qint64) {
-            return galleryReady<TicketCommentsResponse>(std::nullopt);
-        };
+        calls.comments = std::optional<TicketCommentsResponse>();
         break;
     case GalleryComments::Empty:
-        calls.getComments = [](QString, qint64) {
-            return galleryReady<TicketCommentsResponse>(TicketCommentsResponse{});
-        };
+        calls.comments = std::optional<TicketCommentsResponse>(TicketCommentsResponse{});
         break;
     case GalleryComments::Filled:
-    case GalleryComments::Translated: {
-        const bool translated = comments == GalleryComments::Translated;
-        calls.getComments = [translated](QString, qint64) {
-            return galleryReady<TicketCommentsResponse>(galleryConversation(translated));
-        };
+    case GalleryComments::Translated:
+        calls.comments = std::optional<TicketCommentsResponse>(
+            galleryConversation(comments == GalleryComments::Translated));
         break;
     }
-    }
-    auto *page = new MemberTicketDetailsDialog(galleryDetailsTicket(status),
-                                               QStringLiteral("M12345"), std::move(calls));
+    auto *page =
+        new MemberTicketDetailsDialog(galleryDetailsTicket(status), QStringLiteral("M12345"));
     scene.push(page);
     page->showTab(tab);
     return page;
@@ -252,41 +276,39 @@ public:
 
 GALLERY_ENTRY(ticketsSectionLoading, "tickets_section_loading")
 {
-    gallerySection(scene, galleryCalls());
+    galleryCalls(scene);
+    gallerySection(scene);
 }
 
 GALLERY_ENTRY(ticketsSectionList, "tickets_section_list")
 {
-    gallerySection(scene, galleryListCalls(galleryTickets()));
+    galleryCalls(scene, {galleryTickets()});
+    gallerySection(scene);
 }
 
 GALLERY_ENTRY(ticketsSectionFiltered, "tickets_section_filtered")
 {
-    gallerySection(scene, galleryListCalls(galleryTickets()))->setFilter(QStringLiteral("open"));
+    galleryCalls(scene, {galleryTickets()});
+    gallerySection(scene)->setFilter(QStringLiteral("open"));
 }
 
 GALLERY_ENTRY(ticketsSectionEmpty, "tickets_section_empty")
 {
-    gallerySection(scene, galleryListCalls(QList<Ticket>()));
+    galleryCalls(scene, {QList<Ticket>()});
+    gallerySection(scene);
 }
 
 GALLERY_ENTRY(ticketsSectionFailed, "tickets_section_failed")
 {
-    gallerySection(scene, galleryListCalls(std::nullopt));
+    galleryCalls(scene, {std::nullopt});
+    gallerySection(scene);
 }
 
 GALLERY_ENTRY(ticketsSectionFailedWithList, "tickets_section_failed_with_list")
 {
     // The first load brings the list, the reload fails: the cards stay under the error line.
-    TicketCalls calls = galleryCalls();
-    auto loads = std::make_shared<int>(0);
-    calls.getMyTickets = [loads](QString) {
-        std::optional<TicketListResponse> answer;
-        if ((*loads)++ == 0)
-            answer = TicketListResponse{galleryTickets()};
-        return galleryReady(answer);
-    };
-    gallerySection(scene, std::move(calls))->reload();
+    galleryCalls(scene, {galleryTickets(), std::nullopt});
+    gallerySection(scene)->reload();
 }
 
 GALLERY_ENTRY(ticketDetailsCommentsLoading, "ticket_details_comments_loading")

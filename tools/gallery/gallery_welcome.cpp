@@ -3,12 +3,14 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
+#include "screens/onboarding/consent_welcome_diagnostics.h"
 #include "screens/onboarding/webview_screen.h"
 #include "screens/onboarding/welcome_screen.h"
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/web_view.h"
 #include "services/platform/web_view_widget.h"
+#include "utils/swappable.h"
 #include "widgets/assistant/tovik_emergency_sheet.h"
 #include "widgets/assistant/tovik_option_button.h"
 #include "widgets/assistant/tovik_welcome.h"
@@ -105,6 +107,21 @@ Page *galleryBrandPage(QWidget *part)
     return page;
 }
 
+QCoro::Task<> galleryWelcomeNeverAnswered()
+{
+    co_await QCoro::sleepFor(std::chrono::hours(1));
+}
+
+// Holds the consent question of a first start open while it lives.
+class GalleryHeldConsent : public ConsentWelcomeDiagnostics
+{
+public:
+    GalleryHeldConsent() { Swappable::putStandIn<WelcomeDiagnostics>(*this); }
+    ~GalleryHeldConsent() override { Swappable::endStandIn<WelcomeDiagnostics>(*this); }
+
+    QCoro::Task<> askConsent(QWidget *) override { return galleryWelcomeNeverAnswered(); }
+};
+
 } // namespace
 
 GALLERY_ENTRY(widgetKalvoroHeader, "widget_kalvoro_header")
@@ -140,12 +157,7 @@ GALLERY_ENTRY(screenWebView, "screen_webview")
 GALLERY_ENTRY(screenWelcomeSplash, "screen_welcome_splash")
 {
     // The consent question of a first start keeps the splash up; here it is never answered.
-    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *context) -> QCoro::Task<> {
-        if (context->property("galleryHoldSplash").toBool())
-            co_await QCoro::sleepFor(std::chrono::hours(1));
-    };
-    auto *screen = new WelcomeScreen();
-    screen->setProperty("galleryHoldSplash", true);
-    scene.push(screen);
+    scene.hold(std::make_unique<GalleryHeldConsent>());
+    scene.push(new WelcomeScreen());
     scene.settle(std::chrono::milliseconds(100));
 }

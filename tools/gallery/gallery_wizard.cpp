@@ -8,7 +8,8 @@
 #include "screens/wizard/wizard_error_page.h"
 #include "screens/wizard/wizard_loading_page.h"
 #include "screens/wizard/wizard_stage_page.h"
-#include "services/wizard/wizard_api.h"
+#include "services/wizard/wizard_service_api.h"
+#include "utils/swappable.h"
 #include "widgets/kit/date_picker_dialog.h"
 #include "widgets/kit/theme.h"
 #include "widgets/wizard/wizard_choice_card.h"
@@ -71,20 +72,13 @@ private:
 };
 
 // Shows a member number in the shells made while it lives.
-class GalleryMemberNumber
+class GalleryMemberNumber : public WizardServiceApi
 {
 public:
-    GalleryMemberNumber()
-        : m_saved(WizardApi::instance().mitgliedernummer)
-    {
-        WizardApi::instance().mitgliedernummer = [] {
-            return std::optional<QString>(QStringLiteral("A10042"));
-        };
-    }
-    ~GalleryMemberNumber() { WizardApi::instance().mitgliedernummer = m_saved; }
+    GalleryMemberNumber() { Swappable::putStandIn<WizardApi>(*this); }
+    ~GalleryMemberNumber() override { Swappable::endStandIn<WizardApi>(*this); }
 
-private:
-    std::function<std::optional<QString>()> m_saved;
+    std::optional<QString> mitgliedernummer() override { return QStringLiteral("A10042"); }
 };
 
 } // namespace

@@ -14,8 +14,9 @@
 #include "screens/wizard/wizard_stufe_1d_screen.h"
 #include "screens/wizard/wizard_stufe_1e_screen.h"
 #include "screens/wizard/wizard_stufe_1f_screen.h"
-#include "services/wizard/wizard_api.h"
+#include "services/wizard/wizard_service_api.h"
 #include "support/manual_timers.h"
+#include "utils/swappable.h"
 #include "widgets/wizard/wizard_choice_card.h"
 #include "widgets/wizard/wizard_text_field.h"
 
@@ -52,33 +53,44 @@ QCoro::Task<std::optional<WizardCheckAgeResult>> galleryStagesAgeOk(QDate)
 }
 
 // Installs the virtual clock and scripted registration answers for one entry, and puts both
-// back. The member number is A10042.
-class GalleryStagesRig
+// back. The member number is A10042 unless another is given.
+class GalleryStagesRig : public WizardServiceApi
 {
 public:
     enum class Save { succeeds, runs, fails };
 
-    explicit GalleryStagesRig(Save save = Save::succeeds)
-        : m_saved(WizardApi::instance())
+    explicit GalleryStagesRig(Save save = Save::succeeds,
+                              std::optional<QString> number = QStringLiteral("A10042"))
+        : m_save(save)
+        , m_number(std::move(number))
     {
         galleryStagesTimers().install();
-        WizardApi &api = WizardApi::instance();
-        api.mitgliedernummer = [] { return std::optional<QString>(QStringLiteral("A10042")); };
-        api.checkAge = &galleryStagesAgeOk;
-        if (save == Save::runs)
-            api.saveStep = &galleryStagesNeverAnswer;
-        else if (save == Save::fails)
-            api.saveStep = &galleryStagesSaveFails;
+        Swappable::putStandIn<WizardApi>(*this);
     }
-    ~GalleryStagesRig()
+    ~GalleryStagesRig() override
     {
         galleryStagesTimers().uninstall();
-        WizardApi::instance() = m_saved;
+        Swappable::endStandIn<WizardApi>(*this);
     }
     void advance(std::chrono::milliseconds duration) { galleryStagesTimers().advance(duration); }
 
+    std::optional<QString> mitgliedernummer() override { return m_number; }
+    QCoro::Task<std::optional<WizardCheckAgeResult>> checkAge(QDate birthDate) override
+    {
+        return galleryStagesAgeOk(birthDate);
+    }
+    QCoro::Task<bool> saveStep(WizardStep step, Json data) override
+    {
+        if (m_save == Save::runs)
+            return galleryStagesNeverAnswer(step, std::move(data));
+        if (m_save == Save::fails)
+            return galleryStagesSaveFails(step, std::move(data));
+        return WizardServiceApi::saveStep(step, std::move(data));
+    }
+
 private:
-    WizardApi m_saved;
+    Save m_save;
+    std::optional<QString> m_number;
 };
 
 WizardData galleryPersonalStagesData(StagesJson answers)
@@ -377,7 +389,6 @@ GALLERY_ENTRY(wizardStufe1fInvalid, "wizard_stufe_1f_invalid_phone")
 
 GALLERY_ENTRY(wizardStufe1fWithoutNumber, "wizard_stufe_1f_without_number")
 {
-    GalleryStagesRig rig;
-    WizardApi::instance().mitgliedernummer = [] { return std::optional<QString>(); };
+    GalleryStagesRig rig(GalleryStagesRig::Save::succeeds, std::nullopt);
     scene.push(new WizardStufe1fScreen(galleryPersonalStagesData(galleryStagesFilled), {}, [] {}));
 }

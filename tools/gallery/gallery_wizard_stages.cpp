@@ -14,8 +14,9 @@
 #include "services/platform/file_picker.h"
 #include "services/platform/launcher.h"
 #include "services/platform/platform_registry.h"
-#include "services/wizard/wizard_api.h"
+#include "services/wizard/wizard_service_api.h"
 #include "utils/clock.h"
+#include "utils/swappable.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/snackbar.h"
 #include "widgets/wizard/wizard_choice_card.h"
@@ -74,27 +75,48 @@ public:
     QCoro::Task<bool> launch(QUrl url) override { return galleryStagesFailedLaunch(url); }
 };
 
-// Replaces the wizard's operations for one render and puts them back afterwards.
-class GalleryStagesOps
+// Stands in for the wizard's operations for one render: the real ones, with the saves or the
+// uploads changed as told.
+class GalleryStagesOps : public WizardServiceApi
 {
 public:
-    GalleryStagesOps()
-        : m_saved(WizardApi::instance())
-    {}
-    ~GalleryStagesOps() { WizardApi::instance() = m_saved; }
+    GalleryStagesOps() { Swappable::putStandIn<WizardApi>(*this); }
+    ~GalleryStagesOps() override { Swappable::endStandIn<WizardApi>(*this); }
 
-    void holdSaves() { WizardApi::instance().saveStep = galleryStagesHeldSave; }
-    void failSaves() { WizardApi::instance().saveStep = galleryStagesFailedSave; }
-    void holdUploads() { WizardApi::instance().uploadLeistungsbescheid = galleryStagesHeldUpload; }
+    void holdSaves() { m_save = Change::held; }
+    void failSaves() { m_save = Change::failed; }
+    void holdUploads() { m_upload = Change::held; }
     void refuseUploads(int status, QString message = QString())
     {
-        WizardApi::instance().uploadLeistungsbescheid = [status, message](QString, QString) {
-            return galleryStagesRefusedUpload(status, message);
-        };
+        m_upload = Change::failed;
+        m_refusalStatus = status;
+        m_refusalMessage = std::move(message);
+    }
+
+    QCoro::Task<bool> saveStep(WizardStep step, Json data) override
+    {
+        if (m_save == Change::held)
+            return galleryStagesHeldSave(step, std::move(data));
+        if (m_save == Change::failed)
+            return galleryStagesFailedSave(step, std::move(data));
+        return WizardServiceApi::saveStep(step, std::move(data));
+    }
+    QCoro::Task<WizardLeistungsbescheidUploadResult>
+    uploadLeistungsbescheid(QString path, QString category) override
+    {
+        if (m_upload == Change::held)
+            return galleryStagesHeldUpload(std::move(path), std::move(category));
+        if (m_upload == Change::failed)
+            return galleryStagesRefusedUpload(m_refusalStatus, m_refusalMessage);
+        return WizardServiceApi::uploadLeistungsbescheid(std::move(path), std::move(category));
     }
 
 private:
-    WizardApi m_saved;
+    enum class Change { none, held, failed };
+    Change m_save = Change::none;
+    Change m_upload = Change::none;
+    int m_refusalStatus = 0;
+    QString m_refusalMessage;
 };
 
 // Pins the day the stage-5 previews count to for one render.

@@ -7,8 +7,9 @@
 
 #include "screens/wizard/wizard_final_screen.h"
 #include "services/wizard/wizard_answers.h"
-#include "services/wizard/wizard_api.h"
 #include "services/wizard/wizard_service.h"
+#include "services/wizard/wizard_service_api.h"
+#include "utils/swappable.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/wizard/wizard_withdraw_dialog.h"
 
@@ -122,24 +123,25 @@ GalleryStatusJson galleryStatusAnswers()
 
 // Replaces the registration operations while the page is made (its first probe and load
 // answer at once) and puts them back afterwards.
-class GalleryStatusOps
+class GalleryStatusOps : public WizardServiceApi
 {
 public:
     GalleryStatusOps(GalleryStatusJson records, bool active = false,
                      GalleryStatusJson data = galleryStatusAnswers())
-        : m_saved(WizardApi::instance())
     {
         galleryStatusRecords = std::move(records);
         galleryStatusActive = active;
         galleryStatusData = std::move(data);
-        WizardApi::instance().checkUserStatus = galleryStatusProbe;
-        WizardApi::instance().getState = galleryStatusState;
-        WizardApi::instance().withdrawRequest = galleryStatusRefusedWithdraw;
+        Swappable::putStandIn<WizardApi>(*this);
     }
-    ~GalleryStatusOps() { WizardApi::instance() = m_saved; }
+    ~GalleryStatusOps() override { Swappable::endStandIn<WizardApi>(*this); }
 
-private:
-    WizardApi m_saved;
+    QCoro::Task<std::optional<WizardStatusProbe>> checkUserStatus() override
+    {
+        return galleryStatusProbe();
+    }
+    QCoro::Task<std::optional<WizardState>> getState() override { return galleryStatusState(); }
+    QCoro::Task<bool> withdrawRequest() override { return galleryStatusRefusedWithdraw(); }
 };
 
 WizardFinalScreen *galleryStatusPage(GalleryScene &scene, GalleryStatusJson records,

@@ -5,65 +5,78 @@
 #include "screens/onboarding/webview_screen.h"
 #include "screens/records/file_viewer.h"
 #include "services/updates/update_service.h"
-#include "widgets/calls/video_call_opening.h"
-#include "widgets/kit/app_updates.h"
-#include "widgets/kit/file_viewing.h"
-#include "widgets/kit/in_app_browser.h"
-#include "widgets/kit/member_sign_in.h"
+#include "utils/swappable.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/updates/changelog_dialog.h"
 #include "widgets/updates/update_dialog.h"
 
+#include <memory>
 #include <stdexcept>
 
-namespace {
-
-AppUpdates::Offer appUpdatesOffer(const UpdateInfo &info)
+void AppWiring::install()
 {
-    AppUpdates::Offer offer;
-    offer.version = info.version;
-    offer.forceUpdate = info.forceUpdate;
-    offer.makeDialog = [info]() -> QDialog * { return new UpdateDialog(info); };
-    return offer;
+    const auto wiring = std::make_shared<AppWiring>();
+    Swappable::install<AppUpdates>(wiring);
+    Swappable::install<InAppBrowser>(wiring);
+    Swappable::install<FileViewing>(wiring);
+    Swappable::install<VideoCallOpening>(wiring);
+    Swappable::install<MemberSignIn>(wiring);
 }
 
-QCoro::Task<std::optional<AppUpdates::Offer>> appUpdatesCheck()
+QString AppWiring::currentVersion()
+{
+    return UpdateService::currentVersion();
+}
+
+QCoro::Task<std::optional<AppUpdates::Offer>> AppWiring::checkForUpdate()
 {
     const UpdateCheck check = co_await UpdateService::instance().checkForUpdateDetailed();
+    // A check that could not be made throws, so it never passes for "up to date".
     if (check.outcome == UpdateCheck::Outcome::Failed)
         throw std::runtime_error("the update check could not be made");
     if (!check.info)
         co_return std::nullopt;
-    co_return appUpdatesOffer(*check.info);
+    const UpdateInfo info = *check.info;
+    Offer offer;
+    offer.version = info.version;
+    offer.forceUpdate = info.forceUpdate;
+    offer.makeDialog = [info]() -> QDialog * { return new UpdateDialog(info); };
+    co_return offer;
 }
 
-AppUpdates appUpdatesDefault()
+QDialog *AppWiring::makeChangelogDialog()
 {
-    AppUpdates updates;
-    updates.currentVersion = [] { return UpdateService::currentVersion(); };
-    // A check that could not be made throws, so it never passes for "up to date".
-    updates.checkForUpdate = appUpdatesCheck;
-    updates.makeChangelogDialog = []() -> QDialog * { return new ChangelogDialog(); };
-    return updates;
+    return new ChangelogDialog();
 }
 
-} // namespace
-
-void AppWiring::install()
+QCoro::Task<> AppWiring::checkAndOffer(QWidget *context)
 {
-    AppUpdates::instance() = appUpdatesDefault();
-    InAppBrowser::setOpener([](QWidget *context, const QString &title, const QUrl &url) {
-        WebViewScreen::openUrl(context, title, url.toString());
-    });
-    FileViewing::setOpener(FileViewer::open);
-    VideoCallOpening::setOpener([](QWidget *context, const QString &peerName) {
-        if (Navigator *navigator = Navigator::of(context))
-            navigator->push(new VideoCallScreen(peerName));
-    });
-    MemberSignIn::setSignIn([](QWidget *context, const LoginMember &member) {
-        if (Navigator *navigator = Navigator::of(context))
-            MemberSessionRoot::instance().signIn(*navigator, member);
-    });
-    MemberSignIn::setSignOut(
-        [](QWidget *context) { MemberSessionRoot::instance().signOut(Navigator::of(context)); });
+    return checkAndShowUpdateDialog(context);
+}
+
+void AppWiring::openPage(QWidget *context, const QString &title, const QUrl &url)
+{
+    WebViewScreen::openUrl(context, title, url.toString());
+}
+
+QCoro::Task<> AppWiring::viewFile(QWidget *context, QString file, QString filename)
+{
+    return FileViewer::open(context, std::move(file), std::move(filename));
+}
+
+void AppWiring::openVideoCall(QWidget *context, const QString &peerName)
+{
+    if (Navigator *navigator = Navigator::of(context))
+        navigator->push(new VideoCallScreen(peerName));
+}
+
+void AppWiring::startSession(QWidget *context, const LoginMember &member)
+{
+    if (Navigator *navigator = Navigator::of(context))
+        MemberSessionRoot::instance().signIn(*navigator, member);
+}
+
+void AppWiring::endSession(QWidget *context)
+{
+    MemberSessionRoot::instance().signOut(Navigator::of(context));
 }

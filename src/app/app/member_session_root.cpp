@@ -16,6 +16,7 @@
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
 #include "utils/first_paint_probe.h"
+#include "utils/service_holder.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/snackbar.h"
 
@@ -30,6 +31,17 @@ const QString sessionRootTag = QStringLiteral("DASH");
 MemberSessionRoot &MemberSessionRoot::instance()
 {
     static MemberSessionRoot root;
+    // A session left behind goes before what it drives and listens to.
+    static const bool held = ServiceHolder::enter(
+        QStringLiteral("MemberSessionRoot"),
+        {QStringLiteral("VoiceCallService"), QStringLiteral("ChatService"),
+         QStringLiteral("HeartbeatService"), QStringLiteral("TicketNotificationService"),
+         QStringLiteral("NtfyService"), QStringLiteral("NotificationService"),
+         QStringLiteral("TerminService"), QStringLiteral("UpdateService"),
+         QStringLiteral("DiagnosticService"), QStringLiteral("SecurityEventReporter"),
+         QStringLiteral("ApiService"), QStringLiteral("LoggerService")},
+        [] { root.dropForTests(); });
+    Q_UNUSED(held);
     return root;
 }
 

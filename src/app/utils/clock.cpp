@@ -1,5 +1,7 @@
 #include "utils/clock.h"
 
+#include "utils/service_holder.h"
+
 namespace {
 Clock::Source &clockOverride()
 {
@@ -18,11 +20,13 @@ QDateTime Clock::now()
 void Clock::setFixed(const QDateTime &moment)
 {
     clockOverride() = [moment] { return moment; };
+    ServiceHolder::enter(QStringLiteral("Clock"), {}, &Clock::reset);
 }
 
 void Clock::setSource(Source source)
 {
     clockOverride() = std::move(source);
+    ServiceHolder::enter(QStringLiteral("Clock"), {}, &Clock::reset);
 }
 
 void Clock::reset()

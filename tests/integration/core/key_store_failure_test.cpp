@@ -7,12 +7,13 @@
 #include "services/platform/key_store_error.h"
 #include "services/platform/platform_registry.h"
 #include "support/run_task.h"
+#include "support/test_files.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -85,20 +86,6 @@ protected:
         EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
     }
 
-    // Every file under the folder whose bytes contain the text.
-    static QStringList filesContaining(const QString &folder, const QString &text)
-    {
-        QStringList found;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
-                found << file.fileName();
-        }
-        return found;
-    }
-
     template <typename T> static std::optional<KeyStoreError::Kind> failureOf(QCoro::Task<T> task)
     {
         try {
@@ -143,8 +130,8 @@ protected:
         const QByteArray contents = preferences.readAll();
         EXPECT_FALSE(contents.contains(secret.toUtf8()));
         EXPECT_FALSE(contents.contains(logger.deviceId()->toUtf8()));
-        EXPECT_EQ(filesContaining(QDir::homePath(), secret), QStringList());
-        EXPECT_EQ(filesContaining(QDir::homePath(), *logger.deviceId()), QStringList());
+        EXPECT_EQ(TestFiles::filesContaining(QDir::homePath(), secret), QStringList());
+        EXPECT_EQ(TestFiles::filesContaining(QDir::homePath(), *logger.deviceId()), QStringList());
     }
 };
 

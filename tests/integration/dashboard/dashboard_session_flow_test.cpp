@@ -8,6 +8,7 @@
 #include "support/backend_environment.h"
 #include "support/dashboard_routes.h"
 #include "support/fake_app_version.h"
+#include "support/fake_welcome_diagnostics.h"
 #include "support/manual_timers.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
@@ -84,11 +85,6 @@ protected:
         backend.setRoute("GET", routes::kTermine, FakeResponse::json(routes::termineAnswer(0)));
         backend.setRoute("POST", routes::kValidate, FakeResponse::json(R"({"success":true})"));
         backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
-        // The consent dialog of a first start is not what these tests look at.
-        WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> {
-            co_return;
-        };
-        WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
         timers.pinClock(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
         // The footer's silent check of the day has run, so the dashboard's own check is the
         // only one that asks for the release manifest.
@@ -106,7 +102,6 @@ protected:
     {
         window.reset();
         spinFor(50ms);
-        WelcomeScreen::resetStartHooks();
         forgetStoredKeys();
         const QString checkedKey = PreferenceKeys::lastUpdateCheck;
         runTask(preferences->remove(checkedKey), 20s);
@@ -186,6 +181,8 @@ protected:
 
     ScopedCatalogue catalogue;
     ManualTimers timers;
+    // The consent dialog of a first start is not what these tests look at.
+    FakeWelcomeDiagnostics diagnostics;
     NotificationRecorder notifications;
     FakeBackend backend;
     std::optional<BackendEnvironment> environment;

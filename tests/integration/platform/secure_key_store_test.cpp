@@ -6,8 +6,9 @@
 #include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
 #include "support/run_task.h"
+#include "support/test_files.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -34,20 +35,6 @@ protected:
         LoggerService::instance().resetForTests();
         PlatformRegistry::instance().remove<SecureKeyStore>();
         PlatformRegistry::instance().remove<PreferencesStore>();
-    }
-
-    // Every file under the folder whose bytes contain the text.
-    static QStringList filesContaining(const QString &folder, const QString &text)
-    {
-        QStringList found;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
-                found << file.fileName();
-        }
-        return found;
     }
 };
 
@@ -89,7 +76,7 @@ TEST_F(SecretServiceTest, ItemsLieInTheKeyringUnderTheAppsAccountAndNowhereElse)
     // are encrypted).
     runTask(LanguageService::instance().setLanguage(QStringLiteral("fr")));
     EXPECT_TRUE(QFile::exists(LinuxPreferencesStore::defaultFilePath()));
-    EXPECT_EQ(filesContaining(QDir::homePath(), secret), QStringList());
+    EXPECT_EQ(TestFiles::filesContaining(QDir::homePath(), secret), QStringList());
 }
 
 TEST_F(SecretServiceTest, TheLoggersDeviceIdIsStoredOnceAndKeptAcrossStarts)

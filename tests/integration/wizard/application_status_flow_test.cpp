@@ -223,7 +223,6 @@ TEST_F(ApplicationStatusFlowTest, AReCheckAfterACorrectionOutrunsALateTick)
 
 TEST_F(ApplicationStatusFlowTest, AnApplicationRunsFromTheWelcomePageToItsStatus)
 {
-    WelcomeScreen::resetStartHooks();
     // The consent question was answered on an earlier start.
     runTask(preferences->setBool(PreferenceKeys::diagnosticAsked, true), 20s);
     window = std::make_unique<QWidget>();
@@ -321,5 +320,4 @@ TEST_F(ApplicationStatusFlowTest, AnApplicationRunsFromTheWelcomePageToItsStatus
     QFile file(preferences->filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains(id.toUtf8()));
-    WelcomeScreen::resetStartHooks();
 }

@@ -108,10 +108,8 @@ TEST_F(RegistrationFlowTest, TheApplicantIdLivesInTheSecretServiceAndTravelsUnch
     // Two first callers share one id.
     std::optional<QString> first;
     std::optional<QString> second;
-    const auto takeFirst = [&]() -> QCoro::Task<> { first = co_await wizard.ensureId(); };
-    const auto takeSecond = [&]() -> QCoro::Task<> { second = co_await wizard.ensureId(); };
-    auto a = takeFirst();
-    auto b = takeSecond();
+    auto a = awaitInto(wizard.ensureId(), &first);
+    auto b = awaitInto(wizard.ensureId(), &second);
     ASSERT_TRUE(waitUntil([&] { return first && second; }, 20s));
     EXPECT_EQ(*first, *second);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(*first).hasMatch());

@@ -21,6 +21,37 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// The steps' work, as coroutines taking what they touch by pointer (coroutine rules 2 and 3).
+QCoro::Task<> sequenceStepRecords(QStringList *ran, QString name)
+{
+    *ran << name;
+    co_return;
+}
+
+QCoro::Task<> sequenceStepThrows(QStringList *ran)
+{
+    *ran << QStringLiteral("throwing");
+    throw std::runtime_error("no device");
+    co_return;
+}
+
+QCoro::Task<> sequenceStepOverruns(QStringList *ran, bool *finished)
+{
+    *ran << QStringLiteral("slow");
+    co_await QCoro::sleepFor(400ms);
+    *finished = true;
+}
+
+QCoro::Task<> sequenceStepLooks(QMainWindow *window, bool *brandWhileRunning)
+{
+    *brandWhileRunning = qobject_cast<BrandBackground *>(window->centralWidget()) != nullptr;
+    co_await QCoro::sleepFor(50ms);
+}
+
+} // namespace
+
 class StartupSequenceTest : public ::testing::Test
 {
 protected:
@@ -54,27 +85,12 @@ TEST_F(StartupSequenceTest, StepsRunInOrderAndFailuresNeverStopTheStart)
     bool slowFinished = false;
     std::vector<kalvoro::StartupStep> steps = {
         {QStringLiteral("First.step"), 1s,
-         [&]() -> QCoro::Task<> {
-             ran << QStringLiteral("first");
-             co_return;
-         }},
-        {QStringLiteral("Throwing.step"), 1s,
-         [&]() -> QCoro::Task<> {
-             ran << QStringLiteral("throwing");
-             throw std::runtime_error("no device");
-             co_return;
-         }},
+         [&] { return sequenceStepRecords(&ran, QStringLiteral("first")); }},
+        {QStringLiteral("Throwing.step"), 1s, [&] { return sequenceStepThrows(&ran); }},
         {QStringLiteral("Slow.step"), 100ms,
-         [&]() -> QCoro::Task<> {
-             ran << QStringLiteral("slow");
-             co_await QCoro::sleepFor(400ms);
-             slowFinished = true;
-         }},
+         [&] { return sequenceStepOverruns(&ran, &slowFinished); }},
         {QStringLiteral("Last.step"), 1s,
-         [&]() -> QCoro::Task<> {
-             ran << QStringLiteral("last");
-             co_return;
-         }},
+         [&] { return sequenceStepRecords(&ran, QStringLiteral("last")); }},
     };
     QMainWindow window;
     MitgliedApp *root = runTask(kalvoro::runStartup(&window, steps, 60s));
@@ -143,11 +159,7 @@ TEST_F(StartupSequenceTest, TheWindowShowsTheBrandWhileTheStepsRunAndKeepsItsFra
         bool brandWhileRunning = false;
         std::vector<kalvoro::StartupStep> steps = {
             {QStringLiteral("Look.step"), 1s,
-             [&]() -> QCoro::Task<> {
-                 brandWhileRunning =
-                     qobject_cast<BrandBackground *>(window.centralWidget()) != nullptr;
-                 co_await QCoro::sleepFor(50ms);
-             }},
+             [&] { return sequenceStepLooks(&window, &brandWhileRunning); }},
         };
         MitgliedApp *root = runTask(kalvoro::runStartup(&window, steps, 60s));
         QCoreApplication::processEvents();

@@ -194,10 +194,8 @@ TEST_F(TerminServiceTest, ConcurrentRequestsAnswered401ShareOneRefresh)
 
     std::optional<TerminMap> first;
     std::optional<TerminMap> second;
-    const auto runFirst = [&]() -> QCoro::Task<> { first = co_await service().getMyTermine(); };
-    const auto runSecond = [&]() -> QCoro::Task<> { second = co_await service().getMyTermine(); };
-    auto a = runFirst();
-    auto b = runSecond();
+    auto a = awaitInto(service().getMyTermine(), &first);
+    auto b = awaitInto(service().getMyTermine(), &second);
     ASSERT_TRUE(waitUntil([&] { return first && second; }, 10s));
 
     EXPECT_EQ(*first, TerminMap::parse(R"({"pending_count":1})"));

@@ -1,8 +1,9 @@
+#include "support/fake_launcher.h"
 #include "support/manual_timers.h"
 #include "support/scoped_catalogue.h"
 
 #include "l10n/app_localizations.h"
-#include "services/core/phone_dialer.h"
+#include "services/platform/platform_registry.h"
 #include "widgets/assistant/tovik_login_coach.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ protected:
     void TearDown() override
     {
         coach.reset();
-        PhoneDialer::setOpener({});
+        PlatformRegistry::instance().remove<Launcher>();
     }
 
     void set(int digits, bool loading = false, std::optional<QString> error = std::nullopt,
@@ -107,19 +108,15 @@ TEST_F(TovikLoginCoachTest, TheFirstErrorRevealsThePanelForGood)
 
 TEST_F(TovikLoginCoachTest, ThePhoneActionDialsTheAssociation)
 {
-    QList<QUrl> opened;
-    PhoneDialer::setOpener([&opened](QUrl link) -> QCoro::Task<bool> {
-        opened.append(link);
-        co_return true;
-    });
+    auto launcher = std::make_shared<FakeLauncher>();
+    launcher->launchableSchemes = {QStringLiteral("tel")};
+    PlatformRegistry::instance().set<Launcher>(launcher);
     coach->callAssociation();
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().toString(), QStringLiteral("tel:+493023125640"));
+    ASSERT_EQ(launcher->launched.size(), 1);
+    EXPECT_EQ(launcher->launched.first().toString(), QStringLiteral("tel:+493023125640"));
 
     // A launcher that cannot open the link is dropped silently.
-    PhoneDialer::setOpener([](QUrl) -> QCoro::Task<bool> {
-        throw std::runtime_error("no handler for tel");
-        co_return false;
-    });
+    launcher->launchFailure = QStringLiteral("no handler for tel");
     EXPECT_NO_THROW(coach->callAssociation());
+    EXPECT_EQ(launcher->launched.size(), 1);
 }

@@ -5,6 +5,7 @@
 #include "services/platform/platform_registry.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_file_picker.h"
+#include "support/fake_file_viewing.h"
 #include "support/fake_launcher.h"
 #include "support/manual_timers.h"
 #include "support/member_session_fixture.h"
@@ -56,14 +57,6 @@ const char *uploadPath = "/api/chat/upload.php";
 const char *downloadPath = "/api/chat/download.php";
 const char *supportPath = "/api/chat/support_status.php";
 
-QStringList openedFiles;
-
-QCoro::Task<> recordOpened(QWidget *, QString file, QString filename)
-{
-    openedFiles << file + QStringLiteral(" as ") + filename;
-    co_return;
-}
-
 Map bodyOf(const RecordedRequest &request)
 {
     return Map::parse(request.body.toStdString());
@@ -88,8 +81,6 @@ protected:
         PlatformRegistry::instance().set<Launcher>(launcher);
         PlatformRegistry::instance().set<FilePicker>(filePicker);
         launcher->launchableSchemes = {QStringLiteral("https"), QStringLiteral("http")};
-        openedFiles.clear();
-        FileViewing::setOpener(&recordOpened);
         answer(startPath, R"({"success":true,"conversation_id":"42"})");
         answer(messagesPath, R"({"success":true,"messages":[
             {"id":"7","message":"Willkommen","sender_name":"Eva Support","sender_role":"admin",
@@ -109,7 +100,6 @@ protected:
         calls.reset();
         ChatService::resetForTests();
         spinFor(30ms);
-        FileViewing::setOpener({});
         PlatformRegistry::instance().remove<Connectivity>();
         PlatformRegistry::instance().remove<Launcher>();
         PlatformRegistry::instance().remove<FilePicker>();
@@ -193,6 +183,7 @@ protected:
     Navigator *navigator = nullptr;
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
+    FakeFileViewing viewer;
     std::shared_ptr<FakeFilePicker> filePicker = std::make_shared<FakeFilePicker>();
     std::unique_ptr<CallCoordinator> calls;
 };
@@ -622,7 +613,7 @@ TEST_F(LiveChatDialogTest, DownloadsGetSafeNamesInThePrivateFolderOnly)
     for (const Case &c : cases) {
         answer(downloadPath,
                R"({"success":true,"content":"SGFsbG8=","filename":")" + c.filename + R"("})");
-        openedFiles.clear();
+        viewer.opened.clear();
         Map attachment = {{"id", "12"}, {"filename", "x"}};
         dialog->model()->append(
             LiveChatEntry::fromHistory(Map{{"id", 99},
@@ -630,8 +621,8 @@ TEST_F(LiveChatDialogTest, DownloadsGetSafeNamesInThePrivateFolderOnly)
                                            {"message", "m"},
                                            {"attachments", Map::array({attachment})}}));
         dialog->downloadAttachment(dialog->model()->rowCount() - 1, 0);
-        ASSERT_TRUE(waitUntil([] { return !openedFiles.isEmpty(); })) << c.filename.constData();
-        const QString path = openedFiles.value(0).section(QStringLiteral(" as "), 0, 0);
+        ASSERT_TRUE(waitUntil([&] { return !viewer.opened.isEmpty(); })) << c.filename.constData();
+        const QString path = viewer.opened.value(0).section(QStringLiteral(" as "), 0, 0);
         EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder).absolutePath());
         EXPECT_EQ(QFileInfo(path).fileName(), c.expected) << c.filename.constData();
         struct stat info

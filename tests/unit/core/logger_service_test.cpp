@@ -1,8 +1,10 @@
 #include "services/core/logger_service.h"
 #include "services/core/platform_identity.h"
 #include "services/core/storage_keys.h"
+#include "support/fake_log_push.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
+#include "utils/swappable.h"
 
 #include <QRegularExpression>
 
@@ -174,14 +176,9 @@ TEST_F(LoggerServiceTest, StartAndStopUploadKeepTheMemberNumber)
 
 TEST_F(LoggerServiceTest, PushWithAnEmptyBufferSucceedsWithoutACall)
 {
-    int calls = 0;
-    logger.setPushLogs([&calls](QString, nlohmann::ordered_json, QString, QString,
-                                QString) -> QCoro::Task<nlohmann::ordered_json> {
-        ++calls;
-        co_return nlohmann::ordered_json{{"success", true}};
-    });
+    FakeLogPush push;
     EXPECT_TRUE(runTask(logger.pushToServer(QStringLiteral("M-1"))));
-    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(push.pushes.isEmpty());
 }
 
 TEST_F(LoggerServiceTest, PushSendsTheWholeBufferAndKeepsIt)
@@ -191,21 +188,14 @@ TEST_F(LoggerServiceTest, PushSendsTheWholeBufferAndKeepsIt)
     logger.warning(QStringLiteral("w"), QStringLiteral("API"));
     logger.debug(QStringLiteral("d"));
 
-    struct Seen
-    {
-        QString deviceId, machine, member, platform;
-        nlohmann::ordered_json logs;
-    } seen;
-    logger.setPushLogs([&seen](QString deviceId, nlohmann::ordered_json logs, QString machine,
-                               QString member,
-                               QString platform) -> QCoro::Task<nlohmann::ordered_json> {
-        seen = {deviceId, machine, member, platform, logs};
-        co_return nlohmann::ordered_json{{"success", true}, {"message", "ok"}};
-    });
+    FakeLogPush push;
+    push.answer = nlohmann::ordered_json{{"success", true}, {"message", "ok"}};
     EXPECT_TRUE(runTask(logger.pushToServer(QStringLiteral("M-7"))));
+    ASSERT_EQ(push.pushes.size(), 1);
+    const FakeLogPush::Push &seen = push.pushes.first();
     EXPECT_EQ(seen.deviceId, QStringLiteral("abc"));
-    EXPECT_EQ(seen.machine, *logger.machineName());
-    EXPECT_EQ(seen.member, QStringLiteral("M-7"));
+    EXPECT_EQ(seen.machineName, *logger.machineName());
+    EXPECT_EQ(seen.mitgliedernummer, QStringLiteral("M-7"));
     EXPECT_EQ(seen.platform, QStringLiteral("macos ") + PlatformIdentity::osVersionText());
     ASSERT_EQ(seen.logs.size(), 3u);
     EXPECT_EQ(seen.logs[1]["message"], "w");
@@ -222,26 +212,30 @@ TEST_F(LoggerServiceTest, AFailedPushIsReportedByResultAndLogEntry)
     struct Case
     {
         const char *name;
-        LoggerService::PushLogsCall call; // empty: no REST client handed in
+        nlohmann::ordered_json answer;
+        const char *failure;
+        // No REST client made yet: nowhere to push.
+        bool missing;
         LogLevel level;
         QString message;
     };
     const Case cases[] = {
         {"refused",
-         [](QString, nlohmann::ordered_json, QString, QString,
-            QString) -> QCoro::Task<nlohmann::ordered_json> {
-             co_return nlohmann::ordered_json{{"success", false}, {"message", "Push logs failed"}};
-         },
-         LogLevel::warning, QStringLiteral("Failed to push logs: Push logs failed")},
+         {{"success", false}, {"message", "Push logs failed"}},
+         "",
+         false,
+         LogLevel::warning,
+         QStringLiteral("Failed to push logs: Push logs failed")},
         {"throws",
-         [](QString, nlohmann::ordered_json, QString, QString,
-            QString) -> QCoro::Task<nlohmann::ordered_json> {
-             throw std::runtime_error("socket closed");
-             co_return nlohmann::ordered_json{};
-         },
-         LogLevel::error, QStringLiteral("Push logs error: socket closed")},
+         {},
+         "socket closed",
+         false,
+         LogLevel::error,
+         QStringLiteral("Push logs error: socket closed")},
         {"missing",
          {},
+         "",
+         true,
          LogLevel::error,
          QStringLiteral("Push logs error: the REST client is not available")},
     };
@@ -249,8 +243,14 @@ TEST_F(LoggerServiceTest, AFailedPushIsReportedByResultAndLogEntry)
         SCOPED_TRACE(c.name);
         logger.resetForTests();
         logger.info(QStringLiteral("something"));
-        logger.setPushLogs(c.call);
+        FakeLogPush push;
+        push.answer = c.answer;
+        push.failure = QString::fromUtf8(c.failure);
+        if (c.missing)
+            Swappable::putAbsence<LogPush>();
         EXPECT_FALSE(runTask(logger.pushToServer(QStringLiteral("M-1"))));
+        if (c.missing)
+            Swappable::endAbsence<LogPush>();
         EXPECT_EQ(logger.buffer().last().level, c.level);
         EXPECT_EQ(logger.buffer().last().message, c.message);
     }

@@ -18,8 +18,10 @@
 #include "services/session/ticket_notification_service.h"
 #include "services/tickets/ticket_service.h"
 #include "support/dashboard_routes.h"
+#include "support/fake_app_updates.h"
 #include "support/fake_app_version.h"
 #include "support/fake_desktop_notifications.h"
+#include "support/fake_welcome_diagnostics.h"
 #include "support/keyboard_walk.h"
 #include "support/manual_timers.h"
 #include "support/member_session_fixture.h"
@@ -93,10 +95,8 @@ protected:
         backend.setRoute("POST", routes::kTicketList,
                          FakeResponse::json(R"({"success":true,"tickets":[]})"));
         backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
-        MitgliedDashboard::hooks().updateCheck = [this](QWidget *) -> QCoro::Task<> {
-            updateChecksAt.append(timers.now());
-            co_return;
-        };
+        QObject::connect(&updates, &FakeAppUpdates::checkedAndOffered, &updates,
+                         [this] { updateChecksAt.append(timers.now()); });
         timers.pinClock(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
     }
 
@@ -105,7 +105,6 @@ protected:
         window.reset();
         spinFor(20ms);
         MemberSessionRoot::instance().dropForTests();
-        MitgliedDashboard::resetHooks();
         ChatService::instance().disconnect();
         MemberSessionFixture::TearDown();
         auto &registry = PlatformRegistry::instance();
@@ -146,6 +145,7 @@ protected:
     std::unique_ptr<QWidget> window;
     QPointer<MitgliedDashboard> dashboard;
     Navigator *navigator = nullptr;
+    FakeAppUpdates updates;
     QList<std::chrono::milliseconds> updateChecksAt;
 };
 
@@ -312,8 +312,7 @@ TEST_F(MitgliedDashboardTest, TheNotificationsDialogDropsTheFeeEntryOnceTheFeeIs
 
 TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
 {
-    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
-    WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
+    FakeWelcomeDiagnostics diagnostics;
     storage.keyStore->items.insert(SecureKeys::approvalToken, QStringLiteral("ap-1"));
     open();
     ASSERT_TRUE(joined());
@@ -340,13 +339,11 @@ TEST_F(MitgliedDashboardTest, LogoutForgetsTheMemberAndLeavesOnlyTheWelcomePage)
     spinFor(30ms);
     EXPECT_EQ(count(routes::kHeartbeat), heartbeats);
     EXPECT_EQ(count(routes::kTicketPoll), polls);
-    WelcomeScreen::resetStartHooks();
 }
 
 TEST_F(MitgliedDashboardTest, LogoutEndsOnTheWelcomePageEvenWhenTheApprovalEntriesStay)
 {
-    WelcomeScreen::startHooks().diagnosticConsent = [](QWidget *) -> QCoro::Task<> { co_return; };
-    WelcomeScreen::startHooks().diagnosticScreen = [](const QString &) {};
+    FakeWelcomeDiagnostics diagnostics;
     open();
     ASSERT_TRUE(waitUntil([&] { return count(routes::kProfile) == 1; }));
     // The tokens go, but the store refuses the approval entries.
@@ -361,7 +358,6 @@ TEST_F(MitgliedDashboardTest, LogoutEndsOnTheWelcomePageEvenWhenTheApprovalEntri
     EXPECT_FALSE(storage.keyStore->items.contains(QString(SecureKeys::accessToken)));
     EXPECT_TRUE(navigator->snackbar()->isShowing());
     EXPECT_EQ(navigator->snackbar()->kind(), Snackbar::Kind::Error);
-    WelcomeScreen::resetStartHooks();
 }
 
 TEST_F(MitgliedDashboardTest, ALogoutThatCannotForgetTheTokensStaysOnTheDashboard)

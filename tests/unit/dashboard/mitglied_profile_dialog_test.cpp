@@ -1,5 +1,5 @@
 #include "demo_profile.h"
-#include "unit/records/records_tab_fixture.h"
+#include "support/records_tab_fixture.h"
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
 #include "widgets/dashboard/email_change_dialog.h"
 #include "widgets/dashboard/mitglied_profile_dialog.h"

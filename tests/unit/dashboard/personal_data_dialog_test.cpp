@@ -1,4 +1,4 @@
-#include "unit/records/records_tab_fixture.h"
+#include "support/records_tab_fixture.h"
 #include "widgets/dashboard/personal_data_dialog.h"
 
 #include <QLineEdit>

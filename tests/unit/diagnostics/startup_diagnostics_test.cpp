@@ -22,6 +22,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A step that overruns its budget and then completes.
+QCoro::Task<> diagnosticsOverrun(bool *completed)
+{
+    co_await QCoro::sleepFor(600ms);
+    *completed = true;
+}
+
 // Sets (or unsets, with nullptr) an environment variable for the life of the object.
 class ScopedEnv
 {
@@ -296,10 +303,9 @@ TEST_F(StartupDiagnosticsTest, OverrunIsLoggedAsTimeoutAndTheWorkStillCompletes)
 {
     StartupDiagnostics::init();
     bool completed = false;
-    auto result = runTask(StartupDiagnostics::stepWithTimeout<void>(
-        QStringLiteral("Slow.step"), 200ms, [&completed]() -> QCoro::Task<> {
-            co_await QCoro::sleepFor(600ms);
-            completed = true;
+    auto result = runTask(
+        StartupDiagnostics::stepWithTimeout<void>(QStringLiteral("Slow.step"), 200ms, [&completed] {
+            return diagnosticsOverrun(&completed);
         }));
     EXPECT_FALSE(result.has_value());
     EXPECT_FALSE(completed) << "the caller stops waiting at the budget";

@@ -4,7 +4,6 @@
 #include "screens/help/problem_report_screen.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
-#include "services/core/phone_dialer.h"
 #include "services/platform/key_store_error.h"
 #include "services/platform/platform_registry.h"
 #include "services/platform/secure_key_store.h"
@@ -47,19 +46,6 @@ public:
     QCoro::Task<> remove(QString, KeyStoreOptions) override { co_return; }
 };
 
-// The system launcher's way, as the app dials (another test may have left its own opener).
-QCoro::Task<bool> problemHelpDial(QUrl link)
-{
-    auto launcher = PlatformRegistry::instance().find<Launcher>();
-    if (!launcher)
-        co_return false;
-    const bool canLaunch = co_await launcher->canLaunch(link);
-    if (!canLaunch)
-        co_return false;
-    const bool launched = co_await launcher->launch(link);
-    co_return launched;
-}
-
 } // namespace problem_help_test
 
 using namespace problem_help_test;
@@ -75,7 +61,6 @@ protected:
         ASSERT_TRUE(backend.start());
         environment.emplace(backend);
         PlatformRegistry::instance().set<Launcher>(launcher);
-        PhoneDialer::setOpener(problemHelpDial);
         ApiService::resetForTests();
         navigator = showNavigator(window, QSize(900, 760));
         help = new ProblemHelpScreen(QStringLiteral("+4930123456"));

@@ -1,3 +1,5 @@
+#include "support/fake_app_updates.h"
+#include "support/fake_in_app_browser.h"
 #include "support/fake_storage.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
@@ -16,7 +18,6 @@
 #include "widgets/kit/snackbar.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,55 +29,15 @@
 
 using namespace std::chrono_literals;
 
-// Holds an update check until the test lets it answer.
-class FooterTestGate : public QObject
-{
-    Q_OBJECT
-Q_SIGNALS:
-    void released();
-};
-
-enum class FooterTestAnswer { None, Update, ForcedUpdate, Failure };
-
 class LegalFooterTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
-        saved = AppUpdates::instance();
-        AppUpdates &updates = AppUpdates::instance();
-        updates.currentVersion = [] { return QStringLiteral("1.3.2"); };
-        updates.checkForUpdate = [this]() -> QCoro::Task<std::optional<AppUpdates::Offer>> {
-            ++checks;
+        // What the preferences held when the check began.
+        QObject::connect(&updates, &FakeAppUpdates::checking, &updates, [this] {
             dateAtCheck = storage.preferences->values.value("last_update_check").toString();
-            if (hold) {
-                FooterTestGate *waitFor = &gate;
-                co_await qCoro(waitFor, &FooterTestGate::released);
-            }
-            switch (answer) {
-            case FooterTestAnswer::None:
-                co_return std::nullopt;
-            case FooterTestAnswer::Failure:
-                throw std::runtime_error("failed host lookup");
-            case FooterTestAnswer::Update:
-            case FooterTestAnswer::ForcedUpdate:
-                break;
-            }
-            const bool forced = answer == FooterTestAnswer::ForcedUpdate;
-            co_return AppUpdates::Offer{QStringLiteral("1.4.0"), forced, [] {
-                                            auto *dialog = new AppDialog();
-                                            dialog->setObjectName(QStringLiteral("UpdateDialog"));
-                                            return static_cast<QDialog *>(dialog);
-                                        }};
-        };
-        updates.makeChangelogDialog = [] {
-            auto *dialog = new AppDialog();
-            dialog->setObjectName(QStringLiteral("ChangelogDialog"));
-            return static_cast<QDialog *>(dialog);
-        };
-        InAppBrowser::setOpener([this](QWidget *, const QString &title, const QUrl &url) {
-            opened.append({title, url});
         });
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, {480, 800});
@@ -84,8 +45,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        AppUpdates::instance() = saved;
-        InAppBrowser::setOpener({});
         Clock::reset();
     }
 
@@ -120,25 +79,21 @@ protected:
 
     ScopedCatalogue catalogue;
     FakeStorage storage;
-    AppUpdates saved;
+    FakeAppUpdates updates;
+    FakeInAppBrowser browser;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
 
-    FooterTestAnswer answer = FooterTestAnswer::None;
-    bool hold = false;
-    FooterTestGate gate;
-    int checks = 0;
     QString dateAtCheck;
-    QList<QPair<QString, QUrl>> opened;
 };
 
 TEST_F(LegalFooterTest, TheFirstFooterOfTheDayStoresTheDateBeforeItChecksOnce)
 {
     showFooter();
-    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(updates.checks, 1);
     EXPECT_EQ(dateAtCheck, QStringLiteral("2026-12-15"));
     showFooter();
-    EXPECT_EQ(checks, 1) << "a second footer the same day does not check again";
+    EXPECT_EQ(updates.checks, 1) << "a second footer the same day does not check again";
     EXPECT_FALSE(navigator->snackbar()->isShowing());
 }
 
@@ -146,36 +101,36 @@ TEST_F(LegalFooterTest, AnyStoredTextButTodaysDateStartsASilentCheck)
 {
     for (const QString &stored : {QStringLiteral("2026-12-14"), QStringLiteral("gestern")}) {
         storage.preferences->values.insert("last_update_check", stored);
-        checks = 0;
+        updates.checks = 0;
         showFooter();
-        EXPECT_EQ(checks, 1) << stored.toStdString();
+        EXPECT_EQ(updates.checks, 1) << stored.toStdString();
         EXPECT_EQ(storage.preferences->values.value("last_update_check").toString(),
                   QStringLiteral("2026-12-15"));
     }
     // Preferences that cannot be read skip the daily check.
     storage.preferences->values.clear();
     storage.preferences->failReads = true;
-    checks = 0;
+    updates.checks = 0;
     showFooter();
-    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(updates.checks, 0);
 }
 
 TEST_F(LegalFooterTest, ASilentlyFoundUpdateOnlyTurnsTheButtonGreen)
 {
-    answer = FooterTestAnswer::Update;
+    updates.answer = FakeAppUpdates::Answer::update;
     LegalFooter *footer = showFooter();
     EXPECT_TRUE(footer->isUpdateAvailable());
     EXPECT_EQ(footer->updateIcon(), QStringLiteral("system_update"));
     EXPECT_FALSE(navigator->snackbar()->isShowing());
     EXPECT_TRUE(dialogName().isEmpty());
 
-    // A tap checks again with messages and offers the update.
-    hold = true;
+    // A tap updates.checks again with messages and offers the update.
+    updates.holdChecks();
     footer->updateButton()->click();
     EXPECT_TRUE(footer->isCheckingUpdate());
     EXPECT_EQ(navigator->snackbar()->kind(), Snackbar::Kind::Progress);
     EXPECT_EQ(navigator->snackbar()->text(), catalogue.texts()->searchingForUpdates());
-    Q_EMIT gate.released();
+    updates.releaseChecks();
     settle();
     EXPECT_FALSE(footer->isCheckingUpdate());
     EXPECT_EQ(dialogName(), QStringLiteral("UpdateDialog"));
@@ -192,7 +147,7 @@ TEST_F(LegalFooterTest, TheUpdateButtonNamesWhatAPressDoesNow)
     EXPECT_TRUE(footer->updateButton()->toolTip().contains(QStringLiteral("Nach Updates suchen")));
     EXPECT_EQ(footer->updateButton()->accessibleName(), QStringLiteral("Nach Updates suchen"));
 
-    answer = FooterTestAnswer::Update;
+    updates.answer = FakeAppUpdates::Answer::update;
     footer->updateButton()->click();
     settle();
     ASSERT_TRUE(footer->isUpdateAvailable());
@@ -206,23 +161,23 @@ TEST_F(LegalFooterTest, AManualCheckSaysWhatItFound)
 {
     struct Case
     {
-        FooterTestAnswer answer;
+        FakeAppUpdates::Answer answer;
         Snackbar::Kind kind;
         QString text;
         QString dialog;
     };
     const AppLocalizations *t = catalogue.texts();
     const Case cases[] = {
-        {FooterTestAnswer::None, Snackbar::Kind::Success, t->appUpToDate(), QString()},
+        {FakeAppUpdates::Answer::upToDate, Snackbar::Kind::Success, t->appUpToDate(), QString()},
         // A check that could not be made is never reported as "up to date".
-        {FooterTestAnswer::Failure, Snackbar::Kind::Error, t->updateCheckError(), QString()},
-        {FooterTestAnswer::ForcedUpdate, Snackbar::Kind::Progress, t->searchingForUpdates(),
+        {FakeAppUpdates::Answer::failure, Snackbar::Kind::Error, t->updateCheckError(), QString()},
+        {FakeAppUpdates::Answer::forcedUpdate, Snackbar::Kind::Progress, t->searchingForUpdates(),
          QStringLiteral("UpdateDialog")},
     };
     storage.preferences->values.insert("last_update_check", QStringLiteral("2026-12-15"));
     for (const Case &c : cases) {
         LegalFooter *footer = showFooter();
-        answer = c.answer;
+        updates.answer = c.answer;
         footer->updateButton()->click();
         settle();
         EXPECT_FALSE(footer->isCheckingUpdate());
@@ -237,13 +192,13 @@ TEST_F(LegalFooterTest, AManualCheckSaysWhatItFound)
 
 TEST_F(LegalFooterTest, ACheckWhileOneRunsIsIgnored)
 {
-    hold = true;
+    updates.holdChecks();
     LegalFooter *footer = showFooter();
-    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(updates.checks, 1);
     footer->updateButton()->click();
-    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(updates.checks, 1);
     EXPECT_FALSE(navigator->snackbar()->isShowing());
-    Q_EMIT gate.released();
+    updates.releaseChecks();
     settle();
     EXPECT_FALSE(footer->isCheckingUpdate());
 }
@@ -262,12 +217,10 @@ TEST_F(LegalFooterTest, LinksOpenTheLegalPagesInsideTheAppAndTheVersionItsHistor
         {"Kundigung", QUrl(base + "/kundigung")},
         {"Satzung", QUrl(base + "/satzungzevro/")},
     };
-    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(browser.opened, expected);
 
     EXPECT_EQ(footer->versionLink()->text(), QStringLiteral("v1.3.2"));
     footer->versionLink()->click();
     EXPECT_EQ(dialogName(), QStringLiteral("ChangelogDialog"));
     EXPECT_TRUE(topDialogDismissible());
 }
-
-#include "legal_footer_test.moc"

@@ -21,6 +21,7 @@
 #include "support/fake_app_version.h"
 #include "support/fake_storage.h"
 #include "support/fake_web_view.h"
+#include "support/fake_welcome_diagnostics.h"
 #include "support/run_task.h"
 #include "utils/clock.h"
 #include "widgets/assistant/tovik_option_button.h"
@@ -65,7 +66,6 @@ protected:
         DeviceKeyService::resetForTests();
         ApiService::resetForTests();
         WizardService::resetForTests();
-        WelcomeScreen::resetStartHooks();
         DiagnosticService::resetForTests();
         // The consent question was answered on an earlier start (no diagnostics).
         storage.preferences->values.insert(PreferenceKeys::diagnosticAsked, true);
@@ -82,7 +82,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        WelcomeScreen::resetStartHooks();
         DiagnosticService::resetForTests();
         PlatformRegistry::instance().remove<AppVersion>();
         PlatformRegistry::instance().remove<WebView>();
@@ -171,15 +170,20 @@ TEST_F(WelcomeScreenTest, ConsentComesFirstAndNothingElseHappensUntilItIsAnswere
 TEST_F(WelcomeScreenTest, TheScreenIsRecordedBeforeTheRememberedNumberIsRead)
 {
     QStringList order;
-    WelcomeScreen::startHooks().diagnosticConsent = [&](QWidget *context) -> QCoro::Task<> {
-        order << QStringLiteral("consent");
-        EXPECT_NE(context, nullptr);
-        co_await QCoro::sleepFor(50ms);
-    };
-    WelcomeScreen::startHooks().diagnosticScreen = [&](const QString &name) {
-        order << QStringLiteral("screen:") + name
-                     + (storage.keyStore->calls.isEmpty() ? QString() : QStringLiteral(" late"));
-    };
+    FakeWelcomeDiagnostics diagnostics;
+    diagnostics.consentTakes = 50ms;
+    QObject::connect(&diagnostics, &FakeWelcomeDiagnostics::consentAsked, &diagnostics,
+                     [&](QWidget *context) {
+                         order << QStringLiteral("consent");
+                         EXPECT_NE(context, nullptr);
+                     });
+    QObject::connect(&diagnostics, &FakeWelcomeDiagnostics::screenRecorded, &diagnostics,
+                     [&](const QString &name) {
+                         order << QStringLiteral("screen:") + name
+                                      + (storage.keyStore->calls.isEmpty()
+                                             ? QString()
+                                             : QStringLiteral(" late"));
+                     });
     WelcomeScreen *screen = open();
     ASSERT_TRUE(settled(screen));
     EXPECT_EQ(order, (QStringList{QStringLiteral("consent"), QStringLiteral("screen:welcome")}));

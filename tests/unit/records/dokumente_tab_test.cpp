@@ -1,4 +1,4 @@
-#include "records_tab_fixture.h"
+#include "support/records_tab_fixture.h"
 
 #include "screens/records/file_viewer.h"
 #include "services/core/user_friendly_error.h"

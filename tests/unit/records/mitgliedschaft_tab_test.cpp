@@ -1,4 +1,4 @@
-#include "records_tab_fixture.h"
+#include "support/records_tab_fixture.h"
 
 #include "services/api/member_status.h"
 #include "support/scoped_time_zone.h"

@@ -1,4 +1,4 @@
-#include "records_tab_fixture.h"
+#include "support/records_tab_fixture.h"
 
 #include "support/scoped_time_zone.h"
 #include "widgets/kit/load_state_view.h"

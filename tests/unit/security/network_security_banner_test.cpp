@@ -2,6 +2,7 @@
 #include "services/core/storage_keys.h"
 #include "services/diagnostics/network_details_access.h"
 #include "services/net/network_resilience.h"
+#include "support/fake_network_details_access.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
@@ -39,7 +40,6 @@ protected:
     void TearDown() override
     {
         banner.reset();
-        NetworkDetailsAccess::instance().reset();
         NetworkResilience::resetForTests();
         catalogue.reset();
     }
@@ -164,15 +164,8 @@ TEST_F(NetworkSecurityBannerTest, WhereAPermissionIsNeededTheQuestionIsAskedOnce
     for (bool allow : {false, true}) {
         SCOPED_TRACE(allow ? "allow" : "not now");
         storage.keyStore->items.clear();
-        int requests = 0;
-        NetworkDetailsAccess::instance().hasSsidAccess = []() -> QCoro::Task<bool> {
-            co_return false;
-        };
-        NetworkDetailsAccess::instance().requestSsidAccess =
-            [&requests]() -> QCoro::Task<WifiDetails> {
-            ++requests;
-            co_return WifiDetails{};
-        };
+        FakeNetworkDetailsAccess access;
+        access.granted = false;
 
         open(NetworkErrorCategory::tlsInterception);
         ASSERT_TRUE(waitUntil([this] { return question() != nullptr; }));
@@ -185,7 +178,7 @@ TEST_F(NetworkSecurityBannerTest, WhereAPermissionIsNeededTheQuestionIsAskedOnce
         (allow ? dialog->allowButton() : dialog->denyButton())->click();
         ASSERT_TRUE(waitUntil([this] { return !banner->isAsking(); }));
         EXPECT_EQ(permissionEntry(), QStringLiteral("true"));
-        EXPECT_EQ(requests, allow ? 1 : 0);
+        EXPECT_EQ(access.requests, allow ? 1 : 0);
 
         // Settled: later interceptions ask nothing.
         open(NetworkErrorCategory::tlsInterception);

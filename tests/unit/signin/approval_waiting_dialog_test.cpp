@@ -1,3 +1,4 @@
+#include "support/fake_login_api.h"
 #include "support/manual_timers.h"
 #include "support/navigator_window.h"
 #include "support/scoped_catalogue.h"
@@ -9,52 +10,25 @@
 #include "widgets/kit/rounded_panel.h"
 #include "widgets/signin/approval_waiting_dialog.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 using namespace std::chrono_literals;
 using Json = LoginApi::Json;
-
-// Holds a check's answer back until the test releases it.
-class ApprovalTestGate : public QObject
-{
-    Q_OBJECT
-Q_SIGNALS:
-    void released();
-};
 
 class ApprovalWaitingDialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        saved = LoginApi::instance();
-        LoginApi::instance().checkApprovalStatus = [this](QString token) -> QCoro::Task<Json> {
-            tokens.append(token);
-            if (hold) {
-                ApprovalTestGate *held = &this->gate;
-                co_await qCoro(held, &ApprovalTestGate::released);
-            }
-            if (answers.empty())
-                co_return Json{{"success", true}, {"status", "pending"}};
-            Json answer = answers.front();
-            answers.pop_front();
-            co_return answer;
-        };
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, {480, 800}, new Page());
     }
-    void TearDown() override
-    {
-        window.reset();
-        LoginApi::instance() = saved;
-    }
+    void TearDown() override { window.reset(); }
 
     ApprovalWaitingDialog *open(const QString &memberName = QStringLiteral("Anna"))
     {
@@ -70,15 +44,11 @@ protected:
 
     ScopedCatalogue catalogue;
     ManualTimers timers;
-    LoginApi saved;
+    FakeLoginApi login;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     QPointer<ApprovalWaitingDialog> dialog;
 
-    std::deque<Json> answers;
-    QStringList tokens;
-    bool hold = false;
-    ApprovalTestGate gate;
     std::vector<LoginAnswer> approved;
     int rejected = 0;
     int expired = 0;
@@ -98,9 +68,9 @@ TEST_F(ApprovalWaitingDialogTest, AnUnansweredRequestCountsDownAndExpiresAtFiveM
     EXPECT_EQ(dialog->countdownText(), QStringLiteral("05:00"));
     timers.advance(1s);
     EXPECT_EQ(dialog->countdownText(), QStringLiteral("04:59"));
-    EXPECT_TRUE(tokens.isEmpty()) << "the first check comes after 3 s";
+    EXPECT_TRUE(login.checked.isEmpty()) << "the first check comes after 3 s";
     timers.advance(8s);
-    EXPECT_EQ(tokens, (QStringList{"req-1", "req-1", "req-1"})) << "checks at 3, 6 and 9 s";
+    EXPECT_EQ(login.checked, (QStringList{"req-1", "req-1", "req-1"})) << "checks at 3, 6 and 9 s";
 
     timers.advance(231s);
     EXPECT_EQ(dialog->countdownText(), QStringLiteral("01:00"));
@@ -142,7 +112,7 @@ TEST_F(ApprovalWaitingDialogTest, TheCheckAnswerDecidesTheState)
         {"status not a text", {{"status", 1}}, Status::Waiting},
     };
     for (const Case &c : cases) {
-        answers = {c.answer};
+        login.checkAnswers = {c.answer};
         open();
         timers.advance(3s);
         EXPECT_EQ(dialog->status(), c.status) << c.name;
@@ -156,7 +126,7 @@ TEST_F(ApprovalWaitingDialogTest, ApprovalHandsTheResultOverAfterTheAnnouncement
                        {"user", {{"name", "Anna"}, {"mitgliedernummer", "M12345"}}},
                        {"token", "access"},
                        {"approval_token", "ap-1"}};
-    answers = {Json{{"success", true}, {"data", data}}};
+    login.checkAnswers = {Json{{"success", true}, {"data", data}}};
     open();
     timers.advance(3s);
     EXPECT_EQ(dialog->status(), ApprovalWaitingDialog::Status::Approved);
@@ -176,7 +146,7 @@ TEST_F(ApprovalWaitingDialogTest, ApprovalHandsTheResultOverAfterTheAnnouncement
 
 TEST_F(ApprovalWaitingDialogTest, ClosingDuringTheAnnouncementHandsNothingOver)
 {
-    answers = {Json{{"status", "approved"}}};
+    login.checkAnswers = {Json{{"status", "approved"}}};
     open();
     timers.advance(3s);
     timers.advance(500ms);
@@ -193,7 +163,7 @@ TEST_F(ApprovalWaitingDialogTest, TheCloseButtonStopsEverythingAndTellsThePageNo
     dialog->closeByButton();
     EXPECT_EQ(timers.activeCount(), 0);
     timers.advance(400s);
-    EXPECT_EQ(tokens.size(), 1);
+    EXPECT_EQ(login.checked.size(), 1);
     EXPECT_EQ(rejected + expired, 0);
     EXPECT_TRUE(approved.empty());
 }
@@ -206,7 +176,7 @@ TEST_F(ApprovalWaitingDialogTest, TheExplanationAppearsAfterFifteenSecondsOfWait
     timers.advance(1ms);
     EXPECT_TRUE(dialog->isExplanationShown());
 
-    answers = {Json{{"status", "denied"}}};
+    login.checkAnswers = {Json{{"status", "denied"}}};
     dialog->closeByButton();
     open();
     timers.advance(3s);
@@ -229,7 +199,7 @@ TEST_F(ApprovalWaitingDialogTest, TheGreetingUsesTheFirstNameWhileWaiting)
 
 TEST_F(ApprovalWaitingDialogTest, DenialAndExpiryOfferACallAndEndThroughThePage)
 {
-    answers = {Json{{"status", "denied"}}};
+    login.checkAnswers = {Json{{"status", "denied"}}};
     open();
     timers.advance(3s);
     EXPECT_EQ(dialog->bodyLines(), (QStringList{catalogue.texts()->tovikApprovalDenied(),
@@ -241,35 +211,32 @@ TEST_F(ApprovalWaitingDialogTest, DenialAndExpiryOfferACallAndEndThroughThePage)
     EXPECT_EQ(expired, 0);
     dialog->closeByButton();
 
-    answers = {Json{{"status", "expired"}}};
+    login.checkAnswers = {Json{{"status", "expired"}}};
     open();
     timers.advance(3s);
     EXPECT_FALSE(dialog->retryButton()->isHidden());
     dialog->retryButton()->click();
     dialog->closeTextButton()->click();
     EXPECT_EQ(expired, 2);
-    EXPECT_EQ(tokens.size(), 2) << "neither button asks the server again";
+    EXPECT_EQ(login.checked.size(), 2) << "neither button asks the server again";
 }
 
 TEST_F(ApprovalWaitingDialogTest, ChecksNeverOverlapAndAHungCheckIsGivenUpAfterTenSeconds)
 {
-    hold = true;
+    login.holdChecks();
     open();
     timers.advance(3s);
-    ASSERT_EQ(tokens.size(), 1);
+    ASSERT_EQ(login.checked.size(), 1);
     // The ticks at 6, 9 and 12 s find the check still out and skip.
     timers.advance(9s);
-    EXPECT_EQ(tokens.size(), 1);
+    EXPECT_EQ(login.checked.size(), 1);
     // At 13 s the first check is given up; the tick at 15 s asks again.
     timers.advance(3s);
-    EXPECT_EQ(tokens.size(), 2);
+    EXPECT_EQ(login.checked.size(), 2);
 
     // The late answer of the first check is dropped; the second one counts.
-    answers = {Json{{"status", "approved"}}, Json{{"status", "denied"}}};
-    hold = false;
-    Q_EMIT gate.released();
+    login.checkAnswers = {Json{{"status", "approved"}}, Json{{"status", "denied"}}};
+    login.releaseChecks();
     timers.advance(0ms);
     EXPECT_EQ(dialog->status(), ApprovalWaitingDialog::Status::Denied);
 }
-
-#include "approval_waiting_dialog_test.moc"

@@ -1,4 +1,4 @@
-#include "support/fake_gate.h"
+#include "support/fake_login_api.h"
 #include "support/fake_storage.h"
 #include "support/keyboard_walk.h"
 #include "support/manual_timers.h"
@@ -41,42 +41,10 @@ class LoginPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        saved = LoginApi::instance();
-        LoginApi &api = LoginApi::instance();
-        api.requestLoginApproval = [this](QString number) -> QCoro::Task<Json> {
-            requested.append(number);
-            co_await requestGate.pass();
-            if (requestFailure)
-                std::rethrow_exception(requestFailure);
-            // A copy: QCoro 0.8 moves from an lvalue that is co_returned.
-            Json answer = loginAnswer;
-            co_return answer;
-        };
-        api.checkApprovalStatus = [this](QString token) -> QCoro::Task<Json> {
-            checked.append(token);
-            if (checkAnswers.empty())
-                co_return Json{{"success", true}, {"status", "pending"}};
-            Json answer = checkAnswers.front();
-            checkAnswers.pop_front();
-            co_return answer;
-        };
-        // As the REST client does: both tokens into the key store.
-        api.saveTokens = [](QString access, QString refresh, QString) -> QCoro::Task<> {
-            co_await secureStorage.write(QStringLiteral("access_token"), access);
-            co_await secureStorage.write(QStringLiteral("refresh_token"), refresh);
-        };
-        api.clearTokens = []() -> QCoro::Task<> {
-            co_await secureStorage.remove(QStringLiteral("access_token"));
-            co_await secureStorage.remove(QStringLiteral("refresh_token"));
-        };
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, {480, 800}, new Page());
     }
-    void TearDown() override
-    {
-        window.reset();
-        LoginApi::instance() = saved;
-    }
+    void TearDown() override { window.reset(); }
 
     LoginPage *open()
     {
@@ -121,38 +89,31 @@ protected:
     ScopedCatalogue catalogue;
     FakeStorage storage;
     ManualTimers timers;
-    LoginApi saved;
+    FakeLoginApi login;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
     QPointer<LoginPage> page;
-
-    FakeGate requestGate;
-    Json loginAnswer = Json{{"success", false}};
-    std::exception_ptr requestFailure;
-    QStringList requested;
-    std::deque<Json> checkAnswers;
-    QStringList checked;
 };
 
 TEST_F(LoginPageTest, ARememberedNumberSignsInWithoutAButtonPress)
 {
     open();
-    EXPECT_TRUE(requested.isEmpty()) << "nothing remembered, nothing sent";
+    EXPECT_TRUE(login.requested.isEmpty()) << "nothing remembered, nothing sent";
     page.clear();
     navigator->pop();
 
     storage.keyStore->items.insert(QStringLiteral("approval_mitgliedernummer"),
                                    QStringLiteral("M12345"));
     open();
-    EXPECT_EQ(requested, QStringList{"M12345"});
+    EXPECT_EQ(login.requested, QStringList{"M12345"});
 }
 
 TEST_F(LoginPageTest, AnAtOnceApprovalStoresTokensFirstThenTheNumberAndOpensTheDashboard)
 {
-    loginAnswer = autoApproved({{"name", "Anna Beispiel"}, {"mitgliedernummer", "m12345"}});
+    login.loginAnswer = autoApproved({{"name", "Anna Beispiel"}, {"mitgliedernummer", "m12345"}});
     open();
     typeAndSubmit();
-    EXPECT_EQ(requested, QStringList{"M12345"});
+    EXPECT_EQ(login.requested, QStringList{"M12345"});
     EXPECT_EQ(writtenKeys(),
               (QStringList{"access_token", "refresh_token", "approval_mitgliedernummer"}));
     EXPECT_EQ(storage.keyStore->items.value("access_token"), QStringLiteral("access-1"));
@@ -209,7 +170,7 @@ TEST_F(LoginPageTest, AnswersThatCannotSignInShowTheirErrorAndStoreNothing)
     };
     open();
     for (const Case &c : cases) {
-        loginAnswer = c.answer;
+        login.loginAnswer = c.answer;
         typeAndSubmit();
         EXPECT_EQ(page->errorMessage().value_or("(none)"), c.error) << c.name;
         EXPECT_EQ(page->loginTab()->shownErrorMessage(), c.error) << c.name;
@@ -237,7 +198,7 @@ TEST_F(LoginPageTest, ARequestWithoutAnswerSaysWhetherItTimedOut)
     open();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        requestFailure = std::make_exception_ptr(c.failure);
+        login.requestFailure = std::make_exception_ptr(c.failure);
         typeAndSubmit();
         EXPECT_EQ(page->errorMessage(), c.error);
         EXPECT_FALSE(page->isLoading());
@@ -272,12 +233,12 @@ TEST_F(LoginPageTest, AFailureAfterTheTokensWereStoredRemovesThemAgain)
         storage.keyStore->items.clear();
         storage.keyStore->failingWriteKeys = {c.failingKey};
         if (c.board) {
-            loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
-            checkAnswers = {approved};
+            login.loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+            login.checkAnswers = {approved};
             typeAndSubmit();
             timers.advance(3s + 1400ms);
         } else {
-            loginAnswer = autoApproved(user);
+            login.loginAnswer = autoApproved(user);
             typeAndSubmit();
         }
         EXPECT_TRUE(storage.keyStore->items.isEmpty())
@@ -291,7 +252,7 @@ TEST_F(LoginPageTest, AFailureAfterTheTokensWereStoredRemovesThemAgain)
 
 TEST_F(LoginPageTest, AKeyStoreFailureLeavesNoRememberedNumber)
 {
-    loginAnswer = autoApproved({{"name", "Anna"}, {"mitgliedernummer", "M12345"}});
+    login.loginAnswer = autoApproved({{"name", "Anna"}, {"mitgliedernummer", "M12345"}});
     storage.keyStore->writeFailure = KeyStoreError::Kind::Locked;
     open();
     typeAndSubmit();
@@ -305,8 +266,9 @@ TEST_F(LoginPageTest, AKeyStoreFailureLeavesNoRememberedNumber)
 
 TEST_F(LoginPageTest, APendingRequestWaitsInTheApprovalDialog)
 {
-    loginAnswer = Json{{"success", true},
-                       {"data", {{"request_token", "req-9"}, {"member_name", "Anna Beispiel"}}}};
+    login.loginAnswer =
+        Json{{"success", true},
+             {"data", {{"request_token", "req-9"}, {"member_name", "Anna Beispiel"}}}};
     open();
     typeAndSubmit();
     ApprovalWaitingDialog *dialog = openDialog();
@@ -314,13 +276,13 @@ TEST_F(LoginPageTest, APendingRequestWaitsInTheApprovalDialog)
     EXPECT_FALSE(page->isLoading());
     EXPECT_EQ(dialog->greeting(), catalogue.texts()->tovikApprovalGreeting("Anna"));
     timers.advance(3s);
-    EXPECT_EQ(checked, QStringList{"req-9"});
+    EXPECT_EQ(login.checked, QStringList{"req-9"});
     dialog->closeByButton();
     EXPECT_EQ(navigator->top(), page.data());
     EXPECT_FALSE(page->errorMessage().has_value());
 
     // Without a member name the dialog greets with the typed number.
-    loginAnswer = Json{{"success", true}, {"request_token", "req-10"}};
+    login.loginAnswer = Json{{"success", true}, {"request_token", "req-10"}};
     typeAndSubmit(QStringLiteral("54321"));
     ASSERT_NE(openDialog(), nullptr);
     EXPECT_EQ(openDialog()->greeting(), catalogue.texts()->tovikApprovalGreeting("M54321"));
@@ -328,18 +290,18 @@ TEST_F(LoginPageTest, APendingRequestWaitsInTheApprovalDialog)
 
 TEST_F(LoginPageTest, ABoardApprovalStoresEverythingAndOpensTheDashboard)
 {
-    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
-    checkAnswers = {Json{{"success", true},
-                         {"data",
-                          {{"status", "approved"},
-                           {"user",
-                            {{"name", "Anna Beispiel"},
-                             {"mitgliedernummer", "M12345"},
-                             {"email", "anna@example.org"},
-                             {"status", "trial"}}},
-                           {"token", "access-2"},
-                           {"refresh_token", "refresh-2"},
-                           {"approval_token", "approval-2"}}}}};
+    login.loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    login.checkAnswers = {Json{{"success", true},
+                               {"data",
+                                {{"status", "approved"},
+                                 {"user",
+                                  {{"name", "Anna Beispiel"},
+                                   {"mitgliedernummer", "M12345"},
+                                   {"email", "anna@example.org"},
+                                   {"status", "trial"}}},
+                                 {"token", "access-2"},
+                                 {"refresh_token", "refresh-2"},
+                                 {"approval_token", "approval-2"}}}}};
     open();
     typeAndSubmit();
     timers.advance(3s);
@@ -360,10 +322,10 @@ TEST_F(LoginPageTest, ABoardApprovalStoresEverythingAndOpensTheDashboard)
 
 TEST_F(LoginPageTest, DenialExpiryAndAnApprovalWithoutUserEndWithTheirMessage)
 {
-    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    login.loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
     open();
 
-    checkAnswers = {Json{{"status", "denied"}}};
+    login.checkAnswers = {Json{{"status", "denied"}}};
     typeAndSubmit();
     timers.advance(3s);
     openDialog()->closeTextButton()->click();
@@ -380,9 +342,9 @@ TEST_F(LoginPageTest, DenialExpiryAndAnApprovalWithoutUserEndWithTheirMessage)
     timers.advance(0ms);
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_EQ(page->errorMessage(), QStringLiteral("Anfrage abgelaufen. Bitte erneut versuchen."));
-    EXPECT_EQ(requested.size(), 2) << "retrying in the dialog sends no new login request";
+    EXPECT_EQ(login.requested.size(), 2) << "retrying in the dialog sends no new login request";
 
-    checkAnswers = {Json{{"status", "approved"}, {"token", "access-3"}}};
+    login.checkAnswers = {Json{{"status", "approved"}, {"token", "access-3"}}};
     typeAndSubmit();
     timers.advance(3s + 1400ms);
     EXPECT_EQ(page->errorMessage(), QStringLiteral("Login-Fehler"));
@@ -401,7 +363,7 @@ TEST_F(LoginPageTest, EnterSignsInWhenTheNumberIsCompleteAndShowsTheHintWhenNot)
     QTest::keyClicks(digits, QStringLiteral("1234"));
     QTest::keyClick(digits, Qt::Key_Return);
     timers.advance(0ms);
-    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_TRUE(login.requested.isEmpty());
     EXPECT_EQ(page->loginTab()->digitsError(), catalogue.texts()->memberNumberHint());
 
     // The fifth digit takes the focus away from the field; Enter still signs in.
@@ -410,21 +372,21 @@ TEST_F(LoginPageTest, EnterSignsInWhenTheNumberIsCompleteAndShowsTheHintWhenNot)
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : window.get(), Qt::Key_Enter);
     timers.advance(0ms);
-    EXPECT_EQ(requested, QStringList{"M12345"});
+    EXPECT_EQ(login.requested, QStringList{"M12345"});
 
     // Not through the approval dialog that lies above the page.
-    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    login.loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
     page->loginTab()->submit();
     timers.advance(0ms);
     ASSERT_NE(openDialog(), nullptr);
     QTest::keyClick(openDialog(), Qt::Key_Return);
     timers.advance(0ms);
-    EXPECT_EQ(requested.size(), 2);
+    EXPECT_EQ(login.requested.size(), 2);
 }
 
 TEST_F(LoginPageTest, AfterAnAttemptTheFocusIsBackInTheNumberAndOnlyFreshMarksShow)
 {
-    loginAnswer = Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
+    login.loginAnswer = Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
     open();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -457,7 +419,7 @@ TEST_F(LoginPageTest, TheForgottenNumberPanelKeepsItsRoomSoTheFormStays)
 
 TEST_F(LoginPageTest, ALanguageSwitchTranslatesTheOpenPageAndDialogInPlace)
 {
-    loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
+    login.loginAnswer = Json{{"success", true}, {"data", {{"request_token", "req-9"}}}};
     open();
     typeAndSubmit();
     ASSERT_NE(openDialog(), nullptr);
@@ -472,7 +434,7 @@ TEST_F(LoginPageTest, ALanguageSwitchTranslatesTheOpenPageAndDialogInPlace)
 
 TEST_F(LoginPageTest, WhileItChecksTheFocusWaitsInTheDigitsNeverOnTheImprint)
 {
-    loginAnswer = Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
+    login.loginAnswer = Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
     open();
     ASSERT_TRUE(KeyboardWalk::activate(window.get()));
     QLineEdit *digits = page->loginTab()->digitsField();
@@ -481,16 +443,16 @@ TEST_F(LoginPageTest, WhileItChecksTheFocusWaitsInTheDigitsNeverOnTheImprint)
     QTest::keyClicks(digits, QStringLiteral("12345"));
     QPushButton *button = page->loginTab()->loginButton();
     ASSERT_TRUE(button->hasFocus());
-    requestGate.close();
+    login.requestGate.close();
     QTest::keyClick(button, Qt::Key_Space);
-    ASSERT_EQ(requested, QStringList{"M12345"});
+    ASSERT_EQ(login.requested, QStringList{"M12345"});
     EXPECT_FALSE(button->isEnabled()) << "disabled while the check runs";
     EXPECT_EQ(QApplication::focusWidget(), digits);
     // Space there does not open a legal page.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(navigator->top(), page.data());
 
-    requestGate.open();
+    login.requestGate.open();
     timers.advance(0ms);
     ASSERT_EQ(page->errorMessage(), QStringLiteral("Mitglied nicht gefunden"));
     EXPECT_EQ(QApplication::focusWidget(), digits);
@@ -501,7 +463,7 @@ TEST_F(LoginPageTest, WhileItChecksTheFocusWaitsInTheDigitsNeverOnTheImprint)
 TEST_F(LoginPageTest, TabAndSpaceAloneSignInAndEveryControlShowsItsFocus)
 {
     Theme::apply();
-    loginAnswer = autoApproved({{"name", "Anna Beispiel"}, {"mitgliedernummer", "M12345"}});
+    login.loginAnswer = autoApproved({{"name", "Anna Beispiel"}, {"mitgliedernummer", "M12345"}});
     open();
     ASSERT_TRUE(KeyboardWalk::activate(window.get()));
     const QList<QWidget *> chain = KeyboardWalk::tabChain(window.get());
@@ -522,7 +484,7 @@ TEST_F(LoginPageTest, TabAndSpaceAloneSignInAndEveryControlShowsItsFocus)
     ASSERT_EQ(QApplication::focusWidget(), digits);
     QTest::keyClicks(digits, QStringLiteral("12345"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(requested, QStringList{"M12345"});
+    EXPECT_EQ(login.requested, QStringList{"M12345"});
     timers.advance(700ms);
     EXPECT_NE(qobject_cast<MitgliedDashboard *>(navigator->top()), nullptr);
 }

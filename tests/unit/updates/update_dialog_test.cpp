@@ -305,11 +305,7 @@ TEST_F(UpdateDialogTest, TheCheckOpensTheDialogOnlyForANewerRelease)
     slow.delayMs = 300;
     backend.setRoute("GET", manifest, slow);
     bool done = false;
-    const auto check = [&]() -> QCoro::Task<> {
-        co_await checkAndShowUpdateDialog(page);
-        done = true;
-    };
-    auto running = check();
+    auto running = awaitInto(checkAndShowUpdateDialog(page), &done);
     navigator->replaceTop(new Page());
     ASSERT_TRUE(waitUntil([&] { return done; }, 5s));
     EXPECT_TRUE(dialogs().isEmpty());
@@ -318,7 +314,7 @@ TEST_F(UpdateDialogTest, TheCheckOpensTheDialogOnlyForANewerRelease)
 TEST_F(UpdateDialogTest, TheFootersReachTheUpdateServiceThroughAppUpdates)
 {
     const QString manifest = QString::fromLatin1(kManifest);
-    const AppUpdates &updates = AppUpdates::instance();
+    AppUpdates &updates = AppUpdates::instance();
     EXPECT_EQ(updates.currentVersion(), QStringLiteral("1.4.2"));
 
     backend.setRoute("GET", manifest,

@@ -8,6 +8,18 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Work that overruns the limit and then fails.
+QCoro::Task<> waitAtMostLateFailure(bool *finished)
+{
+    co_await QCoro::sleepFor(150ms);
+    *finished = true;
+    throw std::runtime_error("too late");
+}
+
+} // namespace
+
 TEST(WaitAtMost, GivesTheResultTheFailureOrTheTimeOut)
 {
     auto value = runTask(waitAtMost<int>(
@@ -43,13 +55,9 @@ TEST(WaitAtMost, AnOverrunKeepsRunningAndItsLateFailureIsReported)
 {
     bool finished = false;
     QString lateFailure;
-    auto outcome = runTask(waitAtMost<void>(
-        [&]() -> QCoro::Task<> {
-            co_await QCoro::sleepFor(150ms);
-            finished = true;
-            throw std::runtime_error("too late");
-        },
-        30ms, [&](std::exception_ptr error) { lateFailure = exceptionText(error); }));
+    auto outcome = runTask(
+        waitAtMost<void>([&] { return waitAtMostLateFailure(&finished); }, 30ms,
+                         [&](std::exception_ptr error) { lateFailure = exceptionText(error); }));
     EXPECT_EQ(outcome.status, WaitStatus::TimedOut);
     EXPECT_FALSE(finished);
     EXPECT_TRUE(waitUntil([&] { return !lateFailure.isEmpty(); }, 2s));

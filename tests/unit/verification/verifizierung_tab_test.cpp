@@ -1,4 +1,4 @@
-#include "../records/records_tab_fixture.h"
+#include "support/records_tab_fixture.h"
 
 #include "demo_verification.h"
 #include "services/net/http_request.h"

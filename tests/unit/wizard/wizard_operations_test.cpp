@@ -3,8 +3,8 @@
 #include "services/core/logger_service.h"
 #include "services/core/storage_keys.h"
 #include "services/wizard/wizard_age.h"
-#include "services/wizard/wizard_api.h"
 #include "services/wizard/wizard_service.h"
+#include "services/wizard/wizard_service_api.h"
 #include "support/backend_environment.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
@@ -616,7 +616,8 @@ TEST_F(WizardOperationsTest, AnIdTheKeyStoreKeptIsRemovedBeforeItIsNextUsed)
     ASSERT_EQ(runTask(wizardOps().ensureId()), wizardOpsId);
     storage.keyStore->removeFailure = KeyStoreError::Kind::Locked;
     // Through the wizard's operations: no error, but false and a log line naming the store.
-    EXPECT_FALSE(runTask(WizardApi::service().resetLocal()));
+    WizardServiceApi operations;
+    EXPECT_FALSE(runTask(operations.resetLocal()));
     EXPECT_FALSE(wizardOps().anonymousId().has_value());
     ASSERT_TRUE(storage.keyStore->items.contains(SecureKeys::wizardAnonymousId));
     bool logged = false;

@@ -115,11 +115,8 @@ TEST_F(WizardServiceTest, ConcurrentFirstCallsShareOneId)
     PlatformRegistry::instance().set<SecureKeyStore>(slow);
     std::optional<QString> first;
     std::optional<QString> second;
-    // The lambdas outlive their suspended coroutines.
-    const auto takeFirst = [&]() -> QCoro::Task<> { first = co_await wizard().ensureId(); };
-    const auto takeSecond = [&]() -> QCoro::Task<> { second = co_await wizard().ensureId(); };
-    auto a = takeFirst();
-    auto b = takeSecond();
+    auto a = awaitInto(wizard().ensureId(), &first);
+    auto b = awaitInto(wizard().ensureId(), &second);
     ASSERT_TRUE(waitUntil([&] { return first && second; }));
     EXPECT_EQ(*first, *second);
     EXPECT_EQ(first->size(), 32);

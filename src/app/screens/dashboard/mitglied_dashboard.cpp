@@ -17,6 +17,7 @@
 #include "widgets/dashboard/personal_data_dialog.h"
 #include "widgets/dashboard/trial_warning_banner.h"
 #include "widgets/dashboard/welcome_card.h"
+#include "widgets/kit/app_updates.h"
 #include "widgets/kit/legal_footer.h"
 #include "widgets/kit/member_sign_in.h"
 #include "widgets/kit/navigator.h"
@@ -26,26 +27,12 @@
 #include "widgets/kit/theme.h"
 #include "widgets/seasonal/seasonal_background.h"
 #include "widgets/tickets/tickets_section.h"
-#include "widgets/updates/update_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-MitgliedDashboard::Hooks &MitgliedDashboard::hooks()
-{
-    static Hooks current;
-    if (!current.updateCheck)
-        current.updateCheck = checkAndShowUpdateDialog;
-    return current;
-}
-
-void MitgliedDashboard::resetHooks()
-{
-    hooks() = Hooks{};
-}
 
 MitgliedDashboard::MitgliedDashboard(SignedInSession &session, QWidget *parent)
     : Page(parent)
@@ -81,12 +68,10 @@ QCoro::Task<> MitgliedDashboard::checkForUpdates()
     // The session outlives the page only until the deletions queued with it are done.
     QPointer<SignedInSession> session(&m_session);
     co_await pauseFor(updateCheckDelay);
-    if (shown) {
-        const auto check = hooks().updateCheck;
-        if (check) {
-            QCoro::Task<> dialog = check(this);
-            co_await std::move(dialog);
-        }
+    AppUpdates *updates = shown ? AppUpdates::find() : nullptr;
+    if (updates) {
+        QCoro::Task<> check = updates->checkAndOffer(this);
+        co_await std::move(check);
     }
     // The log push goes out whether or not the page is still shown.
     if (session)

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 
 class AppLocalizations;
 class BeitragCard;
@@ -36,18 +35,10 @@ class MitgliedDashboard : public Page
 public:
     enum Section { Overview = 0, Membership = 1, Appointments = 2, Tickets = 3 };
 
-    // What the page opens that lives elsewhere; tests and the gallery replace them.
-    struct Hooks
-    {
-        // The update check after the page has shown (checkAndShowUpdateDialog).
-        std::function<QCoro::Task<>(QWidget *context)> updateCheck;
-    };
-    static Hooks &hooks();
-    static void resetHooks();
-
     static constexpr std::chrono::milliseconds updateCheckDelay{500};
 
-    // A running session also gets the page's update check, half a second after its first frame.
+    // A running session also gets the page's update check (AppUpdates::checkAndOffer), half a
+    // second after its first frame.
     explicit MitgliedDashboard(SignedInSession &session, QWidget *parent = nullptr);
     ~MitgliedDashboard() override;
 

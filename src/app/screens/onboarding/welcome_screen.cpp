@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/help/problem_help_screen.h"
 #include "screens/onboarding/webview_screen.h"
+#include "screens/onboarding/welcome_diagnostics.h"
 #include "screens/signin/login_page.h"
 #include "screens/wizard/wizard_final_screen.h"
 #include "screens/wizard/wizard_screen.h"
@@ -10,7 +11,6 @@
 #include "services/core/app_settings.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
-#include "services/diagnostics/diagnostic_service.h"
 #include "services/platform/app_version.h"
 #include "services/platform/platform_registry.h"
 #include "services/wizard/wizard_service.h"
@@ -33,7 +33,6 @@
 #include "widgets/kit/theme.h"
 #include "widgets/kit/underlined_link.h"
 #include "widgets/kit/width_band_watcher.h"
-#include "widgets/onboarding/diagnostic_consent.h"
 #include "widgets/seasonal/seasonal_background.h"
 
 #include <QHBoxLayout>
@@ -69,28 +68,6 @@ QFont welcomeFont(qreal pixelSize, QFont::Weight weight = QFont::Normal)
 }
 
 } // namespace
-
-WelcomeScreen::StartHooks &WelcomeScreen::startHooks()
-{
-    static StartHooks hooks;
-    static bool initialised = false;
-    if (!initialised) {
-        initialised = true;
-        resetStartHooks();
-    }
-    return hooks;
-}
-
-void WelcomeScreen::resetStartHooks()
-{
-    StartHooks &hooks = startHooks();
-    hooks.diagnosticConsent = [](QWidget *context) {
-        return checkAndShowDiagnosticConsent(context);
-    };
-    hooks.diagnosticScreen = [](const QString &screen) {
-        DiagnosticService::instance().setScreen(screen);
-    };
-}
 
 qreal WelcomeScreen::responsiveFontSize(int windowWidth, qreal base)
 {
@@ -312,11 +289,11 @@ QCoro::Task<> WelcomeScreen::checkAutoLogin()
     StillShown shown(this);
     if (shown) {
         // Consent first: on a first start the dialog is open over the splash until answered.
-        StartHooks hooks = startHooks();
-        co_await hooks.diagnosticConsent(this);
+        QCoro::Task<> consent = WelcomeDiagnostics::instance().askConsent(this);
+        co_await std::move(consent);
         if (!shown)
             co_return;
-        hooks.diagnosticScreen(QStringLiteral("welcome"));
+        WelcomeDiagnostics::instance().recordScreen(QStringLiteral("welcome"));
     }
 
     std::optional<QString> stored;

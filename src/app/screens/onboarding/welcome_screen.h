@@ -7,8 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 class FlowLayout;
 class QLabel;
 class QStackedLayout;
@@ -29,19 +27,6 @@ class WelcomeScreen : public Page
 {
     Q_OBJECT
 public:
-    // The diagnostics steps the start sequence runs first: by default the consent check
-    // (checkAndShowDiagnosticConsent) and DiagnosticService's screen record. Tests and the
-    // gallery replace them.
-    struct StartHooks
-    {
-        // Asks for consent on the first start and completes once it was answered.
-        std::function<QCoro::Task<>(QWidget *context)> diagnosticConsent;
-        // Records the screen shown ("welcome").
-        std::function<void(const QString &screen)> diagnosticScreen;
-    };
-    static StartHooks &startHooks();
-    static void resetStartHooks();
-
     static constexpr const char *nameText = "KALVORO e.V";
     static constexpr const char *supportText = "Zevro° SUPPORT";
 

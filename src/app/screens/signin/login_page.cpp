@@ -165,10 +165,9 @@ LoginPage::LoginPage(QWidget *parent)
     }
     links->addStretch();
     footer->addLayout(links);
-    const AppUpdates &updates = AppUpdates::instance();
+    AppUpdates *updates = AppUpdates::find();
     m_version = loginFooterLabel(
-        QStringLiteral("v") + (updates.currentVersion ? updates.currentVersion() : QString()),
-        m_footer);
+        QStringLiteral("v") + (updates ? updates->currentVersion() : QString()), m_footer);
     footer->addWidget(m_version);
     m_rights =
         loginFooterLabel(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()), m_footer);

@@ -3,16 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/chat/anonymous_chat_screen.h"
 #include "screens/wizard/wizard_age_gate_screen.h"
-#include "screens/wizard/wizard_stufe_1a_screen.h"
-#include "screens/wizard/wizard_stufe_1b_screen.h"
-#include "screens/wizard/wizard_stufe_1c_screen.h"
-#include "screens/wizard/wizard_stufe_1d_screen.h"
-#include "screens/wizard/wizard_stufe_1e_screen.h"
-#include "screens/wizard/wizard_stufe_1f_screen.h"
-#include "screens/wizard/wizard_stufe_2_screen.h"
-#include "screens/wizard/wizard_stufe_3_screen.h"
-#include "screens/wizard/wizard_stufe_4_screen.h"
-#include "screens/wizard/wizard_stufe_5_screen.h"
+#include "screens/wizard/wizard_stages.h"
 #include "services/wizard/wizard_age.h"
 #include "services/wizard/wizard_api.h"
 #include "services/wizard/wizard_stufe_preview.h"
@@ -515,7 +506,8 @@ QCoro::Task<> WizardFinalScreen::openStage(Page *page)
 QCoro::Task<WizardFinalScreen::ChainEnd> WizardFinalScreen::runStufe1Chain(WizardData answers)
 {
     StillShown shown(this);
-    for (int index = 0; index <= 5; ++index) {
+    const int chainLength = int(WizardStages::personalChain().size());
+    for (int index = 0; index < chainLength; ++index) {
         if (!shown)
             co_return ChainEnd::stopped;
         m_chainAdvanced = false;
@@ -535,7 +527,7 @@ QCoro::Task<WizardFinalScreen::ChainEnd> WizardFinalScreen::runStufe1Chain(Wizar
         }
         if (!m_chainAdvanced)
             co_return ChainEnd::stopped;
-        if (index < 5) {
+        if (index < chainLength - 1) {
             const std::optional<WizardState> state = co_await WizardApi::instance().getState();
             if (!shown)
                 co_return ChainEnd::stopped;
@@ -557,40 +549,19 @@ Page *WizardFinalScreen::makeChainPage(int index, const WizardData &answers)
     };
     // No back action: the chain only moves forward.
     const WizardStagePage::Back noBack;
-    Page *page = nullptr;
-    switch (index) {
-    case 0:
-        page = new WizardStufe1aScreen(answers, advance, noBack);
-        break;
-    case 1:
-        // The duplicate verdict is ignored: 1b was saved, and the application exists anyway.
-        page = new WizardStufe1bScreen(
-            answers,
-            [this, holder](WizardAgeCheckOutcome outcome) {
-                if (outcome.status == WizardAgeStatus::tooYoung) {
-                    m_chainTooYoung = true;
-                    m_chainAge =
-                        std::clamp(wizardComputeAge(outcome.birthDate, Clock::today()), 0, 16);
-                } else {
-                    m_chainAdvanced = true;
-                }
-                closeStagePage(*holder);
-            },
-            noBack);
-        break;
-    case 2:
-        page = new WizardStufe1cScreen(answers, advance, noBack);
-        break;
-    case 3:
-        page = new WizardStufe1dScreen(answers, advance, noBack);
-        break;
-    case 4:
-        page = new WizardStufe1eScreen(answers, advance, noBack);
-        break;
-    default:
-        page = new WizardStufe1fScreen(answers, advance, noBack);
-        break;
-    }
+    // The duplicate verdict is ignored: 1b was saved, and the application exists anyway.
+    const WizardStages::AgeChecked ageChecked = [this, holder](WizardAgeCheckOutcome outcome) {
+        if (outcome.status == WizardAgeStatus::tooYoung) {
+            m_chainTooYoung = true;
+            m_chainAge = std::clamp(wizardComputeAge(outcome.birthDate, Clock::today()), 0, 16);
+        } else {
+            m_chainAdvanced = true;
+        }
+        closeStagePage(*holder);
+    };
+    const QList<WizardStep> &chain = WizardStages::personalChain();
+    Page *page = WizardStages::makePage(chain.at(std::clamp(index, 0, int(chain.size()) - 1)),
+                                        {answers, false, advance, noBack, ageChecked});
     *holder = page;
     return page;
 }
@@ -603,25 +574,14 @@ Page *WizardFinalScreen::makeStagePage(int stufe, const WizardData &answers)
         closeStagePage(*holder);
     };
     const WizardStagePage::Back back = [this, holder] { closeStagePage(*holder); };
-    Page *page = nullptr;
-    switch (stufe) {
-    case 2:
-        page = new WizardStufe2Screen(answers, close, back);
-        break;
-    case 3:
-        page = new WizardStufe3Screen(answers, close, back);
-        break;
-    case 4:
-        page = new WizardStufe4Screen(answers, close, back);
-        break;
-    case 5:
-        page = new WizardStufe5Screen(answers, WizardStufePreview::isBeitragsfrei(answers.answers),
-                                      close, back);
-        break;
-    default:
-        // The accepted documents cannot be corrected.
+    static const WizardStep correctable[] = {WizardStep::stufe2, WizardStep::stufe3,
+                                             WizardStep::stufe4, WizardStep::stufe5};
+    // The accepted documents cannot be corrected.
+    if (stufe < 2 || stufe > 5)
         return nullptr;
-    }
+    Page *page = WizardStages::makePage(
+        correctable[stufe - 2],
+        {answers, WizardStufePreview::isBeitragsfrei(answers.answers), close, back, {}});
     *holder = page;
     return page;
 }

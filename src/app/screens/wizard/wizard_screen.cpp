@@ -8,17 +8,7 @@
 #include "screens/wizard/wizard_final_screen.h"
 #include "screens/wizard/wizard_intro_screen.h"
 #include "screens/wizard/wizard_loading_page.h"
-#include "screens/wizard/wizard_stufe_1a_screen.h"
-#include "screens/wizard/wizard_stufe_1b1_screen.h"
-#include "screens/wizard/wizard_stufe_1b_screen.h"
-#include "screens/wizard/wizard_stufe_1c_screen.h"
-#include "screens/wizard/wizard_stufe_1d_screen.h"
-#include "screens/wizard/wizard_stufe_1e_screen.h"
-#include "screens/wizard/wizard_stufe_1f_screen.h"
-#include "screens/wizard/wizard_stufe_2_screen.h"
-#include "screens/wizard/wizard_stufe_3_screen.h"
-#include "screens/wizard/wizard_stufe_4_screen.h"
-#include "screens/wizard/wizard_stufe_5_screen.h"
+#include "screens/wizard/wizard_stages.h"
 #include "services/core/logger_service.h"
 #include "services/wizard/wizard_age.h"
 #include "services/wizard/wizard_api.h"
@@ -432,33 +422,21 @@ Page *WizardScreen::activeScreen()
     case WizardStep::introDone:
         return new WizardIntroScreen([this, step] { detach(goNext(step, Json::object()), "WIZ"); });
     case WizardStep::stufe1a:
-        return new WizardStufe1aScreen(m_data, next, back);
     case WizardStep::stufe1b:
-        return new WizardStufe1bScreen(
-            m_data,
-            [this](WizardAgeCheckOutcome outcome) {
-                detach(afterAgeCheck(std::move(outcome)), "WIZ");
-            },
-            back);
     case WizardStep::stufe1b1:
-        return new WizardStufe1b1Screen(m_data, next, back);
     case WizardStep::stufe1c:
-        return new WizardStufe1cScreen(m_data, next, back);
     case WizardStep::stufe1d:
-        return new WizardStufe1dScreen(m_data, next, back);
     case WizardStep::stufe1e:
-        return new WizardStufe1eScreen(m_data, next, back);
     case WizardStep::stufe1f:
-        return new WizardStufe1fScreen(m_data, next, back);
     case WizardStep::stufe2:
-        return new WizardStufe2Screen(m_data, next, back);
     case WizardStep::stufe3:
     case WizardStep::stufe3Upload:
-        return new WizardStufe3Screen(m_data, next, back);
     case WizardStep::stufe4:
-        return new WizardStufe4Screen(m_data, next, back);
     case WizardStep::stufe5:
-        return new WizardStufe5Screen(m_data, m_data.isBeitragsfrei(), next, back);
+        return WizardStages::makePage(step, {m_data, m_data.isBeitragsfrei(), next, back,
+                                             [this](WizardAgeCheckOutcome outcome) {
+                                                 detach(afterAgeCheck(std::move(outcome)), "WIZ");
+                                             }});
     case WizardStep::stufe6:
     case WizardStep::stufe7:
     case WizardStep::stufe8: {

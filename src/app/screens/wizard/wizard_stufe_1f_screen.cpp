@@ -86,8 +86,7 @@ QString WizardStufe1fScreen::derivedEmail(const std::optional<QString> &mitglied
 
 QString WizardStufe1fScreen::currentEmail() const
 {
-    const WizardApi &api = WizardApi::instance();
-    return derivedEmail(api.mitgliedernummer ? api.mitgliedernummer() : std::nullopt);
+    return derivedEmail(WizardApi::instance().mitgliedernummer());
 }
 
 QString WizardStufe1fScreen::shownEmail() const

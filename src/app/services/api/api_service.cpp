@@ -1,6 +1,7 @@
 #include "services/api/api_service.h"
 #include "services/core/request_profiles.h"
 
+#include "services/api/api_log_push.h"
 #include "services/core/app_settings.h"
 #include "services/core/device_key_service.h"
 #include "services/core/http_client_factory.h"
@@ -17,39 +18,12 @@
 #include "services/session/background_service.h"
 #include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
+#include "utils/swappable.h"
 
-#include <QTimer>
-
-#include <coroutine>
 #include <stdexcept>
-#include <vector>
 
 using ApiJson = ApiService::Map;
-
-// The refresh under way; callers that ask meanwhile wait for its answer.
-struct ApiService::RefreshFlight
-{
-    bool done = false;
-    bool result = false;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    struct Waiter
-    {
-        std::shared_ptr<RefreshFlight> flight;
-
-        bool await_ready() const noexcept { return flight->done; }
-        void await_suspend(std::coroutine_handle<> handle) { flight->waiters.push_back(handle); }
-        bool await_resume() const noexcept { return flight->result; }
-    };
-
-    void finish(bool answer)
-    {
-        done = true;
-        result = answer;
-        for (const auto waiter : std::exchange(waiters, {}))
-            QTimer::singleShot(0, [waiter] { waiter.resume(); });
-    }
-};
 
 namespace {
 
@@ -150,6 +124,12 @@ void apiIgnoreLateFailure(std::exception_ptr)
 ApiService &ApiService::instance()
 {
     static ApiService *service = new ApiService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("ApiService"),
+                             {QStringLiteral("LoggerService"), QStringLiteral("DeviceKeyService"),
+                              QStringLiteral("NetworkResilience")},
+                             &ApiService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 
@@ -161,12 +141,8 @@ ApiService::ApiService()
 
 void ApiService::connectLogger()
 {
-    LoggerService::instance().setPushLogs([](QString deviceId, ApiJson logs, QString machineName,
-                                             QString mitgliedernummer, QString platform) {
-        return ApiService::instance().pushLogs(std::move(deviceId), std::move(logs),
-                                               std::move(machineName), std::move(mitgliedernummer),
-                                               std::move(platform));
-    });
+    // Once: the installed push is wiring, not state, and stays through resets.
+    Swappable::install<LogPush>(std::make_shared<ApiLogPush>());
 }
 
 void ApiService::resetForTests()
@@ -180,7 +156,6 @@ void ApiService::resetForTests()
     service.m_bugReportLimit = bugReportLimit;
     service.m_refreshLimit = refreshLimit;
     service.m_requestLimit = requestLimit;
-    service.connectLogger();
 }
 
 // ---- tokens
@@ -240,18 +215,18 @@ QCoro::Task<> ApiService::logout()
 QCoro::Task<bool> ApiService::refreshAccessToken()
 {
     if (m_refreshInFlight) {
-        // A named awaiter: GCC 12 mishandles aggregate temporaries in co_await expressions.
-        RefreshFlight::Waiter waiter{m_refreshInFlight};
+        // A named awaiter: GCC 12 mishandles temporaries in co_await expressions.
+        SharedResult<bool>::Waiter waiter(m_refreshInFlight);
         co_return co_await waiter;
     }
     if (!m_refreshToken)
         co_return false;
-    auto flight = std::make_shared<RefreshFlight>();
+    auto flight = std::make_shared<SharedResult<bool>>();
     m_refreshInFlight = flight;
     const bool result = co_await performRefresh();
     if (m_refreshInFlight == flight)
         m_refreshInFlight.reset();
-    flight->finish(result);
+    flight->settle(result);
     co_return result;
 }
 

@@ -4,6 +4,7 @@
 #include "services/api/profile_update.h"
 #include "services/net/http_request.h"
 #include "services/net/json_exchange.h"
+#include "utils/coro/shared_result.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -135,8 +136,6 @@ public:
     void setRequestLimitForTests(std::chrono::milliseconds limit) { m_requestLimit = limit; }
 
 private:
-    struct RefreshFlight;
-
     ApiService();
     void connectLogger();
     void notifySessionListeners();
@@ -155,7 +154,8 @@ private:
     std::shared_ptr<ResilientHttpClient> m_client;
     std::optional<QString> m_accessToken;
     std::optional<QString> m_refreshToken;
-    std::shared_ptr<RefreshFlight> m_refreshInFlight;
+    // The refresh under way; callers that ask meanwhile wait for its answer.
+    std::shared_ptr<SharedResult<bool>> m_refreshInFlight;
     std::vector<std::function<void()>> m_sessionListeners;
     std::chrono::milliseconds m_bugReportLimit = bugReportLimit;
     std::chrono::milliseconds m_refreshLimit = refreshLimit;

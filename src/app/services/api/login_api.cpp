@@ -1,36 +1,17 @@
 #include "services/api/login_api.h"
 
-#include "services/api/api_service.h"
+#include "services/api/api_login_api.h"
 #include "services/core/logger_service.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
 #include "utils/exception_text.h"
-
-namespace {
-
-LoginApi loginApiDefault()
-{
-    LoginApi api;
-    api.requestLoginApproval = [](QString mitgliedernummer) {
-        return ApiService::instance().sendLoginRequest(std::move(mitgliedernummer));
-    };
-    api.checkApprovalStatus = [](QString requestToken) {
-        return ApiService::instance().checkApprovalStatus(std::move(requestToken));
-    };
-    api.saveTokens = [](QString accessToken, QString refreshToken, QString mitgliedernummer) {
-        return ApiService::instance().saveTokens(std::move(accessToken), std::move(refreshToken),
-                                                 std::move(mitgliedernummer));
-    };
-    api.clearTokens = [] { return ApiService::instance().clearTokens(); };
-    return api;
-}
-
-} // namespace
+#include "utils/swappable.h"
 
 LoginApi &LoginApi::instance()
 {
-    static LoginApi api = loginApiDefault();
-    return api;
+    static ApiLoginApi real;
+    LoginApi *standIn = Swappable::standIn<LoginApi>();
+    return standIn ? *standIn : real;
 }
 
 QCoro::Task<LoginAnswer> requestLogin(QString mitgliedernummer)

@@ -9,30 +9,31 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
-
-// The REST calls of the member sign-in, one replaceable function each, so the welcome page, the
-// login page and the approval dialog can be driven by a test without a server. The
-// process-wide instance calls ApiService.
-struct LoginApi
+// The REST calls of the member sign-in, so the welcome page, the login page and the approval
+// dialog can be driven by a test or the gallery without a server. The real one is
+// ApiLoginApi, through ApiService.
+class LoginApi
 {
+public:
     using Json = nlohmann::ordered_json;
+
+    virtual ~LoginApi() = default;
 
     // POST of the login request for a member number; answers the decoded object whatever the
     // HTTP status and throws when there is no answer (network, open breaker, time-out, a body
     // that is no JSON object).
-    std::function<QCoro::Task<Json>(QString mitgliedernummer)> requestLoginApproval;
+    virtual QCoro::Task<Json> requestLoginApproval(QString mitgliedernummer) = 0;
     // POST of the approval check for a request token; answers the decoded object, and
     // {"success": false, "message": "Check failed"} on any failure.
-    std::function<QCoro::Task<Json>(QString requestToken)> checkApprovalStatus;
+    virtual QCoro::Task<Json> checkApprovalStatus(QString requestToken) = 0;
     // Stores both tokens in the secure key store and keeps them for the following requests;
     // a failing key store throws.
-    std::function<QCoro::Task<>(QString accessToken, QString refreshToken,
-                                QString mitgliedernummer)>
-        saveTokens;
+    virtual QCoro::Task<> saveTokens(QString accessToken, QString refreshToken,
+                                     QString mitgliedernummer) = 0;
     // Forgets both tokens, in the key store and in memory; a failing key store throws.
-    std::function<QCoro::Task<>()> clearTokens;
+    virtual QCoro::Task<> clearTokens() = 0;
 
+    // The stand-in a test or the gallery put in place (Swappable), else ApiLoginApi.
     static LoginApi &instance();
 };
 

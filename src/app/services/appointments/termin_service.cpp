@@ -8,12 +8,18 @@
 #include "services/core/http_client_factory.h"
 #include "services/core/platform_identity.h"
 #include "services/net/http_client.h"
+#include "utils/service_holder.h"
 
 #include <QUrlQuery>
 
 TerminService &TerminService::instance()
 {
     static auto *service = new TerminService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("TerminService"),
+                             {QStringLiteral("ApiService"), QStringLiteral("DeviceKeyService")},
+                             &TerminService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

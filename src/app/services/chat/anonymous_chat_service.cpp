@@ -16,6 +16,7 @@
 #include "utils/clock.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
+#include "utils/service_holder.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ void anonChatLogError(const QString &message)
 AnonymousChatService &AnonymousChatService::instance()
 {
     static auto *service = new AnonymousChatService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("AnonymousChatService"),
+                             {QStringLiteral("LoggerService"), QStringLiteral("LanguageService")},
+                             &AnonymousChatService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

@@ -10,13 +10,14 @@
 #include "services/session/notification_service.h"
 #include "utils/app_timer.h"
 #include "utils/coro/detach.h"
+#include "utils/coro/shared_result.h"
+#include "utils/service_holder.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
-#include <coroutine>
 
 namespace {
 
@@ -53,41 +54,36 @@ LoggerService &chatLog()
 
 } // namespace
 
-// One `connect` waiting for the verdict on "auth". The coroutine is resumed from the event
-// loop, never inside the frame handling that settled it.
+// One `connect` waiting for the verdict on "auth", until its own deadline. The coroutine is
+// resumed from the event loop, never inside the frame handling that settled it.
 struct ChatService::Waiter
 {
-    std::optional<bool> result;
-    std::coroutine_handle<> handle;
+    std::shared_ptr<SharedResult<bool>> verdict = std::make_shared<SharedResult<bool>>();
     AppTimer *deadline = nullptr;
 
     void settle(bool value)
     {
-        if (result)
+        if (verdict->isSettled())
             return;
-        result = value;
         if (deadline) {
             deadline->stop();
             deadline->deleteLater();
             deadline = nullptr;
         }
-        if (handle)
-            QTimer::singleShot(0, [h = std::exchange(handle, {})] { h.resume(); });
+        verdict->settle(value);
     }
-
-    struct Awaiter
-    {
-        std::shared_ptr<Waiter> waiter;
-        bool await_ready() const noexcept { return waiter->result.has_value(); }
-        void await_suspend(std::coroutine_handle<> h) { waiter->handle = h; }
-        bool await_resume() const noexcept { return waiter->result.value_or(false); }
-    };
 };
 
 ChatService &ChatService::instance()
 {
     // Never destroyed: its socket and timers must not outlive the event loop at exit.
     static ChatService *service = new ChatService;
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("ChatService"),
+                             {QStringLiteral("LoggerService"),
+                              QStringLiteral("NotificationService"), QStringLiteral("ApiService")},
+                             &ChatService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 
@@ -154,7 +150,7 @@ QCoro::Task<bool> ChatService::connectAs(Identity identity)
     }
     if (switched)
         Q_EMIT connectionStream(false);
-    Waiter::Awaiter awaiter{waiter};
+    SharedResult<bool>::Waiter awaiter(waiter->verdict);
     const bool result = co_await awaiter;
     chatLog().info(QStringLiteral("Connect result: ")
                        + (result ? QStringLiteral("true") : QStringLiteral("false")),
@@ -179,7 +175,7 @@ std::shared_ptr<ChatService::Waiter> ChatService::addWaiter()
 
 void ChatService::onWaiterDeadline(const std::shared_ptr<Waiter> &waiter)
 {
-    if (waiter->result)
+    if (waiter->verdict->isSettled())
         return;
     chatLog().error(QStringLiteral("Connection timeout after 10s"), chatWsTag);
     m_waiters.removeAll(waiter);

@@ -19,6 +19,7 @@
 #include "utils/coro/pause_for.h"
 #include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
@@ -78,6 +79,10 @@ DeviceKeyService::Validation DeviceKeyService::validationVerdict(const JsonExcha
 DeviceKeyService &DeviceKeyService::instance()
 {
     static DeviceKeyService *service = new DeviceKeyService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("DeviceKeyService"), {QStringLiteral("LoggerService")},
+                             &DeviceKeyService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

@@ -6,10 +6,14 @@
 #include "services/platform/preferences_store.h"
 #include "utils/console.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 LanguageService &LanguageService::instance()
 {
     static auto *service = new LanguageService();
+    static const bool held = ServiceHolder::enter(QStringLiteral("LanguageService"), {},
+                                                  [] { instance().resetForTests(); });
+    Q_UNUSED(held);
     return *service;
 }
 

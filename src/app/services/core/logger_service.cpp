@@ -3,6 +3,7 @@
 
 #include "services/core/app_settings.h"
 #include "services/core/http_client_factory.h"
+#include "services/core/log_push.h"
 #include "services/core/platform_identity.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
@@ -16,6 +17,8 @@
 #include "utils/exception_text.h"
 #include "utils/failure_log.h"
 #include "utils/secure_random.h"
+#include "utils/service_holder.h"
+#include "utils/swappable.h"
 
 #include <algorithm>
 #include <vector>
@@ -67,6 +70,9 @@ void loggerTakeFailure(const QString &message, const QString &tag)
 LoggerService &LoggerService::instance()
 {
     static auto *logger = new LoggerService();
+    static const bool held = ServiceHolder::enter(QStringLiteral("LoggerService"), {},
+                                                  [] { instance().resetForTests(); });
+    Q_UNUSED(held);
     return *logger;
 }
 
@@ -178,9 +184,10 @@ QCoro::Task<bool> LoggerService::pushToServer(QString mitgliedernummer)
     bool pushed = false;
     QString failure;
     try {
-        if (!m_pushLogs)
+        LogPush *push = Swappable::find<LogPush>();
+        if (!push)
             throw std::runtime_error("the REST client is not available");
-        const auto answer = co_await m_pushLogs(
+        const auto answer = co_await push->pushLogs(
             m_deviceId.value_or(QStringLiteral("unknown")), std::move(records),
             m_machineName.value_or(QStringLiteral("unknown")), mitgliedernummer, platform);
         pushed = loggerAnswerSucceeded(answer);
@@ -331,7 +338,6 @@ void LoggerService::resetForTests()
     m_droppedPending = 0;
     m_droppedUnreported = 0;
     m_uploadTimeout = uploadTimeout;
-    m_pushLogs = nullptr;
     // A client for the current trust settings.
     m_uploadClient.reset();
 }

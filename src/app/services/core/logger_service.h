@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,12 +34,6 @@ public:
     static constexpr qsizetype messageLimit = 16384;
     static constexpr std::chrono::milliseconds uploadInterval{30'000};
     static constexpr std::chrono::milliseconds uploadTimeout{5'000};
-
-    // The REST client's pushLogs: device id, records, machine name, member number, platform
-    // text; answers the result map ("success", "message") and reports its own failures there.
-    using PushLogsCall = std::function<QCoro::Task<nlohmann::ordered_json>(
-        QString deviceId, nlohmann::ordered_json logs, QString machineName,
-        QString mitgliedernummer, QString platform)>;
 
     static LoggerService &instance();
 
@@ -79,9 +72,6 @@ public:
     // How many pending entries were dropped over the bound since the process started.
     qint64 droppedPendingCount() const { return m_droppedPending; }
 
-    // The REST client hands its pushLogs operation in here.
-    void setPushLogs(PushLogsCall call) { m_pushLogs = std::move(call); }
-
     // Test seams: a shorter upload time-out, and a clean logger.
     void setUploadTimeoutForTests(std::chrono::milliseconds timeout) { m_uploadTimeout = timeout; }
     void resetForTests();
@@ -117,6 +107,5 @@ private:
     // Bumped by resetForTests so uploads still out from before leave the new state alone.
     quint64 m_generation = 0;
     std::chrono::milliseconds m_uploadTimeout = uploadTimeout;
-    PushLogsCall m_pushLogs;
     std::shared_ptr<HttpClient> m_uploadClient;
 };

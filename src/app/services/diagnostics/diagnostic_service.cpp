@@ -19,6 +19,7 @@
 #include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
+#include "utils/service_holder.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -71,8 +72,13 @@ DiagnosticService::~DiagnosticService() = default;
 
 DiagnosticService &DiagnosticService::instance()
 {
-    if (!s_diagnosticService)
+    if (!s_diagnosticService) {
         s_diagnosticService = new DiagnosticService();
+        ServiceHolder::enter(
+            QStringLiteral("DiagnosticService"),
+            {QStringLiteral("LoggerService"), QStringLiteral("StartupDiagnostics")},
+            &DiagnosticService::resetForTests);
+    }
     return *s_diagnosticService;
 }
 

@@ -4,26 +4,20 @@
 
 #include <QCoroTask>
 
-#include <functional>
-
-// How the security events and the network-security banner reach the Wi-Fi details: the three
-// operations of the network-details reader (NetworkDetailsService), as hooks that tests may
-// replace.
+// How the security events and the network-security banner reach the Wi-Fi details. The real
+// one is NetworkDetailsService; tests put a fake in place.
 class NetworkDetailsAccess
 {
 public:
-    static NetworkDetailsAccess &instance();
+    virtual ~NetworkDetailsAccess() = default;
 
     // Whether the Wi-Fi details may be read.
-    std::function<QCoro::Task<bool>()> hasSsidAccess;
+    virtual QCoro::Task<bool> hasSsidAccess() = 0;
     // Asks for access where the platform requires it; the details read afterwards.
-    std::function<QCoro::Task<WifiDetails>()> requestSsidAccess;
+    virtual QCoro::Task<WifiDetails> requestSsidAccess() = 0;
     // The details when access is granted, else empty details marked as denied.
-    std::function<QCoro::Task<WifiDetails>()> collectIfGranted;
+    virtual QCoro::Task<WifiDetails> collectIfGranted() = 0;
 
-    // Back to the hooks of NetworkDetailsService.
-    void reset();
-
-private:
-    NetworkDetailsAccess();
+    // The stand-in put in place (Swappable), else NetworkDetailsService.
+    static NetworkDetailsAccess &instance();
 };

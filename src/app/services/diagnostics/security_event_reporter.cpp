@@ -18,6 +18,7 @@
 #include "utils/clock.h"
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -58,8 +59,13 @@ SecurityEventReporter::~SecurityEventReporter() = default;
 
 SecurityEventReporter &SecurityEventReporter::instance()
 {
-    if (!s_securityEventReporter)
+    if (!s_securityEventReporter) {
         s_securityEventReporter = new SecurityEventReporter();
+        ServiceHolder::enter(QStringLiteral("SecurityEventReporter"),
+                             {QStringLiteral("LoggerService"), QStringLiteral("DeviceKeyService"),
+                              QStringLiteral("NetworkResilience")},
+                             &SecurityEventReporter::resetForTests);
+    }
     return *s_securityEventReporter;
 }
 

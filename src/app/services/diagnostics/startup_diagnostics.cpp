@@ -9,6 +9,7 @@
 #include "utils/aes_gcm.h"
 #include "utils/console.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -171,6 +172,8 @@ void StartupDiagnostics::log(const QString &text)
 
 void StartupDiagnostics::init()
 {
+    ServiceHolder::enter(QStringLiteral("StartupDiagnostics"), {},
+                         &StartupDiagnostics::resetForTests);
     if (!state().fileChosen)
         chooseLogFile();
     const QString rule(50, QLatin1Char('='));
@@ -277,7 +280,7 @@ QByteArray StartupDiagnostics::sealReport(const QByteArray &plainText, const QBy
     return JsonExchange::dump(envelope);
 }
 
-QCoro::Task<> StartupDiagnostics::uploadToServer(const QString &appVersion, const QString &deviceId)
+QCoro::Task<> StartupDiagnostics::uploadToServer(QString appVersion, QString deviceId)
 {
     if (state().entries.isEmpty())
         co_return;

@@ -28,16 +28,18 @@ public:
     // it failed or overran; never throws. An overrunning operation is not cancelled.
     template <typename T>
     static QCoro::Task<std::optional<typename WaitOutcome<T>::Value>>
-    stepWithTimeout(const QString &label, std::chrono::milliseconds budget,
+    stepWithTimeout(QString label, std::chrono::milliseconds budget,
                     std::function<QCoro::Task<T>()> operation)
     {
         logStepStart(label, budget);
         QElapsedTimer stopwatch;
         stopwatch.start();
+        // Named, not a temporary of the awaited call (coroutine rule 1).
+        std::function<void(std::exception_ptr)> onLateFailure = [label](std::exception_ptr error) {
+            logLateFailure(label, error);
+        };
         auto outcome =
-            co_await waitAtMost<T>(std::move(operation), budget, [label](std::exception_ptr error) {
-                logLateFailure(label, error);
-            });
+            co_await waitAtMost<T>(std::move(operation), budget, std::move(onLateFailure));
         const qint64 elapsed = stopwatch.elapsed();
         if (outcome.status == WaitStatus::Done) {
             logStepDone(label, elapsed);
@@ -48,7 +50,7 @@ public:
     }
 
     // Sends the encrypted start-up report; awaitable, never throws.
-    static QCoro::Task<> uploadToServer(const QString &appVersion, const QString &deviceId);
+    static QCoro::Task<> uploadToServer(QString appVersion, QString deviceId);
 
     // "[" + local time stamp + "] " is the prefix of every line.
     static QString timestamp(const QDateTime &local);

@@ -1,4 +1,5 @@
 #include "services/net/http_request.h"
+#include "utils/service_holder.h"
 
 namespace {
 
@@ -18,4 +19,7 @@ std::chrono::milliseconds HttpRequest::stallLimit()
 void HttpRequest::setStallLimitForTests(std::optional<std::chrono::milliseconds> limit)
 {
     httpRequestStallOverride() = limit;
+    if (limit)
+        ServiceHolder::enter(QStringLiteral("HttpRequest stall limit"), {},
+                             [] { httpRequestStallOverride().reset(); });
 }

@@ -4,6 +4,7 @@
 #include "services/platform/platform_registry.h"
 #include "utils/console.h"
 #include "utils/coro/wait_at_most.h"
+#include "utils/service_holder.h"
 
 #include <QPointer>
 
@@ -15,8 +16,11 @@ NetworkResilience *s_networkResilience = nullptr;
 
 NetworkResilience &NetworkResilience::instance()
 {
-    if (!s_networkResilience)
+    if (!s_networkResilience) {
         s_networkResilience = new NetworkResilience();
+        ServiceHolder::enter(QStringLiteral("NetworkResilience"), {},
+                             &NetworkResilience::resetForTests);
+    }
     return *s_networkResilience;
 }
 

@@ -1,8 +1,12 @@
 #include "services/platform/app_lifecycle.h"
+#include "utils/service_holder.h"
 
 AppLifecycle &AppLifecycle::instance()
 {
     static AppLifecycle *lifecycle = new AppLifecycle;
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("AppLifecycle"), {}, &AppLifecycle::resetForTests);
+    Q_UNUSED(held);
     return *lifecycle;
 }
 

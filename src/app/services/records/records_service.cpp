@@ -2,6 +2,7 @@
 
 #include "services/api/api_service.h"
 #include "utils/download_files.h"
+#include "utils/service_holder.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ RecordsService::Source RecordsService::Source::api()
 RecordsService &RecordsService::instance()
 {
     static RecordsService *service = new RecordsService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("RecordsService"), {QStringLiteral("ApiService")},
+                             &RecordsService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

@@ -8,6 +8,7 @@
 #include "utils/coro/detach.h"
 #include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 #include <functional>
 #include <stdexcept>
@@ -20,6 +21,12 @@ HeartbeatService &HeartbeatService::instance(ApiService &api)
 {
     // Never destroyed: its timer must not outlive the event loop at exit.
     static HeartbeatService *service = new HeartbeatService;
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("HeartbeatService"),
+                             {QStringLiteral("LoggerService"), QStringLiteral("NetworkInfoService"),
+                              QStringLiteral("ApiService")},
+                             &HeartbeatService::resetForTests);
+    Q_UNUSED(held);
     service->m_api = &api;
     return *service;
 }

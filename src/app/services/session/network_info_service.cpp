@@ -12,12 +12,17 @@
 #include "utils/clock.h"
 #include "utils/console.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 #include <QElapsedTimer>
 
 NetworkInfoService &NetworkInfoService::instance()
 {
     static NetworkInfoService service;
+    static const bool held = ServiceHolder::enter(QStringLiteral("NetworkInfoService"),
+                                                  {QStringLiteral("StartupDiagnostics")},
+                                                  &NetworkInfoService::resetForTests);
+    Q_UNUSED(held);
     return service;
 }
 

@@ -3,10 +3,14 @@
 #include "services/core/platform_identity.h"
 #include "services/platform/platform_registry.h"
 #include "utils/console.h"
+#include "utils/service_holder.h"
 
 NotificationService &NotificationService::instance()
 {
     static NotificationService service;
+    static const bool held = ServiceHolder::enter(QStringLiteral("NotificationService"), {},
+                                                  &NotificationService::resetForTests);
+    Q_UNUSED(held);
     return service;
 }
 

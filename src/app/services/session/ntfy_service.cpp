@@ -17,6 +17,7 @@
 #include "utils/console.h"
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 namespace {
 const QString ntfyTag = QStringLiteral("NTFY");
@@ -26,6 +27,12 @@ NtfyService &NtfyService::instance()
 {
     // Never destroyed: its timers must not outlive the event loop at exit.
     static NtfyService *service = new NtfyService;
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("NtfyService"),
+                             {QStringLiteral("LoggerService"),
+                              QStringLiteral("NotificationService"), QStringLiteral("ApiService")},
+                             &NtfyService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

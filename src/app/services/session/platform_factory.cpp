@@ -1,6 +1,7 @@
 #include "services/session/platform_factory.h"
 
 #include "services/session/desktop_platform_service.h"
+#include "utils/service_holder.h"
 
 std::unique_ptr<PlatformService> &PlatformFactory::holder()
 {
@@ -11,8 +12,11 @@ std::unique_ptr<PlatformService> &PlatformFactory::holder()
 PlatformService &PlatformFactory::instance()
 {
     auto &service = holder();
-    if (!service)
+    if (!service) {
         service = createPlatformService();
+        ServiceHolder::enter(QStringLiteral("PlatformFactory"), {},
+                             &PlatformFactory::resetForTests);
+    }
     return *service;
 }
 

@@ -18,6 +18,7 @@
 #include "utils/console.h"
 #include "utils/coro/detach.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 #include <limits>
 #include <stdexcept>
@@ -26,6 +27,11 @@ TicketNotificationService &TicketNotificationService::instance()
 {
     // Never destroyed: its timers must not outlive the event loop at exit.
     static TicketNotificationService *service = new TicketNotificationService;
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("TicketNotificationService"),
+                             {QStringLiteral("ApiService"), QStringLiteral("DeviceKeyService")},
+                             &TicketNotificationService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

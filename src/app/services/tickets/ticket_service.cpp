@@ -13,6 +13,7 @@
 #include "services/net/network_error.h"
 #include "utils/console.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 #include <QFileInfo>
 
@@ -91,6 +92,12 @@ TicketService &TicketService::instance()
 {
     // Never destroyed: its client must not outlive the application's network managers.
     static TicketService *service = new TicketService;
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("TicketService"),
+                             {QStringLiteral("LoggerService"), QStringLiteral("ApiService"),
+                              QStringLiteral("DeviceKeyService")},
+                             &TicketService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 
@@ -151,8 +158,7 @@ HttpHeaders TicketService::jsonHeaders(const QString &accessToken) const
         {{"Authorization", "Bearer " + accessToken.toUtf8()}, {"X-Device-Key", deviceKeyHeader()}});
 }
 
-QCoro::Task<std::optional<TicketService::Json>> TicketService::exchange(const JsonCall &call,
-                                                                        Json body)
+QCoro::Task<std::optional<TicketService::Json>> TicketService::exchange(JsonCall call, Json body)
 {
     const QString operation = QLatin1String(call.operation);
     const std::optional<QString> accessToken = ApiService::instance().accessToken();

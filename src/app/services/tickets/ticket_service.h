@@ -68,7 +68,7 @@ private:
 
     TicketService();
 
-    QCoro::Task<std::optional<Json>> exchange(const JsonCall &call, Json body);
+    QCoro::Task<std::optional<Json>> exchange(JsonCall call, Json body);
     HttpHeaders jsonHeaders(const QString &accessToken) const;
     static QByteArray deviceKeyHeader();
 

@@ -15,6 +15,7 @@
 #include "utils/console.h"
 #include "utils/download_files.h"
 #include "utils/exception_text.h"
+#include "utils/service_holder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -124,6 +125,10 @@ void updateRemoveEarlierImages(const QString &folder)
 UpdateService &UpdateService::instance()
 {
     static UpdateService *service = new UpdateService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("UpdateService"), {QStringLiteral("LoggerService")},
+                             &UpdateService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

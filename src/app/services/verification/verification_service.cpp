@@ -3,6 +3,7 @@
 #include "services/api/api_service.h"
 #include "services/net/api_result.h"
 #include "services/records/records_json.h"
+#include "utils/service_holder.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ VerificationService::Source VerificationService::Source::api()
 VerificationService &VerificationService::instance()
 {
     static VerificationService *service = new VerificationService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("VerificationService"), {QStringLiteral("ApiService")},
+                             &VerificationService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 

@@ -17,38 +17,39 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <optional>
 
-// The registration operations the wizard's pages use, one replaceable function each, so the
-// driver, the stage pages and the status screen can be driven by a test or the gallery without
-// a server. The process-wide instance calls WizardService; each function behaves as the
-// service's operation of that name (failures come back as absent results, never as errors,
-// except the local block operations, which pass a failing store on).
-struct WizardApi
+// The registration operations the wizard's pages use, so the driver, the stage pages and the
+// status screen can be driven by a test or the gallery without a server. The real one is
+// WizardServiceApi; each operation behaves as WizardService's of that name (failures come
+// back as absent results, never as errors, except the local block operations, which pass a
+// failing store on).
+class WizardApi
 {
+public:
     using Json = nlohmann::ordered_json;
 
-    std::function<QCoro::Task<std::optional<WizardStartResult>>()> start;
-    std::function<QCoro::Task<std::optional<WizardState>>()> getState;
-    std::function<QCoro::Task<bool>(WizardStep step, Json data)> saveStep;
-    std::function<QCoro::Task<std::optional<WizardCheckAgeResult>>(QDate birthDate)> checkAge;
-    std::function<QCoro::Task<std::optional<WizardStatusProbe>>()> checkUserStatus;
-    std::function<QCoro::Task<WizardFinalizeOutcome>()> finalize;
-    std::function<QCoro::Task<bool>()> withdrawRequest;
-    std::function<QCoro::Task<WizardLeistungsbescheidUploadResult>(QString path, QString category)>
-        uploadLeistungsbescheid;
-    std::function<QCoro::Task<std::optional<QList<WizardBescheidFile>>>(qint64 fileId)>
-        deleteLeistungsbescheid;
-    std::function<QCoro::Task<bool>()> isDeviceBlocked;
-    std::function<QCoro::Task<std::optional<QDateTime>>()> deviceBlockedUntil;
+    virtual ~WizardApi() = default;
+
+    virtual QCoro::Task<std::optional<WizardStartResult>> start() = 0;
+    virtual QCoro::Task<std::optional<WizardState>> getState() = 0;
+    virtual QCoro::Task<bool> saveStep(WizardStep step, Json data) = 0;
+    virtual QCoro::Task<std::optional<WizardCheckAgeResult>> checkAge(QDate birthDate) = 0;
+    virtual QCoro::Task<std::optional<WizardStatusProbe>> checkUserStatus() = 0;
+    virtual QCoro::Task<WizardFinalizeOutcome> finalize() = 0;
+    virtual QCoro::Task<bool> withdrawRequest() = 0;
+    virtual QCoro::Task<WizardLeistungsbescheidUploadResult>
+    uploadLeistungsbescheid(QString path, QString category) = 0;
+    virtual QCoro::Task<std::optional<QList<WizardBescheidFile>>>
+    deleteLeistungsbescheid(qint64 fileId) = 0;
+    virtual QCoro::Task<bool> isDeviceBlocked() = 0;
+    virtual QCoro::Task<std::optional<QDateTime>> deviceBlockedUntil() = 0;
     // Forgets the applicant. False when the key store failed (logged): the id is forgotten in
     // memory all the same and removed from the store before it is next needed.
-    std::function<QCoro::Task<bool>()> resetLocal;
+    virtual QCoro::Task<bool> resetLocal() = 0;
     // The member number the server reserved, as last handed out; read at every redraw.
-    std::function<std::optional<QString>()> mitgliedernummer;
+    virtual std::optional<QString> mitgliedernummer() = 0;
 
+    // The stand-in a test or the gallery put in place (Swappable), else WizardServiceApi.
     static WizardApi &instance();
-    // The operations of WizardService.
-    static WizardApi service();
 };

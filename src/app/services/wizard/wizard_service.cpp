@@ -21,45 +21,13 @@
 #include "utils/coro/wait_at_most.h"
 #include "utils/exception_text.h"
 #include "utils/secure_random.h"
+#include "utils/service_holder.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 #include <cmath>
-#include <coroutine>
 #include <exception>
 #include <stdexcept>
-#include <vector>
-
-// Concurrent first calls of ensureId wait for the one creation under way.
-struct WizardService::IdFlight
-{
-    bool done = false;
-    QString id;
-    std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    struct Waiter
-    {
-        std::shared_ptr<IdFlight> flight;
-
-        bool await_ready() const noexcept { return flight->done; }
-        void await_suspend(std::coroutine_handle<> handle) { flight->waiters.push_back(handle); }
-        QString await_resume() const
-        {
-            if (flight->error)
-                std::rethrow_exception(flight->error);
-            return flight->id;
-        }
-    };
-
-    void finish()
-    {
-        done = true;
-        for (const auto waiter : std::exchange(waiters, {}))
-            QTimer::singleShot(0, [waiter] { waiter.resume(); });
-    }
-};
 
 namespace {
 
@@ -83,6 +51,11 @@ QUrl wizardEndpoint(const QString &file)
 WizardService &WizardService::instance()
 {
     static auto *service = new WizardService();
+    static const bool held =
+        ServiceHolder::enter(QStringLiteral("WizardService"),
+                             {QStringLiteral("LoggerService"), QStringLiteral("DeviceKeyService")},
+                             &WizardService::resetForTests);
+    Q_UNUSED(held);
     return *service;
 }
 
@@ -181,24 +154,27 @@ QCoro::Task<QString> WizardService::ensureId()
     if (m_anonymousId)
         co_return QString(*m_anonymousId);
     if (m_idInFlight) {
-        IdFlight::Waiter waiter{m_idInFlight};
+        SharedResult<QString>::Waiter waiter(m_idInFlight);
         co_return co_await waiter;
     }
-    auto flight = std::make_shared<IdFlight>();
+    auto flight = std::make_shared<SharedResult<QString>>();
     m_idInFlight = flight;
+    QString id;
+    std::exception_ptr error;
     try {
-        flight->id = co_await loadOrMakeId();
+        id = co_await loadOrMakeId();
     } catch (...) {
-        flight->error = std::current_exception();
+        error = std::current_exception();
     }
     if (m_idInFlight == flight)
         m_idInFlight.reset();
-    if (!flight->error)
-        m_anonymousId = flight->id;
-    flight->finish();
-    if (flight->error)
-        std::rethrow_exception(flight->error);
-    co_return QString(flight->id);
+    if (error) {
+        flight->fail(error);
+        std::rethrow_exception(error);
+    }
+    m_anonymousId = id;
+    flight->settle(id);
+    co_return id;
 }
 
 QCoro::Task<QString> WizardService::loadOrMakeId()

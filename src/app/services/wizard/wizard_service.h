@@ -10,6 +10,7 @@
 #include "services/wizard/wizard_state.h"
 #include "services/wizard/wizard_status_probe.h"
 #include "services/wizard/wizard_step.h"
+#include "utils/coro/shared_result.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -116,8 +117,6 @@ public:
     static void resetForTests();
 
 private:
-    struct IdFlight;
-
     WizardService();
 
     // readOrMakeStoredId under the key-store limit; a store that does not answer in time
@@ -141,7 +140,8 @@ private:
     std::unique_ptr<HttpClient> m_client;
     std::optional<QString> m_anonymousId;
     std::optional<QString> m_mitgliedernummer;
-    std::shared_ptr<IdFlight> m_idInFlight;
+    // The applicant id being read or made; concurrent first calls of ensureId wait for it.
+    std::shared_ptr<SharedResult<QString>> m_idInFlight;
     // The withdrawn applicant's id is still in the key store: removed before the next read.
     bool m_removalPending = false;
     Limits m_limits;

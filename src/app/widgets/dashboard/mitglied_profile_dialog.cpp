@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "services/api/member_status.h"
 #include "services/api/profile_account.h"
+#include "services/core/user_friendly_error.h"
 #include "utils/coro/detach.h"
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
 #include "widgets/dashboard/email_change_dialog.h"

@@ -1,6 +1,7 @@
 #include "widgets/dashboard/personal_data_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "services/core/user_friendly_error.h"
 #include "utils/coro/detach.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/navigator.h"

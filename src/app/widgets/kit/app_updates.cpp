@@ -1,8 +1,13 @@
 #include "widgets/kit/app_updates.h"
 
+#include "utils/swappable.h"
+
 AppUpdates &AppUpdates::instance()
 {
-    // Filled in by the app's wiring (AppWiring::install) before any footer is shown.
-    static AppUpdates updates;
-    return updates;
+    return Swappable::get<AppUpdates>();
+}
+
+AppUpdates *AppUpdates::find()
+{
+    return Swappable::find<AppUpdates>();
 }

@@ -7,12 +7,15 @@
 #include <optional>
 
 class QDialog;
+class QWidget;
 
-// What the footers need of the update service: the running version, one update check, and
-// the update and changelog dialogs to show. The app's wiring fills it in, so the kit never
-// includes the update area.
-struct AppUpdates
+// What the pages need of the update service: the running version, one update check, the
+// update and changelog dialogs to show (the footers), and the quiet check after a page has
+// shown (the dashboard). The real one (UpdateServiceAppUpdates) lives in
+// the app's wiring, which installs it, so the kit never includes the update area.
+class AppUpdates
 {
+public:
     // A newer version than the running one.
     struct Offer
     {
@@ -22,11 +25,20 @@ struct AppUpdates
         std::function<QDialog *()> makeDialog;
     };
 
-    std::function<QString()> currentVersion;
+    virtual ~AppUpdates() = default;
+
+    virtual QString currentVersion() = 0;
     // Nothing when the running version is the newest. A check that could not be made (no
     // network, an unreadable manifest) throws: it must never pass for "up to date".
-    std::function<QCoro::Task<std::optional<Offer>>()> checkForUpdate;
-    std::function<QDialog *()> makeChangelogDialog;
+    virtual QCoro::Task<std::optional<Offer>> checkForUpdate() = 0;
+    virtual QDialog *makeChangelogDialog() = 0;
+    // Checks, and offers a newer version with the update dialog on the navigator of `context`
+    // while it is still shown; says nothing otherwise. Never throws.
+    virtual QCoro::Task<> checkAndOffer(QWidget *context) = 0;
 
+    // The stand-in a test or the gallery put in place, else the installed real one; throws
+    // std::logic_error when the app's wiring did not run.
     static AppUpdates &instance();
+    // The same, or nullptr when the app's wiring did not run.
+    static AppUpdates *find();
 };

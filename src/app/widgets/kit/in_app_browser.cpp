@@ -2,30 +2,17 @@
 
 #include "services/core/app_settings.h"
 #include "services/core/logger_service.h"
-
-namespace {
-InAppBrowser::Opener &inAppBrowserOpener()
-{
-    // The app's wiring installs its own web view page here.
-    static InAppBrowser::Opener opener;
-    return opener;
-}
-} // namespace
+#include "utils/swappable.h"
 
 void InAppBrowser::open(QWidget *context, const QString &title, const QUrl &url)
 {
-    const Opener &opener = inAppBrowserOpener();
-    if (!opener) {
+    InAppBrowser *browser = Swappable::find<InAppBrowser>();
+    if (!browser) {
         LoggerService::instance().warning(QStringLiteral("No in-app browser for ") + url.toString(),
                                           QStringLiteral("WEBVIEW"));
         return;
     }
-    opener(context, title, url);
-}
-
-void InAppBrowser::setOpener(Opener opener)
-{
-    inAppBrowserOpener() = std::move(opener);
+    browser->openPage(context, title, url);
 }
 
 QUrl InAppBrowser::associationPage(const QString &path)

@@ -145,10 +145,9 @@ LegalFooter::LegalFooter(QWidget *parent)
 
 void LegalFooter::retranslate()
 {
-    const AppUpdates &updates = AppUpdates::instance();
+    AppUpdates *updates = AppUpdates::find();
     m_rights->setText(QStringLiteral("© %1 KALVORO e.V").arg(Clock::today().year()));
-    m_version->setText(QStringLiteral("v")
-                       + (updates.currentVersion ? updates.currentVersion() : QString()));
+    m_version->setText(QStringLiteral("v") + (updates ? updates->currentVersion() : QString()));
     refreshUpdateButton();
 }
 
@@ -258,8 +257,8 @@ void LegalFooter::resizeEvent(QResizeEvent *event)
 
 void LegalFooter::showChangelog()
 {
-    const AppUpdates &updates = AppUpdates::instance();
-    QDialog *dialog = updates.makeChangelogDialog ? updates.makeChangelogDialog() : nullptr;
+    AppUpdates *updates = AppUpdates::find();
+    QDialog *dialog = updates ? updates->makeChangelogDialog() : nullptr;
     Navigator *navigator = Navigator::of(this);
     if (!dialog || !navigator) {
         delete dialog;

@@ -12,6 +12,7 @@
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/snackbar.h"
 #include "widgets/kit/still_shown.h"
+#include "widgets/tickets/ticket_calls.h"
 #include "widgets/tickets/ticket_comments_tab.h"
 #include "widgets/tickets/ticket_details_header.h"
 #include "widgets/tickets/ticket_details_tab.h"
@@ -32,16 +33,9 @@ constexpr const char *ticketDetailsTag = "TICKET";
 
 MemberTicketDetailsDialog::MemberTicketDetailsDialog(Ticket ticket, QString mitgliedernummer,
                                                      QWidget *parent)
-    : MemberTicketDetailsDialog(std::move(ticket), std::move(mitgliedernummer),
-                                TicketCalls::service(), parent)
-{}
-
-MemberTicketDetailsDialog::MemberTicketDetailsDialog(Ticket ticket, QString mitgliedernummer,
-                                                     TicketCalls calls, QWidget *parent)
     : Page(parent)
     , m_ticket(std::move(ticket))
     , m_mitgliedernummer(std::move(mitgliedernummer))
-    , m_calls(std::move(calls))
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -164,7 +158,7 @@ QCoro::Task<> MemberTicketDetailsDialog::runLoadComments()
     m_loadFailed = false;
     showComments();
     const std::optional<TicketCommentsResponse> answer =
-        co_await m_calls.getComments(m_mitgliedernummer, m_ticket.id);
+        co_await TicketCalls::instance().getComments(m_mitgliedernummer, m_ticket.id);
     if (!shown)
         co_return;
     m_loading = false;
@@ -213,7 +207,7 @@ QCoro::Task<> MemberTicketDetailsDialog::runSendReply(QString text)
     m_sending = true;
     m_commentsTab->setSending(true);
     const std::optional<TicketComment> stored =
-        co_await m_calls.addComment(text, m_mitgliedernummer, m_ticket.id);
+        co_await TicketCalls::instance().addComment(text, m_mitgliedernummer, m_ticket.id);
     if (!shown)
         co_return;
     m_sending = false;
@@ -278,7 +272,7 @@ QCoro::Task<> MemberTicketDetailsDialog::runUpload()
     const QString path = picked.first();
     const qint64 ticketId = m_ticket.id;
     const std::optional<TicketAttachment> stored =
-        co_await m_calls.uploadAttachment(path, ticketId);
+        co_await TicketCalls::instance().uploadAttachment(path, ticketId);
     // Nothing of this page is read before it is known to be shown still.
     if (box)
         box->done(QDialog::Accepted);
@@ -306,7 +300,7 @@ void MemberTicketDetailsDialog::openAttachment(const TicketAttachment &attachmen
 QCoro::Task<> MemberTicketDetailsDialog::runOpenAttachment(TicketAttachment attachment)
 {
     StillShown shown(this);
-    const QUrl url(m_calls.downloadUrl(attachment.id));
+    const QUrl url(TicketCalls::instance().downloadUrl(attachment.id));
     bool opened = false;
     std::shared_ptr<Launcher> launcher = PlatformRegistry::instance().find<Launcher>();
     // The browser fetches the file itself: only the association's own https address goes there.

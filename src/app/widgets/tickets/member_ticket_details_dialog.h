@@ -5,7 +5,6 @@
 #include "services/tickets/ticket_comment.h"
 #include "services/tickets/ticket_translation.h"
 #include "widgets/kit/page.h"
-#include "widgets/tickets/ticket_calls.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,8 +32,6 @@ public:
     static constexpr std::chrono::milliseconds replyScrollDelay{100};
 
     MemberTicketDetailsDialog(Ticket ticket, QString mitgliedernummer, QWidget *parent = nullptr);
-    MemberTicketDetailsDialog(Ticket ticket, QString mitgliedernummer, TicketCalls calls,
-                              QWidget *parent = nullptr);
 
     // The extensions offered by the file picker.
     static const QStringList &uploadExtensions();
@@ -74,7 +71,6 @@ private:
 
     Ticket m_ticket;
     QString m_mitgliedernummer;
-    TicketCalls m_calls;
 
     QList<TicketComment> m_comments;
     QList<TicketAttachment> m_attachments;

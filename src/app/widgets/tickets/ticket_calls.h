@@ -8,25 +8,26 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-// What the ticket views ask of the ticket client. The app uses TicketService; the gallery
-// hands in canned answers so it can show every state without a server.
-struct TicketCalls
+// What the ticket views ask of the ticket client. The real one is TicketServiceCalls; the
+// gallery and the benchmarks put canned answers in place so they can show every state without
+// a server.
+class TicketCalls
 {
-    std::function<QCoro::Task<std::optional<TicketListResponse>>(QString mitgliedernummer)>
-        getMyTickets;
-    std::function<QCoro::Task<std::optional<TicketCommentsResponse>>(QString mitgliedernummer,
-                                                                     qint64 ticketId)>
-        getComments;
-    std::function<QCoro::Task<std::optional<TicketComment>>(
-        QString comment, QString mitgliedernummer, qint64 ticketId)>
-        addComment;
-    std::function<QCoro::Task<std::optional<TicketAttachment>>(QString filePath, qint64 ticketId)>
-        uploadAttachment;
-    std::function<QString(qint64 attachmentId)> downloadUrl;
+public:
+    virtual ~TicketCalls() = default;
 
-    // Every call through the TicketService singleton.
-    static TicketCalls service();
+    virtual QCoro::Task<std::optional<TicketListResponse>>
+    getMyTickets(QString mitgliedernummer) = 0;
+    virtual QCoro::Task<std::optional<TicketCommentsResponse>> getComments(QString mitgliedernummer,
+                                                                           qint64 ticketId) = 0;
+    virtual QCoro::Task<std::optional<TicketComment>>
+    addComment(QString comment, QString mitgliedernummer, qint64 ticketId) = 0;
+    virtual QCoro::Task<std::optional<TicketAttachment>> uploadAttachment(QString filePath,
+                                                                          qint64 ticketId) = 0;
+    virtual QString downloadUrl(qint64 attachmentId) = 0;
+
+    // The stand-in put in place (Swappable), else TicketServiceCalls.
+    static TicketCalls &instance();
 };

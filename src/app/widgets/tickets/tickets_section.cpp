@@ -10,6 +10,7 @@
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
 #include "widgets/tickets/show_ticket_details_dialog.h"
+#include "widgets/tickets/ticket_calls.h"
 #include "widgets/tickets/ticket_card_delegate.h"
 #include "widgets/tickets/ticket_filter_chip.h"
 #include "widgets/tickets/ticket_list_model.h"
@@ -52,23 +53,17 @@ void ticketsSectionTextColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
-QCoro::Task<std::optional<TicketListResponse>> ticketsSectionLoad(TicketCalls calls,
-                                                                  QString mitgliedernummer)
+QCoro::Task<std::optional<TicketListResponse>> ticketsSectionLoad(QString mitgliedernummer)
 {
     // The ticket client answers failures with nothing (and has said why on the console).
-    co_return co_await calls.getMyTickets(std::move(mitgliedernummer));
+    co_return co_await TicketCalls::instance().getMyTickets(std::move(mitgliedernummer));
 }
 
 } // namespace
 
 TicketsSection::TicketsSection(QString mitgliedernummer, QWidget *parent)
-    : TicketsSection(std::move(mitgliedernummer), TicketCalls::service(), parent)
-{}
-
-TicketsSection::TicketsSection(QString mitgliedernummer, TicketCalls calls, QWidget *parent)
     : QWidget(parent)
     , m_mitgliedernummer(std::move(mitgliedernummer))
-    , m_calls(std::move(calls))
     , m_model(new TicketListModel(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -304,7 +299,7 @@ QCoro::Task<> TicketsSection::loadTickets()
         m_loading = true;
         refresh();
         const std::optional<TicketListResponse> answer =
-            co_await ticketsSectionLoad(m_calls, m_mitgliedernummer);
+            co_await ticketsSectionLoad(m_mitgliedernummer);
         if (!shown)
             co_return;
         m_loading = false;

@@ -2,7 +2,6 @@
 
 #include "services/tickets/ticket.h"
 #include "widgets/kit/retranslatable.h"
-#include "widgets/tickets/ticket_calls.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -42,7 +41,6 @@ public:
     enum class Face { Loading, Error, List, Empty, Blank };
 
     explicit TicketsSection(QString mitgliedernummer, QWidget *parent = nullptr);
-    TicketsSection(QString mitgliedernummer, TicketCalls calls, QWidget *parent = nullptr);
 
     // Loads now and polls every 30 s from now on (a running poll starts over).
     void startPolling();
@@ -90,7 +88,6 @@ private:
     QWidget *buildErrorLine();
 
     QString m_mitgliedernummer;
-    TicketCalls m_calls;
     TicketListModel *m_model = nullptr;
     AppTimer *m_pollTimer = nullptr;
 

@@ -156,8 +156,7 @@ void WizardStepShell::apply(const State &state)
     m_next->setEnabled(state.hasNext && !state.busy);
     m_next->setBusy(state.busy);
     // The member number as the service holds it now.
-    const auto &numberSource = WizardApi::instance().mitgliedernummer;
-    const std::optional<QString> number = numberSource ? numberSource() : std::nullopt;
+    const std::optional<QString> number = WizardApi::instance().mitgliedernummer();
     const bool hasNumber = number && !number->isEmpty();
     m_pill->setText(hasNumber ? *number : QString());
     m_pill->setAccessibleName(hasNumber ? *number : QString());

@@ -1,0 +1,19 @@
+#include "support/fake_file_viewing.h"
+
+#include "utils/swappable.h"
+
+FakeFileViewing::FakeFileViewing()
+{
+    Swappable::putStandIn<FileViewing>(*this);
+}
+
+FakeFileViewing::~FakeFileViewing()
+{
+    Swappable::endStandIn<FileViewing>(*this);
+}
+
+QCoro::Task<> FakeFileViewing::viewFile(QWidget *, QString file, QString filename)
+{
+    opened << file + QStringLiteral(" as ") + filename;
+    co_return;
+}

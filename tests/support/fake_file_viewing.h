@@ -1,0 +1,18 @@
+#pragma once
+
+#include "widgets/kit/file_viewing.h"
+
+#include <QStringList>
+
+// Stands in for the viewer of saved files (FileViewing) while it lives and records each file
+// it was asked to show as "path as filename".
+class FakeFileViewing : public FileViewing
+{
+public:
+    FakeFileViewing();
+    ~FakeFileViewing() override;
+
+    QCoro::Task<> viewFile(QWidget *context, QString file, QString filename) override;
+
+    QStringList opened;
+};
