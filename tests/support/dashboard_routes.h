@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fake_backend.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,6 +28,27 @@ inline QByteArray termineAnswer(int pending)
 {
     return QByteArrayLiteral(R"({"success":true,"termine":[],"pending_count":)")
            + QByteArray::number(pending) + '}';
+}
+
+// A signed-in member's ordinary day: fee unpaid, eight trial days left, no appointments,
+// tickets or notices, no push token, the device valid and the chat socket letting the member in.
+inline void answerAnOrdinaryDay(FakeBackend &backend)
+{
+    backend.setRoute("POST", kProfile,
+                     FakeResponse::json(R"({"success":true,"beitrag_bezahlt":false,)"
+                                        R"("beitrag_jahr":2025,"zahlungstag":"1",)"
+                                        R"("zahlungsmethode":"sepa_lastschrift"})"));
+    backend.setRoute("POST", kAccountStatus,
+                     FakeResponse::json(R"({"success":true,"days_remaining":8})"));
+    backend.setRoute("POST", kChatStart,
+                     FakeResponse::json(R"({"success":true,"conversation_id":"77"})"));
+    backend.setRoute("GET", kTermine, FakeResponse::json(termineAnswer(0)));
+    backend.setRoute("POST", kHeartbeat, FakeResponse::json(R"({"success":true})"));
+    backend.setRoute("POST", kTicketPoll, FakeResponse::json(R"({"success":true,"count":0})"));
+    backend.setRoute("GET", kPushToken, FakeResponse::json(R"({"success":false})"));
+    backend.setRoute("POST", kValidate, FakeResponse::json(R"({"success":true})"));
+    backend.setRoute("POST", kTicketList, FakeResponse::json(R"({"success":true,"tickets":[]})"));
+    backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
 }
 
 } // namespace dashboard_routes

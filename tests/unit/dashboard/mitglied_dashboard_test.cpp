@@ -78,23 +78,7 @@ protected:
         auto &registry = PlatformRegistry::instance();
         registry.set<DesktopNotifications>(notifier);
         registry.set<AppVersion>(appVersion);
-        backend.setRoute("POST", routes::kProfile,
-                         FakeResponse::json(R"({"success":true,"beitrag_bezahlt":false,)"
-                                            R"("beitrag_jahr":2025,"zahlungstag":"1",)"
-                                            R"("zahlungsmethode":"sepa_lastschrift"})"));
-        backend.setRoute("POST", routes::kAccountStatus,
-                         FakeResponse::json(R"({"success":true,"days_remaining":8})"));
-        backend.setRoute("POST", routes::kChatStart,
-                         FakeResponse::json(R"({"success":true,"conversation_id":"77"})"));
-        backend.setRoute("GET", routes::kTermine, FakeResponse::json(routes::termineAnswer(0)));
-        backend.setRoute("POST", routes::kHeartbeat, FakeResponse::json(R"({"success":true})"));
-        backend.setRoute("POST", routes::kTicketPoll,
-                         FakeResponse::json(R"({"success":true,"count":0})"));
-        backend.setRoute("GET", routes::kPushToken, FakeResponse::json(R"({"success":false})"));
-        backend.setRoute("POST", routes::kValidate, FakeResponse::json(R"({"success":true})"));
-        backend.setRoute("POST", routes::kTicketList,
-                         FakeResponse::json(R"({"success":true,"tickets":[]})"));
-        backend.chat().setAuthReply(FakeChatServer::AuthReply::Success);
+        routes::answerAnOrdinaryDay(backend);
         QObject::connect(&updates, &FakeAppUpdates::checkedAndOffered, &updates,
                          [this] { updateChecksAt.append(timers.now()); });
         timers.pinClock(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
