@@ -89,7 +89,7 @@ int main(int argc, char **argv)
 
     WizardStufenSheet::View view;
     view.stufen = benchRecords();
-    view.userData = benchAnswers();
+    view.userData.answers = benchAnswers();
     view.expandedStufe = 1;
     view.mitgliedernummer = QStringLiteral("A10042");
 

@@ -58,7 +58,7 @@ QCoro::Task<std::optional<WizardState>> FakeWizardApi::getState()
     co_return std::optional<WizardState>(state);
 }
 
-QCoro::Task<bool> FakeWizardApi::saveStep(WizardStep step, Json data)
+QCoro::Task<bool> FakeWizardApi::saveStep(WizardStep step, WizardStageAnswers data)
 {
     saves.append({step, data});
     co_await gate(QStringLiteral("saveStep"));
@@ -104,18 +104,19 @@ QCoro::Task<std::optional<QList<WizardBescheidFile>>> FakeWizardApi::deleteLeist
     co_return std::optional<QList<WizardBescheidFile>>(deleteResult);
 }
 
-QCoro::Task<bool> FakeWizardApi::isDeviceBlocked()
+QCoro::Task<ServiceAnswer<bool>> FakeWizardApi::isDeviceBlocked()
 {
     co_await gate(QStringLiteral("isDeviceBlocked"));
     if (blockCheckFails)
-        throw PreferencesError(QStringLiteral("the preferences store cannot be read"));
-    co_return bool(blocked);
+        co_return ServiceAnswer<bool>(ServiceFailure::fromException(std::make_exception_ptr(
+            PreferencesError(QStringLiteral("the preferences store cannot be read")))));
+    co_return ServiceAnswer<bool>(blocked);
 }
 
-QCoro::Task<std::optional<QDateTime>> FakeWizardApi::deviceBlockedUntil()
+QCoro::Task<ServiceAnswer<std::optional<QDateTime>>> FakeWizardApi::deviceBlockedUntil()
 {
     co_await gate(QStringLiteral("deviceBlockedUntil"));
-    co_return std::optional<QDateTime>(blockedUntil);
+    co_return ServiceAnswer<std::optional<QDateTime>>(blockedUntil);
 }
 
 QCoro::Task<bool> FakeWizardApi::resetLocal()

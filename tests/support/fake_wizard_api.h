@@ -40,7 +40,7 @@ public:
     std::optional<QList<WizardBescheidFile>> deleteResult = QList<WizardBescheidFile>();
     bool blocked = false;
     std::optional<QDateTime> blockedUntil;
-    // The block check throws, as a failing preferences store does.
+    // The block check fails, as it does on a failing preferences store.
     bool blockCheckFails = false;
     std::optional<QString> number;
 
@@ -48,7 +48,7 @@ public:
     // "checkUserStatus", "finalize", "withdrawRequest", "upload", "delete", "isDeviceBlocked",
     // "deviceBlockedUntil", "resetLocal".
     QStringList calls;
-    QList<QPair<WizardStep, Json>> saves;
+    QList<QPair<WizardStep, WizardStageAnswers>> saves;
     QList<QDate> ageChecks;
     int count(const QString &operation) const { return int(calls.count(operation)); }
 
@@ -66,7 +66,7 @@ Q_SIGNALS:
 public:
     QCoro::Task<std::optional<WizardStartResult>> start() override;
     QCoro::Task<std::optional<WizardState>> getState() override;
-    QCoro::Task<bool> saveStep(WizardStep step, Json data) override;
+    QCoro::Task<bool> saveStep(WizardStep step, WizardStageAnswers data) override;
     QCoro::Task<std::optional<WizardCheckAgeResult>> checkAge(QDate birthDate) override;
     QCoro::Task<std::optional<WizardStatusProbe>> checkUserStatus() override;
     QCoro::Task<WizardFinalizeOutcome> finalize() override;
@@ -75,8 +75,8 @@ public:
     uploadLeistungsbescheid(QString path, QString category) override;
     QCoro::Task<std::optional<QList<WizardBescheidFile>>>
     deleteLeistungsbescheid(qint64 fileId) override;
-    QCoro::Task<bool> isDeviceBlocked() override;
-    QCoro::Task<std::optional<QDateTime>> deviceBlockedUntil() override;
+    QCoro::Task<ServiceAnswer<bool>> isDeviceBlocked() override;
+    QCoro::Task<ServiceAnswer<std::optional<QDateTime>>> deviceBlockedUntil() override;
     QCoro::Task<bool> resetLocal() override;
     std::optional<QString> mitgliedernummer() override { return number; }
 

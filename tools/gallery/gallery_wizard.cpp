@@ -54,7 +54,7 @@ protected:
         return texts.wizardStufe4Prompt();
     }
     bool canSubmit() const override { return m_withNext; }
-    Json stageData() const override { return Json::object(); }
+    WizardStageAnswers stageData() const override { return WizardStageAnswers(); }
     void retranslateStage(const AppLocalizations &texts) override
     {
         m_cards.at(0)->setTitle(texts.wizardStufe4MethodUeberweisungTitle());

@@ -36,13 +36,13 @@ ManualTimers &galleryStagesTimers()
     return *timers;
 }
 
-QCoro::Task<bool> galleryStagesNeverAnswer(WizardStep, StagesJson)
+QCoro::Task<bool> galleryStagesNeverAnswer(WizardStep, WizardStageAnswers)
 {
     co_await QCoro::sleepFor(std::chrono::hours(24));
     co_return true;
 }
 
-QCoro::Task<bool> galleryStagesSaveFails(WizardStep, StagesJson)
+QCoro::Task<bool> galleryStagesSaveFails(WizardStep, WizardStageAnswers)
 {
     co_return false;
 }
@@ -79,7 +79,7 @@ public:
     {
         return galleryStagesAgeOk(birthDate);
     }
-    QCoro::Task<bool> saveStep(WizardStep step, Json data) override
+    QCoro::Task<bool> saveStep(WizardStep step, WizardStageAnswers data) override
     {
         if (m_save == Save::runs)
             return galleryStagesNeverAnswer(step, std::move(data));

@@ -36,13 +36,13 @@ namespace {
 
 using GalleryStagesJson = nlohmann::ordered_json;
 
-QCoro::Task<bool> galleryStagesHeldSave(WizardStep, GalleryStagesJson)
+QCoro::Task<bool> galleryStagesHeldSave(WizardStep, WizardStageAnswers)
 {
     co_await QCoro::sleepFor(std::chrono::hours(1));
     co_return true;
 }
 
-QCoro::Task<bool> galleryStagesFailedSave(WizardStep, GalleryStagesJson)
+QCoro::Task<bool> galleryStagesFailedSave(WizardStep, WizardStageAnswers)
 {
     co_return false;
 }
@@ -93,7 +93,7 @@ public:
         m_refusalMessage = std::move(message);
     }
 
-    QCoro::Task<bool> saveStep(WizardStep step, Json data) override
+    QCoro::Task<bool> saveStep(WizardStep step, WizardStageAnswers data) override
     {
         if (m_save == Change::held)
             return galleryStagesHeldSave(step, std::move(data));
@@ -166,7 +166,7 @@ QString galleryStagesFile(const QString &name, qint64 bytes)
 
 WizardStagePage::Next galleryStagesNext()
 {
-    return [](GalleryStagesJson) {};
+    return [](WizardStageAnswers) {};
 }
 
 WizardStagePage::Back galleryStagesBack()

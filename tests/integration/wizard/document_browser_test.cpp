@@ -50,7 +50,7 @@ TEST(WizardDocumentBrowser, TheStatutesAddressGoesToXdgOpenAndUnlocksTheTick)
         Navigator *navigator = showNavigator(window, {480, 900}, new Page());
         QPointer<WizardDocumentAcceptScreen> page = new WizardDocumentAcceptScreen(
             *WizardDocumentInfo::forStep(WizardStep::stufe6), false, WizardData(),
-            [](nlohmann::ordered_json) {}, [] {});
+            [](WizardStageAnswers) {}, [] {});
         navigator->push(page);
         QTest::mouseClick(page->openButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return page->isOpened(); }, 10s));

@@ -1,3 +1,5 @@
+#include "support/wizard_stage_fixture.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/wizard/wizard_document_accept_screen.h"
 #include "screens/wizard/wizard_screen.h"
@@ -29,50 +31,41 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using DocumentStageJson = nlohmann::ordered_json;
+using DocumentStageJson = WizardStageFixture::StageJson;
 
 // The document stages: the tick waits for the browser, the acceptance is saved with the local
 // time (pinned to 10 March 2026, 14:05), and a failed launch leaves the address to paste.
-class WizardDocumentStageTest : public ::testing::Test
+class WizardDocumentStageTest : public WizardStageFixture
 {
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
+        WizardStageFixture::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(14, 5)));
         launcher = std::make_shared<FakeLauncher>();
         launcher->launchableSchemes = {QStringLiteral("https")};
         PlatformRegistry::instance().set<Launcher>(launcher);
-        window = std::make_unique<QWidget>();
-        navigator = showNavigator(*window, {480, 900}, new Page());
     }
     void TearDown() override
     {
         window.reset();
         PlatformRegistry::instance().remove<Launcher>();
-        Clock::reset();
-        Animations::setEnabled(true);
+        WizardStageFixture::TearDown();
     }
 
     WizardDocumentAcceptScreen *open(WizardStep step, bool accepted = false)
     {
-        page = new WizardDocumentAcceptScreen(
-            *WizardDocumentInfo::forStep(step), accepted, WizardData(),
-            [this](DocumentStageJson saved) { nexts.append(saved); }, [] {});
+        page = new WizardDocumentAcceptScreen(*WizardDocumentInfo::forStep(step), accepted,
+                                              WizardData(), next(), [] {});
         navigator->push(page);
         return page;
     }
     void tick() { QTest::mouseClick(page->confirmBox(), Qt::LeftButton); }
     bool nextActive() const { return page->shell()->nextButton()->isEnabled(); }
 
-    ScopedCatalogue catalogue;
     FakeStorage storage;
-    FakeWizardApi api;
     std::shared_ptr<FakeLauncher> launcher;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
     QPointer<WizardDocumentAcceptScreen> page;
-    QList<DocumentStageJson> nexts;
 };
 
 TEST_F(WizardDocumentStageTest, TheTickWaitsForTheBrowserAndTheAcceptanceIsSaved)

@@ -626,7 +626,7 @@ TEST_F(WizardFinalScreenTest, StageOneWalksItsSixPagesForwardOnly)
             outcome.duplicateAction = WizardDuplicateAction::login;
             static_cast<WizardStufe1bScreen *>(page)->onAgeChecked()(outcome);
         } else {
-            page->onNext()(FinalJson::object());
+            page->onNext()(WizardStageAnswers());
         }
         const QStringList after =
             step == WizardStep::stufe1f
@@ -647,7 +647,7 @@ TEST_F(WizardFinalScreenTest, ATooYoungVerdictShowsTheAgeGateOverThePage)
         auto *page = topAs<WizardStagePage>();
         return page && page->step() == WizardStep::stufe1a;
     }));
-    topAs<WizardStagePage>()->onNext()(FinalJson::object());
+    topAs<WizardStagePage>()->onNext()(WizardStageAnswers());
     auto *stage = waitForTop<WizardStufe1bScreen>();
     ASSERT_NE(stage, nullptr);
     WizardAgeCheckOutcome outcome;

@@ -1,3 +1,5 @@
+#include "support/wizard_stage_fixture.h"
+
 #include "fake_backend.h"
 #include "fake_registration.h"
 #include "l10n/app_localizations.h"
@@ -14,6 +16,7 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
+#include "utils/swappable.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/navigator.h"
@@ -38,7 +41,7 @@
 #include <optional>
 
 using namespace std::chrono_literals;
-using NoticeStageJson = nlohmann::ordered_json;
+using NoticeStageJson = WizardStageFixture::StageJson;
 
 namespace {
 
@@ -65,44 +68,25 @@ QString writeNoticeFile(const QTemporaryDir &dir, const QString &name, qint64 by
 } // namespace
 
 // A window with stage 3 in it.
-class WizardNoticeStageHost : public ::testing::Test
+class WizardNoticeStageHost : public WizardStageFixture
 {
 protected:
-    void SetUp() override
-    {
-        Animations::setEnabled(false);
-        window = std::make_unique<QWidget>();
-        navigator = showNavigator(*window, {480, 900}, new Page());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        Animations::setEnabled(true);
-    }
-
     WizardStufe3Screen *open(WizardData data)
     {
-        page = new WizardStufe3Screen(
-            std::move(data), [this](NoticeStageJson saved) { nexts.append(saved); }, [] {});
+        page = new WizardStufe3Screen(std::move(data), next(), [] {});
         navigator->push(page);
         return page;
     }
-    void pressNext() { QTest::mouseClick(page->shell()->nextButton(), Qt::LeftButton); }
+    void pressNext() { press(page); }
     QString notice() const { return navigator->snackbar()->text(); }
 
-    ScopedCatalogue catalogue;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
     QPointer<WizardStufe3Screen> page;
-    QList<NoticeStageJson> nexts;
 };
 
 // Stage 3 over scripted operations: what it refuses, what it saves, what a change of choice
 // keeps, one run at a time.
 class WizardNoticeStageTest : public WizardNoticeStageHost
 {
-protected:
-    FakeWizardApi api;
 };
 
 TEST_F(WizardNoticeStageTest, ABenefitNeedsANoticeBeforeItIsSaved)
@@ -331,6 +315,8 @@ protected:
     void SetUp() override
     {
         WizardNoticeStageHost::SetUp();
+        // The run goes to the registration service itself, not to the scripted answers.
+        Swappable::endStandIn<WizardApi>(api);
         ASSERT_TRUE(backend.start());
         environment.emplace(backend);
         registration.emplace(backend);

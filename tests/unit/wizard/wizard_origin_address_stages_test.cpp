@@ -1,4 +1,4 @@
-#include "wizard_stage_fixture.h"
+#include "support/wizard_stage_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/wizard/wizard_stufe_1d_screen.h"
@@ -24,8 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-using OriginStagesJson = WizardStageFixture::StageJson;
 
 // Stages 1d to 1f over scripted registration answers: the residence status that follows the
 // nationality, the address rules, and the member e-mail derived from the member number.

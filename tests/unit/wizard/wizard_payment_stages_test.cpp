@@ -1,3 +1,5 @@
+#include "support/wizard_stage_fixture.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/wizard/wizard_stufe_2_screen.h"
 #include "screens/wizard/wizard_stufe_4_screen.h"
@@ -27,63 +29,30 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using PaymentStagesJson = nlohmann::ordered_json;
+using PaymentStagesJson = WizardStageFixture::StageJson;
 
 // Stages 2, 4 and 5: what each marks from the saved answers, what it refuses, and the bytes it
 // saves; stage 5's fee preview on a pinned day (10 March 2026, 14:05).
-class WizardPaymentStagesTest : public ::testing::Test
+class WizardPaymentStagesTest : public WizardStageFixture
 {
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
+        WizardStageFixture::SetUp();
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(14, 5)));
-        window = std::make_unique<QWidget>();
-        navigator = showNavigator(*window, {480, 900}, new Page());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        Clock::reset();
-        Animations::setEnabled(true);
     }
 
-    static WizardData answers(PaymentStagesJson json)
-    {
-        WizardData data;
-        data.answers = std::move(json);
-        return data;
-    }
-    WizardStagePage::Next next()
-    {
-        return [this](PaymentStagesJson saved) { nexts.append(saved); };
-    }
-    template <typename T> T *show(T *page)
-    {
-        navigator->push(page);
-        return page;
-    }
-    void pressNext(WizardStagePage *page)
-    {
-        QTest::mouseClick(page->shell()->nextButton(), Qt::LeftButton);
-    }
     // Presses "Weiter" and waits for the forward action; the saved bytes.
     std::string saveBytes(WizardStagePage *page)
     {
         const qsizetype before = nexts.size();
-        pressNext(page);
+        press(page);
         if (!waitUntil([&] { return nexts.size() > before; }))
             return "(nothing saved)";
         return api.saves.last().second.dump();
     }
     QString notice() const { return navigator->snackbar()->text(); }
     Snackbar::Kind noticeKind() const { return navigator->snackbar()->kind(); }
-
-    ScopedCatalogue catalogue;
-    FakeWizardApi api;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
-    QList<PaymentStagesJson> nexts;
 };
 
 TEST_F(WizardPaymentStagesTest, StageTwoSavesTheTappedKind)
@@ -93,7 +62,7 @@ TEST_F(WizardPaymentStagesTest, StageTwoSavesTheTappedKind)
     ASSERT_EQ(page->cards().size(), 3);
     EXPECT_EQ(page->cards().at(1)->title(), QStringLiteral("Fördermitglied"));
 
-    pressNext(page);
+    press(page);
     EXPECT_EQ(notice(), catalogue.texts()->wizardErrRequired());
     EXPECT_EQ(noticeKind(), Snackbar::Kind::Error);
     EXPECT_TRUE(api.saves.isEmpty());
@@ -102,7 +71,7 @@ TEST_F(WizardPaymentStagesTest, StageTwoSavesTheTappedKind)
     QTest::mouseClick(page->cards().at(0), Qt::LeftButton);
     EXPECT_TRUE(page->cards().at(0)->isSelected());
     api.saveResult = false;
-    pressNext(page);
+    press(page);
     ASSERT_TRUE(waitUntil([&] { return api.saves.size() == 1 && !page->isBusy(); }));
     EXPECT_EQ(notice(), catalogue.texts()->wizardErrSaveFailed());
     EXPECT_TRUE(nexts.isEmpty());
@@ -114,7 +83,7 @@ TEST_F(WizardPaymentStagesTest, StageTwoSavesTheTappedKind)
 
 TEST_F(WizardPaymentStagesTest, AnUnknownLoadedCodeMarksNoCardAndIsSavedUnchanged)
 {
-    auto *page = show(new WizardStufe2Screen(answers({{"mitgliedsart", "ehrenamt"}}), next(), {}));
+    auto *page = show(new WizardStufe2Screen(dataOf({{"mitgliedsart", "ehrenamt"}}), next(), {}));
     for (WizardChoiceCard *card : page->cards())
         EXPECT_FALSE(card->isSelected());
     EXPECT_EQ(saveBytes(page), R"({"mitgliedsart":"ehrenamt"})");
@@ -129,7 +98,7 @@ TEST_F(WizardPaymentStagesTest, StageFourSavesMethodAndDayAsAWholeNumber)
     EXPECT_EQ(page->dayBox()->itemText(30), QStringLiteral("Tag 31"));
 
     QTest::mouseClick(page->cards().at(2), Qt::LeftButton);
-    pressNext(page);
+    press(page);
     EXPECT_EQ(notice(), catalogue.texts()->wizardErrRequired()) << "no day yet";
     EXPECT_TRUE(api.saves.isEmpty());
 
@@ -145,7 +114,7 @@ TEST_F(WizardPaymentStagesTest, StageFourSavesMethodAndDayAsAWholeNumber)
 TEST_F(WizardPaymentStagesTest, TheDirectDebitIsLockedAndALoadedOneMustBeChosenAgain)
 {
     auto *page = show(new WizardStufe4Screen(
-        answers({{"zahlungsmethode", "sepa_lastschrift"}, {"zahlungstag", 15}}), next(), {}));
+        dataOf({{"zahlungsmethode", "sepa_lastschrift"}, {"zahlungstag", 15}}), next(), {}));
     for (WizardChoiceCard *card : page->cards())
         EXPECT_FALSE(card->isSelected());
     EXPECT_TRUE(page->cards().at(1)->isLocked());
@@ -155,7 +124,7 @@ TEST_F(WizardPaymentStagesTest, TheDirectDebitIsLockedAndALoadedOneMustBeChosenA
 
     QTest::mouseClick(page->cards().at(1), Qt::LeftButton);
     EXPECT_EQ(page->zahlungsmethode(), std::nullopt) << "the locked card does not react";
-    pressNext(page);
+    press(page);
     EXPECT_EQ(notice(), catalogue.texts()->wizardErrRequired());
     EXPECT_TRUE(api.saves.isEmpty());
 }
@@ -176,7 +145,7 @@ TEST_F(WizardPaymentStagesTest, ALoadedDayIsShownOnlyWhenItReadsAsAWholeNumber)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto *page = show(new WizardStufe4Screen(
-            answers({{"zahlungsmethode", "ueberweisung"}, {"zahlungstag", c.day}}), next(), {}));
+            dataOf({{"zahlungsmethode", "ueberweisung"}, {"zahlungstag", c.day}}), next(), {}));
         EXPECT_TRUE(page->cards().at(0)->isSelected());
         EXPECT_EQ(page->dayBox()->currentText(), c.shown);
         EXPECT_EQ(page->reminderRow()->isVisible(), !c.shown.isEmpty());
@@ -209,7 +178,7 @@ TEST_F(WizardPaymentStagesTest, StageFiveCountsTheMonthsSinceTheFoundingDate)
 TEST_F(WizardPaymentStagesTest, StageFiveRefusesAMissingChoiceOrDate)
 {
     auto *page = show(new WizardStufe5Screen(WizardData(), false, next(), [] {}));
-    pressNext(page);
+    press(page);
     EXPECT_EQ(notice(), catalogue.texts()->wizardErrRequired());
     EXPECT_EQ(noticeKind(), Snackbar::Kind::Error);
 
@@ -217,7 +186,7 @@ TEST_F(WizardPaymentStagesTest, StageFiveRefusesAMissingChoiceOrDate)
     EXPECT_TRUE(page->dateField()->isVisible());
     EXPECT_EQ(page->dateLabel()->text(), QStringLiteral("Tippen, um Datum zu wählen"));
     EXPECT_FALSE(page->feePreview()->isVisible()) << "no date, no preview";
-    pressNext(page);
+    press(page);
     EXPECT_EQ(notice(), QStringLiteral("Bitte wähle zuerst ein Datum."));
     EXPECT_EQ(noticeKind(), Snackbar::Kind::Warning);
     EXPECT_TRUE(api.saves.isEmpty());
@@ -232,8 +201,8 @@ TEST_F(WizardPaymentStagesTest, StageFiveRefusesAMissingChoiceOrDate)
 TEST_F(WizardPaymentStagesTest, ALoadedDateShowsAtOnceAndSurvivesASwitch)
 {
     auto *page =
-        show(new WizardStufe5Screen(answers({{"mitgliedschaftsbeginn_option", "anderes_datum"},
-                                             {"mitgliedschaftsbeginn_datum", "2025-09-15"}}),
+        show(new WizardStufe5Screen(dataOf({{"mitgliedschaftsbeginn_option", "anderes_datum"},
+                                            {"mitgliedschaftsbeginn_datum", "2025-09-15"}}),
                                     false, next(), [] {}));
     EXPECT_TRUE(page->cards().at(2)->isSelected());
     EXPECT_EQ(page->dateLabel()->text(), QStringLiteral("15. September 2025"));
@@ -254,7 +223,7 @@ TEST_F(WizardPaymentStagesTest, ALoadedDateShowsAtOnceAndSurvivesASwitch)
 TEST_F(WizardPaymentStagesTest, AFeeExemptApplicantSeesNoAmount)
 {
     auto *page = show(new WizardStufe5Screen(
-        answers({{"mitgliedschaftsbeginn_option", "gruendungsdatum"}}), true, next(), [] {}));
+        dataOf({{"mitgliedschaftsbeginn_option", "gruendungsdatum"}}), true, next(), [] {}));
     ASSERT_TRUE(page->feePreview()->isVisible());
     EXPECT_EQ(page->feePreview()->tone(), WizardNoticeBox::Tone::Green);
     EXPECT_EQ(page->feePreview()->title(), QStringLiteral("Rückwirkender Beitrag: 0 € 🎉"));
@@ -294,7 +263,7 @@ TEST_F(WizardPaymentStagesTest, ThePickerOffersTheFoundingDateToTodayAndTakesThe
         PaymentStagesJson saved{{"mitgliedschaftsbeginn_option", "anderes_datum"}};
         if (c.loaded)
             saved["mitgliedschaftsbeginn_datum"] = c.loaded->toString(Qt::ISODate).toStdString();
-        auto *page = show(new WizardStufe5Screen(answers(saved), false, next(), [] {}));
+        auto *page = show(new WizardStufe5Screen(dataOf(saved), false, next(), [] {}));
         QTest::mouseClick(page->dateField(), Qt::LeftButton);
         DatePickerDialog *picker = nullptr;
         ASSERT_TRUE(waitUntil([&] {

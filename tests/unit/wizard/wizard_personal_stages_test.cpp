@@ -1,4 +1,4 @@
-#include "wizard_stage_fixture.h"
+#include "support/wizard_stage_fixture.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -36,7 +36,6 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using PersonalStagesJson = WizardStageFixture::StageJson;
 
 // Stages 1a to 1c over scripted registration answers: what each sends, byte for byte, what it
 // refuses, and what it keeps when a save fails.
@@ -381,7 +380,7 @@ TEST_F(WizardPersonalStagesTest, UnknownSavedCodesMarkNoTileButAreSavedAgain)
     for (WizardChoiceCard *tile : parent->relationTiles())
         EXPECT_FALSE(tile->isSelected());
     ASSERT_TRUE(pressAndSettle(parent));
-    EXPECT_EQ(api.saves.last().second["parent_hint_relation"], "tante");
+    EXPECT_EQ(api.saves.last().second.json()["parent_hint_relation"], "tante");
 
     auto *personal = show(new WizardStufe1cScreen(
         dataOf({{"geschlecht", "x"}, {"familienstand", "verheiratet"}}), next(), [] {}));

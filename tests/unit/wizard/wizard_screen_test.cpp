@@ -390,7 +390,7 @@ TEST_F(WizardScreenTest, AfterTheAgeCheckTheGateOrTheDuplicateNoticeMayFollow)
          15},
         {"duplicate",
          {WizardAgeStatus::ok, WizardDuplicateAction::pending, QDate(2000, 2, 1),
-          WizardScreenJson{{"geburtsdatum", "2000-02-01"}}},
+          WizardStageAnswers(WizardScreenJson{{"geburtsdatum", "2000-02-01"}})},
          nullptr,
          WizardScreen::Phase::duplicateFound,
          16},
@@ -465,9 +465,9 @@ TEST_F(WizardScreenTest, APressDuringAReReadIsTakenOnceItEnds)
     int base = api.count(getState);
     api.hold(getState);
     const WizardStagePage::Next next = stage()->onNext();
-    next(WizardScreenJson{{"finanzielle_situation", "nein"}});
+    next(WizardStageAnswers(WizardScreenJson{{"finanzielle_situation", "nein"}}));
     ASSERT_TRUE(waitUntil([&] { return api.waiting(getState) == 1; }));
-    next(WizardScreenJson{{"finanzielle_situation", "alg1"}});
+    next(WizardStageAnswers(WizardScreenJson{{"finanzielle_situation", "alg1"}}));
     spinFor(20ms);
     EXPECT_EQ(wizard->step(), WizardStep::stufe3);
     EXPECT_EQ(api.count(getState), base + 1) << "one re-read at a time";
@@ -487,11 +487,11 @@ TEST_F(WizardScreenTest, APressDuringAReReadIsTakenOnceItEnds)
     ASSERT_TRUE(settled());
     base = api.count(getState);
     api.hold(getState);
-    stage()->onNext()(WizardScreenJson{{"ort", "Köln"}});
+    stage()->onNext()(WizardStageAnswers(WizardScreenJson{{"ort", "Köln"}}));
     ASSERT_TRUE(waitUntil([&] { return api.waiting(getState) == 1; }));
     stage()->goBack();
     ASSERT_EQ(wizard->step(), WizardStep::stufe1d);
-    stage()->onNext()(WizardScreenJson{{"muttersprache", "deutsch"}});
+    stage()->onNext()(WizardStageAnswers(WizardScreenJson{{"muttersprache", "deutsch"}}));
     api.release(getState);
     ASSERT_TRUE(waitUntil([&] { return wizard->step() != WizardStep::stufe1d; }));
     EXPECT_EQ(wizard->step(), WizardStep::stufe1e);
@@ -504,7 +504,7 @@ TEST_F(WizardScreenTest, WhatAStageSavedCountsWhenTheReReadFails)
     open();
     ASSERT_TRUE(settled());
     api.state.reset();
-    stage()->onNext()(WizardScreenJson{{"finanzielle_situation", "alg1"}});
+    stage()->onNext()(WizardStageAnswers(WizardScreenJson{{"finanzielle_situation", "alg1"}}));
     ASSERT_TRUE(waitUntil([&] { return wizard->step() != WizardStep::stufe3; }));
     EXPECT_EQ(wizard->step(), WizardStep::stufe5);
     auto *five = qobject_cast<WizardStufe5Screen *>(wizard->currentPage());

@@ -1,3 +1,5 @@
+#include "support/wizard_stage_fixture.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/chat/anonymous_chat_screen.h"
 #include "screens/wizard/wizard_stage_page.h"
@@ -27,7 +29,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using StagePageJson = nlohmann::ordered_json;
+using StagePageJson = WizardStageFixture::StageJson;
 
 namespace {
 
@@ -74,45 +76,30 @@ protected:
             return std::nullopt;
         return Notice{QStringLiteral("Bitte wählen"), Snackbar::Kind::Warning};
     }
-    Json stageData() const override
+    WizardStageAnswers stageData() const override
     {
-        return Json{{"vorname", field->text().trimmed().toStdString()}};
+        WizardStageAnswers saved;
+        saved.setText("vorname", field->text().trimmed());
+        return saved;
     }
 };
 
 } // namespace
 
-class WizardStagePageTest : public ::testing::Test
+class WizardStagePageTest : public WizardStageFixture
 {
 protected:
-    void SetUp() override
-    {
-        Animations::setEnabled(false);
-        window = std::make_unique<QWidget>();
-        navigator = showNavigator(*window, {480, 800}, new Page());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        Animations::setEnabled(true);
-    }
-
     TestStage *open(bool withBack = true)
     {
         WizardStagePage::Back back;
         if (withBack)
             back = [this] { ++backs; };
-        page = new TestStage([this](StagePageJson saved) { nexts.append(saved); }, back);
+        page = new TestStage(next(), back);
         navigator->push(page);
         return page;
     }
 
-    ScopedCatalogue catalogue;
-    FakeWizardApi api;
-    std::unique_ptr<QWidget> window;
-    Navigator *navigator = nullptr;
     QPointer<TestStage> page;
-    QList<StagePageJson> nexts;
     int backs = 0;
 };
 
@@ -214,7 +201,7 @@ TEST_F(WizardStagePageTest, SubmittingValidatesChecksSavesAndMovesOn)
     ASSERT_TRUE(waitUntil([&] { return !nexts.isEmpty(); }));
     EXPECT_EQ(api.saves.size(), 2);
     EXPECT_EQ(api.saves.last().first, WizardStep::stufe1a);
-    EXPECT_EQ(nexts.first(), (StagePageJson{{"vorname", "Erika"}}));
+    EXPECT_EQ(nexts.first(), WizardStageAnswers(StagePageJson{{"vorname", "Erika"}}));
     EXPECT_EQ(page->saved(), nexts.first());
 }
 

@@ -2,10 +2,9 @@
 
 #include "services/wizard/wizard_age_status.h"
 #include "services/wizard/wizard_duplicate_action.h"
+#include "services/wizard/wizard_stage_answers.h"
 
 #include <QDate>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -17,5 +16,5 @@ struct WizardAgeCheckOutcome
     WizardAgeStatus status = WizardAgeStatus::ok;
     std::optional<WizardDuplicateAction> duplicateAction;
     QDate birthDate;
-    nlohmann::ordered_json saved = nlohmann::ordered_json::object();
+    WizardStageAnswers saved;
 };

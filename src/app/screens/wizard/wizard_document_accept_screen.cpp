@@ -135,14 +135,14 @@ QString WizardDocumentAcceptScreen::stagePrompt(const AppLocalizations &texts) c
     return texts.wizardDocumentPrompt(m_document.title);
 }
 
-WizardStagePage::Json WizardDocumentAcceptScreen::stageData() const
+WizardStageAnswers WizardDocumentAcceptScreen::stageData() const
 {
-    Json saved = Json::object();
-    saved[m_document.dataField.toStdString()] = 1;
-    saved["scrolled_to_end"] = m_scrolledToEnd;
+    WizardStageAnswers saved;
+    saved.setNumber(m_document.dataField.toStdString(), 1);
+    saved.setFlag("scrolled_to_end", m_scrolledToEnd);
     // Local time without a zone, to the millisecond.
-    saved["accepted_at_local"] =
-        Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+    saved.setText("accepted_at_local",
+                  Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     return saved;
 }
 

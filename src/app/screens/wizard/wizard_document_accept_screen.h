@@ -43,7 +43,7 @@ protected:
     QString stageTitle(const AppLocalizations &texts) const override;
     QString stagePrompt(const AppLocalizations &texts) const override;
     bool canSubmit() const override { return m_accepted; }
-    Json stageData() const override;
+    WizardStageAnswers stageData() const override;
     void retranslateStage(const AppLocalizations &texts) override;
 
 private:

@@ -322,7 +322,7 @@ QCoro::Task<> WizardFinalScreen::loadUserData()
     const std::optional<WizardState> state = co_await WizardApi::instance().getState();
     if (!shown)
         co_return;
-    m_userData = state && state->data.is_object() ? state->data : Json::object();
+    m_userData = state ? WizardData::fromState(*state) : WizardData();
     redraw();
 }
 
@@ -443,28 +443,20 @@ QCoro::Task<> WizardFinalScreen::runCorrection(int stufe)
 {
     QPointer<WizardFinalScreen> self(this);
     StillShown shown(this);
-    try {
-        const std::optional<WizardState> state = co_await WizardApi::instance().getState();
+    const std::optional<WizardState> state = co_await WizardApi::instance().getState();
+    if (shown) {
+        // The notices come along, so a corrected stage 3 shows them rather than asking for a
+        // new upload.
+        const WizardData answers = state ? WizardData::fromState(*state) : WizardData();
+        if (stufe == 1)
+            co_await runStufe1Chain(answers);
+        else
+            co_await runStageCorrection(stufe, answers);
         if (shown) {
-            // The notices come along, so a corrected stage 3 shows them rather than asking
-            // for a new upload.
-            const WizardData answers = state ? WizardData::fromState(*state) : WizardData();
-            if (stufe == 1)
-                co_await runStufe1Chain(answers);
-            else
-                co_await runStageCorrection(stufe, answers);
-            if (shown) {
-                co_await checkStatus();
-                if (shown)
-                    co_await loadUserData();
-            }
+            co_await checkStatus();
+            if (shown)
+                co_await loadUserData();
         }
-    } catch (...) {
-        if (self && shown) {
-            m_correcting = false;
-            redraw();
-        }
-        throw;
     }
     if (!self || !shown)
         co_return;
@@ -483,9 +475,8 @@ QCoro::Task<> WizardFinalScreen::runStageCorrection(int stufe, WizardData answer
     co_await openStage(page);
     if (!shown || stufe != 3 || !m_correctionSaved)
         co_return;
-    const Json saved = *m_correctionSaved;
-    if (!WizardStufePreview::isBeitragsfrei(answers.answers)
-        || WizardStufePreview::isBeitragsfrei(saved))
+    const WizardStageAnswers saved = *m_correctionSaved;
+    if (!WizardStufePreview::isBeitragsfrei(answers) || WizardStufePreview::isBeitragsfrei(saved))
         co_return;
     answers.merge(saved);
     if (Page *payment = makeStagePage(4, answers))
@@ -543,7 +534,7 @@ Page *WizardFinalScreen::makeChainPage(int index, const WizardData &answers)
     // The page closes itself through a shared handle: it does not exist yet when its actions
     // are made.
     auto holder = std::make_shared<QPointer<QWidget>>();
-    const WizardStagePage::Next advance = [this, holder](Json) {
+    const WizardStagePage::Next advance = [this, holder](WizardStageAnswers) {
         m_chainAdvanced = true;
         closeStagePage(*holder);
     };
@@ -569,7 +560,7 @@ Page *WizardFinalScreen::makeChainPage(int index, const WizardData &answers)
 Page *WizardFinalScreen::makeStagePage(int stufe, const WizardData &answers)
 {
     auto holder = std::make_shared<QPointer<QWidget>>();
-    const WizardStagePage::Next close = [this, holder](Json saved) {
+    const WizardStagePage::Next close = [this, holder](WizardStageAnswers saved) {
         m_correctionSaved = std::move(saved);
         closeStagePage(*holder);
     };
@@ -581,7 +572,7 @@ Page *WizardFinalScreen::makeStagePage(int stufe, const WizardData &answers)
         return nullptr;
     Page *page = WizardStages::makePage(
         correctable[stufe - 2],
-        {answers, WizardStufePreview::isBeitragsfrei(answers.answers), close, back, {}});
+        {answers, WizardStufePreview::isBeitragsfrei(answers), close, back, {}});
     *holder = page;
     return page;
 }

@@ -3,6 +3,7 @@
 #include "services/wizard/wizard_data.h"
 #include "services/wizard/wizard_finalize_result.h"
 #include "services/wizard/wizard_review_summary.h"
+#include "services/wizard/wizard_stage_answers.h"
 #include "services/wizard/wizard_stufe_status.h"
 #include "widgets/kit/page.h"
 #include "widgets/wizard/wizard_stufen_sheet.h"
@@ -10,8 +11,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
-
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <optional>
@@ -39,8 +38,6 @@ class WizardFinalScreen : public Page
 {
     Q_OBJECT
 public:
-    using Json = nlohmann::ordered_json;
-
     static constexpr std::chrono::milliseconds pollInterval{30000};
 
     explicit WizardFinalScreen(WizardFinalizeResult result, QWidget *parent = nullptr);
@@ -58,7 +55,8 @@ public:
     bool isCorrecting() const { return m_correcting; }
     bool isPolling() const;
     const QList<WizardStufeStatus> &stufen() const { return m_stufen; }
-    const Json &userData() const { return m_userData; }
+    // The saved answers, as last loaded.
+    const WizardData &userData() const { return m_userData; }
     std::optional<int> expandedStufe() const { return m_expandedStufe; }
     WizardReviewSummary summary() const;
 
@@ -123,7 +121,7 @@ private:
     bool m_withdrawing = false;
     bool m_correcting = false;
     QList<WizardStufeStatus> m_stufen;
-    Json m_userData = Json::object();
+    WizardData m_userData;
     std::optional<int> m_expandedStufe;
     AppTimer *m_pollTimer = nullptr;
 
@@ -136,7 +134,7 @@ private:
     bool m_chainTooYoung = false;
     int m_chainAge = 0;
     // What the stage page of a correction saved, once it saved.
-    std::optional<Json> m_correctionSaved;
+    std::optional<WizardStageAnswers> m_correctionSaved;
     bool m_revealed = false;
 
     BrandBackground *m_background = nullptr;

@@ -137,9 +137,8 @@ QCoro::Task<> WizardIntroScreen::runStart()
     m_busy = true;
     m_start->setEnabled(false);
     m_start->setBusy(true);
-    const WizardApi::Json nothing = WizardApi::Json::object();
     // The intro moves on whatever the save answers.
-    co_await WizardApi::instance().saveStep(WizardStep::introDone, nothing);
+    co_await WizardApi::instance().saveStep(WizardStep::introDone, WizardStageAnswers());
     if (!shown)
         co_return;
     m_busy = false;

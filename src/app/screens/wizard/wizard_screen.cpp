@@ -14,7 +14,6 @@
 #include "services/wizard/wizard_api.h"
 #include "utils/clock.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/still_shown.h"
@@ -28,20 +27,6 @@
 namespace {
 
 const QString wizardScreenTag = QStringLiteral("WIZ");
-
-// The saved acceptance of a document stage: the number 1, true or the text "1".
-bool wizardScreenAccepted(const WizardData &data, const QString &field)
-{
-    const std::string key = field.toStdString();
-    const nlohmann::ordered_json *value = data.value(key.c_str());
-    if (!value)
-        return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number())
-        return value->get<double>() == 1.0;
-    return value->is_string() && value->get<std::string>() == "1";
-}
 
 } // namespace
 
@@ -155,24 +140,31 @@ QCoro::Task<bool> WizardScreen::blockedInstallation()
 {
     StillShown shown(this);
     WizardApi &api = WizardApi::instance();
-    try {
-        const bool blocked = co_await api.isDeviceBlocked();
-        if (!blocked)
-            co_return false;
-        const std::optional<QDateTime> until = co_await api.deviceBlockedUntil();
-        if (shown && until) {
-            // The block ends on the 16th birthday: the age follows in exact years.
-            const QDate birthDate = until->date().addYears(-16);
-            m_age = std::clamp(wizardComputeAge(birthDate, Clock::today()), 0, 16);
-        }
-        co_return true;
-    } catch (...) {
-        // The server checks the age again at stage 1b.
-        LoggerService::instance().warning(QStringLiteral("wizard.blockCheck: ")
-                                              + exceptionText(std::current_exception()),
-                                          wizardScreenTag);
+    const ServiceAnswer<bool> blocked = co_await api.isDeviceBlocked();
+    if (!blocked) {
+        logBlockCheckFailure(blocked.failure());
+        co_return false;
     }
-    co_return false;
+    if (!*blocked)
+        co_return false;
+    const ServiceAnswer<std::optional<QDateTime>> until = co_await api.deviceBlockedUntil();
+    if (!until) {
+        logBlockCheckFailure(until.failure());
+        co_return false;
+    }
+    if (shown && *until) {
+        // The block ends on the 16th birthday: the age follows in exact years.
+        const QDate birthDate = (*until)->date().addYears(-16);
+        m_age = std::clamp(wizardComputeAge(birthDate, Clock::today()), 0, 16);
+    }
+    co_return true;
+}
+
+void WizardScreen::logBlockCheckFailure(const ServiceFailure &failure)
+{
+    // The server checks the age again at stage 1b.
+    LoggerService::instance().warning(QStringLiteral("wizard.blockCheck: ") + failure.text(),
+                                      wizardScreenTag);
 }
 
 QCoro::Task<> WizardScreen::bootstrap()
@@ -270,7 +262,7 @@ bool WizardScreen::takePendingForward()
     return true;
 }
 
-QCoro::Task<> WizardScreen::goNext(WizardStep from, Json saved)
+QCoro::Task<> WizardScreen::goNext(WizardStep from, WizardStageAnswers saved)
 {
     if (m_phase != Phase::active || m_step != from)
         co_return;
@@ -413,14 +405,15 @@ void WizardScreen::showCurrent()
 Page *WizardScreen::activeScreen()
 {
     const WizardStep step = m_step;
-    const WizardStagePage::Next next = [this, step](Json saved) {
+    const WizardStagePage::Next next = [this, step](WizardStageAnswers saved) {
         detach(goNext(step, std::move(saved)), "WIZ");
     };
     const WizardStagePage::Back back = [this] { goBack(); };
     switch (step) {
     case WizardStep::intro:
     case WizardStep::introDone:
-        return new WizardIntroScreen([this, step] { detach(goNext(step, Json::object()), "WIZ"); });
+        return new WizardIntroScreen(
+            [this, step] { detach(goNext(step, WizardStageAnswers()), "WIZ"); });
     case WizardStep::stufe1a:
     case WizardStep::stufe1b:
     case WizardStep::stufe1b1:
@@ -442,7 +435,7 @@ Page *WizardScreen::activeScreen()
     case WizardStep::stufe8: {
         // A fresh page for each document, so one stage's tick never carries over.
         const WizardDocumentInfo document = *WizardDocumentInfo::forStep(step);
-        const bool accepted = wizardScreenAccepted(m_data, document.dataField);
+        const bool accepted = m_data.isAccepted(document.dataField);
         return new WizardDocumentAcceptScreen(document, accepted, m_data, next, back);
     }
     case WizardStep::done:

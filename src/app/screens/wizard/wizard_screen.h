@@ -5,6 +5,7 @@
 #include "services/wizard/wizard_data.h"
 #include "services/wizard/wizard_duplicate_action.h"
 #include "services/wizard/wizard_finalize_result.h"
+#include "services/wizard/wizard_stage_answers.h"
 #include "services/wizard/wizard_step.h"
 #include "widgets/kit/page.h"
 
@@ -12,12 +13,11 @@
 #include <QPointer>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <optional>
 
 class QVBoxLayout;
+class ServiceFailure;
 
 // The page of the membership application. It finds out where the applicant stands (the
 // installation's under-16 block, the server's step, the saved answers), shows one page at a
@@ -69,13 +69,13 @@ Q_SIGNALS:
     void pageChanged();
 
 private:
-    using Json = nlohmann::ordered_json;
-
     void startBootstrap();
     QCoro::Task<> bootstrap();
     QCoro::Task<bool> blockedInstallation();
+    // A local block check that failed lets the applicant in; it is logged.
+    static void logBlockCheckFailure(const ServiceFailure &failure);
     QCoro::Task<> showSubmittedApplication();
-    QCoro::Task<> goNext(WizardStep from, Json saved);
+    QCoro::Task<> goNext(WizardStep from, WizardStageAnswers saved);
     QCoro::Task<> afterAgeCheck(WizardAgeCheckOutcome outcome);
     QCoro::Task<> refreshData();
     QCoro::Task<> finalize();

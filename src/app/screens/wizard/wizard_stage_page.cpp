@@ -92,7 +92,7 @@ QCoro::Task<bool> WizardStagePage::readyToSave()
 
 QCoro::Task<bool> WizardStagePage::saveStage()
 {
-    const Json data = stageData();
+    const WizardStageAnswers data = stageData();
     const bool ok = co_await WizardApi::instance().saveStep(m_step, data);
     if (ok)
         m_saved = data;

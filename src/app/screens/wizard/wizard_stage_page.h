@@ -1,14 +1,13 @@
 #pragma once
 
 #include "services/wizard/wizard_data.h"
+#include "services/wizard/wizard_stage_answers.h"
 #include "services/wizard/wizard_step.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
 
 #include <QCoroTask>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
@@ -44,9 +43,8 @@ class WizardStagePage : public Page
 {
     Q_OBJECT
 public:
-    using Json = nlohmann::ordered_json;
-    // The forward action; it is told the data object the stage saved.
-    using Next = std::function<void(Json saved)>;
+    // The forward action; it is told the answers the stage saved.
+    using Next = std::function<void(WizardStageAnswers saved)>;
     using Back = std::function<void()>;
 
     // A floating notice of a failed check: red for errors, amber for limits and missing items.
@@ -66,7 +64,7 @@ public:
     bool hasBack() const { return static_cast<bool>(m_onBack); }
     WizardStepShell *shell() const { return m_shell; }
     // What the last successful save sent.
-    const Json &saved() const { return m_saved; }
+    const WizardStageAnswers &saved() const { return m_saved; }
     // The forward action the page was given.
     const Next &onNext() const { return m_onNext; }
 
@@ -91,8 +89,8 @@ protected:
     // Waits for what the stage has under way before it saves; false stops the save quietly
     // (the stage has shown why). By default ready at once.
     virtual QCoro::Task<bool> readyToSave();
-    // The data object the stage saves, its keys in order.
-    virtual Json stageData() const = 0;
+    // The answers the stage saves, their keys in order.
+    virtual WizardStageAnswers stageData() const = 0;
     // Saves the stage: by default stageData() under step(), remembered as saved() on
     // success. A stage with more to do (1b's age check) replaces it; it re-checks that the
     // page is still shown after each wait and gives false to stop.
@@ -106,7 +104,7 @@ protected:
     // Hands the shell the page's current state.
     void refreshShell();
     void showNotice(const Notice &notice);
-    void setSaved(Json saved) { m_saved = std::move(saved); }
+    void setSaved(WizardStageAnswers saved) { m_saved = std::move(saved); }
 
 private:
     QCoro::Task<> runSubmit();
@@ -117,6 +115,6 @@ private:
     Next m_onNext;
     Back m_onBack;
     WizardStepShell *m_shell = nullptr;
-    Json m_saved = Json::object();
+    WizardStageAnswers m_saved;
     bool m_busy = false;
 };

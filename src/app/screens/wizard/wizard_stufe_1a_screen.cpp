@@ -58,12 +58,12 @@ bool WizardStufe1aScreen::validateForm()
     return valid;
 }
 
-WizardStagePage::Json WizardStufe1aScreen::stageData() const
+WizardStageAnswers WizardStufe1aScreen::stageData() const
 {
-    Json saved = Json::object();
-    saved["vorname"] = m_vorname->trimmedText().toStdString();
-    saved["nachname"] = m_nachname->trimmedText().toStdString();
-    saved["geburtsname"] = m_geburtsname->trimmedText().toStdString();
+    WizardStageAnswers saved;
+    saved.setText("vorname", m_vorname->trimmedText());
+    saved.setText("nachname", m_nachname->trimmedText());
+    saved.setText("geburtsname", m_geburtsname->trimmedText());
     return saved;
 }
 

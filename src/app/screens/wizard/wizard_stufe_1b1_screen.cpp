@@ -93,13 +93,13 @@ std::optional<WizardStagePage::Notice> WizardStufe1b1Screen::checkBeforeSave()
     return Notice{texts ? texts->wizardErrRequired() : QString(), Snackbar::Kind::Error};
 }
 
-WizardStagePage::Json WizardStufe1b1Screen::stageData() const
+WizardStageAnswers WizardStufe1b1Screen::stageData() const
 {
-    Json saved = Json::object();
-    saved["parent_hint_vorname"] = m_vorname->trimmedText().toStdString();
-    saved["parent_hint_nachname"] = m_nachname->trimmedText().toStdString();
-    saved["parent_hint_telefon"] = m_telefon->trimmedText().toStdString();
-    saved["parent_hint_relation"] = m_relation.toStdString();
+    WizardStageAnswers saved;
+    saved.setText("parent_hint_vorname", m_vorname->trimmedText());
+    saved.setText("parent_hint_nachname", m_nachname->trimmedText());
+    saved.setText("parent_hint_telefon", m_telefon->trimmedText());
+    saved.setText("parent_hint_relation", m_relation);
     return saved;
 }
 

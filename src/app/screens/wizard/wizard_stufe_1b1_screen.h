@@ -29,7 +29,7 @@ protected:
     QString stagePrompt(const AppLocalizations &texts) const override;
     bool validateForm() override;
     std::optional<Notice> checkBeforeSave() override;
-    Json stageData() const override;
+    WizardStageAnswers stageData() const override;
     void retranslateStage(const AppLocalizations &texts) override;
 
 private:

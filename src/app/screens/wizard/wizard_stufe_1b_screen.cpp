@@ -102,11 +102,11 @@ std::optional<WizardStagePage::Notice> WizardStufe1bScreen::checkBeforeSave()
     return Notice{texts ? texts->wizardErrRequired() : QString(), Snackbar::Kind::Error};
 }
 
-WizardStagePage::Json WizardStufe1bScreen::stageData() const
+WizardStageAnswers WizardStufe1bScreen::stageData() const
 {
-    Json saved = Json::object();
-    saved["geburtsdatum"] = m_outcome.birthDate.toString(Qt::ISODate).toStdString();
-    saved["geburtsort"] = m_geburtsort->trimmedText().toStdString();
+    WizardStageAnswers saved;
+    saved.setText("geburtsdatum", m_outcome.birthDate.toString(Qt::ISODate));
+    saved.setText("geburtsort", m_geburtsort->trimmedText());
     return saved;
 }
 
@@ -118,7 +118,7 @@ QCoro::Task<bool> WizardStufe1bScreen::saveStage()
         co_await WizardApi::instance().checkAge(birthDate);
     if (!shown || !checked)
         co_return false;
-    m_outcome = WizardAgeCheckOutcome{checked->status, std::nullopt, birthDate, Json::object()};
+    m_outcome = WizardAgeCheckOutcome{checked->status, std::nullopt, birthDate, {}};
     // Too young: the check has blocked the installation; nothing is saved.
     if (checked->status == WizardAgeStatus::tooYoung)
         co_return true;

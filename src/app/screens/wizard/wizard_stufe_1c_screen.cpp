@@ -87,11 +87,11 @@ std::optional<WizardStagePage::Notice> WizardStufe1cScreen::checkBeforeSave()
     return Notice{texts ? texts->wizardErrRequired() : QString(), Snackbar::Kind::Error};
 }
 
-WizardStagePage::Json WizardStufe1cScreen::stageData() const
+WizardStageAnswers WizardStufe1cScreen::stageData() const
 {
-    Json saved = Json::object();
-    saved["geschlecht"] = m_geschlecht.toStdString();
-    saved["familienstand"] = m_familienstand.toStdString();
+    WizardStageAnswers saved;
+    saved.setText("geschlecht", m_geschlecht);
+    saved.setText("familienstand", m_familienstand);
     return saved;
 }
 

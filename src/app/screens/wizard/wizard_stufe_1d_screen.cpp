@@ -238,12 +238,12 @@ std::optional<WizardStagePage::Notice> WizardStufe1dScreen::checkBeforeSave()
                   Snackbar::Kind::Error};
 }
 
-WizardStagePage::Json WizardStufe1dScreen::stageData() const
+WizardStageAnswers WizardStufe1dScreen::stageData() const
 {
-    Json saved = Json::object();
-    saved["staatsangehoerigkeit"] = m_staat->trimmedText().toStdString();
-    saved["aufenthaltsstatus"] = m_aufenthaltsstatus.toStdString();
-    saved["muttersprache"] = m_muttersprache->trimmedText().toStdString();
+    WizardStageAnswers saved;
+    saved.setText("staatsangehoerigkeit", m_staat->trimmedText());
+    saved.setText("aufenthaltsstatus", m_aufenthaltsstatus);
+    saved.setText("muttersprache", m_muttersprache->trimmedText());
     return saved;
 }
 

@@ -94,14 +94,14 @@ bool WizardStufe1eScreen::validateForm()
     return valid;
 }
 
-WizardStagePage::Json WizardStufe1eScreen::stageData() const
+WizardStageAnswers WizardStufe1eScreen::stageData() const
 {
-    Json saved = Json::object();
-    saved["strasse"] = m_strasse->trimmedText().toStdString();
-    saved["hausnummer"] = m_hausnummer->trimmedText().toStdString();
-    saved["plz"] = m_plz->trimmedText().toStdString();
-    saved["ort"] = m_ort->trimmedText().toStdString();
-    saved["land"] = m_land->trimmedText().toStdString();
+    WizardStageAnswers saved;
+    saved.setText("strasse", m_strasse->trimmedText());
+    saved.setText("hausnummer", m_hausnummer->trimmedText());
+    saved.setText("plz", m_plz->trimmedText());
+    saved.setText("ort", m_ort->trimmedText());
+    saved.setText("land", m_land->trimmedText());
     return saved;
 }
 

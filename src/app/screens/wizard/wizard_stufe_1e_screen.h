@@ -23,7 +23,7 @@ protected:
     QString stageTitle(const AppLocalizations &texts) const override;
     QString stagePrompt(const AppLocalizations &texts) const override;
     bool validateForm() override;
-    Json stageData() const override;
+    WizardStageAnswers stageData() const override;
     void retranslateStage(const AppLocalizations &texts) override;
 
 private:

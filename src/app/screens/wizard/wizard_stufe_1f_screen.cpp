@@ -117,11 +117,11 @@ bool WizardStufe1fScreen::validateForm()
     return m_telefon->validate();
 }
 
-WizardStagePage::Json WizardStufe1fScreen::stageData() const
+WizardStageAnswers WizardStufe1fScreen::stageData() const
 {
-    Json saved = Json::object();
-    saved["telefon_mobil"] = m_telefon->trimmedText().toStdString();
-    saved["email"] = currentEmail().toStdString();
+    WizardStageAnswers saved;
+    saved.setText("telefon_mobil", m_telefon->trimmedText());
+    saved.setText("email", currentEmail());
     return saved;
 }
 

@@ -51,9 +51,11 @@ std::optional<WizardStagePage::Notice> WizardStufe2Screen::checkBeforeSave()
     return Notice{texts ? texts->wizardErrRequired() : QString(), Snackbar::Kind::Error};
 }
 
-WizardStagePage::Json WizardStufe2Screen::stageData() const
+WizardStageAnswers WizardStufe2Screen::stageData() const
 {
-    return Json{{WizardMembershipType::key, m_mitgliedsart.value_or(QString()).toStdString()}};
+    WizardStageAnswers saved;
+    saved.setText(WizardMembershipType::key, m_mitgliedsart.value_or(QString()));
+    return saved;
 }
 
 void WizardStufe2Screen::retranslateStage(const AppLocalizations &texts)

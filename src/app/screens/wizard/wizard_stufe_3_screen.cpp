@@ -217,10 +217,10 @@ QCoro::Task<bool> WizardStufe3Screen::readyToSave()
     co_return true;
 }
 
-WizardStagePage::Json WizardStufe3Screen::stageData() const
+WizardStageAnswers WizardStufe3Screen::stageData() const
 {
-    Json saved = Json::object();
-    saved[WizardFinancialSituation::key] = m_finanzielleSituation.value_or(QString()).toStdString();
+    WizardStageAnswers saved;
+    saved.setText(WizardFinancialSituation::key, m_finanzielleSituation.value_or(QString()));
     return saved;
 }
 

@@ -68,7 +68,7 @@ protected:
     QString stagePrompt(const AppLocalizations &texts) const override;
     std::optional<Notice> checkBeforeSave() override;
     QCoro::Task<bool> readyToSave() override;
-    Json stageData() const override;
+    WizardStageAnswers stageData() const override;
     void retranslateStage(const AppLocalizations &texts) override;
 
 private:

@@ -104,11 +104,11 @@ std::optional<WizardStagePage::Notice> WizardStufe4Screen::checkBeforeSave()
     return Notice{texts ? texts->wizardErrRequired() : QString(), Snackbar::Kind::Error};
 }
 
-WizardStagePage::Json WizardStufe4Screen::stageData() const
+WizardStageAnswers WizardStufe4Screen::stageData() const
 {
-    Json saved = Json::object();
-    saved[WizardPaymentMethod::key] = m_zahlungsmethode.value_or(QString()).toStdString();
-    saved[WizardPaymentDay::key] = m_zahlungstag.value_or(0);
+    WizardStageAnswers saved;
+    saved.setText(WizardPaymentMethod::key, m_zahlungsmethode.value_or(QString()));
+    saved.setNumber(WizardPaymentDay::key, m_zahlungstag.value_or(0));
     return saved;
 }
 

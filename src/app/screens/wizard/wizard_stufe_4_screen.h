@@ -33,7 +33,7 @@ protected:
     QString stageTitle(const AppLocalizations &texts) const override;
     QString stagePrompt(const AppLocalizations &texts) const override;
     std::optional<Notice> checkBeforeSave() override;
-    Json stageData() const override;
+    WizardStageAnswers stageData() const override;
     void retranslateStage(const AppLocalizations &texts) override;
 
 private:

@@ -112,13 +112,13 @@ std::optional<WizardStagePage::Notice> WizardStufe5Screen::checkBeforeSave()
     return std::nullopt;
 }
 
-WizardStagePage::Json WizardStufe5Screen::stageData() const
+WizardStageAnswers WizardStufe5Screen::stageData() const
 {
     const QString option = m_beginnOption.value_or(QString());
-    Json saved = Json::object();
-    saved[WizardMembershipStart::optionKey] = option.toStdString();
-    saved[WizardMembershipStart::dateKey] =
-        WizardMembershipStart::savedDate(option, m_beginnDatum).value_or(QString()).toStdString();
+    WizardStageAnswers saved;
+    saved.setText(WizardMembershipStart::optionKey, option);
+    saved.setText(WizardMembershipStart::dateKey,
+                  WizardMembershipStart::savedDate(option, m_beginnDatum).value_or(QString()));
     return saved;
 }
 

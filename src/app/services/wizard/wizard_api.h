@@ -1,9 +1,11 @@
 #pragma once
 
+#include "services/net/service_answer.h"
 #include "services/wizard/wizard_bescheid_file.h"
 #include "services/wizard/wizard_check_age_result.h"
 #include "services/wizard/wizard_finalize_outcome.h"
 #include "services/wizard/wizard_leistungsbescheid_upload_result.h"
+#include "services/wizard/wizard_stage_answers.h"
 #include "services/wizard/wizard_start_result.h"
 #include "services/wizard/wizard_state.h"
 #include "services/wizard/wizard_status_probe.h"
@@ -15,25 +17,21 @@
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 
 // The registration operations the wizard's pages use, so the driver, the stage pages and the
 // status screen can be driven by a test or the gallery without a server. The real one is
 // WizardServiceApi; each operation behaves as WizardService's of that name (failures come
-// back as absent results, never as errors, except the local block operations, which pass a
-// failing store on).
+// back as absent results, never as errors; the local block operations answer a failing store
+// as their ServiceFailure).
 class WizardApi
 {
 public:
-    using Json = nlohmann::ordered_json;
-
     virtual ~WizardApi() = default;
 
     virtual QCoro::Task<std::optional<WizardStartResult>> start() = 0;
     virtual QCoro::Task<std::optional<WizardState>> getState() = 0;
-    virtual QCoro::Task<bool> saveStep(WizardStep step, Json data) = 0;
+    virtual QCoro::Task<bool> saveStep(WizardStep step, WizardStageAnswers data) = 0;
     virtual QCoro::Task<std::optional<WizardCheckAgeResult>> checkAge(QDate birthDate) = 0;
     virtual QCoro::Task<std::optional<WizardStatusProbe>> checkUserStatus() = 0;
     virtual QCoro::Task<WizardFinalizeOutcome> finalize() = 0;
@@ -42,8 +40,8 @@ public:
     uploadLeistungsbescheid(QString path, QString category) = 0;
     virtual QCoro::Task<std::optional<QList<WizardBescheidFile>>>
     deleteLeistungsbescheid(qint64 fileId) = 0;
-    virtual QCoro::Task<bool> isDeviceBlocked() = 0;
-    virtual QCoro::Task<std::optional<QDateTime>> deviceBlockedUntil() = 0;
+    virtual QCoro::Task<ServiceAnswer<bool>> isDeviceBlocked() = 0;
+    virtual QCoro::Task<ServiceAnswer<std::optional<QDateTime>>> deviceBlockedUntil() = 0;
     // Forgets the applicant. False when the key store failed (logged): the id is forgotten in
     // memory all the same and removed from the store before it is next needed.
     virtual QCoro::Task<bool> resetLocal() = 0;

@@ -67,6 +67,18 @@ std::optional<QDate> WizardData::date(const char *key) const
     return day;
 }
 
+bool WizardData::isAccepted(const QString &key) const
+{
+    const Json *found = value(key.toStdString().c_str());
+    if (!found)
+        return false;
+    if (found->is_boolean())
+        return found->get<bool>();
+    if (found->is_number())
+        return found->get<double>() == 1.0;
+    return found->is_string() && found->get<std::string>() == "1";
+}
+
 bool WizardData::isBeitragsfrei() const
 {
     return WizardFinancialSituation::isFeeExempt(

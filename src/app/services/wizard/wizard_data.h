@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/wizard/wizard_bescheid_file.h"
+#include "services/wizard/wizard_stage_answers.h"
 #include "services/wizard/wizard_state.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@ struct WizardData
 
     // Lays what a stage saved over the answers known so far (keys it saved replace old values).
     void merge(const Json &saved);
+    void merge(const WizardStageAnswers &saved) { merge(saved.json()); }
 
     // The value under `key`, or nullptr when it is absent or null.
     const Json *value(const char *key) const;
@@ -36,6 +38,9 @@ struct WizardData
     // A non-empty text that reads as an ISO-8601 date or date and time ("2009-03-05",
     // "2009-03-05T00:00:00"); nothing otherwise.
     std::optional<QDate> date(const char *key) const;
+
+    // The saved acceptance of a document stage under `key`: the number 1, true or the text "1".
+    bool isAccepted(const QString &key) const;
 
     // The financial situation is one of the benefits that exempt from the fee
     // (WizardFinancialSituation::feeExemptCodes).

@@ -22,9 +22,9 @@ QCoro::Task<std::optional<WizardState>> WizardServiceApi::getState()
     return WizardService::instance().getState();
 }
 
-QCoro::Task<bool> WizardServiceApi::saveStep(WizardStep step, Json data)
+QCoro::Task<bool> WizardServiceApi::saveStep(WizardStep step, WizardStageAnswers data)
 {
-    return WizardService::instance().saveStep(step, std::move(data));
+    return WizardService::instance().saveStep(step, data.json());
 }
 
 QCoro::Task<std::optional<WizardCheckAgeResult>> WizardServiceApi::checkAge(QDate birthDate)
@@ -59,14 +59,14 @@ WizardServiceApi::deleteLeistungsbescheid(qint64 fileId)
     return WizardService::instance().deleteLeistungsbescheid(fileId);
 }
 
-QCoro::Task<bool> WizardServiceApi::isDeviceBlocked()
+QCoro::Task<ServiceAnswer<bool>> WizardServiceApi::isDeviceBlocked()
 {
-    return WizardService::instance().isDeviceBlocked();
+    return serviceAnswerOf(WizardService::instance().isDeviceBlocked());
 }
 
-QCoro::Task<std::optional<QDateTime>> WizardServiceApi::deviceBlockedUntil()
+QCoro::Task<ServiceAnswer<std::optional<QDateTime>>> WizardServiceApi::deviceBlockedUntil()
 {
-    return WizardService::instance().deviceBlockedUntil();
+    return serviceAnswerOf(WizardService::instance().deviceBlockedUntil());
 }
 
 QCoro::Task<bool> WizardServiceApi::resetLocal()

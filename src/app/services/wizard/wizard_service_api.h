@@ -9,7 +9,7 @@ class WizardServiceApi : public WizardApi
 public:
     QCoro::Task<std::optional<WizardStartResult>> start() override;
     QCoro::Task<std::optional<WizardState>> getState() override;
-    QCoro::Task<bool> saveStep(WizardStep step, Json data) override;
+    QCoro::Task<bool> saveStep(WizardStep step, WizardStageAnswers data) override;
     QCoro::Task<std::optional<WizardCheckAgeResult>> checkAge(QDate birthDate) override;
     QCoro::Task<std::optional<WizardStatusProbe>> checkUserStatus() override;
     QCoro::Task<WizardFinalizeOutcome> finalize() override;
@@ -18,8 +18,8 @@ public:
     uploadLeistungsbescheid(QString path, QString category) override;
     QCoro::Task<std::optional<QList<WizardBescheidFile>>>
     deleteLeistungsbescheid(qint64 fileId) override;
-    QCoro::Task<bool> isDeviceBlocked() override;
-    QCoro::Task<std::optional<QDateTime>> deviceBlockedUntil() override;
+    QCoro::Task<ServiceAnswer<bool>> isDeviceBlocked() override;
+    QCoro::Task<ServiceAnswer<std::optional<QDateTime>>> deviceBlockedUntil() override;
     QCoro::Task<bool> resetLocal() override;
     std::optional<QString> mitgliedernummer() override;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/wizard/wizard_data.h"
+#include "services/wizard/wizard_stage_answers.h"
 #include "services/wizard/wizard_stufe_status.h"
 
 #include <QDateTime>
@@ -36,12 +38,24 @@ public:
                                                 const QList<WizardStufeStatus> &stufen,
                                                 const QString &mitgliedernummer,
                                                 const AppLocalizations &texts);
+    static QList<WizardPreviewEntry> entriesFor(int stufe, const WizardData &data,
+                                                const QList<WizardStufeStatus> &stufen,
+                                                const QString &mitgliedernummer,
+                                                const AppLocalizations &texts)
+    {
+        return entriesFor(stufe, data.answers, stufen, mitgliedernummer, texts);
+    }
 
     // A saved value as text, trimmed: a text as it is, a number written out, nothing (empty)
     // for an absent key or null.
     static QString valueText(const Json &data, const char *key);
     // The financial situation saved is one of the benefits that exempt from the fee.
     static bool isBeitragsfrei(const Json &data);
+    static bool isBeitragsfrei(const WizardData &data) { return isBeitragsfrei(data.answers); }
+    static bool isBeitragsfrei(const WizardStageAnswers &saved)
+    {
+        return isBeitragsfrei(saved.json());
+    }
     // The member number without its first letter, "@" and the member mail domain; nothing for
     // a member number shorter than two characters.
     static std::optional<QString> derivedEmail(const QString &mitgliedernummer);

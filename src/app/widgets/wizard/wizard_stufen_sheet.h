@@ -1,13 +1,12 @@
 #pragma once
 
+#include "services/wizard/wizard_data.h"
 #include "services/wizard/wizard_stufe_status.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/wizard/wizard_stufe_row.h"
 
 #include <QList>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -25,7 +24,8 @@ public:
     struct View
     {
         QList<WizardStufeStatus> stufen;
-        nlohmann::ordered_json userData = nlohmann::ordered_json::object();
+        // The saved answers the stages' previews show.
+        WizardData userData;
         std::optional<int> expandedStufe;
         bool correcting = false;
         QString mitgliedernummer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/wizard/wizard_stage_page.h"
+#include "services/wizard/wizard_stage_answers.h"
 #include "support/fake_wizard_api.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
@@ -21,11 +22,12 @@
 #include <memory>
 
 // Stage pages over scripted registration answers (FakeWizardApi) on a navigator of their own:
-// what a stage sends, byte for byte, what it refuses, and what it keeps when a save fails.
+// what a stage sends, byte for byte, what it refuses, and what it keeps when a save fails. A
+// fixture that pins the clock does so in its SetUp; the fixture resets it.
 class WizardStageFixture : public ::testing::Test
 {
 public:
-    using StageJson = nlohmann::ordered_json;
+    using StageJson = WizardStageAnswers::Json;
 
 protected:
     void SetUp() override
@@ -48,9 +50,10 @@ protected:
         return data;
     }
 
+    // The forward action of a stage: what it saved goes to `nexts`.
     WizardStagePage::Next next()
     {
-        return [this](StageJson saved) { nexts.append(saved); };
+        return [this](WizardStageAnswers saved) { nexts.append(std::move(saved)); };
     }
 
     template <typename Stage> Stage *show(Stage *stage)
@@ -88,5 +91,5 @@ protected:
     FakeWizardApi api;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
-    QList<StageJson> nexts;
+    QList<WizardStageAnswers> nexts;
 };
