@@ -409,37 +409,20 @@ Page *WizardScreen::activeScreen()
         detach(goNext(step, std::move(saved)), "WIZ");
     };
     const WizardStagePage::Back back = [this] { goBack(); };
-    switch (step) {
-    case WizardStep::intro:
-    case WizardStep::introDone:
+    const WizardStages::AgeChecked ageChecked = [this](WizardAgeCheckOutcome outcome) {
+        detach(afterAgeCheck(std::move(outcome)), "WIZ");
+    };
+    // The form stages (1a to 5) come from the one table of stages.
+    if (Page *stage =
+            WizardStages::makePage(step, {m_data, m_data.isBeitragsfrei(), next, back, ageChecked}))
+        return stage;
+    if (step == WizardStep::intro || step == WizardStep::introDone)
         return new WizardIntroScreen(
             [this, step] { detach(goNext(step, WizardStageAnswers()), "WIZ"); });
-    case WizardStep::stufe1a:
-    case WizardStep::stufe1b:
-    case WizardStep::stufe1b1:
-    case WizardStep::stufe1c:
-    case WizardStep::stufe1d:
-    case WizardStep::stufe1e:
-    case WizardStep::stufe1f:
-    case WizardStep::stufe2:
-    case WizardStep::stufe3:
-    case WizardStep::stufe3Upload:
-    case WizardStep::stufe4:
-    case WizardStep::stufe5:
-        return WizardStages::makePage(step, {m_data, m_data.isBeitragsfrei(), next, back,
-                                             [this](WizardAgeCheckOutcome outcome) {
-                                                 detach(afterAgeCheck(std::move(outcome)), "WIZ");
-                                             }});
-    case WizardStep::stufe6:
-    case WizardStep::stufe7:
-    case WizardStep::stufe8: {
+    if (const std::optional<WizardDocumentInfo> document = WizardDocumentInfo::forStep(step)) {
         // A fresh page for each document, so one stage's tick never carries over.
-        const WizardDocumentInfo document = *WizardDocumentInfo::forStep(step);
-        const bool accepted = m_data.isAccepted(document.dataField);
-        return new WizardDocumentAcceptScreen(document, accepted, m_data, next, back);
-    }
-    case WizardStep::done:
-        break;
+        const bool accepted = m_data.isAccepted(document->dataField);
+        return new WizardDocumentAcceptScreen(*document, accepted, m_data, next, back);
     }
     // An application the server counts as done shows its status instead (see bootstrap).
     auto *empty = new Page();
