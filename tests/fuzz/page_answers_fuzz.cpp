@@ -1,7 +1,8 @@
 // Every answer a page sees only as a value type, one reader a row: the sign-in, the approval
-// check, the profile calls, the member's records, the appointments and the changelog. Each row
-// runs on every input; a reader may refuse an answer of the wrong shape with
-// std::runtime_error, and anything else escaping is a fault.
+// check, the profile calls, the member's records, the appointments, the changelog and the
+// acceptances of the application's saved answers. Each row runs on every input; a reader may
+// refuse an answer of the wrong shape with std::runtime_error, and anything else escaping is a
+// fault.
 #include "fuzz_input.h"
 
 #include "services/api/approval_status.h"
@@ -16,6 +17,7 @@
 #include "services/records/mitglied_profile.h"
 #include "services/records/verwarnungen_list.h"
 #include "services/updates/changelog_answer.h"
+#include "services/wizard/wizard_acceptance.h"
 
 #include <stdexcept>
 
@@ -49,6 +51,14 @@ const struct
     {"termine", [](const FuzzAnswer &a) { TermineAnswer::read(a); }},
     {"termin_response", [](const FuzzAnswer &a) { TermineAnswer::readResponse(a); }},
     {"changelog", [](const FuzzAnswer &a) { ChangelogAnswer::answerOf(a); }},
+    {"wizard_acceptance",
+     [](const FuzzAnswer &a) {
+         WizardAcceptance::read(&a);
+         if (a.is_object()) {
+             for (const auto &item : a.items())
+                 WizardAcceptance::read(&item.value());
+         }
+     }},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "services/wizard/wizard_data.h"
 
+#include "services/wizard/wizard_acceptance.h"
 #include "services/wizard/wizard_financial_situation.h"
 
 #include <QDateTime>
@@ -69,14 +70,7 @@ std::optional<QDate> WizardData::date(const char *key) const
 
 bool WizardData::isAccepted(const QString &key) const
 {
-    const Json *found = value(key.toStdString().c_str());
-    if (!found)
-        return false;
-    if (found->is_boolean())
-        return found->get<bool>();
-    if (found->is_number())
-        return found->get<double>() == 1.0;
-    return found->is_string() && found->get<std::string>() == "1";
+    return WizardAcceptance::read(value(key.toStdString().c_str()));
 }
 
 bool WizardData::isBeitragsfrei() const

@@ -39,7 +39,7 @@ struct WizardData
     // "2009-03-05T00:00:00"); nothing otherwise.
     std::optional<QDate> date(const char *key) const;
 
-    // The saved acceptance of a document stage under `key`: the number 1, true or the text "1".
+    // The saved acceptance of a document stage under `key` (WizardAcceptance).
     bool isAccepted(const QString &key) const;
 
     // The financial situation is one of the benefits that exempt from the fee
