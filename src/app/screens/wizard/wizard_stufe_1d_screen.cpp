@@ -53,7 +53,7 @@ WizardStufe1dScreen::WizardStufe1dScreen(WizardData data, Next onNext, Back onBa
     m_staat->setIconName(QStringLiteral("flag"));
     m_staat->setMaxLength(100);
     m_staat->setRule(&WizardTextRules::word);
-    m_staat->setText(saved.value("staatsangehoerigkeit")
+    m_staat->setText(saved.has("staatsangehoerigkeit")
                          ? saved.fieldText("staatsangehoerigkeit").value_or(QString())
                          : QStringLiteral("deutsch"));
     column->addWidget(m_staat);
@@ -107,7 +107,7 @@ WizardStufe1dScreen::WizardStufe1dScreen(WizardData data, Next onNext, Back onBa
     m_muttersprache->setIconName(QStringLiteral("translate"));
     m_muttersprache->setMaxLength(50);
     m_muttersprache->setRule(&WizardTextRules::word);
-    m_muttersprache->setText(saved.value("muttersprache")
+    m_muttersprache->setText(saved.has("muttersprache")
                                  ? saved.fieldText("muttersprache").value_or(QString())
                                  : LanguageService::instance().currentCode());
     column->addWidget(m_muttersprache);

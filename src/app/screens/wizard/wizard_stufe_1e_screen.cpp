@@ -69,7 +69,7 @@ WizardStufe1eScreen::WizardStufe1eScreen(WizardData data, Next onNext, Back onBa
     m_land = stufe1eField(saved, "land", 100, &WizardTextRules::city);
     m_land->setIconName(QStringLiteral("public"));
     // Only an absent country starts as Germany; a saved empty one stays empty.
-    if (!saved.value("land"))
+    if (!saved.has("land"))
         m_land->setText(QStringLiteral("Deutschland"));
     column->addWidget(m_land);
     setStageContent(content);

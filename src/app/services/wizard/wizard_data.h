@@ -30,6 +30,8 @@ struct WizardData
 
     // The value under `key`, or nullptr when it is absent or null.
     const Json *value(const char *key) const;
+    // A value is saved under `key` (absent and null are not).
+    bool has(const char *key) const { return value(key) != nullptr; }
     // A text value; nothing for any other type.
     std::optional<QString> text(const char *key) const;
     // What a text field shows of a saved value: a text as it is, a number written out (a
