@@ -7,6 +7,7 @@
 #include "widgets/kit/theme.h"
 #include "widgets/wizard/wizard_stufe_row.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -35,6 +36,14 @@ StufenSheetKeptRows &stufenSheetKeptRows()
     return kept;
 }
 
+void stufenSheetDropKeptRows()
+{
+    StufenSheetKeptRows &kept = stufenSheetKeptRows();
+    delete kept.list;
+    kept.rows.clear();
+    kept.texts = nullptr;
+}
+
 QScrollArea *stufenSheetScroll(QVBoxLayout *list)
 {
     // The list widget sits in the scroll area's viewport.
@@ -51,8 +60,11 @@ bool stufenSheetKeepRows(WizardStufenSheet *sheet, QVBoxLayout *&list,
     QScrollArea *scroll = stufenSheetScroll(list);
     if (!texts || !scroll || scroll->widget() != list->parentWidget())
         return false;
+    stufenSheetDropKeptRows();
+    // Kept rows belong to no window: they go while the application still stands.
+    qRemovePostRoutine(&stufenSheetDropKeptRows);
+    qAddPostRoutine(&stufenSheetDropKeptRows);
     StufenSheetKeptRows &kept = stufenSheetKeptRows();
-    delete kept.list;
     QWidget *taken = scroll->takeWidget();
     taken->hide();
     kept.list = taken;
