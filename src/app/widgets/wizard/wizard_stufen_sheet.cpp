@@ -7,10 +7,108 @@
 #include "widgets/kit/theme.h"
 #include "widgets/wizard/wizard_stufe_row.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The rows of the last sheet that closed, kept for the next opening: building, polishing and
+// sizing eight rows with their texts costs more than painting them, and the status page opens
+// the sheet anew for every look. The next sheet in the same language takes them over and hands
+// each row its state, so only rows whose state changed are built again.
+struct StufenSheetKeptRows
+{
+    QPointer<QWidget> list;
+    QList<QPointer<WizardStufeRow>> rows;
+    const AppLocalizations *texts = nullptr;
+};
+
+StufenSheetKeptRows &stufenSheetKeptRows()
+{
+    static StufenSheetKeptRows kept;
+    return kept;
+}
+
+void stufenSheetDropKeptRows()
+{
+    StufenSheetKeptRows &kept = stufenSheetKeptRows();
+    delete kept.list;
+    kept.rows.clear();
+    kept.texts = nullptr;
+}
+
+QScrollArea *stufenSheetScroll(QVBoxLayout *list)
+{
+    // The list widget sits in the scroll area's viewport.
+    QWidget *viewport =
+        list && list->parentWidget() ? list->parentWidget()->parentWidget() : nullptr;
+    return viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+}
+
+// Hands the sheet's list and rows over to the next sheet; false when there is nothing to keep.
+bool stufenSheetKeepRows(WizardStufenSheet *sheet, QVBoxLayout *&list,
+                         QList<WizardStufeRow *> &rows)
+{
+    const AppLocalizations *texts = AppLocalizations::of(sheet);
+    QScrollArea *scroll = stufenSheetScroll(list);
+    if (!texts || !scroll || scroll->widget() != list->parentWidget())
+        return false;
+    stufenSheetDropKeptRows();
+    // Kept rows belong to no window: they go while the application still stands.
+    qRemovePostRoutine(&stufenSheetDropKeptRows);
+    qAddPostRoutine(&stufenSheetDropKeptRows);
+    StufenSheetKeptRows &kept = stufenSheetKeptRows();
+    QWidget *taken = scroll->takeWidget();
+    taken->hide();
+    kept.list = taken;
+    kept.rows.clear();
+    for (WizardStufeRow *row : std::as_const(rows)) {
+        QObject::disconnect(row, nullptr, sheet, nullptr);
+        kept.rows.append(row);
+    }
+    kept.texts = texts;
+    rows.clear();
+    list = nullptr;
+    return true;
+}
+
+// Takes over the rows a closed sheet kept, when they are in this sheet's language.
+bool stufenSheetAdoptKeptRows(WizardStufenSheet *sheet, QVBoxLayout *&list,
+                              QList<WizardStufeRow *> &rows)
+{
+    StufenSheetKeptRows &kept = stufenSheetKeptRows();
+    QPointer<QWidget> taken = std::exchange(kept.list, nullptr);
+    const QList<QPointer<WizardStufeRow>> keptRows = std::exchange(kept.rows, {});
+    const AppLocalizations *texts = std::exchange(kept.texts, nullptr);
+    QScrollArea *scroll = stufenSheetScroll(list);
+    const bool whole = taken && !keptRows.isEmpty()
+                       && std::all_of(keptRows.begin(), keptRows.end(),
+                                      [](const QPointer<WizardStufeRow> &row) { return row; });
+    auto *layout = taken ? qobject_cast<QVBoxLayout *>(taken->layout()) : nullptr;
+    if (!whole || !scroll || !layout || texts != AppLocalizations::of(sheet)) {
+        delete taken;
+        return false;
+    }
+    // The empty list this sheet made goes; the kept one, with its rows, takes its place.
+    scroll->setWidget(taken);
+    list = layout;
+    for (WizardStufeRow *row : keptRows) {
+        QObject::connect(row, &WizardStufeRow::toggled, sheet, &WizardStufenSheet::rowToggled);
+        QObject::connect(row, &WizardStufeRow::correctRequested, sheet,
+                         &WizardStufenSheet::correctRequested);
+        rows.append(row);
+    }
+    return true;
+}
+
+} // namespace
 
 WizardStufenSheet::WizardStufenSheet(QWidget *parent)
     : BottomSheet(parent)
@@ -50,11 +148,21 @@ WizardStufenSheet::WizardStufenSheet(QWidget *parent)
     scroll->viewport()->setAutoFillBackground(true);
     layout->addWidget(scroll, 1);
     retranslate();
+    // A closed sheet is not opened again: it leaves its rows to the next one.
+    connect(this, &QDialog::finished, this, [this] {
+        if (m_rowsBuilt && stufenSheetKeepRows(this, m_list, m_rows))
+            m_rowsBuilt = false;
+    });
 }
 
 void WizardStufenSheet::setView(View view)
 {
     m_view = std::move(view);
+    // Closed, its rows handed on: nothing more to show.
+    if (!m_list)
+        return;
+    if (!m_rowsBuilt)
+        m_rowsBuilt = stufenSheetAdoptKeptRows(this, m_list, m_rows);
     if (m_rowsBuilt)
         updateRows();
     else
@@ -64,7 +172,7 @@ void WizardStufenSheet::setView(View view)
 bool WizardStufenSheet::event(QEvent *event)
 {
     // A sheet shown without a view still lists the eight stages.
-    if (event->type() == QEvent::Polish && !m_rowsBuilt)
+    if (event->type() == QEvent::Polish && !m_rowsBuilt && m_list)
         rebuildRows();
     return BottomSheet::event(event);
 }
