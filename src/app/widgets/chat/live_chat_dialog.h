@@ -175,7 +175,7 @@ private:
     void updateHeader();
     void updateTyping();
     void updateInputState();
-    // Static: a request that ends after the dialog went still logs its failure.
+    // Static: a request that ends after the dialog has gone still logs its failure.
     static void log(const QString &message, LogLevel level);
 
     QString m_mitgliedernummer;
