@@ -2,6 +2,8 @@
 
 #include "utils/swappable.h"
 
+#include <stdexcept>
+
 FakeFileViewing::FakeFileViewing()
 {
     Swappable::putStandIn<FileViewing>(*this);
@@ -14,6 +16,8 @@ FakeFileViewing::~FakeFileViewing()
 
 QCoro::Task<> FakeFileViewing::viewFile(QWidget *, QString file, QString filename)
 {
+    if (failWith)
+        throw std::runtime_error(failWith->toStdString());
     opened << file + QStringLiteral(" as ") + filename;
     co_return;
 }

@@ -4,8 +4,10 @@
 
 #include <QStringList>
 
+#include <optional>
+
 // Stands in for the viewer of saved files (FileViewing) while it lives and records each file
-// it was asked to show as "path as filename".
+// it was asked to show as "path as filename", or fails each time with `failWith`.
 class FakeFileViewing : public FileViewing
 {
 public:
@@ -15,4 +17,6 @@ public:
     QCoro::Task<> viewFile(QWidget *context, QString file, QString filename) override;
 
     QStringList opened;
+    // Set: every view throws this text, as a viewer that could not show the file.
+    std::optional<QString> failWith;
 };

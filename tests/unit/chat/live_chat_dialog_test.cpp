@@ -2,6 +2,8 @@
 #include "services/calls/call_coordinator.h"
 #include "services/calls/voice_call_service.h"
 #include "services/chat/chat_service.h"
+#include "services/core/logger_service.h"
+#include "services/core/user_friendly_error.h"
 #include "services/platform/platform_registry.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_file_picker.h"
@@ -164,6 +166,18 @@ protected:
     {
         Snackbar *snackbar = navigator->snackbar();
         return snackbar && snackbar->isShowing() ? snackbar->text() : QString();
+    }
+
+    // What the chat logged under its tag at error level after the first `from` entries.
+    static QStringList chatErrorsSince(qsizetype from)
+    {
+        QStringList errors;
+        const QList<LogEntry> &buffer = LoggerService::instance().buffer();
+        for (qsizetype i = from; i < buffer.size(); ++i) {
+            if (buffer[i].tag == QStringLiteral("CHAT") && buffer[i].level == LogLevel::error)
+                errors << buffer[i].message;
+        }
+        return errors;
     }
 
     QString writeFile(const QString &name, qint64 size)
@@ -633,4 +647,134 @@ TEST_F(LiveChatDialogTest, DownloadsGetSafeNamesInThePrivateFolderOnly)
     }
     EXPECT_EQ(bodyOf(requestsTo(downloadPath).value(0))["attachment_id"], 12);
     EXPECT_FALSE(QFileInfo::exists(dirs->home() + QStringLiteral("/y")));
+}
+
+// ---- failures on the way
+
+// A call that breaks off on the way is said once, with the sentence for its kind: the chat's own
+// console line and the classifier's entry are logged, and what the member typed stays.
+TEST_F(LiveChatDialogTest, ACallThatBreaksOffIsSaidWithTheSentenceForItsKind)
+{
+    const QString sentence =
+        userFriendlyErrorText(UserFriendlyErrorKey::errorServer, catalogue->texts());
+    FakeResponse dropped;
+    dropped.drop = true;
+    struct Case
+    {
+        const char *path;
+        const char *logged;
+    };
+    for (const Case &c : {Case{startPath, "LiveChat: _initChat exception: "},
+                          Case{messagesPath, "LiveChat: _loadMessages exception: "},
+                          Case{sendPath, "LiveChat: _sendMessage exception: "}}) {
+        SCOPED_TRACE(c.path);
+        const qsizetype logged = LoggerService::instance().buffer().size();
+        backend.setRoute("POST", QString::fromLatin1(c.path), dropped);
+        LiveChatDialog *dialog = open(false);
+        if (c.path == sendPath) {
+            type(dialog, QStringLiteral("Hallo"));
+            dialog->sendMessage();
+            ASSERT_TRUE(waitUntil([dialog] { return !dialog->isSending(); }));
+            EXPECT_EQ(dialog->input()->text(), QStringLiteral("Hallo"));
+        }
+        ASSERT_TRUE(waitUntil([this] { return !snackbarText().isEmpty(); }));
+        const QStringList errors = chatErrorsSince(logged);
+        ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors[0].startsWith(QLatin1String(c.logged))) << errors[0].toStdString();
+        // The classifier's entry is the failure's raw text, which the console line ends with.
+        EXPECT_EQ(QLatin1String(c.logged) + errors[1], errors[0]);
+        EXPECT_EQ(snackbarText(), sentence) << snackbarText().toStdString();
+        dialog->reject();
+        navigator->snackbar()->dismiss();
+        answer(c.path, R"({"success":true,"messages":[]})");
+        answer(startPath, R"({"success":true,"conversation_id":"42"})");
+    }
+}
+
+// A pick that fails says so and uploads nothing, whether no picker is there or it broke.
+TEST_F(LiveChatDialogTest, AFailedPickIsSaidAndUploadsNothing)
+{
+    LiveChatDialog *dialog = open();
+    struct Case
+    {
+        bool registered;
+        const char *logged;
+    };
+    for (const Case &c :
+         {Case{false, "LiveChat: File picker error: platform facility not registered: file picker"},
+          Case{true, "LiveChat: File picker error: the dialog broke"}}) {
+        SCOPED_TRACE(c.logged);
+        const qsizetype logged = LoggerService::instance().buffer().size();
+        if (c.registered) {
+            PlatformRegistry::instance().set<FilePicker>(filePicker);
+            filePicker->failWith = QStringLiteral("the dialog broke");
+        } else {
+            PlatformRegistry::instance().remove<FilePicker>();
+        }
+        dialog->pickFiles();
+        ASSERT_TRUE(waitUntil([this] { return !snackbarText().isEmpty(); }));
+        EXPECT_EQ(snackbarText(), QStringLiteral("Fehler beim Auswählen der Dateien"));
+        EXPECT_EQ(chatErrorsSince(logged), QStringList{QString::fromUtf8(c.logged)});
+        navigator->snackbar()->dismiss();
+    }
+    EXPECT_TRUE(dialog->selectedFiles().isEmpty());
+    EXPECT_TRUE(requestsTo(uploadPath).isEmpty());
+}
+
+// A download that cannot be shown says why: the server's refusal as it gave it, a file without
+// its data, or the sentence for a failure (logged with the chat's console line), and opens
+// nothing.
+TEST_F(LiveChatDialogTest, AFailedDownloadIsSaidAndOpensNothing)
+{
+    LiveChatDialog *dialog = open();
+    const QString unexpected =
+        userFriendlyErrorText(UserFriendlyErrorKey::errorUnexpected, catalogue->texts());
+    struct Case
+    {
+        QByteArray answer;
+        const char *id;
+        QString shown;
+        const char *logged; // the console line's failure; nothing for what the server said
+        bool viewerFails = false;
+    };
+    const QList<Case> cases = {
+        {R"({"success":false,"message":"Gesperrt"})", "12", QStringLiteral("Gesperrt"), nullptr},
+        {R"({"success":false})", "12", QStringLiteral("Fehler beim Herunterladen"), nullptr},
+        {R"({"success":true,"filename":"a.txt"})", "12",
+         QStringLiteral("Datei konnte nicht geladen werden"), nullptr},
+        {R"({"success":true,"content":"%%%"})", "12",
+         QStringLiteral("Datei konnte nicht geladen werden"), nullptr},
+        {R"({"success":true,"content":"%%%","filename":"a.txt"})", "12", unexpected,
+         "FormatException: the attachment is not Base64"},
+        {R"({"success":true})", "zwölf", unexpected, "the attachment id is no number"},
+        {R"({"success":true,"content":"SGFsbG8=","filename":"a.txt"})", "12", unexpected,
+         "the viewer broke", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer.constData());
+        const qsizetype logged = LoggerService::instance().buffer().size();
+        const qsizetype asked = requestsTo(downloadPath).size();
+        answer(downloadPath, c.answer);
+        viewer.failWith.reset();
+        if (c.viewerFails)
+            viewer.failWith = QString::fromUtf8(c.logged);
+        Map attachment = {{"id", c.id}, {"filename", "x"}};
+        dialog->model()->append(LiveChatEntry::fromHistory(
+            Map{{"id", 99}, {"is_own", false}, {"attachments", Map::array({attachment})}}));
+        dialog->downloadAttachment(dialog->model()->rowCount() - 1, 0);
+        ASSERT_TRUE(waitUntil([this] { return !snackbarText().isEmpty(); }));
+        EXPECT_EQ(snackbarText(), c.shown);
+        EXPECT_TRUE(viewer.opened.isEmpty());
+        const QStringList errors = chatErrorsSince(logged);
+        if (c.logged) {
+            const QString failure = QString::fromUtf8(c.logged);
+            EXPECT_EQ(errors, (QStringList{QStringLiteral("LiveChat: Download error: ") + failure,
+                                           failure}));
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        }
+        // An id that is no number is not asked for.
+        EXPECT_EQ(requestsTo(downloadPath).size(), asked + (QByteArray(c.id) == "12" ? 1 : 0));
+        navigator->snackbar()->dismiss();
+    }
 }

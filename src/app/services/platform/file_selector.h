@@ -8,7 +8,8 @@
 #include <optional>
 
 // The system's dialogs for opening one file and for choosing where to save one. The dialog
-// never blocks the event loop: the answer is awaited.
+// never blocks the event loop: the answer is awaited. Never throws: a dialog that went away
+// unanswered answers nothing, as a cancel does.
 class FileSelector
 {
 public:

@@ -6,10 +6,8 @@
 #include "services/core/logger_service.h"
 #include "services/core/user_friendly_error.h"
 #include "services/platform/file_picker.h"
-#include "services/platform/platform_registry.h"
 #include "utils/coro/detach.h"
 #include "utils/download_files.h"
-#include "utils/exception_text.h"
 #include "widgets/chat/chat_attachment_sheet.h"
 #include "widgets/kit/file_viewing.h"
 #include "widgets/kit/navigator.h"
@@ -17,8 +15,6 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
-
-#include <stdexcept>
 
 LiveChatAttachments::LiveChatAttachments(QWidget *context, QLineEdit *input,
                                          QString mitgliedernummer, QString memberName)
@@ -78,26 +74,20 @@ QCoro::Task<> LiveChatAttachments::runPick()
     const AppLocalizations *texts = AppLocalizations::of(m_context);
     const QString failureText =
         texts ? texts->errorPickingFiles() : QStringLiteral("Fehler beim Auswählen der Dateien");
-    QStringList picked;
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<FilePicker> picker = PlatformRegistry::instance().get<FilePicker>();
-        FilePicker::Request request;
-        request.parent = m_context->window();
-        request.extensions = extensions();
-        request.filterName = texts ? texts->documents() : QString();
-        request.multiple = true;
-        picked = co_await picker->pickFiles(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    FilePicker::Request request;
+    request.parent = m_context->window();
+    request.extensions = extensions();
+    request.filterName = texts ? texts->documents() : QString();
+    request.multiple = true;
+    const FilePicker::Picked pickedAnswer = co_await FilePicker::pick(request);
     if (!shown)
         co_return;
-    if (failure) {
-        log(QStringLiteral("LiveChat: File picker error: ") + exceptionText(failure));
+    if (pickedAnswer.failure) {
+        log(QStringLiteral("LiveChat: File picker error: ") + *pickedAnswer.failure);
         Q_EMIT errorNotice(failureText);
         co_return;
     }
+    QStringList picked = pickedAnswer.files;
     if (picked.isEmpty())
         co_return;
     picked = picked.mid(0, maxFilesPerPick);
@@ -142,31 +132,23 @@ QCoro::Task<> LiveChatAttachments::runUpload()
     std::optional<QString> message;
     if (!typed.isEmpty())
         message = typed;
-    std::exception_ptr failure;
-    try {
-        const LiveChatClient::Uploaded answer = co_await LiveChatClient::upload(
-            conversation, m_selectedFiles, message, m_mitgliedernummer, m_memberName);
-        if (!shown)
-            co_return;
-        if (answer.success && answer.entry) {
-            m_input->clear();
-            m_selectedFiles.clear();
-            Q_EMIT filesChanged(m_selectedFiles);
-            Q_EMIT uploaded(*answer.entry);
-            if (m_connected)
-                ChatService::instance().sendMessage(conversation, answer.announcement);
-        } else {
-            Q_EMIT errorNotice(answer.message.value_or(failureText));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<LiveChatClient::Uploaded> answer = co_await LiveChatClient::upload(
+        conversation, m_selectedFiles, message, m_mitgliedernummer, m_memberName);
     if (!shown)
         co_return;
-    if (failure) {
-        log(QStringLiteral("LiveChat: Upload error: ") + exceptionText(failure));
-        Q_EMIT errorNotice(
-            getUserFriendlyError(AppLocalizations::of(m_context), failure, QStringLiteral("CHAT")));
+    if (answer && answer->entry) {
+        m_input->clear();
+        m_selectedFiles.clear();
+        Q_EMIT filesChanged(m_selectedFiles);
+        Q_EMIT uploaded(*answer->entry);
+        if (m_connected)
+            ChatService::instance().sendMessage(conversation, answer->announcement);
+    } else if (answer || answer.refused()) {
+        Q_EMIT errorNotice(answer.refusalMessage().value_or(failureText));
+    } else {
+        log(QStringLiteral("LiveChat: Upload error: ") + answer.failure().text());
+        Q_EMIT errorNotice(getUserFriendlyError(AppLocalizations::of(m_context), answer.failure(),
+                                                QStringLiteral("CHAT")));
     }
     setUploading(false);
 }
@@ -190,34 +172,37 @@ QCoro::Task<> LiveChatAttachments::runDownload(LiveChatAttachment attachment)
         log(QStringLiteral("LiveChat: Download failed - attachment has no id"));
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        if (!attachment.id)
-            throw std::invalid_argument("the attachment id is no number");
-        const LiveChatClient::Downloaded answer =
-            co_await LiveChatClient::download(*attachment.id, m_mitgliedernummer);
-        if (!shown)
-            co_return;
-        if (!answer.success) {
-            Q_EMIT errorNotice(answer.message.value_or(downloadFailed));
-            co_return;
-        }
-        if ((!answer.content && !answer.undecodable) || !answer.filename) {
-            Q_EMIT errorNotice(notLoaded);
-            co_return;
-        }
-        if (answer.undecodable)
-            throw std::runtime_error("FormatException: the attachment is not Base64");
-        // The server's name is only ever used as a safe base name, in the private folder.
-        const QString name = DownloadFiles::safeName(*answer.filename);
-        const QString path = DownloadFiles::saveAttachment(name, *answer.content);
-        co_await FileViewing::open(m_context, path, name);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown || !failure)
+    const ServiceAnswer<LiveChatClient::Downloaded> answer =
+        co_await LiveChatClient::download(attachment.id, m_mitgliedernummer);
+    if (!shown)
         co_return;
-    log(QStringLiteral("LiveChat: Download error: ") + exceptionText(failure));
+    if (answer.refused()) {
+        Q_EMIT errorNotice(answer.refusalMessage().value_or(downloadFailed));
+        co_return;
+    }
+    if (!answer) {
+        showDownloadFailure(answer.failure());
+        co_return;
+    }
+    if (!answer->content || !answer->filename) {
+        Q_EMIT errorNotice(notLoaded);
+        co_return;
+    }
+    // The server's name is only ever used as a safe base name, in the private folder.
+    const QString name = DownloadFiles::safeName(*answer->filename);
+    const ServiceAnswer<QString> saved = LiveChatClient::saveAttachment(name, *answer->content);
+    if (!saved) {
+        showDownloadFailure(saved.failure());
+        co_return;
+    }
+    const ServiceAnswer<void> opened = co_await FileViewing::open(m_context, saved.value(), name);
+    if (shown && !opened)
+        showDownloadFailure(opened.failure());
+}
+
+void LiveChatAttachments::showDownloadFailure(const ServiceFailure &failure)
+{
+    log(QStringLiteral("LiveChat: Download error: ") + failure.text());
     Q_EMIT errorNotice(
         getUserFriendlyError(AppLocalizations::of(m_context), failure, QStringLiteral("CHAT")));
 }

@@ -14,6 +14,7 @@
 
 class QLineEdit;
 class QWidget;
+class ServiceFailure;
 
 // The live chat's files: the attachment sheet, the pick (at most five files of together at most
 // 50 MB), the upload of the picked files with the text typed so far, and the download of an
@@ -59,6 +60,8 @@ private:
     QCoro::Task<> runUpload();
     QCoro::Task<> runDownload(LiveChatAttachment attachment);
     void setUploading(bool uploading);
+    // Says a failed download: the console's line and the notice's sentence.
+    void showDownloadFailure(const ServiceFailure &failure);
     void log(const QString &message) const;
 
     QPointer<QWidget> m_context;

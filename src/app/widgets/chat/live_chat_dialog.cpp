@@ -10,7 +10,6 @@
 #include "utils/clock.h"
 #include "utils/console.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/chat/emotion_picker.h"
 #include "widgets/chat/live_chat_format.h"
@@ -203,7 +202,7 @@ void LiveChatDialog::updateInputState()
     m_inputBar->setBusy(m_loading, m_attachments->isUploading(), m_sending);
 }
 
-void LiveChatDialog::log(const QString &message, LogLevel level) const
+void LiveChatDialog::log(const QString &message, LogLevel level)
 {
     LoggerService::instance().log(message, level, liveChatTag);
 }
@@ -246,38 +245,33 @@ QCoro::Task<> LiveChatDialog::initChat()
     StillShown shown(this);
     log(QStringLiteral("LiveChat: _initChat() starting for ") + m_mitgliedernummer, chatInfo);
     log(QStringLiteral("LiveChat: Calling startChat API..."), chatDebug);
-    std::exception_ptr failure;
-    try {
-        const LiveChatClient::Started started = co_await LiveChatClient::start(m_mitgliedernummer);
-        if (!shown)
-            co_return;
-        if (started.success) {
-            m_conversationId = started.conversationId;
-            m_callPanel->setConversation(m_conversationId);
-            m_attachments->setConversation(m_conversationId);
-            log(QStringLiteral("LiveChat: Got conversation_id=") + liveChatNumber(m_conversationId),
-                chatInfo);
-            co_await loadMessages();
-            if (!shown)
-                co_return;
-            co_await connectWebSocket();
-        } else {
-            log(QStringLiteral("LiveChat: startChat failed: ")
-                    + started.message.value_or(QString()),
-                chatError);
-            const AppLocalizations *texts = AppLocalizations::of(this);
-            showError(
-                started.message.value_or(texts ? texts->errorStartingChat()
-                                               : QStringLiteral("Fehler beim Starten des Chats")));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<LiveChatClient::Started> started =
+        co_await LiveChatClient::start(m_mitgliedernummer);
     if (!shown)
         co_return;
-    if (failure) {
-        log(QStringLiteral("LiveChat: _initChat exception: ") + exceptionText(failure), chatError);
-        showError(getUserFriendlyError(AppLocalizations::of(this), failure, liveChatTag));
+    if (started) {
+        m_conversationId = started->conversationId;
+        m_callPanel->setConversation(m_conversationId);
+        m_attachments->setConversation(m_conversationId);
+        log(QStringLiteral("LiveChat: Got conversation_id=") + liveChatNumber(m_conversationId),
+            chatInfo);
+        co_await loadMessages();
+        if (!shown)
+            co_return;
+        co_await connectWebSocket();
+        if (!shown)
+            co_return;
+    } else if (started.refused()) {
+        log(QStringLiteral("LiveChat: startChat failed: ")
+                + started.refusalMessage().value_or(QString()),
+            chatError);
+        const AppLocalizations *texts = AppLocalizations::of(this);
+        showError(started.refusalMessage().value_or(
+            texts ? texts->errorStartingChat() : QStringLiteral("Fehler beim Starten des Chats")));
+    } else {
+        log(QStringLiteral("LiveChat: _initChat exception: ") + started.failure().text(),
+            chatError);
+        showError(getUserFriendlyError(AppLocalizations::of(this), started.failure(), liveChatTag));
     }
     m_loading = false;
     m_area->setLoading(false);
@@ -295,37 +289,28 @@ QCoro::Task<> LiveChatDialog::loadMessages()
             + QString::number(conversation),
         chatDebug);
     m_historyLoading = true;
-    std::exception_ptr failure;
-    try {
-        const LiveChatClient::History history =
-            co_await LiveChatClient::history(conversation, m_mitgliedernummer);
-        if (!shown)
-            co_return;
-        if (history.success) {
-            log(QStringLiteral("LiveChat: Loaded %1 messages").arg(history.entries.size()),
-                chatInfo);
-            m_model->merge(history.entries);
-            m_area->refresh();
-            m_area->scrollToBottom();
-            ensureCountdownTimer();
-        } else {
-            log(QStringLiteral("LiveChat: _loadMessages failed: ")
-                    + history.message.value_or(QString()),
-                chatWarning);
-            // A failed load is said as one; the list stays as it was.
-            showError(history.message.value_or(userFriendlyErrorText(
-                UserFriendlyErrorKey::errorUnexpected, AppLocalizations::of(this))));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<LiveChatClient::History> history =
+        co_await LiveChatClient::history(conversation, m_mitgliedernummer);
     if (!shown)
         co_return;
     m_historyLoading = false;
-    if (failure) {
-        log(QStringLiteral("LiveChat: _loadMessages exception: ") + exceptionText(failure),
+    if (history) {
+        log(QStringLiteral("LiveChat: Loaded %1 messages").arg(history->entries.size()), chatInfo);
+        m_model->merge(history->entries);
+        m_area->refresh();
+        m_area->scrollToBottom();
+        ensureCountdownTimer();
+    } else if (history.refused()) {
+        log(QStringLiteral("LiveChat: _loadMessages failed: ")
+                + history.refusalMessage().value_or(QString()),
+            chatWarning);
+        // A failed load is said as one; the list stays as it was.
+        showError(history.refusalMessage().value_or(userFriendlyErrorText(
+            UserFriendlyErrorKey::errorUnexpected, AppLocalizations::of(this))));
+    } else {
+        log(QStringLiteral("LiveChat: _loadMessages exception: ") + history.failure().text(),
             chatError);
-        showError(getUserFriendlyError(AppLocalizations::of(this), failure, liveChatTag));
+        showError(getUserFriendlyError(AppLocalizations::of(this), history.failure(), liveChatTag));
     }
 }
 
@@ -501,40 +486,34 @@ QCoro::Task<> LiveChatDialog::runSend(QString text)
 {
     StillShown shown(this);
     const qint64 conversation = *m_conversationId;
-    std::exception_ptr failure;
-    try {
-        const LiveChatClient::Sent sent =
-            co_await LiveChatClient::send(conversation, m_mitgliedernummer, text, m_memberName);
-        if (!shown)
-            co_return;
+    const ServiceAnswer<LiveChatClient::Sent> sent =
+        co_await LiveChatClient::send(conversation, m_mitgliedernummer, text, m_memberName);
+    if (!shown)
+        co_return;
+    if (!sent && !sent.refused()) {
+        log(QStringLiteral("LiveChat: _sendMessage exception: ") + sent.failure().text(),
+            chatError);
+        showError(getUserFriendlyError(AppLocalizations::of(this), sent.failure(), liveChatTag));
+        input()->setText(text);
+    } else {
         log(QStringLiteral("LiveChat: sendChatMessage API result: ")
-                + (sent.success ? QStringLiteral("true") : QStringLiteral("false")),
+                + (sent ? QStringLiteral("true") : QStringLiteral("false")),
             chatDebug);
-        if (sent.success && sent.entry) {
-            m_model->append(*sent.entry);
+        if (sent && sent->entry) {
+            m_model->append(*sent->entry);
             m_area->refresh();
             m_area->scrollToBottom();
             log(QStringLiteral("LiveChat: Message sent via API, server will broadcast to others"),
                 chatDebug);
         } else {
             log(QStringLiteral("LiveChat: sendChatMessage failed: ")
-                    + sent.message.value_or(QString()),
+                    + sent.refusalMessage().value_or(QString()),
                 chatError);
             const AppLocalizations *texts = AppLocalizations::of(this);
-            showError(sent.message.value_or(texts ? texts->errorSending()
-                                                  : QStringLiteral("Fehler beim Senden")));
+            showError(sent.refusalMessage().value_or(texts ? texts->errorSending()
+                                                           : QStringLiteral("Fehler beim Senden")));
             input()->setText(text);
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown)
-        co_return;
-    if (failure) {
-        log(QStringLiteral("LiveChat: _sendMessage exception: ") + exceptionText(failure),
-            chatError);
-        showError(getUserFriendlyError(AppLocalizations::of(this), failure, liveChatTag));
-        input()->setText(text);
     }
     m_sending = false;
     updateInputState();
@@ -560,23 +539,16 @@ QCoro::Task<> LiveChatDialog::runMarkRead()
     if (ids.isEmpty())
         co_return;
     StillShown shown(this);
-    std::exception_ptr failure;
-    try {
-        const LiveChatClient::Marked marked =
-            co_await LiveChatClient::markRead(conversation, ids, m_mitgliedernummer);
-        if (!shown)
-            co_return;
-        if (marked.success) {
-            m_model->markRead(ids, marked.expiries);
-            ensureCountdownTimer();
-            if (m_connected)
-                ChatService::instance().sendReadReceipt(conversation, ids);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        log(QStringLiteral("LiveChat: Mark read error: ") + exceptionText(failure), chatError);
+    const ServiceAnswer<LiveChatClient::Marked> marked =
+        co_await LiveChatClient::markRead(conversation, ids, m_mitgliedernummer);
+    if (!marked.ok() && !marked.refused())
+        log(QStringLiteral("LiveChat: Mark read error: ") + marked.failure().text(), chatError);
+    if (!shown || !marked)
+        co_return;
+    m_model->markRead(ids, marked->expiries);
+    ensureCountdownTimer();
+    if (m_connected)
+        ChatService::instance().sendReadReceipt(conversation, ids);
 }
 
 void LiveChatDialog::openLink(const QString &url)
@@ -656,13 +628,10 @@ QCoro::Task<> LiveChatDialog::runReaction(int row, QPoint position,
         co_return;
     const qint64 conversation = *m_conversationId;
     const qint64 messageId = *before.id;
-    bool stored = false;
-    try {
-        stored = co_await LiveChatClient::react(conversation, messageId, m_mitgliedernummer, key);
-    } catch (...) {
-        log(QStringLiteral("LiveChat: reaction error: ") + exceptionText(std::current_exception()),
-            chatError);
-    }
+    const ServiceAnswer<void> stored =
+        co_await LiveChatClient::react(conversation, messageId, m_mitgliedernummer, key);
+    if (!stored.ok() && !stored.refused())
+        log(QStringLiteral("LiveChat: reaction error: ") + stored.failure().text(), chatError);
     if (!shown)
         co_return;
     if (!stored) {

@@ -175,7 +175,8 @@ private:
     void updateHeader();
     void updateTyping();
     void updateInputState();
-    void log(const QString &message, LogLevel level) const;
+    // Static: a request that ends after the dialog has gone still logs its failure.
+    static void log(const QString &message, LogLevel level);
 
     QString m_mitgliedernummer;
     QString m_memberName;

@@ -5,7 +5,6 @@
 #include "services/core/logger_service.h"
 #include "utils/app_timer.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "widgets/chat/live_chat_format.h"
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/still_shown.h"
@@ -98,35 +97,27 @@ QCoro::Task<> LiveChatHeader::loadSupportStatus()
 {
     StillShown shown(this);
     m_loading = true;
-    std::exception_ptr failure;
-    try {
-        const std::optional<SupportStatus> status = co_await LiveChatClient::supportStatus();
-        if (!shown)
-            co_return;
-        if (status) {
-            m_online = status->anyOnline;
-            if (status->adminName)
-                m_name = LiveChatFormat::formatNameWithInitials(*status->adminName);
-            // Online: no "last seen"; offline without a recent admin: the last figure stays.
-            if (m_online || status->adminName)
-                m_seconds = status->secondsSinceActive;
-            LoggerService::instance().debug(
-                QStringLiteral("LiveChat: Support status loaded - online: %1, name: %2, "
-                               "seconds: %3")
-                    .arg(m_online ? QStringLiteral("true") : QStringLiteral("false"), m_name,
-                         m_seconds ? QString::number(*m_seconds) : QStringLiteral("null")),
-                QStringLiteral("CHAT"));
-            refresh();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<SupportStatus> status = co_await LiveChatClient::supportStatus();
     if (!shown)
         co_return;
     m_loading = false;
-    if (failure) {
+    if (status) {
+        m_online = status->anyOnline;
+        if (status->adminName)
+            m_name = LiveChatFormat::formatNameWithInitials(*status->adminName);
+        // Online: no "last seen"; offline without a recent admin: the last figure stays.
+        if (m_online || status->adminName)
+            m_seconds = status->secondsSinceActive;
+        LoggerService::instance().debug(
+            QStringLiteral("LiveChat: Support status loaded - online: %1, name: %2, "
+                           "seconds: %3")
+                .arg(m_online ? QStringLiteral("true") : QStringLiteral("false"), m_name,
+                     m_seconds ? QString::number(*m_seconds) : QStringLiteral("null")),
+            QStringLiteral("CHAT"));
+        refresh();
+    } else if (!status.refused()) {
         LoggerService::instance().error(QStringLiteral("LiveChat: _loadSupportStatus error: ")
-                                            + exceptionText(failure),
+                                            + status.failure().text(),
                                         QStringLiteral("CHAT"));
     }
 }
