@@ -38,7 +38,7 @@ WizardStufenSheet::View sheetTestView(int rejected, std::optional<int> expanded)
     WizardStufenSheet::View view;
     view.stufen =
         WizardAnswers::statusProbe(SheetJson{{"success", true}, {"stufen", stufen}})->stufen;
-    view.userData = SheetJson{{"vorname", "Lena"}};
+    view.userData.answers = SheetJson{{"vorname", "Lena"}};
     view.expandedStufe = expanded;
     return view;
 }
