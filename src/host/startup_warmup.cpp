@@ -5,7 +5,10 @@
 #include "widgets/onboarding/flag_image_cache.h"
 #include "widgets/onboarding/language_card.h"
 
+#include <QDBusConnection>
+#include <QFile>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QSslConfiguration>
 
 #include <dlfcn.h>
@@ -29,6 +32,20 @@ void prepareSecretServiceTypes(void *library)
     classUnref(classRef(taskType()));
 }
 
+// The connectivity step asks the system bus whether NetworkManager runs and then loads one of
+// Qt's network information plug-ins. Opening D-Bus (its connection thread, the bus's address)
+// and mapping both plug-ins ahead leaves the step only its question and the plug-in's set-up;
+// what the step asks and in which order stays the same.
+void prepareConnectivity()
+{
+    QDBusConnection::systemBus();
+    const QString folder =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/networkinformation/");
+    // Never closed: Qt loads the same files later and keeps them.
+    for (const char *plugin : {"libqnetworkmanager.so", "libqglib.so"})
+        dlopen(QFile::encodeName(folder + QLatin1String(plugin)).constData(), RTLD_LAZY);
+}
+
 } // namespace
 
 StartupWarmup::StartupWarmup(qreal devicePixelRatio)
@@ -42,6 +59,7 @@ StartupWarmup::StartupWarmup(qreal devicePixelRatio)
             // types it registers with GObject stay registered for the rest of the run.
             if (void *library = dlopen("libsecret-1.so.0", RTLD_LAZY))
                 prepareSecretServiceTypes(library);
+            prepareConnectivity();
         }),
         std::thread([] {
             AppSettings::instance().pinnedRoots();
