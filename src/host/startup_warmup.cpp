@@ -6,9 +6,7 @@
 #include "widgets/onboarding/language_card.h"
 
 #include <QDBusConnection>
-#include <QFile>
 #include <QFontDatabase>
-#include <QLibraryInfo>
 #include <QSslConfiguration>
 
 #include <dlfcn.h>
@@ -32,18 +30,12 @@ void prepareSecretServiceTypes(void *library)
     classUnref(classRef(taskType()));
 }
 
-// The connectivity step asks the system bus whether NetworkManager runs and then loads one of
-// Qt's network information plug-ins. Opening D-Bus (its connection thread, the bus's address)
-// and mapping both plug-ins ahead leaves the step only its question and the plug-in's set-up;
-// what the step asks and in which order stays the same.
+// The connectivity step first asks the system bus whether NetworkManager runs. Opening Qt's
+// D-Bus side ahead (its connection thread, the bus's address) leaves the step only its
+// question; what the step asks, and when, stays the same.
 void prepareConnectivity()
 {
     QDBusConnection::systemBus();
-    const QString folder =
-        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/networkinformation/");
-    // Never closed: Qt loads the same files later and keeps them.
-    for (const char *plugin : {"libqnetworkmanager.so", "libqglib.so"})
-        dlopen(QFile::encodeName(folder + QLatin1String(plugin)).constData(), RTLD_LAZY);
 }
 
 } // namespace
