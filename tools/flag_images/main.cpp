@@ -27,8 +27,13 @@ int main(int argc, char **argv)
     }
     for (const AppLanguage &language : AppLanguage::all()) {
         for (const qreal ratio : {1.0, 2.0}) {
-            const QString name =
-                QFileInfo(LanguageCard::preparedFlagPath(language.flagAsset(), ratio)).fileName();
+            // The last two parts of the resource's path: the ratio's folder and the file.
+            const QFileInfo resource(LanguageCard::preparedFlagPath(language.flagAsset(), ratio));
+            const QString name = resource.dir().dirName() + QLatin1Char('/') + resource.fileName();
+            if (!folder.mkpath(resource.dir().dirName())) {
+                std::fprintf(stderr, "flag_images: cannot make %s\n", qPrintable(name));
+                return 1;
+            }
             const QImage image =
                 LanguageCard::drawFlag(language.flagAsset(), LanguageCard::flagSize, ratio);
             // The image's own pixels, premultiplied, line after line without padding.

@@ -101,11 +101,14 @@ QString LanguageCard::preparedFlagPath(const QString &asset, qreal devicePixelRa
 {
     if ((devicePixelRatio != 1.0 && devicePixelRatio != 2.0) || !asset.endsWith(u".svg"))
         return {};
+    // One folder per ratio: the resource compiler keeps a folder's files together, so a start
+    // reads one stretch of the library, not every other image.
     QString path = asset;
-    path.insert(path.lastIndexOf(QLatin1Char('/')) + 1, QStringLiteral("prepared/"));
+    path.insert(path.lastIndexOf(QLatin1Char('/')) + 1, devicePixelRatio == 1.0
+                                                            ? QStringLiteral("prepared/1x/")
+                                                            : QStringLiteral("prepared/2x/"));
     path.chop(4);
-    return path
-           + (devicePixelRatio == 1.0 ? QStringLiteral("@1x.argb") : QStringLiteral("@2x.argb"));
+    return path + QStringLiteral(".argb");
 }
 
 QImage LanguageCard::flagImage(const QString &asset, QSize box, qreal devicePixelRatio)
