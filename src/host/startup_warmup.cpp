@@ -5,6 +5,7 @@
 #include "widgets/onboarding/flag_image_cache.h"
 #include "widgets/onboarding/language_card.h"
 
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QSslConfiguration>
 
@@ -29,6 +30,14 @@ void prepareSecretServiceTypes(void *library)
     classUnref(classRef(taskType()));
 }
 
+// The connectivity step first asks the system bus whether NetworkManager runs. Opening Qt's
+// D-Bus side ahead (its connection thread, the bus's address) leaves the step only its
+// question; what the step asks, and when, stays the same.
+void prepareConnectivity()
+{
+    QDBusConnection::systemBus();
+}
+
 } // namespace
 
 StartupWarmup::StartupWarmup(qreal devicePixelRatio)
@@ -42,6 +51,7 @@ StartupWarmup::StartupWarmup(qreal devicePixelRatio)
             // types it registers with GObject stay registered for the rest of the run.
             if (void *library = dlopen("libsecret-1.so.0", RTLD_LAZY))
                 prepareSecretServiceTypes(library);
+            prepareConnectivity();
         }),
         std::thread([] {
             AppSettings::instance().pinnedRoots();

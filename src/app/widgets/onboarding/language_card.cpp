@@ -6,6 +6,7 @@
 #include "widgets/onboarding/flag_image_cache.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,7 +97,41 @@ QPixmap LanguageCard::flagPixmap(const QString &asset, QSize box, qreal devicePi
     return QPixmap::fromImage(flagImage(asset, box, devicePixelRatio));
 }
 
+QString LanguageCard::preparedFlagPath(const QString &asset, qreal devicePixelRatio)
+{
+    if ((devicePixelRatio != 1.0 && devicePixelRatio != 2.0) || !asset.endsWith(u".svg"))
+        return {};
+    // One folder per ratio: the resource compiler keeps a folder's files together, so a start
+    // reads one stretch of the library, not every other image.
+    QString path = asset;
+    path.insert(path.lastIndexOf(QLatin1Char('/')) + 1, devicePixelRatio == 1.0
+                                                            ? QStringLiteral("prepared/1x/")
+                                                            : QStringLiteral("prepared/2x/"));
+    path.chop(4);
+    return path + QStringLiteral(".argb");
+}
+
 QImage LanguageCard::flagImage(const QString &asset, QSize box, qreal devicePixelRatio)
+{
+    // Drawing the 28 flags from their SVG files is the first page's largest piece of work; at
+    // the usual pixel ratios the images drawn once ahead are copied instead. They are kept as
+    // the image's own pixels: decoding a PNG would make Qt look through every image format
+    // plug-in first.
+    if (box == flagSize) {
+        QFile prepared(preparedFlagPath(asset, devicePixelRatio));
+        QImage image(box * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+        if (!prepared.fileName().isEmpty() && prepared.open(QIODevice::ReadOnly)
+            && prepared.size() == image.sizeInBytes()
+            && prepared.read(reinterpret_cast<char *>(image.bits()), image.sizeInBytes())
+                   == image.sizeInBytes()) {
+            image.setDevicePixelRatio(devicePixelRatio);
+            return image;
+        }
+    }
+    return drawFlag(asset, box, devicePixelRatio);
+}
+
+QImage LanguageCard::drawFlag(const QString &asset, QSize box, qreal devicePixelRatio)
 {
     QImage image(box * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);

@@ -30,8 +30,15 @@ public:
     // The flag image scaled to cover the box (cut at the sides or top and bottom as needed),
     // with slightly rounded corners.
     static QPixmap flagPixmap(const QString &asset, QSize box, qreal devicePixelRatio);
-    // The same as an image; safe on any thread.
+    // The same as an image; safe on any thread. At the card's flag size and a pixel ratio of 1
+    // or 2 it is the image drawn once ahead (preparedFlagPath), otherwise drawFlag's.
     static QImage flagImage(const QString &asset, QSize box, qreal devicePixelRatio);
+    // Draws the flag from its SVG file; safe on any thread.
+    static QImage drawFlag(const QString &asset, QSize box, qreal devicePixelRatio);
+    // Where the image of asset drawn ahead at the card's flag size and a pixel ratio of 1 or 2
+    // is kept, as its premultiplied pixels (tools/flag_images writes them), or an empty string
+    // for other ratios.
+    static QString preparedFlagPath(const QString &asset, qreal devicePixelRatio);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
