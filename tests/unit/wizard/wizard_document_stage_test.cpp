@@ -10,7 +10,6 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
@@ -38,7 +37,6 @@ class WizardDocumentStageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(14, 5)));
         launcher = std::make_shared<FakeLauncher>();
         launcher->launchableSchemes = {QStringLiteral("https")};
@@ -51,7 +49,6 @@ protected:
         window.reset();
         PlatformRegistry::instance().remove<Launcher>();
         Clock::reset();
-        Animations::setEnabled(true);
     }
 
     WizardDocumentAcceptScreen *open(WizardStep step, bool accepted = false)

@@ -14,7 +14,6 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
@@ -70,15 +69,10 @@ class WizardNoticeStageHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, {480, 900}, new Page());
     }
-    void TearDown() override
-    {
-        window.reset();
-        Animations::setEnabled(true);
-    }
+    void TearDown() override { window.reset(); }
 
     WizardStufe3Screen *open(WizardData data)
     {

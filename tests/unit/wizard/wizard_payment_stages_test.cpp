@@ -7,7 +7,6 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/date_picker_dialog.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
@@ -36,7 +35,6 @@ class WizardPaymentStagesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(14, 5)));
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, {480, 900}, new Page());
@@ -45,7 +43,6 @@ protected:
     {
         window.reset();
         Clock::reset();
-        Animations::setEnabled(true);
     }
 
     static WizardData answers(PaymentStagesJson json)

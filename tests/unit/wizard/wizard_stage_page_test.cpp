@@ -5,7 +5,6 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/pill.h"
@@ -87,15 +86,10 @@ class WizardStagePageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, {480, 800}, new Page());
     }
-    void TearDown() override
-    {
-        window.reset();
-        Animations::setEnabled(true);
-    }
+    void TearDown() override { window.reset(); }
 
     TestStage *open(bool withBack = true)
     {
