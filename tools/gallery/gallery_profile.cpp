@@ -50,8 +50,8 @@ const char *const kGalleryDevices = R"({"success":true,"devices":[
 
 // The profile calls for the scene, answered with these objects read as the app reads the
 // server's; a null one never answers, nor does any change.
-void galleryCalls(GalleryScene &scene, ProfileJson profile, ProfileJson sessions,
-                  ProfileJson devices)
+void galleryProfileCalls(GalleryScene &scene, ProfileJson profile, ProfileJson sessions,
+                         ProfileJson devices)
 {
     FakeProfileApi &api = scene.hold(std::make_unique<FakeProfileApi>());
     if (!profile.is_null())
@@ -77,49 +77,49 @@ MitgliedProfileDialog *galleryProfileDialog(GalleryScene &scene,
 
 GALLERY_ENTRY(profileAccountLoading, "profile_account_loading")
 {
-    galleryCalls(scene, nullptr, nullptr, nullptr);
+    galleryProfileCalls(scene, nullptr, nullptr, nullptr);
     galleryProfileDialog(scene);
 }
 
 GALLERY_ENTRY(profileAccountFull, "profile_account_full")
 {
-    galleryCalls(scene, galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
-                 ProfileJson::parse(kGalleryDevices));
+    galleryProfileCalls(scene, galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
+                        ProfileJson::parse(kGalleryDevices));
     galleryProfileDialog(scene);
 }
 
 GALLERY_ENTRY(profileAccountDeactivated, "profile_account_deactivated")
 {
-    galleryCalls(scene, galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00",
+    galleryProfileCalls(scene, galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00",
                      "deactivation_reason":"Daten nicht innerhalb von 30 Tagen ergänzt"})"),
-                 ProfileJson::parse(kGallerySessions), ProfileJson::parse(kGalleryDevices));
+                        ProfileJson::parse(kGallerySessions), ProfileJson::parse(kGalleryDevices));
     galleryProfileDialog(scene);
 }
 
 GALLERY_ENTRY(profileAccountDeactivatedNoReason, "profile_account_deactivated_no_reason")
 {
-    galleryCalls(scene, galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00"})"),
-                 ProfileJson::parse(kGallerySessions), ProfileJson::parse(kGalleryDevices));
+    galleryProfileCalls(scene, galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00"})"),
+                        ProfileJson::parse(kGallerySessions), ProfileJson::parse(kGalleryDevices));
     galleryProfileDialog(scene);
 }
 
 GALLERY_ENTRY(profileDevicesLoading, "profile_devices_loading")
 {
-    galleryCalls(scene, galleryAccount("{}"), nullptr, nullptr);
+    galleryProfileCalls(scene, galleryAccount("{}"), nullptr, nullptr);
     galleryProfileDialog(scene, MitgliedProfileDialog::DevicesTab);
 }
 
 GALLERY_ENTRY(profileDevicesFull, "profile_devices_full")
 {
-    galleryCalls(scene, galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
-                 ProfileJson::parse(kGalleryDevices));
+    galleryProfileCalls(scene, galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
+                        ProfileJson::parse(kGalleryDevices));
     galleryProfileDialog(scene, MitgliedProfileDialog::DevicesTab);
 }
 
 GALLERY_ENTRY(profileDevicesEmpty, "profile_devices_empty")
 {
-    galleryCalls(scene, galleryAccount("{}"), ProfileJson{{"success", true}},
-                 ProfileJson{{"success", true}});
+    galleryProfileCalls(scene, galleryAccount("{}"), ProfileJson{{"success", true}},
+                        ProfileJson{{"success", true}});
     galleryProfileDialog(scene, MitgliedProfileDialog::DevicesTab);
 }
 
@@ -156,19 +156,19 @@ const char *const kGalleryPersonal = R"({"success":true,"vorname":"Erika","nachn
 
 GALLERY_ENTRY(personalDataLoading, "personal_data_loading")
 {
-    galleryCalls(scene, nullptr, nullptr, nullptr);
+    galleryProfileCalls(scene, nullptr, nullptr, nullptr);
     galleryPersonalData(scene);
 }
 
 GALLERY_ENTRY(personalDataFilled, "personal_data_filled")
 {
-    galleryCalls(scene, ProfileJson::parse(kGalleryPersonal), nullptr, nullptr);
+    galleryProfileCalls(scene, ProfileJson::parse(kGalleryPersonal), nullptr, nullptr);
     galleryPersonalData(scene);
 }
 
 GALLERY_ENTRY(personalDataSaving, "personal_data_saving")
 {
-    galleryCalls(scene, ProfileJson::parse(kGalleryPersonal), nullptr, nullptr);
+    galleryProfileCalls(scene, ProfileJson::parse(kGalleryPersonal), nullptr, nullptr);
     auto *dialog = galleryPersonalData(scene);
     // The canned profile has filled the form already; the update never answers, so the button
     // keeps its spinner.
@@ -177,6 +177,6 @@ GALLERY_ENTRY(personalDataSaving, "personal_data_saving")
 
 GALLERY_ENTRY(personalDataFailed, "personal_data_failed")
 {
-    galleryCalls(scene, ProfileJson{{"success", false}}, nullptr, nullptr);
+    galleryProfileCalls(scene, ProfileJson{{"success", false}}, nullptr, nullptr);
     galleryPersonalData(scene);
 }

@@ -14,14 +14,9 @@
 
 #include <optional>
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-} // namespace
-
 TEST(RecordClients, TheServicesReadTheStandInsAnswersAndTheRestClientIsBackAfter)
 {
+    using Json = nlohmann::ordered_json;
     {
         FakeRecordsApi records;
         records.dokumente = Json::parse(R"({"success": true, "data": {"stats": {"total": 5},
