@@ -11,7 +11,8 @@
 #include "bench_figure.h"
 #include "frame_pairs.h"
 #include "l10n/localization_scope.h"
-#include "services/verification/verification_service.h"
+#include "services/verification/api_verification_api.h"
+#include "utils/swappable.h"
 #include "widgets/kit/theme.h"
 #include "widgets/verification/verification_stage_card.h"
 #include "widgets/verification/verification_stufe3_form.h"
@@ -25,9 +26,22 @@
 
 namespace {
 
-QCoro::Task<nlohmann::ordered_json> benchVerificationRecord()
+// The verification record the tab shows; nothing else is asked for.
+class BenchVerificationApi : public ApiVerificationApi
 {
-    co_return nlohmann::ordered_json::parse(R"({"success": true,
+public:
+    BenchVerificationApi() { Swappable::putStandIn<VerificationApi>(*this); }
+    ~BenchVerificationApi() override { Swappable::endStandIn<VerificationApi>(*this); }
+
+    QCoro::Task<Json> getMyVerifizierung() override { return benchVerificationRecord(); }
+
+private:
+    static QCoro::Task<Json> benchVerificationRecord();
+};
+
+QCoro::Task<BenchVerificationApi::Json> BenchVerificationApi::benchVerificationRecord()
+{
+    co_return Json::parse(R"({"success": true,
         "stufen": [{"stufe": 1, "status": "offen"}, {"stufe": 2, "status": "geprueft"},
                    {"stufe": 3, "status": "offen"}],
         "personal_data": {"vorname": "Erika", "nachname": "Mustermann", "strasse": "Heidestraße",
@@ -46,9 +60,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Theme::apply();
     LocalizationScope::instance().install(u"de");
-    VerificationService::Source source;
-    source.getMyVerifizierung = benchVerificationRecord;
-    VerificationService::instance().setSource(source);
+    BenchVerificationApi api;
 
     QWidget window;
     auto *layout = new QVBoxLayout(&window);

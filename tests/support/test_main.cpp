@@ -4,6 +4,7 @@
 #include "app/mitglied_application.h"
 #include "services/core/app_settings.h"
 #include "support/service_reset.h"
+#include "widgets/kit/animations.h"
 
 #include <QTimer>
 
@@ -45,6 +46,13 @@ class LoopbackGuard : public ::testing::EmptyTestEventListener
     void OnTestEnd(const ::testing::TestInfo &) override { pinAddressesToLoopback(); }
 };
 
+// Every test starts with the entrance effects jumping to their end, so what a page shows is
+// there at once; a test of the effects themselves turns them on, for itself only.
+class AnimationsOff : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { Animations::setEnabled(false); }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,6 +62,7 @@ int main(int argc, char **argv)
     pinAddressesToLoopback();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new LoopbackGuard);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AnimationsOff);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ServiceResetListener);
     // As in the host program: the web view's engine, loaded later as a plug-in, needs it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

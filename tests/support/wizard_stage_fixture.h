@@ -7,7 +7,6 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
@@ -32,7 +31,6 @@ public:
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, {480, 900}, new Page());
     }
@@ -40,7 +38,6 @@ protected:
     {
         window.reset();
         Clock::reset();
-        Animations::setEnabled(true);
     }
 
     static WizardData dataOf(StageJson answers)

@@ -3,7 +3,7 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "services/api/profile_answer.h"
+#include "support/fake_profile_api.h"
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
 #include "widgets/dashboard/email_change_dialog.h"
 #include "widgets/dashboard/mitglied_profile_dialog.h"
@@ -11,30 +11,15 @@
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 
-#include <QCoroTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
 using ProfileJson = nlohmann::ordered_json;
-
-// A canned answer, read as the app reads the server's.
-template <typename T>
-QCoro::Task<ServiceAnswer<T>> galleryProfileAnswer(ProfileJson answer,
-                                                   ServiceAnswer<T> (*read)(const ProfileJson &))
-{
-    co_return read(answer);
-}
-
-// An answer that never comes while the gallery looks.
-template <typename T> QCoro::Task<ServiceAnswer<T>> galleryProfileNever()
-{
-    co_await QCoro::sleepFor(std::chrono::hours(1));
-    co_return ServiceFailure::other(QStringLiteral("no answer"));
-}
 
 ProfileJson galleryAccount(const char *extra)
 {
@@ -63,33 +48,26 @@ const char *const kGalleryDevices = R"({"success":true,"devices":[
      "battery_level":76,"battery_state":"charging","is_rooted":1,
      "updated_at":"2025-02-20T18:00:00Z"}]})";
 
-ProfileCalls galleryCalls(ProfileJson profile, ProfileJson sessions, ProfileJson devices)
+// The profile calls for the scene, answered with these objects read as the app reads the
+// server's; a null one never answers, nor does any change.
+void galleryProfileCalls(GalleryScene &scene, ProfileJson profile, ProfileJson sessions,
+                         ProfileJson devices)
 {
-    ProfileCalls calls;
-    calls.getProfile = [profile](QString) {
-        return profile.is_null() ? galleryProfileNever<ProfileRecord>()
-                                 : galleryProfileAnswer(profile, ProfileRecord::read);
-    };
-    calls.getMySessions = [sessions] {
-        return sessions.is_null() ? galleryProfileNever<MemberSessionList>()
-                                  : galleryProfileAnswer(sessions, MemberSessionList::read);
-    };
-    calls.getMyDevices = [devices] {
-        return galleryProfileAnswer(devices, ProfileAnswer::devices);
-    };
-    calls.changeEmail = [](QString, QString, QString) { return galleryProfileNever<void>(); };
-    calls.revokeMySession = [](qint64) { return galleryProfileNever<void>(); };
-    calls.updateProfile = [](ProfileUpdate) { return galleryProfileNever<void>(); };
-    return calls;
+    FakeProfileApi &api = scene.hold(std::make_unique<FakeProfileApi>());
+    if (!profile.is_null())
+        api.profile = std::move(profile);
+    if (!sessions.is_null())
+        api.sessions = std::move(sessions);
+    api.devices = std::move(devices);
 }
 
-MitgliedProfileDialog *galleryProfileDialog(GalleryScene &scene, ProfileCalls calls,
+MitgliedProfileDialog *galleryProfileDialog(GalleryScene &scene,
                                             int tab = MitgliedProfileDialog::AccountTab)
 {
     scene.push(new Page());
     auto *dialog = MitgliedProfileDialog::show(
         *scene.navigator(), QStringLiteral("Erika Musterfrau"), QStringLiteral("M12345"),
-        QStringLiteral("erika@example.org"), QStringLiteral("active"), std::move(calls));
+        QStringLiteral("erika@example.org"), QStringLiteral("active"));
     dialog->showTab(tab);
     scene.settle(std::chrono::milliseconds(150));
     return dialog;
@@ -99,53 +77,50 @@ MitgliedProfileDialog *galleryProfileDialog(GalleryScene &scene, ProfileCalls ca
 
 GALLERY_ENTRY(profileAccountLoading, "profile_account_loading")
 {
-    galleryProfileDialog(scene, galleryCalls(nullptr, nullptr, nullptr));
+    galleryProfileCalls(scene, nullptr, nullptr, nullptr);
+    galleryProfileDialog(scene);
 }
 
 GALLERY_ENTRY(profileAccountFull, "profile_account_full")
 {
-    galleryProfileDialog(scene,
-                         galleryCalls(galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
-                                      ProfileJson::parse(kGalleryDevices)));
+    galleryProfileCalls(scene, galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
+                        ProfileJson::parse(kGalleryDevices));
+    galleryProfileDialog(scene);
 }
 
 GALLERY_ENTRY(profileAccountDeactivated, "profile_account_deactivated")
 {
-    galleryProfileDialog(scene,
-                         galleryCalls(galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00",
-                             "deactivation_reason":"Daten nicht innerhalb von 30 Tagen ergänzt"})"),
-                                      ProfileJson::parse(kGallerySessions),
-                                      ProfileJson::parse(kGalleryDevices)));
+    galleryProfileCalls(scene, galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00",
+                     "deactivation_reason":"Daten nicht innerhalb von 30 Tagen ergänzt"})"),
+                        ProfileJson::parse(kGallerySessions), ProfileJson::parse(kGalleryDevices));
+    galleryProfileDialog(scene);
 }
 
 GALLERY_ENTRY(profileAccountDeactivatedNoReason, "profile_account_deactivated_no_reason")
 {
-    galleryProfileDialog(scene,
-                         galleryCalls(galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00"})"),
-                                      ProfileJson::parse(kGallerySessions),
-                                      ProfileJson::parse(kGalleryDevices)));
+    galleryProfileCalls(scene, galleryAccount(R"({"deactivated_at":"2025-02-01 12:00:00"})"),
+                        ProfileJson::parse(kGallerySessions), ProfileJson::parse(kGalleryDevices));
+    galleryProfileDialog(scene);
 }
 
 GALLERY_ENTRY(profileDevicesLoading, "profile_devices_loading")
 {
-    galleryProfileDialog(scene, galleryCalls(galleryAccount("{}"), nullptr, nullptr),
-                         MitgliedProfileDialog::DevicesTab);
+    galleryProfileCalls(scene, galleryAccount("{}"), nullptr, nullptr);
+    galleryProfileDialog(scene, MitgliedProfileDialog::DevicesTab);
 }
 
 GALLERY_ENTRY(profileDevicesFull, "profile_devices_full")
 {
-    galleryProfileDialog(scene,
-                         galleryCalls(galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
-                                      ProfileJson::parse(kGalleryDevices)),
-                         MitgliedProfileDialog::DevicesTab);
+    galleryProfileCalls(scene, galleryAccount("{}"), ProfileJson::parse(kGallerySessions),
+                        ProfileJson::parse(kGalleryDevices));
+    galleryProfileDialog(scene, MitgliedProfileDialog::DevicesTab);
 }
 
 GALLERY_ENTRY(profileDevicesEmpty, "profile_devices_empty")
 {
-    galleryProfileDialog(scene,
-                         galleryCalls(galleryAccount("{}"), ProfileJson{{"success", true}},
-                                      ProfileJson{{"success", true}}),
-                         MitgliedProfileDialog::DevicesTab);
+    galleryProfileCalls(scene, galleryAccount("{}"), ProfileJson{{"success", true}},
+                        ProfileJson{{"success", true}});
+    galleryProfileDialog(scene, MitgliedProfileDialog::DevicesTab);
 }
 
 GALLERY_ENTRY(profileEmailChange, "profile_email_change")
@@ -164,11 +139,11 @@ GALLERY_ENTRY(profileLogoutConfirm, "profile_logout_confirm")
 
 namespace {
 
-PersonalDataDialog *galleryPersonalData(GalleryScene &scene, ProfileCalls calls)
+PersonalDataDialog *galleryPersonalData(GalleryScene &scene)
 {
     scene.push(new Page());
     auto *dialog = PersonalDataDialog::show(*scene.navigator(), QStringLiteral("Erika Musterfrau"),
-                                            QStringLiteral("M12345"), std::move(calls));
+                                            QStringLiteral("M12345"));
     scene.settle(std::chrono::milliseconds(150));
     return dialog;
 }
@@ -181,19 +156,20 @@ const char *const kGalleryPersonal = R"({"success":true,"vorname":"Erika","nachn
 
 GALLERY_ENTRY(personalDataLoading, "personal_data_loading")
 {
-    galleryPersonalData(scene, galleryCalls(nullptr, nullptr, nullptr));
+    galleryProfileCalls(scene, nullptr, nullptr, nullptr);
+    galleryPersonalData(scene);
 }
 
 GALLERY_ENTRY(personalDataFilled, "personal_data_filled")
 {
-    galleryPersonalData(scene,
-                        galleryCalls(ProfileJson::parse(kGalleryPersonal), nullptr, nullptr));
+    galleryProfileCalls(scene, ProfileJson::parse(kGalleryPersonal), nullptr, nullptr);
+    galleryPersonalData(scene);
 }
 
 GALLERY_ENTRY(personalDataSaving, "personal_data_saving")
 {
-    auto *dialog = galleryPersonalData(
-        scene, galleryCalls(ProfileJson::parse(kGalleryPersonal), nullptr, nullptr));
+    galleryProfileCalls(scene, ProfileJson::parse(kGalleryPersonal), nullptr, nullptr);
+    auto *dialog = galleryPersonalData(scene);
     // The canned profile has filled the form already; the update never answers, so the button
     // keeps its spinner.
     dialog->save();
@@ -201,5 +177,6 @@ GALLERY_ENTRY(personalDataSaving, "personal_data_saving")
 
 GALLERY_ENTRY(personalDataFailed, "personal_data_failed")
 {
-    galleryPersonalData(scene, galleryCalls(ProfileJson{{"success", false}}, nullptr, nullptr));
+    galleryProfileCalls(scene, ProfileJson{{"success", false}}, nullptr, nullptr);
+    galleryPersonalData(scene);
 }

@@ -7,7 +7,7 @@
 #include "screens/records/file_viewer.h"
 #include "services/api/member_status.h"
 #include "services/platform/platform_registry.h"
-#include "services/records/records_service.h"
+#include "support/fake_records_api.h"
 #include "support/pdf_fixtures.h"
 #include "support/tab_host_dialog.h"
 #include "support/test_files.h"
@@ -17,50 +17,17 @@
 #include "widgets/records/mitgliedschaft_tab.h"
 #include "widgets/records/verwarnungen_tab.h"
 
-#include <QCoroTimer>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// An answer that never comes: the tab stays in its loading face.
-QCoro::Task<Json> galleryNever()
-{
-    co_await QCoro::sleepFor(std::chrono::hours(1));
-    co_return Json::object();
-}
-
-QCoro::Task<Json> galleryNeverFor(qint64)
-{
-    co_return co_await galleryNever();
-}
-
-QCoro::Task<Json> galleryNeverForMember(QString)
-{
-    co_return co_await galleryNever();
-}
-
-QCoro::Task<Json> galleryRefused()
-{
-    co_return Json{{"success", false}};
-}
-
-QCoro::Task<Json> galleryRefusedForMember(QString)
-{
-    co_return Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
-}
-
-QCoro::Task<Json> galleryNoDocuments()
-{
-    co_return Json{{"success", true}, {"stats", {{"total", 0}}}};
-}
-
-QCoro::Task<Json> galleryDocuments()
-{
-    co_return Json::parse(R"json({"success": true, "data": {"stats": {"total": 7}, "dokumente": [
+const char *const kGalleryDocuments = R"json({"success": true, "data": {"stats": {"total": 7},
+    "dokumente": [
         {"id": 1, "dokument_name": "Beitragsbescheid 2025",
          "original_filename": "beitragsbescheid_2025.pdf", "filesize": 48213,
          "created_at": "2025-01-15T09:30:00Z", "beschreibung": "Jahresbeitrag und Fälligkeiten",
@@ -76,17 +43,9 @@ QCoro::Task<Json> galleryDocuments()
         {"id": 6, "dokument_name": "Satzung (Archiv)", "original_filename": "satzung.zip",
          "filesize": 5347737, "created_at": "2023-05-01"},
         {"id": 7, "dokument_name": "<b>Protokoll</b>", "original_filename": "protokoll"}
-    ]}})json");
-}
+    ]}})json";
 
-QCoro::Task<Json> galleryNoWarnings()
-{
-    co_return Json{{"success", true}};
-}
-
-QCoro::Task<Json> galleryWarnings()
-{
-    co_return Json::parse(R"({"success": true, "data": {
+const char *const kGalleryWarnings = R"({"success": true, "data": {
         "stats": {"total": 4, "ermahnung": 1, "abmahnung": 1, "letzte_abmahnung": 1},
         "warnings": [
             {"typ": "ermahnung", "datum": "2024-11-02", "grund": "Verspätete Beitragszahlung",
@@ -97,38 +56,31 @@ QCoro::Task<Json> galleryWarnings()
             {"typ": "letzte_abmahnung", "datum": "2025-03-01",
              "grund": "Wiederholter Verstoß gegen die Satzung"},
             {"typ": "hinweis", "datum": "2025-03-05", "grund": "Unbekannte Stufe"}
-        ]}})");
-}
+        ]}})";
 
-QString &galleryStatus()
-{
-    static QString status;
-    return status;
-}
-
-QCoro::Task<Json> galleryProfile(QString)
+Json galleryProfile(const QString &status)
 {
     Json profile = Json::parse(R"({"success": true, "mitgliedernummer": "M12345",
         "role": "schatzmeister", "mitgliedsart": "foerdermitglied",
         "zahlungsmethode": "ueberweisung", "created_at": "2023-01-15 10:00:00",
         "last_login": "2025-01-31 18:05:00", "mitgliedschaft_datum": "2023-02-01"})");
-    profile["status"] = galleryStatus().toStdString();
-    co_return profile;
+    profile["status"] = status.toStdString();
+    return profile;
 }
 
-QCoro::Task<Json> galleryBareProfile(QString)
-{
-    co_return Json{{"success", true}};
-}
+const Json kGalleryRefused = Json{{"success", false}};
+const Json kGalleryRefusedForMember =
+    Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
 
-RecordsService::Source gallerySource()
+// The records' calls for the scene: every list filled, the membership active, downloads that
+// never finish. An entry changes what it shows otherwise (no answer: the tab stays loading).
+FakeRecordsApi &galleryRecords(GalleryScene &scene)
 {
-    RecordsService::Source source;
-    source.getMyDokumente = galleryDocuments;
-    source.downloadMyDokument = galleryNeverFor;
-    source.getMyVerwarnungen = galleryWarnings;
-    source.getProfile = galleryProfile;
-    return source;
+    FakeRecordsApi &records = scene.hold(std::make_unique<FakeRecordsApi>());
+    records.dokumente = Json::parse(kGalleryDocuments);
+    records.verwarnungen = Json::parse(kGalleryWarnings);
+    records.profile = galleryProfile(QStringLiteral("active"));
+    return records;
 }
 
 void galleryHost(GalleryScene &scene, QWidget *tab)
@@ -149,8 +101,7 @@ QString galleryFile(const char *name, const QByteArray &bytes)
 
 void galleryShowMembership(GalleryScene &scene, const QString &status)
 {
-    galleryStatus() = status;
-    RecordsService::instance().setSource(gallerySource());
+    galleryRecords(scene).profile = galleryProfile(status);
     galleryHost(scene, new MitgliedschaftTab(QStringLiteral("M12345")));
 }
 
@@ -158,32 +109,26 @@ void galleryShowMembership(GalleryScene &scene, const QString &status)
 
 GALLERY_ENTRY(recordsDocumentsLoading, "records_documents_loading")
 {
-    RecordsService::Source source = gallerySource();
-    source.getMyDokumente = galleryNever;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).dokumente.reset();
     galleryHost(scene, new DokumenteTab());
 }
 
 GALLERY_ENTRY(recordsDocumentsFailed, "records_documents_failed")
 {
-    RecordsService::Source source = gallerySource();
-    source.getMyDokumente = galleryRefused;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).dokumente = kGalleryRefused;
     galleryHost(scene, new DokumenteTab());
 }
 
 GALLERY_ENTRY(recordsDocumentsEmpty, "records_documents_empty")
 {
-    RecordsService::Source source = gallerySource();
-    source.getMyDokumente = galleryNoDocuments;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).dokumente = Json{{"success", true}, {"stats", {{"total", 0}}}};
     galleryHost(scene, new DokumenteTab());
 }
 
 // Every extension group, the first document downloading.
 GALLERY_ENTRY(recordsDocumentsList, "records_documents_list")
 {
-    RecordsService::instance().setSource(gallerySource());
+    galleryRecords(scene);
     auto *tab = new DokumenteTab();
     galleryHost(scene, tab);
     tab->requestDownload(0);
@@ -191,7 +136,7 @@ GALLERY_ENTRY(recordsDocumentsList, "records_documents_list")
 
 GALLERY_ENTRY(recordsDocumentsSaved, "records_documents_saved")
 {
-    RecordsService::instance().setSource(gallerySource());
+    galleryRecords(scene);
     auto *tab = new DokumenteTab();
     galleryHost(scene, tab);
     tab->showSaved(QStringLiteral("../../beitragsbescheid_2025.pdf"),
@@ -200,17 +145,13 @@ GALLERY_ENTRY(recordsDocumentsSaved, "records_documents_saved")
 
 GALLERY_ENTRY(recordsMembershipLoading, "records_membership_loading")
 {
-    RecordsService::Source source = gallerySource();
-    source.getProfile = galleryNeverForMember;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).profile.reset();
     galleryHost(scene, new MitgliedschaftTab(QStringLiteral("M12345")));
 }
 
 GALLERY_ENTRY(recordsMembershipFailed, "records_membership_failed")
 {
-    RecordsService::Source source = gallerySource();
-    source.getProfile = galleryRefusedForMember;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).profile = kGalleryRefusedForMember;
     galleryHost(scene, new MitgliedschaftTab(QStringLiteral("M12345")));
 }
 
@@ -247,40 +188,32 @@ GALLERY_ENTRY(recordsMembershipUnknown, "records_membership_status_unknown_code"
 // "success" and nothing else: every row shows its fallback.
 GALLERY_ENTRY(recordsMembershipFallback, "records_membership_fallback")
 {
-    RecordsService::Source source = gallerySource();
-    source.getProfile = galleryBareProfile;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).profile = Json{{"success", true}};
     galleryHost(scene, new MitgliedschaftTab(QStringLiteral("M12345")));
 }
 
 GALLERY_ENTRY(recordsWarningsLoading, "records_warnings_loading")
 {
-    RecordsService::Source source = gallerySource();
-    source.getMyVerwarnungen = galleryNever;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).verwarnungen.reset();
     galleryHost(scene, new VerwarnungenTab());
 }
 
 GALLERY_ENTRY(recordsWarningsFailed, "records_warnings_failed")
 {
-    RecordsService::Source source = gallerySource();
-    source.getMyVerwarnungen = galleryRefused;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).verwarnungen = kGalleryRefused;
     galleryHost(scene, new VerwarnungenTab());
 }
 
 GALLERY_ENTRY(recordsWarningsEmpty, "records_warnings_empty")
 {
-    RecordsService::Source source = gallerySource();
-    source.getMyVerwarnungen = galleryNoWarnings;
-    RecordsService::instance().setSource(source);
+    galleryRecords(scene).verwarnungen = Json{{"success", true}};
     galleryHost(scene, new VerwarnungenTab());
 }
 
 // Every grade and one the app does not know.
 GALLERY_ENTRY(recordsWarningsList, "records_warnings_list")
 {
-    RecordsService::instance().setSource(gallerySource());
+    galleryRecords(scene);
     galleryHost(scene, new VerwarnungenTab());
 }
 

@@ -3,7 +3,7 @@
 #include "gallery_registry.h"
 #include "gallery_scene.h"
 
-#include "services/verification/verification_service.h"
+#include "support/fake_verification_api.h"
 #include "support/tab_host_dialog.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
@@ -12,37 +12,25 @@
 #include "widgets/verification/verification_upload_card.h"
 #include "widgets/verification/verifizierung_tab.h"
 
-#include <QCoroTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json &galleryVerifyAnswer()
+// The verification calls for the scene: the record answers `record`; the landline and an upload
+// never answer.
+void galleryVerifyRecord(GalleryScene &scene, std::optional<Json> record)
 {
-    static Json answer;
-    return answer;
-}
-
-QCoro::Task<Json> galleryVerifyRecord()
-{
-    co_return galleryVerifyAnswer();
-}
-
-QCoro::Task<Json> galleryVerifyNever()
-{
-    co_await QCoro::sleepFor(std::chrono::hours(1));
-    co_return Json::object();
-}
-
-QCoro::Task<Json> galleryVerifyNeverFor(QString)
-{
-    co_return co_await galleryVerifyNever();
+    FakeVerificationApi &api = scene.hold(std::make_unique<FakeVerificationApi>());
+    api.record = std::move(record);
+    api.saved.reset();
 }
 
 const char *const kGalleryVerifyPersonal = R"({
@@ -71,12 +59,7 @@ VerifizierungTab *galleryVerifyShow(GalleryScene &scene, const char *stufen,
                                       "satzung": "2025-08-03T10:16:00Z",
                                       "widerrufsbelehrung": null})")
                                          : Json::object();
-    galleryVerifyAnswer() = answer;
-    VerificationService::Source source;
-    source.getMyVerifizierung = galleryVerifyRecord;
-    source.getProfile = galleryVerifyNeverFor;
-    source.uploadLeistungsbescheid = galleryVerifyNeverFor;
-    VerificationService::instance().setSource(source);
+    galleryVerifyRecord(scene, answer);
 
     scene.push(new Page());
     auto *tab = new VerifizierungTab(QStringLiteral("M12345"));
@@ -107,9 +90,7 @@ constexpr const char *kGalleryVerifyOpenUpTo5 = R"([
 
 GALLERY_ENTRY(verificationLoading, "verification_loading")
 {
-    VerificationService::Source source;
-    source.getMyVerifizierung = galleryVerifyNever;
-    VerificationService::instance().setSource(source);
+    galleryVerifyRecord(scene, std::nullopt);
     scene.push(new Page());
     scene.showDialog(
         new TabHostDialog(QStringLiteral("Profil"), new VerifizierungTab(QStringLiteral("M12345"))),
@@ -118,10 +99,7 @@ GALLERY_ENTRY(verificationLoading, "verification_loading")
 
 GALLERY_ENTRY(verificationFailed, "verification_failed")
 {
-    galleryVerifyAnswer() = Json{{"success", false}, {"message", "Mitglied nicht gefunden"}};
-    VerificationService::Source source;
-    source.getMyVerifizierung = galleryVerifyRecord;
-    VerificationService::instance().setSource(source);
+    galleryVerifyRecord(scene, Json{{"success", false}, {"message", "Mitglied nicht gefunden"}});
     scene.push(new Page());
     scene.showDialog(
         new TabHostDialog(QStringLiteral("Profil"), new VerifizierungTab(QStringLiteral("M12345"))),

@@ -16,7 +16,6 @@
 #include "services/net/network_resilience.h"
 #include "services/platform/platform_registry.h"
 #include "services/tickets/ticket_service.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
@@ -73,7 +72,6 @@ protected:
         DeviceKeyService::resetForTests();
         DeviceKeyService::instance().setDeviceKeyForTests(QStringLiteral("fake-device-key"));
         TicketService::resetForTests();
-        Animations::setEnabled(false);
         catalogue.emplace();
         ASSERT_TRUE(files.isValid());
     }
@@ -83,7 +81,6 @@ protected:
         delete navigator;
         HttpRequest::setStallLimitForTests(std::nullopt);
         catalogue.reset();
-        Animations::setEnabled(true);
         TicketService::resetForTests();
         DeviceKeyService::resetForTests();
         ApiService::resetForTests();

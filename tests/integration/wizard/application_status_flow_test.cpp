@@ -25,7 +25,6 @@
 #include "services/wizard/wizard_service.h"
 #include "widgets/assistant/tovik_option_button.h"
 #include "widgets/assistant/tovik_welcome.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
@@ -57,7 +56,6 @@ class ApplicationStatusFlowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         ASSERT_TRUE(backend.start());
         // The notice upload trusts the system's roots, the other calls the pinned ones: the
         // backend's authority stands in for both.
@@ -86,7 +84,6 @@ protected:
         registry.remove<PreferencesStore>();
         registry.remove<Launcher>();
         environment.reset();
-        Animations::setEnabled(true);
     }
 
     static std::optional<QString> storedId()

@@ -5,7 +5,6 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/wizard/wizard_next_button.h"
@@ -43,7 +42,6 @@ TEST(WizardDocumentBrowser, TheStatutesAddressGoesToXdgOpenAndUnlocksTheTick)
     }
     PlatformRegistry::instance().set<Launcher>(
         std::make_shared<LinuxLauncher>(xdgOpen, dir.filePath(QStringLiteral("xdg-mime"))));
-    Animations::setEnabled(false);
     ScopedCatalogue catalogue;
     {
         QWidget window;
@@ -64,6 +62,5 @@ TEST(WizardDocumentBrowser, TheStatutesAddressGoesToXdgOpenAndUnlocksTheTick)
         QTest::mouseClick(page->confirmBox(), Qt::LeftButton);
         EXPECT_TRUE(page->shell()->nextButton()->isEnabled());
     }
-    Animations::setEnabled(true);
     PlatformRegistry::instance().remove<Launcher>();
 }

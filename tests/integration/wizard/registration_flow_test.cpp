@@ -18,7 +18,6 @@
 #include "services/core/storage_keys.h"
 #include "services/platform/platform_registry.h"
 #include "services/wizard/wizard_service.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/pill.h"
@@ -175,7 +174,6 @@ TEST_F(RegistrationFlowTest, ATooYoungVerdictBlocksTheInstallationInThePreferenc
 
 TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
 {
-    Animations::setEnabled(false);
     ScopedCatalogue catalogue;
     // What earlier visits saved; each stage accepts it as it is and saves it again.
     const QString id = runTask(WizardService::instance().ensureId());
@@ -210,5 +208,4 @@ TEST_F(RegistrationFlowTest, AnApplicationWalksFromTheIntroToItsStatus)
     EXPECT_EQ(probe->status, QStringLiteral("neu"));
     EXPECT_TRUE(probe->userId.has_value());
     EXPECT_EQ(sentIds(), QSet<QString>{id});
-    Animations::setEnabled(true);
 }

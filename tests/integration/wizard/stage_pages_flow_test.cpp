@@ -20,7 +20,6 @@
 #include "services/platform/platform_registry.h"
 #include "services/wizard/wizard_service.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
@@ -48,7 +47,6 @@ class StagePagesFlowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         Clock::setFixed(QDateTime(QDate(2025, 6, 1), QTime(10, 0)));
         ASSERT_TRUE(backend.start());
         environment.emplace(backend, BackendEnvironment::Trust::Pinned);
@@ -74,7 +72,6 @@ protected:
         PlatformRegistry::instance().remove<PreferencesStore>();
         environment.reset();
         Clock::reset();
-        Animations::setEnabled(true);
     }
 
     // Opens the wizard where the applicant stands and waits for its page.

@@ -109,11 +109,11 @@ std::vector<ApiOperationCase> apiOperationCases()
          E(R"({"mitgliedernummer":"M-1001","password":"geheim\"1","new_email":"neu@example.org"})")},
         {"updateProfile",
          [=](ApiService &api) {
-             return api.updateProfile({number, QStringLiteral("Erika"), QStringLiteral("Muster"),
-                                       QStringLiteral("Hauptstraße"), QStringLiteral("5a"),
-                                       QStringLiteral("10115"), QStringLiteral("Berlin"),
-                                       QStringLiteral("+4915112345678"),
-                                       QStringLiteral("030123456")});
+             return api.updateProfile(
+                 {number,
+                  {QStringLiteral("Erika"), QStringLiteral("Muster"), QStringLiteral("Hauptstraße"),
+                   QStringLiteral("5a"), QStringLiteral("10115"), QStringLiteral("Berlin"),
+                   QStringLiteral("+4915112345678"), QStringLiteral("030123456")}});
          },
          "POST", "/api/auth/update_profile.php",
          E(R"({"mitgliedernummer":"M-1001","vorname":"Erika","nachname":"Muster",)"

@@ -83,7 +83,6 @@ protected:
         window.reset();
         PlatformRegistry::instance().remove<Launcher>();
         Clock::reset();
-        Animations::setEnabled(true);
     }
 
     TovikWelcome *addPanel(qreal scale = 1.0)
@@ -108,7 +107,6 @@ protected:
 
 TEST_F(TovikWelcomeTest, BubbleGreetsByTheHourAndOffersFourChoicesInOrder)
 {
-    Animations::setEnabled(false);
     TovikWelcome *panel = addPanel();
     EXPECT_EQ(panel->greetingLabel()->fullText(), QStringLiteral("Guten Morgen, lieber Besucher!"));
     EXPECT_EQ(panel->askLabel()->text(), QStringLiteral("Wie kann ich dir helfen?"));
@@ -135,6 +133,7 @@ TEST_F(TovikWelcomeTest, BubbleGreetsByTheHourAndOffersFourChoicesInOrder)
 
 TEST_F(TovikWelcomeTest, EntranceFollowsTheTimeline)
 {
+    Animations::setEnabled(true);
     TovikWelcome *panel = addPanel();
     // Drive the entrance to a moment counted from the panel's creation, in increasing order: an
     // animation that has ended is left alone (its effect is gone, the widget at rest).
@@ -196,7 +195,6 @@ TEST_F(TovikWelcomeTest, EntranceFollowsTheTimeline)
 
 TEST_F(TovikWelcomeTest, ScaleShrinksThePanelButNotTheSheet)
 {
-    Animations::setEnabled(false);
     TovikWelcome *full = addPanel(1.0);
     TovikWelcome *small = addPanel(0.85);
     EXPECT_DOUBLE_EQ(small->mascot()->diameter(), 74.8);
@@ -218,7 +216,6 @@ TEST_F(TovikWelcomeTest, ScaleShrinksThePanelButNotTheSheet)
 
 TEST_F(TovikWelcomeTest, PageChoicesAskThePageThatShowsThePanel)
 {
-    Animations::setEnabled(false);
     TovikWelcome *panel = addPanel();
     QSignalSpy requested(panel, &TovikWelcome::pageRequested);
     for (TovikWelcome::Option option :
@@ -233,7 +230,6 @@ TEST_F(TovikWelcomeTest, PageChoicesAskThePageThatShowsThePanel)
 
 TEST_F(TovikWelcomeTest, EmergencySheetShowsHoursAndBothActionsWithTheNumber)
 {
-    Animations::setEnabled(false);
     TovikWelcome *panel = addPanel();
     launcher->launchableSchemes = {QStringLiteral("tel")};
     TovikEmergencySheet *sheet = openSheet(panel);
@@ -265,7 +261,6 @@ TEST_F(TovikWelcomeTest, EmergencySheetShowsHoursAndBothActionsWithTheNumber)
 
 TEST_F(TovikWelcomeTest, TextMessageActionSendsTheEncodedBody)
 {
-    Animations::setEnabled(false);
     TovikWelcome *panel = addPanel();
     launcher->launchableSchemes = {QStringLiteral("sms")};
     TovikEmergencySheet *sheet = openSheet(panel);
@@ -280,7 +275,6 @@ TEST_F(TovikWelcomeTest, TextMessageActionSendsTheEncodedBody)
 
 TEST_F(TovikWelcomeTest, WithoutAHandlerTheSheetKeepsItsActionsAndATapOnlyCloses)
 {
-    Animations::setEnabled(false);
     TovikWelcome *panel = addPanel();
     TovikEmergencySheet *sheet = openSheet(panel);
     ASSERT_NE(sheet, nullptr);

@@ -12,7 +12,6 @@
 #include "support/scoped_catalogue.h"
 #include "widgets/calls/call_time_text.h"
 #include "widgets/calls/video_renderer.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
@@ -41,7 +40,6 @@ protected:
     {
         MemberSessionFixture::SetUp();
         catalogue.emplace();
-        Animations::setEnabled(false);
         PlatformRegistry::instance().set<WebRtcEngine>(engine);
         PlatformRegistry::instance().set<ShortSoundPlayer>(sounds);
         backend.serveTurnCredentials(
@@ -57,7 +55,6 @@ protected:
         delete navigator;
         PlatformRegistry::instance().remove<WebRtcEngine>();
         PlatformRegistry::instance().remove<ShortSoundPlayer>();
-        Animations::setEnabled(true);
         catalogue.reset();
         MemberSessionFixture::TearDown();
     }

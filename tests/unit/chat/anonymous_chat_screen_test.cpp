@@ -17,7 +17,6 @@
 #include "support/scoped_catalogue.h"
 #include "widgets/chat/anonymous_chat_bubble.h"
 #include "widgets/chat/anonymous_chat_typing_indicator.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/navigator.h"
 
@@ -36,7 +35,6 @@ class AnonymousChatScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         ASSERT_TRUE(backend.start());
         environment.emplace(backend);
         PlatformRegistry::instance().set<AppVersion>(appVersion);
@@ -62,7 +60,6 @@ protected:
         ApiService::resetForTests();
         LoggerService::instance().resetForTests();
         environment.reset();
-        Animations::setEnabled(true);
     }
 
     AnonymousChatScreen *open()

@@ -17,7 +17,6 @@
 #include "widgets/calls/calling_overlay.h"
 #include "widgets/calls/in_call_overlay.h"
 #include "widgets/chat/live_chat_dialog.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
@@ -53,7 +52,6 @@ protected:
         MemberSessionFixture::SetUp();
         ChatService::instance().setJitterForTests([] { return 1.0; });
         catalogue.emplace();
-        Animations::setEnabled(false);
         PlatformRegistry &registry = PlatformRegistry::instance();
         registry.set<Connectivity>(connectivity);
         registry.set<WebRtcEngine>(engine);
@@ -82,7 +80,6 @@ protected:
         registry.remove<WebRtcEngine>();
         registry.remove<ShortSoundPlayer>();
         registry.remove<CameraPermission>();
-        Animations::setEnabled(true);
         catalogue.reset();
         MemberSessionFixture::TearDown();
     }

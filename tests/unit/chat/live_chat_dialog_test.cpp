@@ -21,7 +21,6 @@
 #include "widgets/chat/chat_message_model.h"
 #include "widgets/chat/emotion_picker.h"
 #include "widgets/chat/live_chat_dialog.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/file_viewing.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
@@ -78,7 +77,6 @@ protected:
         ChatService::instance().setJitterForTests([] { return 1.0; });
         catalogue.emplace();
         dirs.emplace();
-        Animations::setEnabled(false);
         PlatformRegistry::instance().set<Connectivity>(connectivity);
         PlatformRegistry::instance().set<Launcher>(launcher);
         PlatformRegistry::instance().set<FilePicker>(filePicker);
@@ -105,7 +103,6 @@ protected:
         PlatformRegistry::instance().remove<Connectivity>();
         PlatformRegistry::instance().remove<Launcher>();
         PlatformRegistry::instance().remove<FilePicker>();
-        Animations::setEnabled(true);
         dirs.reset();
         catalogue.reset();
         MemberSessionFixture::TearDown();

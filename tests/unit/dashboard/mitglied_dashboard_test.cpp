@@ -24,10 +24,10 @@
 #include "support/fake_welcome_diagnostics.h"
 #include "support/keyboard_walk.h"
 #include "support/manual_timers.h"
-#include "support/member_session_fixture.h"
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
+#include "support/signed_in_day_fixture.h"
 #include "widgets/appointments/member_calendar_view.h"
 #include "widgets/dashboard/beitrag_card.h"
 #include "widgets/dashboard/mitglied_app_bar.h"
@@ -53,35 +53,16 @@
 
 using namespace std::chrono_literals;
 
-namespace mitglied_dashboard_test {
-
-QString staffMessage(int id, const QString &sender)
-{
-    return QStringLiteral(R"({"type":"new_message","message_id":%1,"conversation_id":77,)"
-                          R"("sender_id":9,"sender_mitgliedernummer":"%2","sender_name":"Eva",)"
-                          R"("message":"Hallo"})")
-        .arg(id)
-        .arg(sender);
-}
-
-} // namespace mitglied_dashboard_test
-
 namespace routes = dashboard_routes;
-using namespace mitglied_dashboard_test;
 
-class MitgliedDashboardTest : public MemberSessionFixture
+class MitgliedDashboardTest : public SignedInDayFixture
 {
 protected:
     void SetUp() override
     {
-        MemberSessionFixture::SetUp();
-        auto &registry = PlatformRegistry::instance();
-        registry.set<DesktopNotifications>(notifier);
-        registry.set<AppVersion>(appVersion);
-        routes::answerAnOrdinaryDay(backend);
+        SignedInDayFixture::SetUp();
         QObject::connect(&updates, &FakeAppUpdates::checkedAndOffered, &updates,
                          [this] { updateChecksAt.append(timers.now()); });
-        timers.pinClock(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
     }
 
     void TearDown() override
@@ -89,11 +70,7 @@ protected:
         window.reset();
         spinFor(20ms);
         MemberSessionRoot::instance().dropForTests();
-        ChatService::instance().disconnect();
-        MemberSessionFixture::TearDown();
-        auto &registry = PlatformRegistry::instance();
-        registry.remove<DesktopNotifications>();
-        registry.remove<AppVersion>();
+        SignedInDayFixture::TearDown();
     }
 
     // Signs the member in through the app root: a new session, its dashboard the only page.
@@ -101,31 +78,11 @@ protected:
     {
         window = std::make_unique<QWidget>();
         navigator = showNavigator(*window, QSize(420, 800));
-        LoginMember member;
-        member.name = QStringLiteral("Erika Muster");
-        member.mitgliedernummer = memberNumber;
-        member.email = QStringLiteral("erika@example.org");
-        member.status = status;
-        dashboard = MemberSessionRoot::instance().signIn(*navigator, member);
+        dashboard = MemberSessionRoot::instance().signIn(*navigator, loginMember(status));
         return dashboard;
     }
     static SignedInSession &session() { return *MemberSessionRoot::instance().session(); }
 
-    bool joined()
-    {
-        return waitUntil([&] {
-            return backend.chat().allFrames().contains(
-                QStringLiteral(R"({"type":"join","conversation_id":77})"));
-        });
-    }
-
-    qsizetype count(const QString &path) const { return backend.requestsTo(path).size(); }
-
-    ScopedCatalogue catalogue;
-    ManualTimers timers;
-    std::shared_ptr<FakeDesktopNotifications> notifier =
-        std::make_shared<FakeDesktopNotifications>();
-    std::shared_ptr<FakeAppVersion> appVersion = std::make_shared<FakeAppVersion>();
     std::unique_ptr<QWidget> window;
     QPointer<MitgliedDashboard> dashboard;
     Navigator *navigator = nullptr;

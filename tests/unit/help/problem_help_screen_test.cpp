@@ -16,7 +16,6 @@
 #include "widgets/help/problem_call_card.h"
 #include "widgets/help/problem_help_choice_card.h"
 #include "widgets/help/problem_report_sent_dialog.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/snackbar.h"
 
@@ -57,7 +56,6 @@ protected:
 
     void SetUp() override
     {
-        Animations::setEnabled(false);
         ASSERT_TRUE(backend.start());
         environment.emplace(backend);
         PlatformRegistry::instance().set<Launcher>(launcher);
@@ -74,7 +72,6 @@ protected:
         PlatformRegistry::instance().remove<Launcher>();
         ApiService::resetForTests();
         environment.reset();
-        Animations::setEnabled(true);
     }
 
     ProblemReportScreen *openReport()

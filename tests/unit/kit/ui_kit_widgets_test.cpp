@@ -35,6 +35,7 @@ TEST(WidthBands, BandEdges)
 
 TEST(TypewriterLabel, TypesWholeGraphemesAndShowsLaterTextsAtOnce)
 {
+    Animations::setEnabled(true);
     // Waving hand with a skin tone: two code points, four UTF-16 units, one character.
     const QString text = QStringLiteral("Hi \U0001F44B\U0001F3FD!");
     TypewriterLabel label;

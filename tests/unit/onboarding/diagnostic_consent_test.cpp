@@ -165,7 +165,6 @@ TEST_F(DiagnosticConsentTest, AnUnsavedAnswerKeepsTheDialogOpenForAnotherTry)
 
 TEST_F(DiagnosticConsentTest, MoreDetailsOpensAndClosesTheTransparencySectionOnly)
 {
-    Animations::setEnabled(false);
     auto finished = check(page);
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
     DiagnosticConsentDialog *asked = dialog();

@@ -26,7 +26,6 @@
 #include "utils/clock.h"
 #include "widgets/assistant/tovik_option_button.h"
 #include "widgets/assistant/tovik_welcome.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/language_switch.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/theme.h"
@@ -60,7 +59,6 @@ protected:
         environment.emplace(backend);
         LocalizationScope::instance().install(u"de");
         Clock::setFixed(QDateTime(QDate(2027, 6, 16), QTime(10, 0)));
-        Animations::setEnabled(false);
         NetworkResilience::resetForTests();
         LoggerService::instance().resetForTests();
         DeviceKeyService::resetForTests();
@@ -90,7 +88,6 @@ protected:
         DeviceKeyService::resetForTests();
         LoggerService::instance().resetForTests();
         NetworkResilience::resetForTests();
-        Animations::setEnabled(true);
         Clock::reset();
         environment.reset();
     }
@@ -217,7 +214,6 @@ TEST_F(WelcomeScreenTest, WithoutARememberedNumberNoLoginIsRequested)
 
 TEST_F(WelcomeScreenTest, TheAssistantsChoicesOpenTheirPages)
 {
-    Animations::setEnabled(false);
     WelcomeScreen *screen = open();
     ASSERT_TRUE(settled(screen));
     ASSERT_NE(screen->tovik(), nullptr);

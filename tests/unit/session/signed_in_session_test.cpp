@@ -18,9 +18,8 @@
 #include "support/fake_app_version.h"
 #include "support/fake_desktop_notifications.h"
 #include "support/manual_timers.h"
-#include "support/member_session_fixture.h"
 #include "support/run_task.h"
-#include "support/scoped_catalogue.h"
+#include "support/signed_in_day_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,73 +27,25 @@
 
 using namespace std::chrono_literals;
 
-namespace signed_in_session_test {
-
-QString staffMessage(int id, const QString &sender)
-{
-    return QStringLiteral(R"({"type":"new_message","message_id":%1,"conversation_id":77,)"
-                          R"("sender_id":9,"sender_mitgliedernummer":"%2","sender_name":"Eva",)"
-                          R"("message":"Hallo"})")
-        .arg(id)
-        .arg(sender);
-}
-
-} // namespace signed_in_session_test
-
 namespace routes = dashboard_routes;
-using namespace signed_in_session_test;
 
-class SignedInSessionTest : public MemberSessionFixture
+class SignedInSessionTest : public SignedInDayFixture
 {
 protected:
-    void SetUp() override
-    {
-        MemberSessionFixture::SetUp();
-        auto &registry = PlatformRegistry::instance();
-        registry.set<DesktopNotifications>(notifier);
-        registry.set<AppVersion>(appVersion);
-        routes::answerAnOrdinaryDay(backend);
-        timers.pinClock(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
-    }
-
     void TearDown() override
     {
         session.reset();
         spinFor(20ms);
-        ChatService::instance().disconnect();
-        MemberSessionFixture::TearDown();
-        auto &registry = PlatformRegistry::instance();
-        registry.remove<DesktopNotifications>();
-        registry.remove<AppVersion>();
+        SignedInDayFixture::TearDown();
     }
 
     SignedInSession &open(const QString &status = QStringLiteral("active"))
     {
-        LoginMember member;
-        member.name = QStringLiteral("Erika Muster");
-        member.mitgliedernummer = memberNumber;
-        member.email = QStringLiteral("erika@example.org");
-        member.status = status;
-        session = std::make_unique<SignedInSession>(member);
+        session = std::make_unique<SignedInSession>(loginMember(status));
         session->start();
         return *session;
     }
 
-    bool joined()
-    {
-        return waitUntil([&] {
-            return backend.chat().allFrames().contains(
-                QStringLiteral(R"({"type":"join","conversation_id":77})"));
-        });
-    }
-
-    qsizetype count(const QString &path) const { return backend.requestsTo(path).size(); }
-
-    ScopedCatalogue catalogue;
-    ManualTimers timers;
-    std::shared_ptr<FakeDesktopNotifications> notifier =
-        std::make_shared<FakeDesktopNotifications>();
-    std::shared_ptr<FakeAppVersion> appVersion = std::make_shared<FakeAppVersion>();
     std::unique_ptr<SignedInSession> session;
 };
 

@@ -7,7 +7,6 @@
 #include "support/navigator_window.h"
 #include "support/scoped_catalogue.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/load_state_view.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
@@ -88,7 +87,6 @@ protected:
     {
         TicketBackendFixture::SetUp();
         Clock::setFixed(ticketNow);
-        Animations::setEnabled(false);
         catalogue.emplace();
         PlatformRegistry::instance().set<Launcher>(launcher);
         PlatformRegistry::instance().set<FilePicker>(picker);
@@ -103,7 +101,6 @@ protected:
         PlatformRegistry::instance().remove<Launcher>();
         PlatformRegistry::instance().remove<FilePicker>();
         catalogue.reset();
-        Animations::setEnabled(true);
         Clock::reset();
         TicketBackendFixture::TearDown();
     }

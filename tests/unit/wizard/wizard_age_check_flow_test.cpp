@@ -9,7 +9,6 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/wizard/wizard_next_button.h"
@@ -31,7 +30,6 @@ class WizardAgeCheckFlowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         Clock::setFixed(QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
         LoggerService::instance().resetForTests();
         window = std::make_unique<QWidget>();
@@ -42,7 +40,6 @@ protected:
     {
         window.reset();
         Clock::reset();
-        Animations::setEnabled(true);
     }
 
     // Opens the wizard on stage 1b, picks a birth date and presses "Weiter". (A saved birth

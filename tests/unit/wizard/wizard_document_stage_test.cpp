@@ -12,7 +12,6 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"

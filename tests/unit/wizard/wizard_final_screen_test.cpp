@@ -15,7 +15,6 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/kit/snackbar.h"
@@ -74,17 +73,12 @@ class WizardFinalScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         timers.pinClock(QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
         window = std::make_unique<QWidget>();
         home = new Page();
         navigator = showNavigator(*window, {480, 800}, home);
     }
-    void TearDown() override
-    {
-        window.reset();
-        Animations::setEnabled(true);
-    }
+    void TearDown() override { window.reset(); }
 
     WizardFinalScreen *open(bool minor = false)
     {

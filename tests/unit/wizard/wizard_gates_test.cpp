@@ -8,7 +8,6 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/wizard/wizard_bubble.h"
@@ -33,16 +32,11 @@ class WizardGatesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         window = std::make_unique<QWidget>();
         first = new Page();
         navigator = showNavigator(*window, {480, 900}, first);
     }
-    void TearDown() override
-    {
-        window.reset();
-        Animations::setEnabled(true);
-    }
+    void TearDown() override { window.reset(); }
 
     int visibleBubbles(WizardIntroScreen *intro) const
     {

@@ -13,7 +13,6 @@
 #include "support/navigator_window.h"
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 
@@ -52,7 +51,6 @@ protected:
         // Requests, should any be made, stay on loopback.
         ASSERT_TRUE(backend.start());
         environment.emplace(backend);
-        Animations::setEnabled(false);
         LoggerService::instance().resetForTests();
         WizardService::resetForTests();
         window = std::make_unique<QWidget>();
@@ -63,7 +61,6 @@ protected:
         window.reset();
         WizardService::resetForTests();
         LoggerService::instance().resetForTests();
-        Animations::setEnabled(true);
         environment.reset();
     }
 

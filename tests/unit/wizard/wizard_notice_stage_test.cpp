@@ -17,7 +17,6 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "utils/swappable.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"

@@ -9,7 +9,6 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/date_picker_dialog.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"

@@ -24,7 +24,6 @@
 #include "support/run_task.h"
 #include "support/scoped_catalogue.h"
 #include "utils/clock.h"
-#include "widgets/kit/animations.h"
 #include "widgets/kit/navigator.h"
 #include "widgets/kit/page.h"
 #include "widgets/wizard/wizard_next_button.h"
@@ -48,7 +47,6 @@ class WizardScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Animations::setEnabled(false);
         Clock::setFixed(QDateTime(QDate(2026, 1, 10), QTime(9, 0)));
         LoggerService::instance().resetForTests();
         window = std::make_unique<QWidget>();
@@ -58,7 +56,6 @@ protected:
     {
         window.reset();
         Clock::reset();
-        Animations::setEnabled(true);
     }
 
     WizardScreen *open()
@@ -661,7 +658,6 @@ TEST_F(WizardScreenTest, TheChatOpensOverTheStageAndReturnsToIt)
 // pinned clock, and requests to the fake backend only once the block has ended.
 TEST(WizardScreenBlockTest, TheBlockHoldsUntilTheSixteenthBirthday)
 {
-    Animations::setEnabled(false);
     ScopedCatalogue catalogue;
     FakeStorage storage;
     FakeBackend backend;
@@ -707,5 +703,4 @@ TEST(WizardScreenBlockTest, TheBlockHoldsUntilTheSixteenthBirthday)
     window.reset();
     WizardService::resetForTests();
     Clock::reset();
-    Animations::setEnabled(true);
 }

@@ -382,14 +382,8 @@ QCoro::Task<ApiJson> ApiService::updateProfile(ProfileUpdate fields)
 {
     ApiJson body = ApiJson::object();
     body["mitgliedernummer"] = apiUtf8(fields.mitgliedernummer);
-    body["vorname"] = apiUtf8(fields.vorname);
-    body["nachname"] = apiUtf8(fields.nachname);
-    body["strasse"] = apiUtf8(fields.strasse);
-    body["hausnummer"] = apiUtf8(fields.hausnummer);
-    body["plz"] = apiUtf8(fields.plz);
-    body["ort"] = apiUtf8(fields.ort);
-    body["telefon_mobil"] = apiUtf8(fields.telefonMobil);
-    body["telefon_fix"] = apiUtf8(fields.telefonFix);
+    for (const ProfilePersonalData::Key &key : ProfilePersonalData::keys)
+        body[key.name] = apiUtf8(fields.data.*key.field);
     co_return co_await postMemberJson(PlatformIdentity::Endpoint::updateProfile, body);
 }
 

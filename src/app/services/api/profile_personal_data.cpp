@@ -12,16 +12,21 @@ QString personalText(const nlohmann::ordered_json &answer, const char *key)
 
 } // namespace
 
+const std::array<ProfilePersonalData::Key, 8> ProfilePersonalData::keys = {{
+    {"vorname", &ProfilePersonalData::vorname},
+    {"nachname", &ProfilePersonalData::nachname},
+    {"strasse", &ProfilePersonalData::strasse},
+    {"hausnummer", &ProfilePersonalData::hausnummer},
+    {"plz", &ProfilePersonalData::plz},
+    {"ort", &ProfilePersonalData::ort},
+    {"telefon_mobil", &ProfilePersonalData::telefonMobil},
+    {"telefon_fix", &ProfilePersonalData::telefonFix},
+}};
+
 ProfilePersonalData ProfilePersonalData::read(const nlohmann::ordered_json &answer)
 {
     ProfilePersonalData data;
-    data.vorname = personalText(answer, "vorname");
-    data.nachname = personalText(answer, "nachname");
-    data.strasse = personalText(answer, "strasse");
-    data.hausnummer = personalText(answer, "hausnummer");
-    data.plz = personalText(answer, "plz");
-    data.ort = personalText(answer, "ort");
-    data.telefonMobil = personalText(answer, "telefon_mobil");
-    data.telefonFix = personalText(answer, "telefon_fix");
+    for (const Key &key : keys)
+        data.*key.field = personalText(answer, key.name);
     return data;
 }

@@ -2,6 +2,14 @@
 
 #include "services/api/api_service.h"
 #include "services/api/profile_answer.h"
+#include "utils/swappable.h"
+
+ProfileApi &ProfileApi::instance()
+{
+    static ProfileRequests real;
+    ProfileApi *standIn = Swappable::standIn<ProfileApi>();
+    return standIn ? *standIn : real;
+}
 
 QCoro::Task<ServiceAnswer<ProfileRecord>> ProfileRequests::getProfile(QString mitgliedernummer)
 {

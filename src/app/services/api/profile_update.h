@@ -1,18 +1,13 @@
 #pragma once
 
+#include "services/api/profile_personal_data.h"
+
 #include <QString>
 
-// The fields of ApiService::updateProfile. The personal-data dialog fills every one of them,
+// The fields of ApiService::updateProfile: the personal data the dialog loaded, each field
 // edited or as loaded, so no stored value is sent back blank.
 struct ProfileUpdate
 {
     QString mitgliedernummer;
-    QString vorname;
-    QString nachname;
-    QString strasse;
-    QString hausnummer;
-    QString plz;
-    QString ort;
-    QString telefonMobil;
-    QString telefonFix;
+    ProfilePersonalData data;
 };

@@ -9,31 +9,16 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
-#include <functional>
 #include <optional>
 
 // The member's own records for the profile dialog's tabs: documents, warnings and the
 // membership facts, read from the REST client's answers into their value types. Each
 // operation answers its record or the failure: a refusal with the server's "message", a
-// network failure, an open breaker, an undecodable body or an answer of the wrong shape.
+// network failure, an open breaker, an undecodable body or an answer of the wrong shape. The
+// answers come from RecordsApi (a test or the gallery puts canned ones in place).
 class RecordsService
 {
 public:
-    using Json = nlohmann::ordered_json;
-
-    // Where the answers come from: ApiService by default; the gallery gives fixed ones.
-    struct Source
-    {
-        std::function<QCoro::Task<Json>()> getMyDokumente;
-        std::function<QCoro::Task<Json>(qint64 id)> downloadMyDokument;
-        std::function<QCoro::Task<Json>()> getMyVerwarnungen;
-        std::function<QCoro::Task<Json>(QString mitgliedernummer)> getProfile;
-
-        static Source api();
-    };
-
     static RecordsService &instance();
 
     QCoro::Task<ServiceAnswer<DokumenteList>> loadDokumente();
@@ -45,12 +30,6 @@ public:
     QCoro::Task<ServiceAnswer<VerwarnungenList>> loadVerwarnungen();
     QCoro::Task<ServiceAnswer<MitgliedProfile>> loadProfile(QString mitgliedernummer);
 
-    void setSource(Source source);
-    // Back to ApiService.
-    static void resetForTests();
-
 private:
-    RecordsService();
-
-    Source m_source;
+    RecordsService() = default;
 };

@@ -9,33 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <optional>
 
 // The member's verification record for the profile dialog's third tab: the record read into
 // its value type, the four stage saves, the benefits-notice upload and the stored landline.
 // Each operation answers its value or the failure: a refusal (a "success" that is not the JSON
 // value true) with the server's "message", a network failure, an open breaker, an undecodable
-// body or an answer of the wrong shape.
+// body or an answer of the wrong shape. The answers come from VerificationApi (a test or the
+// gallery puts canned ones in place).
 class VerificationService
 {
 public:
     using Json = nlohmann::ordered_json;
-
-    // Where the answers come from: ApiService by default; the gallery gives fixed ones.
-    struct Source
-    {
-        std::function<QCoro::Task<Json>()> getMyVerifizierung;
-        std::function<QCoro::Task<Json>(PersonalDataUpdate)> updatePersonalData;
-        std::function<QCoro::Task<Json>(QString)> updateFinanzielleSituation;
-        std::function<QCoro::Task<Json>(QString, std::optional<int>)> updateZahlungsdaten;
-        std::function<QCoro::Task<Json>(QString, std::optional<QString>)>
-            updateMitgliedschaftsbeginn;
-        std::function<QCoro::Task<Json>(QString)> uploadLeistungsbescheid;
-        std::function<QCoro::Task<Json>(QString)> getProfile;
-
-        static Source api();
-    };
 
     static VerificationService &instance();
 
@@ -50,15 +35,9 @@ public:
     // none. A refused profile answer is a refusal.
     QCoro::Task<ServiceAnswer<QString>> loadLandline(QString mitgliedernummer);
 
-    void setSource(Source source);
-    // Back to ApiService.
-    static void resetForTests();
-
     // The reading of a save's answer: done, or refused with the server's "message".
     static ServiceAnswer<void> saveAnswer(const Json &answer);
 
 private:
-    VerificationService();
-
-    Source m_source;
+    VerificationService() = default;
 };

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "services/api/member_status.h"
 #include "services/api/profile_account.h"
+#include "services/api/profile_api.h"
 #include "services/core/user_friendly_error.h"
 #include "utils/coro/detach.h"
 #include "widgets/dashboard/device_logout_confirm_dialog.h"
@@ -44,10 +45,8 @@ constexpr const char *kProfileTabIcons[MitgliedProfileDialog::TabCount] = {
 } // namespace
 
 MitgliedProfileDialog::MitgliedProfileDialog(QString name, QString mitgliedernummer,
-                                             QString currentEmail, QString status,
-                                             ProfileCalls calls, QWidget *parent)
+                                             QString currentEmail, QString status, QWidget *parent)
     : AppDialog(parent)
-    , m_calls(std::move(calls))
     , m_name(std::move(name))
     , m_mitgliedernummer(std::move(mitgliedernummer))
     , m_currentEmail(std::move(currentEmail))
@@ -158,11 +157,10 @@ MitgliedProfileDialog::MitgliedProfileDialog(QString name, QString mitgliedernum
 
 MitgliedProfileDialog *MitgliedProfileDialog::show(Navigator &navigator, QString name,
                                                    QString mitgliedernummer, QString currentEmail,
-                                                   QString status, ProfileCalls calls)
+                                                   QString status)
 {
-    auto *dialog =
-        new MitgliedProfileDialog(std::move(name), std::move(mitgliedernummer),
-                                  std::move(currentEmail), std::move(status), std::move(calls));
+    auto *dialog = new MitgliedProfileDialog(std::move(name), std::move(mitgliedernummer),
+                                             std::move(currentEmail), std::move(status));
     navigator.showDialog(dialog, DialogOptions{true, DialogPlacement::Center});
     return dialog;
 }
@@ -267,7 +265,7 @@ void MitgliedProfileDialog::applySessions()
 QCoro::Task<> MitgliedProfileDialog::runLoadSessions()
 {
     StillShown shown(this);
-    auto request = m_calls.getMySessions();
+    auto request = ProfileApi::instance().getMySessions();
     const ServiceAnswer<MemberSessionList> answer = co_await std::move(request);
     if (!shown)
         co_return;
@@ -277,7 +275,7 @@ QCoro::Task<> MitgliedProfileDialog::runLoadSessions()
         applySessions();
         co_return;
     }
-    auto deviceRequest = m_calls.getMyDevices();
+    auto deviceRequest = ProfileApi::instance().getMyDevices();
     const ServiceAnswer<QList<MemberDevice>> devices = co_await std::move(deviceRequest);
     if (!shown)
         co_return;
@@ -292,7 +290,7 @@ QCoro::Task<> MitgliedProfileDialog::runLoadSessions()
 QCoro::Task<> MitgliedProfileDialog::runLoadAccount()
 {
     StillShown shown(this);
-    auto request = m_calls.getProfile(m_mitgliedernummer);
+    auto request = ProfileApi::instance().getProfile(m_mitgliedernummer);
     const ServiceAnswer<ProfileRecord> answer = co_await std::move(request);
     if (!shown)
         co_return;
@@ -331,7 +329,7 @@ QCoro::Task<> MitgliedProfileDialog::runChangeEmail(QString newEmail, QString pa
             Snackbar::showError(this, l10n->validEmailRequired());
         co_return;
     }
-    auto request = m_calls.changeEmail(m_mitgliedernummer, newEmail, password);
+    auto request = ProfileApi::instance().changeEmail(m_mitgliedernummer, newEmail, password);
     const ServiceAnswer<void> answer = co_await std::move(request);
     password.clear();
     if (!shown)
@@ -370,7 +368,7 @@ void MitgliedProfileDialog::confirmRevokeSession(qint64 sessionId)
 QCoro::Task<> MitgliedProfileDialog::runRevokeSession(qint64 sessionId)
 {
     StillShown shown(this);
-    auto request = m_calls.revokeMySession(sessionId);
+    auto request = ProfileApi::instance().revokeMySession(sessionId);
     const ServiceAnswer<void> answer = co_await std::move(request);
     if (!shown)
         co_return;

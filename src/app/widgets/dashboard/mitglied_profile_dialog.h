@@ -2,7 +2,6 @@
 
 #include "services/api/member_device.h"
 #include "services/api/member_session.h"
-#include "widgets/dashboard/profile_calls.h"
 #include "widgets/kit/app_dialog.h"
 
 #include <QCoroTask>
@@ -38,14 +37,12 @@ public:
     };
 
     MitgliedProfileDialog(QString name, QString mitgliedernummer, QString currentEmail,
-                          QString status, ProfileCalls calls = ProfileCalls::api(),
-                          QWidget *parent = nullptr);
+                          QString status, QWidget *parent = nullptr);
 
     // Opens the dialog on the navigator (550 × 720, smaller in a smaller window). The page
     // connects emailChanged to keep the address for the next opening.
     static MitgliedProfileDialog *show(Navigator &navigator, QString name, QString mitgliedernummer,
-                                       QString currentEmail, QString status,
-                                       ProfileCalls calls = ProfileCalls::api());
+                                       QString currentEmail, QString status);
 
     void showTab(int tab);
     int currentTab() const;
@@ -85,7 +82,6 @@ private:
     QWidget *makePage(int tab);
     void applySessions();
 
-    ProfileCalls m_calls;
     QString m_name;
     QString m_mitgliedernummer;
     QString m_currentEmail;

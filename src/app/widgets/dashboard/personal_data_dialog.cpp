@@ -1,6 +1,7 @@
 #include "widgets/dashboard/personal_data_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "services/api/profile_api.h"
 #include "services/core/user_friendly_error.h"
 #include "utils/coro/detach.h"
 #include "widgets/kit/material_icons.h"
@@ -72,10 +73,10 @@ const QString kPersonalFieldStyle =
 
 } // namespace
 
-PersonalDataDialog::PersonalDataDialog(QString name, QString mitgliedernummer, ProfileCalls calls,
-                                       QWidget *parent)
+static_assert(PersonalDataDialog::FieldCount == ProfilePersonalData::keys.size());
+
+PersonalDataDialog::PersonalDataDialog(QString name, QString mitgliedernummer, QWidget *parent)
     : AppDialog(parent)
-    , m_calls(std::move(calls))
     , m_name(std::move(name))
     , m_mitgliedernummer(std::move(mitgliedernummer))
 {
@@ -260,10 +261,9 @@ PersonalDataDialog::PersonalDataDialog(QString name, QString mitgliedernummer, P
 }
 
 PersonalDataDialog *PersonalDataDialog::show(Navigator &navigator, QString name,
-                                             QString mitgliedernummer, ProfileCalls calls)
+                                             QString mitgliedernummer)
 {
-    auto *dialog =
-        new PersonalDataDialog(std::move(name), std::move(mitgliedernummer), std::move(calls));
+    auto *dialog = new PersonalDataDialog(std::move(name), std::move(mitgliedernummer));
     navigator.showDialog(dialog, DialogOptions{true, DialogPlacement::Center});
     return dialog;
 }
@@ -313,7 +313,7 @@ void PersonalDataDialog::load()
 QCoro::Task<> PersonalDataDialog::runLoad()
 {
     StillShown shown(this);
-    auto request = m_calls.getProfile(m_mitgliedernummer);
+    auto request = ProfileApi::instance().getProfile(m_mitgliedernummer);
     const ServiceAnswer<ProfileRecord> answer = co_await std::move(request);
     if (!shown)
         co_return;
@@ -322,12 +322,8 @@ QCoro::Task<> PersonalDataDialog::runLoad()
         co_return;
     }
     // Loaded text is shown as stored, unfiltered; a number (a numeric "plz") as its digits.
-    const ProfilePersonalData &stored = answer->personalData;
-    const QString values[FieldCount] = {stored.vorname,      stored.nachname,  stored.strasse,
-                                        stored.hausnummer,   stored.plz,       stored.ort,
-                                        stored.telefonMobil, stored.telefonFix};
     for (int i = 0; i < FieldCount; ++i)
-        m_fields[i]->setText(values[i]);
+        m_fields[i]->setText(answer->personalData.*ProfilePersonalData::keys[i].field);
     setView(View::Form);
 }
 
@@ -358,14 +354,8 @@ void PersonalDataDialog::save()
         return;
     ProfileUpdate update;
     update.mitgliedernummer = m_mitgliedernummer;
-    update.vorname = m_fields[FirstName]->text().trimmed();
-    update.nachname = m_fields[LastName]->text().trimmed();
-    update.strasse = m_fields[Street]->text().trimmed();
-    update.hausnummer = m_fields[HouseNumber]->text().trimmed();
-    update.plz = m_fields[PostalCode]->text().trimmed();
-    update.ort = m_fields[City]->text().trimmed();
-    update.telefonMobil = m_fields[PhoneMobile]->text().trimmed();
-    update.telefonFix = m_fields[PhoneLandline]->text().trimmed();
+    for (int i = 0; i < FieldCount; ++i)
+        update.data.*ProfilePersonalData::keys[i].field = m_fields[i]->text().trimmed();
     setSaving(true);
     detach(runSave(update), kPersonalTag);
 }
@@ -373,7 +363,7 @@ void PersonalDataDialog::save()
 QCoro::Task<> PersonalDataDialog::runSave(ProfileUpdate update)
 {
     StillShown shown(this);
-    auto request = m_calls.updateProfile(update);
+    auto request = ProfileApi::instance().updateProfile(update);
     const ServiceAnswer<void> answer = co_await std::move(request);
     if (!shown)
         co_return;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "services/api/profile_update.h"
-#include "widgets/dashboard/profile_calls.h"
 #include "widgets/kit/app_dialog.h"
 
 #include <QCoroTask>
@@ -24,6 +23,7 @@ class PersonalDataDialog : public AppDialog
 {
     Q_OBJECT
 public:
+    // In the order of ProfilePersonalData::keys: each field shows and sends that key.
     enum Field {
         FirstName,
         LastName,
@@ -37,11 +37,9 @@ public:
     };
     enum class View { Loading, Failed, Form };
 
-    PersonalDataDialog(QString name, QString mitgliedernummer,
-                       ProfileCalls calls = ProfileCalls::api(), QWidget *parent = nullptr);
+    PersonalDataDialog(QString name, QString mitgliedernummer, QWidget *parent = nullptr);
 
-    static PersonalDataDialog *show(Navigator &navigator, QString name, QString mitgliedernummer,
-                                    ProfileCalls calls = ProfileCalls::api());
+    static PersonalDataDialog *show(Navigator &navigator, QString name, QString mitgliedernummer);
 
     QLineEdit *field(Field which) const { return m_fields[which]; }
     // The message under a name field ("" when none).
@@ -75,7 +73,6 @@ private:
     void setSaving(bool saving);
     bool validate();
 
-    ProfileCalls m_calls;
     QString m_name;
     QString m_mitgliedernummer;
     View m_view = View::Loading;
