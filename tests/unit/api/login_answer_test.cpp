@@ -124,9 +124,10 @@ TEST(LoginAnswer, TheMemberAndTheBoardResultKeepTheirFields)
     EXPECT_FALSE(bare.approvalToken);
     EXPECT_FALSE(bare.message);
 
-    const LoginAnswer failed =
-        LoginAnswer::failed(std::make_exception_ptr(std::runtime_error("refused")));
-    EXPECT_TRUE(failed.failure);
+    const LoginAnswer failed = LoginAnswer::failed(
+        ServiceFailure::fromException(std::make_exception_ptr(std::runtime_error("refused"))));
+    ASSERT_TRUE(failed.failure);
+    EXPECT_EQ(failed.failure->text(), QStringLiteral("refused"));
     EXPECT_FALSE(failed.success);
     EXPECT_FALSE(failed.canSignIn());
 }

@@ -25,7 +25,7 @@ QCoro::Task<LoginAnswer> requestLogin(QString mitgliedernummer)
         failure = std::current_exception();
     }
     LoggerService::instance().error(exceptionText(failure), QStringLiteral("API"));
-    co_return LoginAnswer::failed(failure);
+    co_return LoginAnswer::failed(ServiceFailure::fromException(failure));
 }
 
 QCoro::Task<ServiceAnswer<ApprovalStatus>> checkApproval(QString requestToken)
@@ -44,7 +44,8 @@ QCoro::Task<ServiceAnswer<ApprovalStatus>> checkApproval(QString requestToken)
     co_return ServiceFailure::fromException(failure);
 }
 
-QCoro::Task<> storeSignIn(LoginAnswer answer, QString mitgliedernummer, bool remember)
+QCoro::Task<ServiceAnswer<void>> storeSignIn(LoginAnswer answer, QString mitgliedernummer,
+                                             bool remember)
 {
     std::exception_ptr failure;
     bool approvalTokenWritten = false;
@@ -60,7 +61,7 @@ QCoro::Task<> storeSignIn(LoginAnswer answer, QString mitgliedernummer, bool rem
             }
             co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, mitgliedernummer);
         }
-        co_return;
+        co_return ServiceAnswer<void>();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -74,5 +75,5 @@ QCoro::Task<> storeSignIn(LoginAnswer answer, QString mitgliedernummer, bool rem
                                             + exceptionText(std::current_exception()),
                                         QStringLiteral("LOGIN"));
     }
-    std::rethrow_exception(failure);
+    co_return ServiceFailure::fromException(failure);
 }
