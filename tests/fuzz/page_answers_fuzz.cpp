@@ -1,14 +1,15 @@
 // Every answer a page sees only as a value type, one reader a row: the sign-in, the approval
-// check, the profile calls, the member's records, the appointments, the changelog and the
-// acceptances of the application's saved answers. Each row runs on every input; a reader may
-// refuse an answer of the wrong shape with std::runtime_error, and anything else escaping is a
-// fault.
+// check, the profile calls, the problem report, the member's records, the appointments, the
+// changelog and the acceptances of the application's saved answers. Each row runs on every input;
+// a reader may refuse an answer of the wrong shape with std::runtime_error, and anything else
+// escaping is a fault.
 #include "fuzz_input.h"
 
 #include "services/api/approval_status.h"
 #include "services/api/beitrag_status.h"
 #include "services/api/login_answer.h"
 #include "services/api/member_session_list.h"
+#include "services/api/problem_report_answer.h"
 #include "services/api/profile_answer.h"
 #include "services/api/profile_record.h"
 #include "services/appointments/termine_answer.h"
@@ -43,6 +44,7 @@ const struct
      }},
     {"devices", [](const FuzzAnswer &a) { ProfileAnswer::devices(a); }},
     {"done", [](const FuzzAnswer &a) { ProfileAnswer::done(a); }},
+    {"problem_report", [](const FuzzAnswer &a) { ProblemReportAnswer::read(a); }},
     {"mitglied", [](const FuzzAnswer &a) { MitgliedProfile::read(a); }},
     {"dokumente", [](const FuzzAnswer &a) { DokumenteList::read(a); }},
     {"verwarnungen", [](const FuzzAnswer &a) { VerwarnungenList::read(a); }},

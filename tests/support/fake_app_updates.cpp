@@ -5,8 +5,6 @@
 
 #include <QCoroSignal>
 
-#include <stdexcept>
-
 namespace {
 
 QDialog *fakeAppUpdatesDialog(const char *name)
@@ -34,7 +32,7 @@ void FakeAppUpdates::releaseChecks()
     Q_EMIT checksReleased();
 }
 
-QCoro::Task<std::optional<AppUpdates::Offer>> FakeAppUpdates::checkForUpdate()
+QCoro::Task<ServiceAnswer<std::optional<AppUpdates::Offer>>> FakeAppUpdates::checkForUpdate()
 {
     ++checks;
     Q_EMIT checking();
@@ -42,9 +40,9 @@ QCoro::Task<std::optional<AppUpdates::Offer>> FakeAppUpdates::checkForUpdate()
         co_await qCoro(this, &FakeAppUpdates::checksReleased);
     switch (answer) {
     case Answer::upToDate:
-        co_return std::nullopt;
+        co_return std::optional<Offer>();
     case Answer::failure:
-        throw std::runtime_error("failed host lookup");
+        co_return ServiceFailure::other(QStringLiteral("failed host lookup"));
     case Answer::update:
     case Answer::forcedUpdate:
         break;
@@ -53,7 +51,7 @@ QCoro::Task<std::optional<AppUpdates::Offer>> FakeAppUpdates::checkForUpdate()
     offer.version = QStringLiteral("1.4.0");
     offer.forceUpdate = answer == Answer::forcedUpdate;
     offer.makeDialog = [] { return fakeAppUpdatesDialog("UpdateDialog"); };
-    co_return offer;
+    co_return std::optional<Offer>(std::move(offer));
 }
 
 QDialog *FakeAppUpdates::makeChangelogDialog()

@@ -7,7 +7,7 @@
 
 // Stands in for the pages' update service (AppUpdates) while it lives. The running version is
 // `version`; a check answers as `answer` says (an offer of 1.4.0 whose dialog is an AppDialog
-// named "UpdateDialog"; a failure throws "failed host lookup") and can be held until
+// named "UpdateDialog"; a failure answers "failed host lookup") and can be held until
 // releaseChecks(); the changelog is an AppDialog named "ChangelogDialog".
 class FakeAppUpdates : public QObject, public AppUpdates
 {
@@ -19,7 +19,7 @@ public:
     ~FakeAppUpdates() override;
 
     QString currentVersion() override { return version; }
-    QCoro::Task<std::optional<Offer>> checkForUpdate() override;
+    QCoro::Task<ServiceAnswer<std::optional<Offer>>> checkForUpdate() override;
     QDialog *makeChangelogDialog() override;
     QCoro::Task<> checkAndOffer(QWidget *context) override;
 

@@ -1,7 +1,5 @@
 #include "support/fake_web_view.h"
 
-#include <stdexcept>
-
 FakeWebViewWidget::FakeWebViewWidget(QWidget *parent)
     : WebViewWidget(parent)
 {}
@@ -56,10 +54,12 @@ void FakeWebViewWidget::fail(const QString &description)
     Q_EMIT loadFailed(description);
 }
 
-WebViewWidget *FakeWebView::createView(QWidget *parent)
+WebViewWidget *FakeWebView::createView(QWidget *parent, QString &failure)
 {
-    if (fail)
-        throw std::runtime_error("no engine");
+    if (fail) {
+        failure = QStringLiteral("no engine");
+        return nullptr;
+    }
     ++created;
     auto *view = new FakeWebViewWidget(parent);
     last = view;

@@ -44,7 +44,7 @@ private:
 class FakeWebView : public WebView
 {
 public:
-    WebViewWidget *createView(QWidget *parent) override;
+    WebViewWidget *createView(QWidget *parent, QString &failure) override;
 
     QPointer<FakeWebViewWidget> last;
     int created = 0;

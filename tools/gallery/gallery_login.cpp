@@ -134,12 +134,15 @@ public:
     ~GalleryFooterUpdates() override { Swappable::endStandIn<AppUpdates>(*this); }
 
     QString currentVersion() override { return QStringLiteral("1.3.2"); }
-    QCoro::Task<std::optional<Offer>> checkForUpdate() override { return galleryFooterOffer(); }
+    QCoro::Task<ServiceAnswer<std::optional<Offer>>> checkForUpdate() override
+    {
+        return galleryFooterOffer();
+    }
 
 private:
-    static QCoro::Task<std::optional<Offer>> galleryFooterOffer()
+    static QCoro::Task<ServiceAnswer<std::optional<Offer>>> galleryFooterOffer()
     {
-        co_return Offer{QStringLiteral("1.4.0"), false, {}};
+        co_return std::optional<Offer>(Offer{QStringLiteral("1.4.0"), false, {}});
     }
 };
 

@@ -89,7 +89,10 @@ private:
 class GalleryWebView : public WebView
 {
 public:
-    WebViewWidget *createView(QWidget *parent) override { return new GalleryWebPage(parent); }
+    WebViewWidget *createView(QWidget *parent, QString &) override
+    {
+        return new GalleryWebPage(parent);
+    }
 };
 
 // A page on the brand background that shows one part in a scrolling column.

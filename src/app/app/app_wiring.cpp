@@ -11,7 +11,6 @@
 #include "widgets/updates/update_dialog.h"
 
 #include <memory>
-#include <stdexcept>
 
 void AppWiring::install()
 {
@@ -28,20 +27,20 @@ QString AppWiring::currentVersion()
     return UpdateService::currentVersion();
 }
 
-QCoro::Task<std::optional<AppUpdates::Offer>> AppWiring::checkForUpdate()
+QCoro::Task<ServiceAnswer<std::optional<AppUpdates::Offer>>> AppWiring::checkForUpdate()
 {
     const UpdateCheck check = co_await UpdateService::instance().checkForUpdateDetailed();
-    // A check that could not be made throws, so it never passes for "up to date".
+    // A check that could not be made is a failure, so it never passes for "up to date".
     if (check.outcome == UpdateCheck::Outcome::Failed)
-        throw std::runtime_error("the update check could not be made");
+        co_return ServiceFailure::other(QStringLiteral("the update check could not be made"));
     if (!check.info)
-        co_return std::nullopt;
+        co_return std::optional<Offer>();
     const UpdateInfo info = *check.info;
     Offer offer;
     offer.version = info.version;
     offer.forceUpdate = info.forceUpdate;
     offer.makeDialog = [info]() -> QDialog * { return new UpdateDialog(info); };
-    co_return offer;
+    co_return std::optional<Offer>(std::move(offer));
 }
 
 QDialog *AppWiring::makeChangelogDialog()

@@ -21,7 +21,7 @@ public:
     static void install();
 
     QString currentVersion() override;
-    QCoro::Task<std::optional<Offer>> checkForUpdate() override;
+    QCoro::Task<ServiceAnswer<std::optional<Offer>>> checkForUpdate() override;
     QDialog *makeChangelogDialog() override;
     QCoro::Task<> checkAndOffer(QWidget *context) override;
 

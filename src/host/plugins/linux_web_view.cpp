@@ -3,6 +3,7 @@
 #include "plugins/host_plugin_library.h"
 #include "services/platform/web_view_widget.h"
 #include "utils/console.h"
+#include "utils/exception_text.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +43,14 @@ WebView *LinuxWebView::engine()
     return m_engine;
 }
 
-WebViewWidget *LinuxWebView::createView(QWidget *parent)
+WebViewWidget *LinuxWebView::createView(QWidget *parent, QString &failure)
 {
-    return engine()->createView(parent);
+    WebView *loaded = nullptr;
+    try {
+        loaded = engine();
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+        return nullptr;
+    }
+    return loaded->createView(parent, failure);
 }

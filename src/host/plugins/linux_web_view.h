@@ -13,7 +13,7 @@ public:
     // program and the build tree's plug-in folder.
     explicit LinuxWebView(QStringList searchPath = defaultSearchPath());
 
-    WebViewWidget *createView(QWidget *parent) override;
+    WebViewWidget *createView(QWidget *parent, QString &failure) override;
 
     static QStringList defaultSearchPath();
     static constexpr const char *pluginBaseName = "kalvoro_webengine";

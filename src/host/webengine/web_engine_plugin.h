@@ -11,5 +11,5 @@ class WebEnginePlugin : public QObject, public WebView
     Q_PLUGIN_METADATA(IID KalvoroWebView_iid)
     Q_INTERFACES(WebView)
 public:
-    WebViewWidget *createView(QWidget *parent) override;
+    WebViewWidget *createView(QWidget *parent, QString &failure) override;
 };

@@ -15,79 +15,79 @@ TEST(LoginAnswer, ReadsEveryShapeOfTheSignInAnswerOnce)
     {
         const char *name;
         Json answer;
+        std::optional<QString> token;
+        std::optional<QString> requestToken;
         bool success;
         bool autoApproved;
-        std::optional<QString> token;
         bool hasUser;
         bool canSignIn;
-        std::optional<QString> requestToken;
     } cases[] = {
         {"approved at once under data",
          {{"success", true}, {"data", {{"auto_approved", true}, {"token", "t"}, {"user", user}}}},
-         true,
-         true,
          QStringLiteral("t"),
+         std::nullopt,
          true,
          true,
-         std::nullopt},
+         true,
+         true},
         {"approved at once at the top level, lenient flags",
          {{"success", 1}, {"auto_approved", "true"}, {"token", "t"}, {"user", user}},
-         true,
-         true,
          QStringLiteral("t"),
+         std::nullopt,
          true,
          true,
-         std::nullopt},
+         true,
+         true},
         {"waiting for the board",
          {{"success", true}, {"data", {{"request_token", "rq"}, {"member_name", "Anna"}}}},
+         std::nullopt,
+         QStringLiteral("rq"),
          true,
          false,
-         std::nullopt,
          false,
-         false,
-         QStringLiteral("rq")},
+         false},
         {"refused",
          {{"success", false}, {"message", "gesperrt"}},
-         false,
-         false,
+         std::nullopt,
          std::nullopt,
          false,
          false,
-         std::nullopt},
+         false,
+         false},
         {"no token",
          {{"success", true}, {"auto_approved", true}, {"user", user}},
-         true,
-         true,
+         std::nullopt,
          std::nullopt,
          true,
-         false,
-         std::nullopt},
+         true,
+         true,
+         false},
         {"an empty token",
          {{"success", true}, {"auto_approved", true}, {"token", ""}, {"user", user}},
-         true,
-         true,
          QString(),
+         std::nullopt,
          true,
-         false,
-         std::nullopt},
+         true,
+         true,
+         false},
         {"a user without member number",
          {{"success", true}, {"auto_approved", true}, {"token", "t"}, {"user", {{"name", "A"}}}},
-         true,
-         true,
          QStringLiteral("t"),
+         std::nullopt,
          true,
-         false,
-         std::nullopt},
+         true,
+         true,
+         false},
         {"a user that is no object",
          {{"success", true}, {"auto_approved", true}, {"token", "t"}, {"user", "Anna"}},
-         true,
-         true,
          QStringLiteral("t"),
+         std::nullopt,
+         true,
+         true,
          false,
-         false,
-         std::nullopt},
-        {"not an object at all", Json::array(), false, false, std::nullopt, false, false,
-         std::nullopt},
+         false},
+        {"not an object at all", Json::array(), std::nullopt, std::nullopt, false, false, false,
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,9 +124,10 @@ TEST(LoginAnswer, TheMemberAndTheBoardResultKeepTheirFields)
     EXPECT_FALSE(bare.approvalToken);
     EXPECT_FALSE(bare.message);
 
-    const LoginAnswer failed =
-        LoginAnswer::failed(std::make_exception_ptr(std::runtime_error("refused")));
-    EXPECT_TRUE(failed.failure);
+    const LoginAnswer failed = LoginAnswer::failed(
+        ServiceFailure::fromException(std::make_exception_ptr(std::runtime_error("refused"))));
+    ASSERT_TRUE(failed.failure);
+    EXPECT_EQ(failed.failure->text(), QStringLiteral("refused"));
     EXPECT_FALSE(failed.success);
     EXPECT_FALSE(failed.canSignIn());
 }

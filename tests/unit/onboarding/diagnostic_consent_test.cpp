@@ -163,6 +163,26 @@ TEST_F(DiagnosticConsentTest, AnUnsavedAnswerKeepsTheDialogOpenForAnotherTry)
     ASSERT_TRUE(waitUntil([this] { return reports() == 1; }));
 }
 
+TEST_F(DiagnosticConsentTest, AnUnreadableAnswerAsksNothingAndSendsNothing)
+{
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "consent given" : "never asked");
+        storage.preferences->values.clear();
+        if (given) {
+            storage.preferences->values.insert(PreferenceKeys::diagnosticAsked, true);
+            storage.preferences->values.insert(PreferenceKeys::diagnosticEnabled, true);
+        }
+        storage.preferences->failReads = true;
+        auto finished = check(page);
+        ASSERT_TRUE(waitUntil([&] { return *finished; }));
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_EQ(storage.preferences->writes, 0);
+        spinFor(100ms);
+        EXPECT_EQ(reports(), 0);
+        EXPECT_FALSE(DiagnosticService::instance().isReporting());
+    }
+}
+
 TEST_F(DiagnosticConsentTest, MoreDetailsOpensAndClosesTheTransparencySectionOnly)
 {
     auto finished = check(page);

@@ -304,6 +304,24 @@ TEST_F(WelcomeScreenTest, AnyOtherAnswerLeavesTheVisitorOnTheWelcomeView)
     }
 }
 
+TEST_F(WelcomeScreenTest, AnApprovalThatCannotBeStoredLeavesNoTokenAndTheWelcomeView)
+{
+    remember(QStringLiteral("M12345"));
+    storage.keyStore->failingWriteKeys = {SecureKeys::refreshToken};
+    answerLogin(
+        R"({"success":true,"data":{"auto_approved":true,"token":"at-9","refresh_token":"rt-9",
+                    "user":{"name":"Erika Muster","mitgliedernummer":"M12345"}}})");
+    WelcomeScreen *screen = open();
+    ASSERT_TRUE(settled(screen));
+    EXPECT_EQ(navigator->top(), screen);
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_FALSE(screen->isShowingSplash());
+    EXPECT_FALSE(storage.keyStore->items.contains(SecureKeys::accessToken));
+    EXPECT_FALSE(storage.keyStore->items.contains(SecureKeys::refreshToken));
+    EXPECT_EQ(storage.keyStore->items.value(SecureKeys::approvalMitgliedernummer),
+              QStringLiteral("M12345"));
+}
+
 TEST_F(WelcomeScreenTest, AStoreThatCannotBeReadCountsAsNoNumber)
 {
     storage.keyStore->readFailure = KeyStoreError::Kind::Locked;

@@ -186,3 +186,30 @@ TEST_F(NetworkSecurityBannerTest, WhereAPermissionIsNeededTheQuestionIsAskedOnce
         EXPECT_EQ(question(), nullptr);
     }
 }
+
+TEST_F(NetworkSecurityBannerTest, AKeyStoreThatFailsLeavesTheQuestionForTheNextInterception)
+{
+    FakeNetworkDetailsAccess access;
+    access.granted = false;
+
+    // Unreadable: nothing is asked.
+    storage.keyStore->readFailure = KeyStoreError::Kind::Locked;
+    open(NetworkErrorCategory::tlsInterception);
+    ASSERT_TRUE(waitUntil([this] { return !banner->isAsking(); }));
+    spinFor(50ms);
+    EXPECT_EQ(question(), nullptr);
+    storage.keyStore->readFailure.reset();
+
+    // Unwritable: the answer is not kept, so the next interception asks again.
+    storage.keyStore->writeFailure = KeyStoreError::Kind::Locked;
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "not stored");
+        open(NetworkErrorCategory::tlsInterception);
+        ASSERT_TRUE(waitUntil([this] { return question() != nullptr; }));
+        question()->denyButton()->click();
+        ASSERT_TRUE(waitUntil([this] { return !banner->isAsking(); }));
+        EXPECT_EQ(permissionEntry().has_value(), stored);
+        storage.keyStore->writeFailure.reset();
+    }
+    EXPECT_EQ(access.requests, 0);
+}

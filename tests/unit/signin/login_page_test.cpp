@@ -108,6 +108,18 @@ TEST_F(LoginPageTest, ARememberedNumberSignsInWithoutAButtonPress)
     EXPECT_EQ(login.requested, QStringList{"M12345"});
 }
 
+TEST_F(LoginPageTest, AnUnreadableKeyStoreSendsNothingAndLeavesTheFormQuiet)
+{
+    storage.keyStore->items.insert(QStringLiteral("approval_mitgliedernummer"),
+                                   QStringLiteral("M12345"));
+    storage.keyStore->readFailure = KeyStoreError::Kind::Locked;
+    open();
+    EXPECT_TRUE(login.requested.isEmpty());
+    EXPECT_FALSE(page->errorMessage().has_value());
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(navigator->top(), page.data());
+}
+
 TEST_F(LoginPageTest, AnAtOnceApprovalStoresTokensFirstThenTheNumberAndOpensTheDashboard)
 {
     login.loginAnswer = autoApproved({{"name", "Anna Beispiel"}, {"mitgliedernummer", "m12345"}});

@@ -320,7 +320,9 @@ TEST_F(UpdateDialogTest, TheFootersReachTheUpdateServiceThroughAppUpdates)
     backend.setRoute("GET", manifest,
                      FakeResponse::json(R"({"version":"1.5.0","build_number":10500,)"
                                         R"("download_url":"https://x/u","force_update":true})"));
-    const auto offer = runTask(updates.checkForUpdate());
+    const auto checked = runTask(updates.checkForUpdate());
+    ASSERT_TRUE(checked);
+    const std::optional<AppUpdates::Offer> &offer = checked.value();
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->version, QStringLiteral("1.5.0"));
     EXPECT_TRUE(offer->forceUpdate);
@@ -332,9 +334,13 @@ TEST_F(UpdateDialogTest, TheFootersReachTheUpdateServiceThroughAppUpdates)
     backend.setRoute("GET", manifest,
                      FakeResponse::json(R"({"version":"1.4.2","build_number":10402,)"
                                         R"("download_url":"https://x/u"})"));
-    EXPECT_FALSE(runTask(updates.checkForUpdate()));
+    const auto upToDate = runTask(updates.checkForUpdate());
+    ASSERT_TRUE(upToDate);
+    EXPECT_FALSE(upToDate.value());
 
     // A check that could not be made is never "up to date".
     backend.setRoute("GET", manifest, FakeResponse::json("{}", 503));
-    EXPECT_ANY_THROW(runTask(updates.checkForUpdate()));
+    const auto failed = runTask(updates.checkForUpdate());
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.failure().text(), QStringLiteral("the update check could not be made"));
 }

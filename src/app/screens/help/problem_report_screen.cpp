@@ -1,7 +1,7 @@
 #include "screens/help/problem_report_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "services/api/api_service.h"
+#include "services/api/problem_report_answer.h"
 #include "services/core/app_settings.h"
 #include "utils/coro/detach.h"
 #include "widgets/help/problem_page_frame.h"
@@ -240,16 +240,8 @@ void ProblemReportScreen::showSendingPreview()
 QCoro::Task<> ProblemReportScreen::send(QString description)
 {
     StillShown shown(this);
-    bool sent = false;
-    try {
-        const ApiService::Map answer = co_await ApiService::instance().submitBugReport(description);
-        const auto success = answer.is_object() ? answer.find("success") : answer.end();
-        sent = answer.is_object() && success != answer.end() && success->is_boolean()
-               && success->get<bool>();
-    } catch (...) {
-        // A thrown error counts as a refusal.
-        sent = false;
-    }
+    // A report that got no answer is said like a refused one.
+    const ServiceAnswer<void> sent = co_await ProblemReportAnswer::submit(description);
     if (!shown)
         co_return;
     m_sending = false;

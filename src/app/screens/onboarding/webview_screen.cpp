@@ -6,7 +6,6 @@
 #include "services/platform/web_view.h"
 #include "services/platform/web_view_widget.h"
 #include "utils/console.h"
-#include "utils/exception_text.h"
 #include "widgets/kit/app_bar.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/material_icons.h"
@@ -147,15 +146,14 @@ bool WebViewScreen::allow(const QUrl &url) const
 
 void WebViewScreen::initWebView(QWidget *area)
 {
-    try {
-        auto facility = PlatformRegistry::instance().get<WebView>();
-        m_view = facility->createView(area);
-    } catch (...) {
-        Console::line("WebView", QStringLiteral("cannot open the web view: ")
-                                     + exceptionText(std::current_exception()));
-        m_view = nullptr;
-    }
+    QString failure;
+    if (const auto facility = PlatformRegistry::instance().find<WebView>())
+        m_view = facility->createView(area, failure);
+    else
+        failure =
+            QStringLiteral("platform facility not registered: ") + QLatin1String(WebView::kindName);
     if (!m_view) {
+        Console::line("WebView", QStringLiteral("cannot open the web view: ") + failure);
         m_isLoading = false;
         updateView();
         // Said once the page is on the navigator, whose snackbar shows it.

@@ -9,15 +9,13 @@
 #include "screens/wizard/wizard_screen.h"
 #include "services/api/login_api.h"
 #include "services/core/app_settings.h"
+#include "services/core/installed_version.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
-#include "services/platform/app_version.h"
-#include "services/platform/platform_registry.h"
 #include "services/wizard/wizard_service.h"
 #include "utils/clock.h"
 #include "utils/console.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "widgets/assistant/tovik_welcome.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/brand_scroll_area.h"
@@ -296,15 +294,16 @@ QCoro::Task<> WelcomeScreen::checkAutoLogin()
         WelcomeDiagnostics::instance().recordScreen(QStringLiteral("welcome"));
     }
 
+    const ServiceAnswer<std::optional<QString>> read =
+        co_await secureStorage.readAnswer(SecureKeys::approvalMitgliedernummer);
     std::optional<QString> stored;
-    try {
-        stored = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
+    if (read) {
+        stored = read.value();
         Console::line("Welcome", QStringLiteral("Saved mitgliedernummer: ")
                                      + (stored ? QStringLiteral("found") : QStringLiteral("none")));
-    } catch (...) {
-        Console::line("Welcome", QStringLiteral("SecureStorage read failed: ")
-                                     + exceptionText(std::current_exception()));
-        stored.reset();
+    } else {
+        Console::line("Welcome",
+                      QStringLiteral("SecureStorage read failed: ") + read.failure().text());
     }
 
     if (stored && !stored->isEmpty()) {
@@ -332,90 +331,75 @@ QCoro::Task<> WelcomeScreen::checkAutoLogin()
 QCoro::Task<> WelcomeScreen::performAutoLogin(QString mitgliedernummer)
 {
     StillShown shown(this);
-    try {
-        const LoginAnswer answer = co_await requestLogin(mitgliedernummer);
-        if (answer.failure) {
-            Console::line("Welcome",
-                          QStringLiteral("Auto-login failed: ") + exceptionText(answer.failure));
-            co_return;
-        }
-        // Only an immediate approval signs in here; a login that waits for the board's
-        // approval is left to the login page, which repeats the request.
-        if (!answer.success || !shown || !answer.autoApproved || !answer.hasUser)
-            co_return;
-        if (!answer.token || answer.token->isEmpty()) {
-            Console::line("Welcome",
-                          QStringLiteral("Auto-login failed: the approval carries no token"));
-            co_return;
-        }
-        // The dashboard needs the member's name and number; without them nothing is stored.
-        if (!answer.user) {
-            Console::line("Welcome",
-                          QStringLiteral("Auto-login failed: the approval names no member"));
-            co_return;
-        }
-        // The number is remembered already; a failure removes the tokens again.
-        co_await storeSignIn(answer, mitgliedernummer, false);
-        if (!shown)
-            co_return;
-        // The app root makes the member's session and its dashboard the only page.
-        MemberSignIn::signIn(this, *answer.user);
-    } catch (...) {
-        Console::line("Welcome", QStringLiteral("Auto-login failed: ")
-                                     + exceptionText(std::current_exception()));
+    const LoginAnswer answer = co_await requestLogin(mitgliedernummer);
+    if (answer.failure) {
+        Console::line("Welcome", QStringLiteral("Auto-login failed: ") + answer.failure->text());
+        co_return;
     }
+    // Only an immediate approval signs in here; a login that waits for the board's
+    // approval is left to the login page, which repeats the request.
+    if (!answer.success || !shown || !answer.autoApproved || !answer.hasUser)
+        co_return;
+    if (!answer.token || answer.token->isEmpty()) {
+        Console::line("Welcome",
+                      QStringLiteral("Auto-login failed: the approval carries no token"));
+        co_return;
+    }
+    // The dashboard needs the member's name and number; without them nothing is stored.
+    if (!answer.user) {
+        Console::line("Welcome", QStringLiteral("Auto-login failed: the approval names no member"));
+        co_return;
+    }
+    // The number is remembered already; a failure removes the tokens again.
+    const ServiceAnswer<void> stored = co_await storeSignIn(answer, mitgliedernummer, false);
+    if (!stored) {
+        Console::line("Welcome", QStringLiteral("Auto-login failed: ") + stored.failure().text());
+        co_return;
+    }
+    if (!shown)
+        co_return;
+    // The app root makes the member's session and its dashboard the only page.
+    MemberSignIn::signIn(this, *answer.user);
 }
 
 QCoro::Task<> WelcomeScreen::resumePendingRegistration()
 {
     StillShown shown(this);
-    try {
-        const std::optional<WizardStatusProbe> probe =
-            co_await WizardService::instance().checkUserStatus();
-        if (!shown || !probe)
+    // A probe that got no answer was logged by the wizard's service; nothing is resumed then.
+    const auto probe = co_await WizardService::instance().checkUserStatus();
+    if (!shown || !probe)
+        co_return;
+    Navigator *navigator = this->navigator();
+    if (!navigator)
+        co_return;
+    const QString status = probe->status.value_or(QString());
+    QWidget *page = nullptr;
+    if (status == QLatin1String("neu") || status == QLatin1String("waiting_for_parent_consent")) {
+        // A submitted application: its status page, once the server has a user record.
+        if (!probe->userId)
             co_return;
-        Navigator *navigator = this->navigator();
-        if (!navigator)
-            co_return;
-        const QString status = probe->status.value_or(QString());
-        QWidget *page = nullptr;
-        if (status == QLatin1String("neu")
-            || status == QLatin1String("waiting_for_parent_consent")) {
-            // A submitted application: its status page, once the server has a user record.
-            if (!probe->userId)
-                co_return;
-            page = new WizardFinalScreen(WizardFinalizeResult{
-                probe->mitgliedernummer.value_or(QString()), probe->isMinor, QString()});
-        } else if (!probe->status || status == QLatin1String("nicht_verifiziert")) {
-            page = new WizardScreen();
-        } else {
-            co_return;
-        }
-        navigator->push(page);
-        // The splash stays underneath; the welcome view follows when the user comes back.
-        co_await RouteClosed::wait(page);
-    } catch (...) {
-        Console::line("Welcome", QStringLiteral("Pending registration probe failed: ")
-                                     + exceptionText(std::current_exception()));
+        page = new WizardFinalScreen(WizardFinalizeResult{
+            probe->mitgliedernummer.value_or(QString()), probe->isMinor, QString()});
+    } else if (!probe->status || status == QLatin1String("nicht_verifiziert")) {
+        page = new WizardScreen();
+    } else {
+        co_return;
     }
+    navigator->push(page);
+    // The splash stays underneath; the welcome view follows when the user comes back.
+    co_await RouteClosed::wait(page);
 }
 
 QCoro::Task<> WelcomeScreen::loadVersion()
 {
-    auto facility = PlatformRegistry::instance().find<AppVersion>();
-    if (!facility)
-        co_return;
     StillShown shown(this);
-    try {
-        const QString version = co_await facility->version();
-        if (!shown)
-            co_return;
-        m_appVersion = version;
-        if (m_version)
-            m_version->setText(QStringLiteral("v") + m_appVersion);
-    } catch (...) {
-        // The footer keeps "v..." when the platform cannot tell.
-    }
+    const ServiceAnswer<QString> version = co_await InstalledVersion::read();
+    // The footer keeps "v..." when the platform cannot tell.
+    if (!version || !shown)
+        co_return;
+    m_appVersion = version.value();
+    if (m_version)
+        m_version->setText(QStringLiteral("v") + m_appVersion);
 }
 
 void WelcomeScreen::openChosenPage(int option)

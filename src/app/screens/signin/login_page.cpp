@@ -9,7 +9,6 @@
 #include "utils/app_timer.h"
 #include "utils/clock.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "utils/log_categories.h"
 #include "widgets/assistant/tovik_login_coach.h"
 #include "widgets/kit/app_updates.h"
@@ -37,8 +36,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 
@@ -239,17 +236,16 @@ void LoginPage::paintEvent(QPaintEvent *)
 QCoro::Task<> LoginPage::tryAutoLogin()
 {
     StillShown shown(this);
-    std::optional<QString> remembered;
-    try {
-        remembered = co_await secureStorage.read(SecureKeys::approvalMitgliedernummer);
-    } catch (...) {
-        loginAutoLoginFailed(exceptionText(std::current_exception()));
+    const ServiceAnswer<std::optional<QString>> remembered =
+        co_await secureStorage.readAnswer(SecureKeys::approvalMitgliedernummer);
+    if (!remembered) {
+        loginAutoLoginFailed(remembered.failure().text());
         co_return;
     }
-    if (!shown || !remembered || remembered->isEmpty())
+    if (!shown || !remembered.value() || remembered.value()->isEmpty())
         co_return;
     // The form keeps showing what it showed; only the number to sign in with changes.
-    m_memberNumber = *remembered;
+    m_memberNumber = *remembered.value();
     co_await login();
 }
 
@@ -261,46 +257,47 @@ QCoro::Task<> LoginPage::login()
     StillShown shown(this);
     setErrorMessage(std::nullopt);
     setLoading(true);
-    try {
-        const LoginAnswer answer = co_await requestLogin(number);
-        if (!shown)
-            co_return;
-        if (answer.failure) {
-            // A request that got no answer in time says so; other failures keep the request's
-            // own failure text.
-            setErrorMessage(userFriendlyErrorKey(answer.failure)
-                                    == UserFriendlyErrorKey::errorTimeout
-                                ? getUserFriendlyError(AppLocalizations::of(this), answer.failure,
-                                                       QStringLiteral("LOGIN"))
-                                : kRequestFailed);
-            setLoading(false);
-            co_return;
-        }
-        if (!answer.success) {
-            setErrorMessage(answer.message.value_or(kLoginFailed));
-            setLoading(false);
-            co_return;
-        }
-        if (answer.autoApproved) {
-            co_await handleAutoApproved(answer, number);
-            co_return;
-        }
-        // The dialog first: the focus then stays with it rather than going back to the form.
-        openApprovalDialog(answer, number);
+    const LoginAnswer answer = co_await requestLogin(number);
+    if (!shown)
+        co_return;
+    if (answer.failure) {
+        // A request that got no answer in time says so; other failures keep the request's
+        // own failure text.
+        setErrorMessage(userFriendlyErrorKey(*answer.failure) == UserFriendlyErrorKey::errorTimeout
+                            ? getUserFriendlyError(AppLocalizations::of(this), *answer.failure,
+                                                   QStringLiteral("LOGIN"))
+                            : kRequestFailed);
         setLoading(false);
-    } catch (...) {
-        if (!shown)
-            co_return;
-        setErrorMessage(getUserFriendlyError(AppLocalizations::of(this), std::current_exception(),
-                                             QStringLiteral("LOGIN")));
-        setLoading(false);
+        co_return;
     }
+    if (!answer.success) {
+        setErrorMessage(answer.message.value_or(kLoginFailed));
+        setLoading(false);
+        co_return;
+    }
+    if (answer.autoApproved) {
+        co_await handleAutoApproved(answer, number);
+        co_return;
+    }
+    if (!answer.requestToken || answer.requestToken->isEmpty()) {
+        showSignInFailure(
+            ServiceFailure::other(QStringLiteral("login answer without request_token")));
+        co_return;
+    }
+    // The dialog first: the focus then stays with it rather than going back to the form.
+    openApprovalDialog(answer, number);
+    setLoading(false);
+}
+
+void LoginPage::showSignInFailure(const ServiceFailure &failure)
+{
+    setErrorMessage(
+        getUserFriendlyError(AppLocalizations::of(this), failure, QStringLiteral("LOGIN")));
+    setLoading(false);
 }
 
 void LoginPage::openApprovalDialog(const LoginAnswer &answer, const QString &number)
 {
-    if (!answer.requestToken || answer.requestToken->isEmpty())
-        throw std::runtime_error("login answer without request_token");
     const QString memberName = answer.memberName.value_or(number);
     Navigator *nav = navigator();
     if (!nav)
@@ -346,10 +343,14 @@ QCoro::Task<> LoginPage::handleAutoApproved(LoginAnswer answer, QString number)
         setLoading(false);
         co_return;
     }
-    // A failure on the way removes the tokens again and reaches login()'s error text.
-    co_await storeSignIn(answer, number, true);
+    // A failure on the way removes the tokens again.
+    const ServiceAnswer<void> stored = co_await storeSignIn(answer, number, true);
     if (!shown)
         co_return;
+    if (!stored) {
+        showSignInFailure(stored.failure());
+        co_return;
+    }
     announceAndOpenDashboard(*answer.user);
 }
 
@@ -364,18 +365,11 @@ QCoro::Task<> LoginPage::handleApprovalSuccess(LoginAnswer result, QString numbe
     }
     setErrorMessage(std::nullopt);
     setLoading(true);
-    std::exception_ptr failure;
-    try {
-        co_await storeSignIn(result, number, true);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const ServiceAnswer<void> stored = co_await storeSignIn(result, number, true);
     if (!shown)
         co_return;
-    if (failure) {
-        setErrorMessage(
-            getUserFriendlyError(AppLocalizations::of(this), failure, QStringLiteral("LOGIN")));
-        setLoading(false);
+    if (!stored) {
+        showSignInFailure(stored.failure());
         co_return;
     }
     announceAndOpenDashboard(*result.user);

@@ -56,6 +56,8 @@ private:
     QCoro::Task<> handleAutoApproved(LoginAnswer answer, QString number);
     QCoro::Task<> handleApprovalSuccess(LoginAnswer result, QString number);
     void openApprovalDialog(const LoginAnswer &answer, const QString &number);
+    // Shows a sign-in that failed on the way (logged under LOGIN) and ends the loading state.
+    void showSignInFailure(const ServiceFailure &failure);
     void announceAndOpenDashboard(const LoginMember &member);
     void submitFromKeyboard();
     void setLoading(bool loading);

@@ -34,7 +34,7 @@ LoginAnswer LoginAnswer::read(const nlohmann::ordered_json &answer)
     return read;
 }
 
-LoginAnswer LoginAnswer::failed(std::exception_ptr failure)
+LoginAnswer LoginAnswer::failed(ServiceFailure failure)
 {
     LoginAnswer answer;
     answer.failure = std::move(failure);

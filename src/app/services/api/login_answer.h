@@ -1,12 +1,12 @@
 #pragma once
 
 #include "services/api/login_member.h"
+#include "services/net/service_failure.h"
 
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
-#include <exception>
 #include <optional>
 
 // The answer of a sign-in, read once: the login request's answer (approved at once, or waiting
@@ -20,7 +20,7 @@ struct LoginAnswer
     std::optional<QString> message;
     // The request failed without an answer (network, open breaker, a body that is no JSON
     // object); `success` is false.
-    std::exception_ptr failure;
+    std::optional<ServiceFailure> failure;
 
     bool autoApproved = false;
     std::optional<QString> token;
@@ -41,5 +41,5 @@ struct LoginAnswer
     bool canSignIn() const { return token && !token->isEmpty() && user.has_value(); }
 
     static LoginAnswer read(const nlohmann::ordered_json &answer);
-    static LoginAnswer failed(std::exception_ptr failure);
+    static LoginAnswer failed(ServiceFailure failure);
 };

@@ -25,7 +25,7 @@ QCoro::Task<LoginAnswer> requestLogin(QString mitgliedernummer)
         failure = std::current_exception();
     }
     LoggerService::instance().error(exceptionText(failure), QStringLiteral("API"));
-    co_return LoginAnswer::failed(failure);
+    co_return LoginAnswer::failed(ServiceFailure::fromException(failure));
 }
 
 QCoro::Task<ServiceAnswer<ApprovalStatus>> checkApproval(QString requestToken)
@@ -44,35 +44,37 @@ QCoro::Task<ServiceAnswer<ApprovalStatus>> checkApproval(QString requestToken)
     co_return ServiceFailure::fromException(failure);
 }
 
-QCoro::Task<> storeSignIn(LoginAnswer answer, QString mitgliedernummer, bool remember)
+QCoro::Task<ServiceAnswer<void>> storeSignIn(LoginAnswer answer, QString mitgliedernummer,
+                                             bool remember)
 {
-    std::exception_ptr failure;
+    const QString accessToken = answer.token.value_or(QString());
+    QCoro::Task<> saveTokens =
+        LoginApi::instance().saveTokens(accessToken, answer.refreshToken, mitgliedernummer);
+    ServiceAnswer<void> stored = co_await serviceAnswerOf(std::move(saveTokens));
     bool approvalTokenWritten = false;
-    try {
-        const QString accessToken = answer.token.value_or(QString());
-        co_await LoginApi::instance().saveTokens(accessToken, answer.refreshToken,
-                                                 mitgliedernummer);
-        if (remember) {
-            if (answer.approvalToken) {
-                approvalTokenWritten = true;
-                const QString approvalToken = *answer.approvalToken;
-                co_await secureStorage.write(SecureKeys::approvalToken, approvalToken);
-            }
-            co_await secureStorage.write(SecureKeys::approvalMitgliedernummer, mitgliedernummer);
+    if (stored && remember) {
+        if (answer.approvalToken) {
+            approvalTokenWritten = true;
+            stored = co_await secureStorage.writeAnswer(SecureKeys::approvalToken,
+                                                        *answer.approvalToken);
         }
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
+        if (stored)
+            stored = co_await secureStorage.writeAnswer(SecureKeys::approvalMitgliedernummer,
+                                                        mitgliedernummer);
     }
-    try {
-        co_await LoginApi::instance().clearTokens();
-        if (approvalTokenWritten)
-            co_await secureStorage.remove(SecureKeys::approvalToken);
-    } catch (...) {
+    if (stored)
+        co_return stored;
+
+    QCoro::Task<> clearTokens = LoginApi::instance().clearTokens();
+    ServiceAnswer<void> removed = co_await serviceAnswerOf(std::move(clearTokens));
+    if (removed && approvalTokenWritten) {
+        QCoro::Task<> removeApprovalToken = secureStorage.remove(SecureKeys::approvalToken);
+        removed = co_await serviceAnswerOf(std::move(removeApprovalToken));
+    }
+    if (!removed)
         LoggerService::instance().error(QStringLiteral("Removing what a failed sign-in stored "
                                                        "failed: ")
-                                            + exceptionText(std::current_exception()),
+                                            + removed.failure().text(),
                                         QStringLiteral("LOGIN"));
-    }
-    std::rethrow_exception(failure);
+    co_return stored;
 }

@@ -48,5 +48,6 @@ QCoro::Task<ServiceAnswer<ApprovalStatus>> checkApproval(QString requestToken);
 // Stores a sign-in: the tokens first, then, with `remember`, the approval token when the answer
 // has one and the member number for the next start's automatic sign-in. When anything on the
 // way fails, what was stored is removed again, so a failed sign-in never leaves a live token
-// pair behind; the failure then reaches the caller.
-QCoro::Task<> storeSignIn(LoginAnswer answer, QString mitgliedernummer, bool remember);
+// pair behind; the answer then carries what failed.
+QCoro::Task<ServiceAnswer<void>> storeSignIn(LoginAnswer answer, QString mitgliedernummer,
+                                             bool remember);

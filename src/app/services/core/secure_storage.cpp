@@ -3,6 +3,8 @@
 #include "services/platform/platform_registry.h"
 #include "services/platform/secure_key_store.h"
 
+#include <utility>
+
 const SecureStorage secureStorage;
 
 SecureStorage::SecureStorage()
@@ -25,4 +27,14 @@ QCoro::Task<> SecureStorage::remove(QString key) const
 {
     auto store = PlatformRegistry::instance().get<SecureKeyStore>();
     co_await store->remove(key, m_options);
+}
+
+QCoro::Task<ServiceAnswer<std::optional<QString>>> SecureStorage::readAnswer(QString key) const
+{
+    return serviceAnswerOf(read(std::move(key)));
+}
+
+QCoro::Task<ServiceAnswer<void>> SecureStorage::writeAnswer(QString key, QString value) const
+{
+    return serviceAnswerOf(write(std::move(key), std::move(value)));
 }

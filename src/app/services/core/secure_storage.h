@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/core/fixed_mac_os_options.h"
+#include "services/net/service_answer.h"
 #include "services/platform/key_store_error.h"
 #include "services/platform/key_store_options.h"
 
@@ -21,6 +22,10 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) const;
     QCoro::Task<> write(QString key, QString value) const;
     QCoro::Task<> remove(QString key) const;
+
+    // The same for pages and widgets: a store that is missing or fails is the answer's failure.
+    QCoro::Task<ServiceAnswer<std::optional<QString>>> readAnswer(QString key) const;
+    QCoro::Task<ServiceAnswer<void>> writeAnswer(QString key, QString value) const;
 
     // The option map that accompanies every call.
     const KeyStoreOptions &options() const { return m_options; }

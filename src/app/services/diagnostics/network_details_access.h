@@ -5,7 +5,8 @@
 #include <QCoroTask>
 
 // How the security events and the network-security banner reach the Wi-Fi details. The real
-// one is NetworkDetailsService; tests put a fake in place.
+// one is NetworkDetailsService; tests put a fake in place. Never throws: details that cannot be
+// read are answered empty.
 class NetworkDetailsAccess
 {
 public:

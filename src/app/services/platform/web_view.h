@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtPlugin>
 
 class QWidget;
@@ -15,9 +16,10 @@ public:
     static constexpr const char *kindName = "web view";
     virtual ~WebView() = default;
 
-    // A new browser widget; throws std::runtime_error when the engine cannot be loaded.
-    virtual WebViewWidget *createView(QWidget *parent = nullptr) = 0;
+    // A new browser widget, or nullptr when the engine cannot be loaded; `failure` then says
+    // why. Never throws, so a page needs no try.
+    virtual WebViewWidget *createView(QWidget *parent, QString &failure) = 0;
 };
 
-#define KalvoroWebView_iid "de.kalvoro-ev.mitglied.WebView/1.0"
+#define KalvoroWebView_iid "de.kalvoro-ev.mitglied.WebView/1.1"
 Q_DECLARE_INTERFACE(WebView, KalvoroWebView_iid)

@@ -359,9 +359,18 @@ QCoro::Task<bool> UpdateService::isAutoUpdateEnabled()
     co_return enabled.value_or(false);
 }
 
-QCoro::Task<> UpdateService::setAutoUpdateEnabled(bool enabled)
+namespace {
+
+QCoro::Task<> updateStoreAutoUpdateChoice(bool enabled)
 {
     const auto store = PlatformRegistry::instance().get<PreferencesStore>();
     co_await store->setBool(PreferenceKeys::autoUpdateAsked, true);
     co_await store->setBool(PreferenceKeys::autoUpdateEnabled, enabled);
+}
+
+} // namespace
+
+QCoro::Task<ServiceAnswer<void>> UpdateService::setAutoUpdateEnabled(bool enabled)
+{
+    return serviceAnswerOf(updateStoreAutoUpdateChoice(enabled));
 }

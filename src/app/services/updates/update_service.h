@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/net/service_answer.h"
 #include "services/updates/update_check.h"
 #include "services/updates/update_info.h"
 
@@ -46,7 +47,8 @@ public:
     QCoro::Task<bool> launchInstaller(QString path);
 
     static QCoro::Task<bool> isAutoUpdateEnabled();
-    static QCoro::Task<> setAutoUpdateEnabled(bool enabled);
+    // Stores the member's choice of automatic updates; the answer says why when it could not.
+    static QCoro::Task<ServiceAnswer<void>> setAutoUpdateEnabled(bool enabled);
 
     // The number a × 10000 + b × 100 + c of a dotted version; 0 as for currentBuildNumber.
     static qint64 buildNumberOf(const QString &version);

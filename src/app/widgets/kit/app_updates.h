@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/net/service_answer.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -29,8 +31,9 @@ public:
 
     virtual QString currentVersion() = 0;
     // Nothing when the running version is the newest. A check that could not be made (no
-    // network, an unreadable manifest) throws: it must never pass for "up to date".
-    virtual QCoro::Task<std::optional<Offer>> checkForUpdate() = 0;
+    // network, an unreadable manifest) is the answer's failure: it must never pass for "up to
+    // date".
+    virtual QCoro::Task<ServiceAnswer<std::optional<Offer>>> checkForUpdate() = 0;
     virtual QDialog *makeChangelogDialog() = 0;
     // Checks, and offers a newer version with the update dialog on the navigator of `context`
     // while it is still shown; says nothing otherwise. Never throws.
@@ -41,4 +44,6 @@ public:
     static AppUpdates &instance();
     // The same, or nullptr when the app's wiring did not run.
     static AppUpdates *find();
+    // The check of instance(); without the app's wiring a failure that says so.
+    static QCoro::Task<ServiceAnswer<std::optional<Offer>>> check();
 };

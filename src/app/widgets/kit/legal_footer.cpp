@@ -1,13 +1,10 @@
 #include "widgets/kit/legal_footer.h"
 
 #include "l10n/app_localizations.h"
+#include "services/core/daily_update_check.h"
 #include "services/core/logger_service.h"
-#include "services/core/storage_keys.h"
-#include "services/platform/platform_registry.h"
-#include "services/platform/preferences_store.h"
 #include "utils/clock.h"
 #include "utils/coro/detach.h"
-#include "utils/exception_text.h"
 #include "widgets/kit/app_updates.h"
 #include "widgets/kit/in_app_browser.h"
 #include "widgets/kit/legal_links.h"
@@ -161,22 +158,14 @@ QString LegalFooter::updateIcon() const
 QCoro::Task<> LegalFooter::checkOncePerDay()
 {
     StillShown shown(this);
-    try {
-        auto preferences = PlatformRegistry::instance().get<PreferencesStore>();
-        const QString stored =
-            (co_await preferences->getString(PreferenceKeys::lastUpdateCheck)).value_or(QString());
-        const QString today = Clock::now().toString(Qt::ISODate).left(10);
-        if (stored == today)
-            co_return;
-        // Stored before the check, so a check that fails is not repeated the same day.
-        co_await preferences->setString(PreferenceKeys::lastUpdateCheck, today);
-    } catch (...) {
+    const ServiceAnswer<bool> due = co_await DailyUpdateCheck::claim();
+    if (!due) {
         LoggerService::instance().warning(QStringLiteral("Daily update check skipped: ")
-                                              + exceptionText(std::current_exception()),
+                                              + due.failure().text(),
                                           QStringLiteral("UPDATE"));
         co_return;
     }
-    if (!shown)
+    if (!due.value() || !shown)
         co_return;
     detach(checkForUpdates(true), "UPDATE");
 }
@@ -195,12 +184,9 @@ QCoro::Task<> LegalFooter::checkForUpdates(bool silent)
             footerText(texts, &AppLocalizations::searchingForUpdates, "Suche nach Updates..."), 2s);
     LoggerService &logger = LoggerService::instance();
     logger.info(QStringLiteral("Checking for updates..."), QStringLiteral("UPDATE"));
-    std::optional<AppUpdates::Offer> offer;
-    try {
-        offer = co_await AppUpdates::instance().checkForUpdate();
-    } catch (...) {
-        logger.error(QStringLiteral("Update check failed: ")
-                         + exceptionText(std::current_exception()),
+    const ServiceAnswer<std::optional<AppUpdates::Offer>> checked = co_await AppUpdates::check();
+    if (!checked) {
+        logger.error(QStringLiteral("Update check failed: ") + checked.failure().text(),
                      QStringLiteral("UPDATE"));
         if (!shown)
             co_return;
@@ -218,7 +204,7 @@ QCoro::Task<> LegalFooter::checkForUpdates(bool silent)
     if (!shown)
         co_return;
     m_isCheckingUpdate = false;
-    if (offer) {
+    if (const std::optional<AppUpdates::Offer> &offer = checked.value()) {
         logger.info(QStringLiteral("Update available: ") + offer->version,
                     QStringLiteral("UPDATE"));
         m_updateAvailable = true;

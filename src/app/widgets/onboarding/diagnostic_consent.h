@@ -9,11 +9,3 @@ class QWidget;
 // the calling page; when it is no longer shown, nothing opens. Never fails: a preferences store
 // that cannot be read leaves everything as it is until the next time.
 QCoro::Task<> checkAndShowDiagnosticConsent(QWidget *context);
-
-// True unless the question was answered ("diagnostic_asked" stored as true). Throws
-// PreferencesError when the store cannot be read.
-QCoro::Task<bool> shouldShowDiagnosticConsent();
-
-// The stored consent ("diagnostic_enabled"), false when absent. Throws PreferencesError when the
-// store cannot be read.
-QCoro::Task<bool> isDiagnosticEnabled();

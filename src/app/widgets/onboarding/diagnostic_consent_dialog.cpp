@@ -1,10 +1,8 @@
 #include "widgets/onboarding/diagnostic_consent_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "services/core/storage_keys.h"
+#include "services/diagnostics/diagnostic_consent_store.h"
 #include "services/diagnostics/diagnostic_service.h"
-#include "services/platform/platform_registry.h"
-#include "services/platform/preferences_store.h"
 #include "utils/coro/detach.h"
 #include "widgets/kit/animations.h"
 #include "widgets/kit/material_icons.h"
@@ -330,11 +328,8 @@ QCoro::Task<> DiagnosticConsentDialog::handleResponse(bool answer)
     m_answering = true;
     QPointer<DiagnosticConsentDialog> self(this);
     StillShown shown(this);
-    try {
-        auto preferences = PlatformRegistry::instance().get<PreferencesStore>();
-        co_await preferences->setBool(PreferenceKeys::diagnosticAsked, true);
-        co_await preferences->setBool(PreferenceKeys::diagnosticEnabled, answer);
-    } catch (...) {
+    const ServiceAnswer<void> stored = co_await DiagnosticConsentStore::store(answer);
+    if (!stored) {
         // Not stored: the dialog stays open and a later tap tries again.
         if (self)
             m_answering = false;

@@ -215,35 +215,28 @@ QCoro::Task<> NetworkSecurityBanner::maybeRequestSsidPermission()
     m_asking = true;
     QPointer<NetworkSecurityBanner> self(this);
     NetworkDetailsAccess &details = NetworkDetailsAccess::instance();
-    try {
-        const std::optional<QString> settled =
-            co_await secureStorage.read(SecureKeys::securityPermissionAsked);
-        if (settled != kBannerPermissionSettled) {
-            const bool granted = co_await details.hasSsidAccess();
-            // Where no permission is needed (the desktop) the question is settled unasked.
-            std::optional<int> answer = granted ? std::optional<int>(0) : std::nullopt;
-            if (!granted && self) {
-                if (Navigator *navigator = Navigator::of(m_child)) {
-                    auto *dialog = new SsidPermissionDialog();
-                    navigator->showDialog(dialog, DialogOptions{.dismissible = false});
-                    answer = co_await dialogResult(dialog);
-                    if (answer == 1) {
-                        try {
-                            co_await details.requestSsidAccess();
-                        } catch (...) {
-                            // A failed request still settles the question.
-                        }
-                    }
-                }
+    // A failing store leaves the question open for the next interception.
+    const ServiceAnswer<std::optional<QString>> settled =
+        co_await secureStorage.readAnswer(SecureKeys::securityPermissionAsked);
+    if (settled && settled.value() != kBannerPermissionSettled) {
+        const bool granted = co_await details.hasSsidAccess();
+        // Where no permission is needed (the desktop) the question is settled unasked.
+        std::optional<int> answer = granted ? std::optional<int>(0) : std::nullopt;
+        if (!granted && self) {
+            if (Navigator *navigator = Navigator::of(m_child)) {
+                auto *dialog = new SsidPermissionDialog();
+                navigator->showDialog(dialog, DialogOptions{.dismissible = false});
+                answer = co_await dialogResult(dialog);
+                // A request whose details cannot be read still settles the question.
+                if (answer == 1)
+                    co_await details.requestSsidAccess();
             }
-            // Unasked (the banner went away first, or the dialog vanished unanswered): the question
-            // comes again at the next interception.
-            if (answer)
-                co_await secureStorage.write(SecureKeys::securityPermissionAsked,
-                                             kBannerPermissionSettled);
         }
-    } catch (...) {
-        // A failing store leaves the question open for the next interception.
+        // Unasked (the banner went away first, or the dialog vanished unanswered) or not stored:
+        // the question comes again at the next interception.
+        if (answer)
+            co_await secureStorage.writeAnswer(SecureKeys::securityPermissionAsked,
+                                               kBannerPermissionSettled);
     }
     if (self)
         m_asking = false;

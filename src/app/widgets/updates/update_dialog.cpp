@@ -259,13 +259,9 @@ std::function<void(double)> UpdateDialog::progressReceiver()
 QCoro::Task<> UpdateDialog::downloadAndInstall()
 {
     StillShown shown(this);
-    if (m_showAutoUpdatePrompt) {
-        try {
-            co_await UpdateService::setAutoUpdateEnabled(m_autoUpdateChoice);
-        } catch (...) {
-            // The choice could not be stored; the update itself still goes ahead.
-        }
-    }
+    // A choice that could not be stored is let go; the update itself still goes ahead.
+    if (m_showAutoUpdatePrompt)
+        co_await UpdateService::setAutoUpdateEnabled(m_autoUpdateChoice);
     if (!shown)
         co_return;
     m_isDownloading = true;
