@@ -350,6 +350,15 @@ TEST_F(MemberTicketDetailsDialogTest, UploadsAppendTheStoredFile)
         navigator->snackbar()->showMessage(QString(), Snackbar::Kind::Info);
     }
     EXPECT_EQ(tab->rows().size(), 1);
+
+    // A picker that cannot show its dialog: the failure is said, nothing is sent.
+    const qsizetype uploadsBefore = requestsTo(uploadPath).size();
+    picker->failWith = QStringLiteral("no portal");
+    QTest::mouseClick(tab->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return snackbarText() == QStringLiteral("Upload fehlgeschlagen"); }));
+    EXPECT_FALSE(page->isUploading());
+    EXPECT_EQ(requestsTo(uploadPath).size(), uploadsBefore);
 }
 
 TEST_F(MemberTicketDetailsDialogTest, AnUploadEndingAfterThePageWentAwayOnlyClosesItsBox)

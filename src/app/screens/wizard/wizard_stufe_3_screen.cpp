@@ -383,7 +383,10 @@ QCoro::Task<> WizardStufe3Screen::runPickFromFiles()
     request.filterName = texts ? texts->documents() : QString();
     request.multiple = true;
     m_picking = true;
-    const QStringList picked = co_await picker->pickFiles(request);
+    const FilePicker::Picked pickedAnswer = co_await FilePicker::pick(request);
+    if (pickedAnswer.failure)
+        Console::line("WIZ", *pickedAnswer.failure);
+    const QStringList &picked = pickedAnswer.files;
     if (!shown)
         co_return;
     m_picking = false;

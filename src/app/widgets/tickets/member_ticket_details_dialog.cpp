@@ -252,10 +252,18 @@ QCoro::Task<> MemberTicketDetailsDialog::runUpload()
     request.extensions = uploadExtensions();
     request.filterName = texts ? texts->documents() : QString();
     m_picking = true;
-    const QStringList picked = co_await picker->pickFiles(request);
+    const FilePicker::Picked pickedAnswer = co_await FilePicker::pick(request);
+    if (pickedAnswer.failure)
+        Console::line("TicketDetails", *pickedAnswer.failure);
+    const QStringList &picked = pickedAnswer.files;
     if (!shown)
         co_return;
     m_picking = false;
+    if (pickedAnswer.failure) {
+        if (const AppLocalizations *shownTexts = AppLocalizations::of(this))
+            Snackbar::showError(this, shownTexts->uploadFailed());
+        co_return;
+    }
     if (picked.isEmpty())
         co_return;
 

@@ -436,7 +436,10 @@ QCoro::Task<> VerifizierungTab::pickLeistungsbescheid()
     request.parent = this;
     request.extensions = {QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                           QStringLiteral("png")};
-    const QStringList picked = co_await picker->pickFiles(request);
+    const FilePicker::Picked pickedAnswer = co_await FilePicker::pick(request);
+    if (pickedAnswer.failure)
+        Console::line("Verification", *pickedAnswer.failure);
+    const QStringList &picked = pickedAnswer.files;
     if (!shown || picked.isEmpty())
         co_return;
     const QString path = picked.first();
