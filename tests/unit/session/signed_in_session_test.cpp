@@ -230,8 +230,18 @@ TEST_F(SignedInSessionTest, StoppingEndsTheServicesButLeavesTheChatOpen)
     EXPECT_FALSE(TicketNotificationService::instance().isRunning());
     EXPECT_FALSE(session->isTerminCountRunning());
     EXPECT_TRUE(ChatService::instance().isConnected());
-    const qsizetype termine = count(routes::kTermine);
-    const qsizetype heartbeats = count(routes::kHeartbeat);
+    // A request already on its way when the session stopped still lands: count from when the
+    // backend has seen nothing new for a few turns.
+    qsizetype termine = count(routes::kTermine);
+    qsizetype heartbeats = count(routes::kHeartbeat);
+    for (int quiet = 0, turns = 0; quiet < 3 && turns < 40; ++turns) {
+        spinFor(50ms);
+        const qsizetype termineNow = count(routes::kTermine);
+        const qsizetype heartbeatsNow = count(routes::kHeartbeat);
+        quiet = termineNow == termine && heartbeatsNow == heartbeats ? quiet + 1 : 0;
+        termine = termineNow;
+        heartbeats = heartbeatsNow;
+    }
     timers.advance(5min);
     spinFor(30ms);
     EXPECT_EQ(count(routes::kTermine), termine);
