@@ -17,6 +17,13 @@ QDateTime Clock::now()
     return QDateTime::currentDateTime();
 }
 
+QDateTime Clock::nowUtc()
+{
+    if (const Source &source = clockOverride())
+        return source().toUTC();
+    return QDateTime::currentDateTimeUtc();
+}
+
 void Clock::setFixed(const QDateTime &moment)
 {
     clockOverride() = [moment] { return moment; };

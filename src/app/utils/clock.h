@@ -17,6 +17,10 @@ public:
     static QDateTime now();
     static QDate today() { return now().date(); }
     static int hour() { return now().time().hour(); }
+    // The same moment in UTC. Reading the local time asks the C library for the zone, which
+    // looks at the zone file again each time; stamps taken often (every log line) take this
+    // and turn local only when they are shown.
+    static QDateTime nowUtc();
 
     // Pins the clock to one moment until reset().
     static void setFixed(const QDateTime &moment);

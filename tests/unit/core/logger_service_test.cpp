@@ -4,6 +4,8 @@
 #include "support/fake_log_push.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
+#include "support/scoped_time_zone.h"
+#include "utils/clock.h"
 #include "utils/swappable.h"
 
 #include <QRegularExpression>
@@ -68,6 +70,21 @@ TEST_F(LoggerServiceTest, TheBufferKeepsTheNewest500)
     EXPECT_EQ(logger.buffer().last().message, QStringLiteral("501"));
     // Nobody signed in: the pending list still holds everything.
     EXPECT_EQ(logger.pendingUploads().size(), 501);
+}
+
+// Entries keep the moment and show it in the zone of the device: a line logged at 09:05 in
+// Berlin reads 09:05 in the text form and in both wire records, not the UTC hour it is kept in.
+TEST_F(LoggerServiceTest, EntriesShowTheLocalTimeTheyWereLoggedAt)
+{
+    const ScopedTimeZone berlin("Europe/Berlin");
+    Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7, 250)));
+    logger.warning(QStringLiteral("late"), QStringLiteral("SYS"));
+    Clock::reset();
+    ASSERT_EQ(logger.buffer().size(), 1);
+    const LogEntry &entry = logger.buffer().first();
+    EXPECT_EQ(entry.toString(), QStringLiteral("09:05:07 [W] [SYS] late"));
+    EXPECT_EQ(entry.toUploadJson()["timestamp"], "2026-12-15T09:05:07.250");
+    EXPECT_EQ(entry.toPushRecord()["timestamp"], "2026-12-15T09:05:07.250");
 }
 
 TEST_F(LoggerServiceTest, PendingEntriesAreBoundedAndTheDropsCounted)

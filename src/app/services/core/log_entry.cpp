@@ -30,8 +30,9 @@ nlohmann::ordered_json logEntryTagJson(const LogEntry &entry)
 
 QString LogEntry::toString() const
 {
-    QString text = timestamp.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" [")
-                   + QLatin1Char(logEntryLevelMark(level)) + QStringLiteral("] ");
+    QString text = timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"))
+                   + QStringLiteral(" [") + QLatin1Char(logEntryLevelMark(level))
+                   + QStringLiteral("] ");
     if (hasTag())
         text += QLatin1Char('[') + tag + QStringLiteral("] ");
     return text + message;
@@ -40,7 +41,7 @@ QString LogEntry::toString() const
 nlohmann::ordered_json LogEntry::toUploadJson() const
 {
     nlohmann::ordered_json record;
-    record["timestamp"] = StartupDiagnostics::timestamp(timestamp).toStdString();
+    record["timestamp"] = StartupDiagnostics::timestamp(timestamp.toLocalTime()).toStdString();
     record["message"] = message.toStdString();
     record["level"] = logLevelName(level);
     record["tag"] = logEntryTagJson(*this);
@@ -50,7 +51,7 @@ nlohmann::ordered_json LogEntry::toUploadJson() const
 nlohmann::ordered_json LogEntry::toPushRecord() const
 {
     nlohmann::ordered_json record;
-    record["timestamp"] = StartupDiagnostics::timestamp(timestamp).toStdString();
+    record["timestamp"] = StartupDiagnostics::timestamp(timestamp.toLocalTime()).toStdString();
     record["level"] = logLevelName(level);
     record["tag"] = logEntryTagJson(*this);
     record["message"] = message.toStdString();

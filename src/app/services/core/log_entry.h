@@ -10,7 +10,7 @@
 // One log record: when, what, how serious and from which area of the app.
 struct LogEntry
 {
-    QDateTime timestamp; // local time
+    QDateTime timestamp; // shown and sent in local time
     QString message;
     LogLevel level = LogLevel::info;
     QString tag; // the area tag ("API", "DASH", ...); empty when the entry has none

@@ -117,7 +117,7 @@ QCoro::Task<> LoggerService::init()
 
 void LoggerService::log(const QString &message, LogLevel level, const QString &tag)
 {
-    LogEntry entry{Clock::now(), loggerBoundedMessage(message), level, tag};
+    LogEntry entry{Clock::nowUtc(), loggerBoundedMessage(message), level, tag};
     m_buffer.append(entry);
     if (m_buffer.size() > bufferLimit)
         m_buffer.removeFirst();
