@@ -1,7 +1,11 @@
 #include "services/core/app_language.h"
 #include "widgets/onboarding/language_card.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -52,4 +56,77 @@ TEST(LanguageCardFlags, TheImagesDrawnAheadAreWhatTheSvgFilesDraw)
               LanguageCard::drawFlag(german, LanguageCard::flagSize, 1.5));
     EXPECT_EQ(LanguageCard::flagImage(german, QSize(24, 18), 1.0),
               LanguageCard::drawFlag(german, QSize(24, 18), 1.0));
+}
+
+// The card draws its flag, name and code itself: a screen reader meets one button named after
+// the language in itself, its code as the description, with nothing inside it.
+TEST(LanguageCardReader, EachCardIsOneButtonNamedInItsLanguageWithItsCodeAsDescription)
+{
+    for (const char *code : {"de", "ar", "el", "uk"}) {
+        const AppLanguage &language = *AppLanguage::find(QString::fromLatin1(code));
+        LanguageCard card(language);
+        card.resize(110, 129);
+        EXPECT_TRUE(card.findChildren<QWidget *>().isEmpty()) << code;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&card);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Button) << code;
+        EXPECT_EQ(face->text(QAccessible::Name), language.nativeName()) << code;
+        EXPECT_EQ(face->text(QAccessible::Description), language.code().toUpper()) << code;
+        EXPECT_EQ(face->childCount(), 0) << code;
+    }
+}
+
+// Selecting works on the one widget: a click anywhere on it, Space on the focused card; the
+// arrows move to the neighbouring card in the reading direction.
+TEST(LanguageCardKeys, AClickOrSpaceSelectsAndTheArrowsMoveToTheNeighbour)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(300, 200);
+        auto *german = new LanguageCard(*AppLanguage::find(QStringLiteral("de")), &window);
+        auto *french = new LanguageCard(*AppLanguage::find(QStringLiteral("fr")), &window);
+        german->setGeometry(0, 0, 110, 129);
+        french->setGeometry(120, 0, 110, 129);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QSignalSpy clicked(german, &QAbstractButton::clicked);
+
+        // On the flag, the name and the code alike: no part of the card takes the click.
+        for (const QPoint at : {QPoint(55, 40), QPoint(55, 80), QPoint(55, 105), QPoint(5, 5)})
+            QTest::mouseClick(german, Qt::LeftButton, {}, at);
+        EXPECT_EQ(clicked.count(), 4);
+
+        german->setFocus();
+        QTest::keyClick(german, Qt::Key_Space);
+        EXPECT_EQ(clicked.count(), 5);
+
+        QTest::keyClick(german, direction == Qt::LeftToRight ? Qt::Key_Right : Qt::Key_Left);
+        EXPECT_EQ(QApplication::focusWidget(), french);
+        QTest::keyClick(french, direction == Qt::LeftToRight ? Qt::Key_Left : Qt::Key_Right);
+        EXPECT_EQ(QApplication::focusWidget(), german);
+    }
+}
+
+// A name cut to fit shows in full as the card's tooltip once the card is drawn; a name that
+// fits has none.
+TEST(LanguageCardLook, ACutNameIsTheTooltipOfTheDrawnCard)
+{
+    LanguageCard card(*AppLanguage::find(QStringLiteral("sl")));
+    card.resize(110, 129);
+    card.grab();
+    EXPECT_FALSE(card.nameLabel()->isElided());
+    EXPECT_TRUE(card.toolTip().isEmpty());
+
+    const QString longName = QStringLiteral("Slovenščina Slovenščina Slovenščina Slovenščina");
+    card.nameLabel()->setText(longName);
+    card.grab();
+    EXPECT_TRUE(card.nameLabel()->isElided());
+    EXPECT_EQ(card.nameLabel()->visibleLines().size(), 2);
+    EXPECT_TRUE(card.toolTip().contains(QStringLiteral("Slovenščina Slovenščina")));
+
+    card.nameLabel()->setText(QStringLiteral("Slovenščina"));
+    card.grab();
+    EXPECT_TRUE(card.toolTip().isEmpty());
 }

@@ -1,31 +1,40 @@
 #include "widgets/onboarding/language_card.h"
 
 #include "services/core/app_language.h"
-#include "widgets/kit/elided_label.h"
+#include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
-#include "widgets/onboarding/flag_image_cache.h"
+#include "widgets/onboarding/language_card_flag.h"
+#include "widgets/onboarding/language_card_text.h"
 
 #include <QEvent>
 #include <QFile>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
-#include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 namespace {
 constexpr qreal kLanguageCardRadius = 14.0;
-}
+// The column of flag, name and code: its margins and the space between the three.
+constexpr int kLanguageCardSideMargin = 6;
+constexpr int kLanguageCardTopMargin = 8;
+constexpr int kLanguageCardSpacing = 6;
+const QColor kLanguageCardCodeColour(255, 255, 255, 220);
+} // namespace
 
 LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
     : RippleButton(parent)
     , m_code(language.code())
     , m_nativeName(language.nativeName())
-    , m_flagAsset(language.flagAsset())
+    , m_flag(std::make_unique<LanguageCardFlag>(this, language.flagAsset(), m_nativeName))
+    , m_name(std::make_unique<LanguageCardText>(this, m_nativeName,
+                                                Theme::font(13.0 / 14.0, QFont::DemiBold), 2))
+    , m_codeLabel(
+          std::make_unique<LanguageCardText>(this, m_code.toUpper(), Theme::font(11.0 / 14.0), 1))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -33,41 +42,10 @@ LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
     // Screen readers announce the language by its own name.
     setAccessibleName(m_nativeName);
     setAccessibleDescription(m_code.toUpper());
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(6, 8, 6, 8);
-    column->setSpacing(6);
-    column->addStretch(1);
-
-    m_flag = new QLabel();
-    m_flag->setFixedSize(flagSize);
-    m_flag->setAccessibleName(m_nativeName);
-    column->addWidget(m_flag, 0, Qt::AlignHCenter);
-
-    m_name = new ElidedLabel(m_nativeName);
-    m_name->setMaxLines(2);
-    m_name->setAlignment(Qt::AlignHCenter);
-    m_name->setFont(Theme::font(13.0 / 14.0, QFont::DemiBold));
-    QPalette namePalette = m_name->palette();
-    namePalette.setColor(QPalette::WindowText, Qt::white);
-    m_name->setPalette(namePalette);
-    column->addWidget(m_name);
-
-    m_codeLabel = new QLabel(m_code.toUpper());
-    m_codeLabel->setTextFormat(Qt::PlainText);
-    m_codeLabel->setAlignment(Qt::AlignCenter);
-    m_codeLabel->setFont(Theme::font(11.0 / 14.0));
-    QPalette codePalette = m_codeLabel->palette();
-    codePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 220));
-    m_codeLabel->setPalette(codePalette);
-    // Inside a button a label would draw in the button's text colour.
-    m_codeLabel->setForegroundRole(QPalette::WindowText);
-    column->addWidget(m_codeLabel);
-    column->addStretch(1);
-
-    passClicksThrough({m_flag, m_name, m_codeLabel});
-    renderFlag();
+    m_name->setWidth(width() - 2 * kLanguageCardSideMargin);
 }
+
+LanguageCard::~LanguageCard() = default;
 
 void LanguageCard::setCurrent(bool current)
 {
@@ -155,12 +133,54 @@ QImage LanguageCard::drawFlag(const QString &asset, QSize box, qreal devicePixel
     return image;
 }
 
-void LanguageCard::renderFlag()
+LanguageCard::Places LanguageCard::places() const
 {
-    const qreal ratio = devicePixelRatioF();
-    const QImage drawnAhead = FlagImageCache::take(m_flagAsset, flagSize, ratio);
-    m_flag->setPixmap(drawnAhead.isNull() ? flagPixmap(m_flagAsset, flagSize, ratio)
-                                          : QPixmap::fromImage(drawnAhead));
+    const QRect column = rect().adjusted(kLanguageCardSideMargin, kLanguageCardTopMargin,
+                                         -kLanguageCardSideMargin, -kLanguageCardTopMargin);
+    std::array<int, 3> heights = {flagSize.height(), m_name->heightForWidth(column.width()),
+                                  m_codeLabel->singleLineHeight()};
+    const int space = column.height() - 2 * kLanguageCardSpacing;
+    const int needed = heights[0] + heights[1] + heights[2];
+    int top = column.top();
+    if (needed <= space) {
+        // What is left over goes half above and half below, the odd pixel above.
+        top += (space - needed + 1) / 2;
+    } else {
+        // Too little room: the tallest parts give way first, down to a common height at which
+        // the three fit (the flag keeps its size and the name runs over it, as before).
+        std::array<int, 3> sorted = heights;
+        std::sort(sorted.begin(), sorted.end());
+        int cap = 0;
+        int below = 0; // the sum of the parts smaller than the cap
+        for (int i = 0; i < 3; ++i) {
+            const int fitting = (std::max(0, space) - below) / (3 - i);
+            if (fitting <= sorted[i]) {
+                cap = fitting;
+                break;
+            }
+            below += sorted[i];
+            cap = sorted[i];
+        }
+        for (int &height : heights)
+            height = std::min(height, cap);
+    }
+    const int nameTop = top + heights[0] + kLanguageCardSpacing;
+    const int codeTop = nameTop + heights[1] + kLanguageCardSpacing;
+    return {QRect(column.left() + (column.width() - flagSize.width()) / 2, top, flagSize.width(),
+                  flagSize.height()),
+            QRect(column.left(), nameTop, column.width(), heights[1]),
+            QRect(column.left(), codeTop, column.width(), heights[2])};
+}
+
+void LanguageCard::showFullNameWhenCut()
+{
+    // Only a painted card can be pointed at, so the tooltip is set when the card is painted.
+    const bool cut = m_name->isElidedAt(width() - 2 * kLanguageCardSideMargin);
+    const QString tip = cut ? m_name->text() : QString();
+    if (tip == m_toolTipName)
+        return;
+    m_toolTipName = tip;
+    PlainText::setToolTip(this, tip);
 }
 
 void LanguageCard::paintEvent(QPaintEvent *)
@@ -168,12 +188,31 @@ void LanguageCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const Look look = m_current ? Look::Current : (underMouse() ? Look::Hovered : Look::Plain);
     painter.drawImage(QPointF(0, 0), background(size(), devicePixelRatioF(), look));
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = backgroundBox(size(), look);
     QPainterPath shape;
     shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
     paintFocusAndRipple(painter, shape, box.adjusted(3, 3, -3, -3), kLanguageCardRadius - 3,
                         QColor(255, 255, 255, 200));
+    painter.restore();
+
+    // Flag, name and code lie over the ring and the ripple.
+    const Places at = places();
+    painter.drawPixmap(at.flag.topLeft(), m_flag->pixmap());
+    painter.setClipRect(at.name);
+    painter.setPen(Qt::white);
+    m_name->paintLines(painter, at.name);
+    painter.setClipRect(at.code);
+    painter.setPen(kLanguageCardCodeColour);
+    m_codeLabel->paintCentred(painter, at.code);
+    showFullNameWhenCut();
+}
+
+void LanguageCard::resizeEvent(QResizeEvent *event)
+{
+    m_name->setWidth(width() - 2 * kLanguageCardSideMargin);
+    RippleButton::resizeEvent(event);
 }
 
 QRectF LanguageCard::backgroundBox(QSize size, Look look)
@@ -227,7 +266,22 @@ QImage LanguageCard::background(QSize size, qreal devicePixelRatio, Look look)
 
 void LanguageCard::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ScreenChangeInternal)
-        renderFlag();
+    switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+        m_flag->forgetPixmap();
+        update();
+        break;
+    case QEvent::FontChange:
+        m_codeLabel->forgetLayout();
+        m_name->forgetLayout();
+        update();
+        break;
+    case QEvent::LayoutDirectionChange:
+        m_name->forgetLayout();
+        update();
+        break;
+    default:
+        break;
+    }
     RippleButton::changeEvent(event);
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "widgets/kit/ripple_button.h"
+#include "widgets/onboarding/language_card_flag.h"
+#include "widgets/onboarding/language_card_text.h"
+
+#include <memory>
 
 class AppLanguage;
-class ElidedLabel;
-class QLabel;
 
 // One card of the language choice: the language's flag, its name in itself (at most two
 // lines) and its code in capitals. The card of the current language is marked with a
 // stronger fill and a white border. Its width is 0.85 of its height.
+//
+// The card is one widget that draws its flag, name and code itself: the first page holds 28
+// of them, most below the fold, and three child widgets a card were made, polished, laid out
+// and shaped whether seen or not. Nothing is laid out until the card is first painted.
 class LanguageCard : public RippleButton
 {
     Q_OBJECT
@@ -17,15 +23,17 @@ public:
     static constexpr QSize flagSize{48, 36};
 
     explicit LanguageCard(const AppLanguage &language, QWidget *parent = nullptr);
+    ~LanguageCard() override;
 
     QString code() const { return m_code; }
     QString nativeName() const { return m_nativeName; }
     void setCurrent(bool current);
     bool isCurrent() const { return m_current; }
 
-    ElidedLabel *nameLabel() const { return m_name; }
-    QLabel *codeLabel() const { return m_codeLabel; }
-    QLabel *flagLabel() const { return m_flag; }
+    // What the card draws: its name (at most two lines), its code and its flag.
+    LanguageCardText *nameLabel() const { return m_name.get(); }
+    LanguageCardText *codeLabel() const { return m_codeLabel.get(); }
+    LanguageCardFlag *flagLabel() const { return m_flag.get(); }
 
     // The flag image scaled to cover the box (cut at the sides or top and bottom as needed),
     // with slightly rounded corners.
@@ -47,19 +55,30 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     enum class Look { Plain, Hovered, Current };
+    // Where the flag, the name and the code go at the card's size: a column centred
+    // vertically inside margins of 6 and 8 px, 6 px between the three.
+    struct Places
+    {
+        QRect flag;
+        QRect name;
+        QRect code;
+    };
     static QRectF backgroundBox(QSize size, Look look);
     static QImage background(QSize size, qreal devicePixelRatio, Look look);
-    void renderFlag();
+    Places places() const;
+    void showFullNameWhenCut();
 
     QString m_code;
     QString m_nativeName;
-    QString m_flagAsset;
     bool m_current = false;
-    QLabel *m_flag = nullptr;
-    ElidedLabel *m_name = nullptr;
-    QLabel *m_codeLabel = nullptr;
+    std::unique_ptr<LanguageCardFlag> m_flag;
+    std::unique_ptr<LanguageCardText> m_name;
+    std::unique_ptr<LanguageCardText> m_codeLabel;
+    // The full name shown as the tooltip while it is cut.
+    QString m_toolTipName;
 };
