@@ -3,6 +3,7 @@
 // reads 28 small images instead of drawing them at every start. Run it after a flag changes:
 //   QT_QPA_PLATFORM=offscreen build/tools/flag_images/flag_images src/app/resources/flags/prepared
 // (a unit test checks that the images kept are the ones the SVG files draw).
+#include "flag_drawing.h"
 #include "services/core/app_language.h"
 #include "widgets/onboarding/language_card.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             const QImage image =
-                LanguageCard::drawFlag(language.flagAsset(), LanguageCard::flagSize, ratio);
+                FlagDrawing::draw(language.flagAsset(), LanguageCard::flagSize, ratio);
             // The image's own pixels, premultiplied, line after line without padding.
             QFile file(folder.filePath(name));
             if (image.bytesPerLine() != image.width() * 4 || !file.open(QIODevice::WriteOnly)

@@ -1,3 +1,4 @@
+#include "flag_drawing.h"
 #include "services/core/app_language.h"
 #include "widgets/onboarding/language_card.h"
 
@@ -43,17 +44,25 @@ TEST(LanguageCardFlags, TheImagesDrawnAheadAreWhatTheSvgFilesDraw)
             const QImage read =
                 LanguageCard::flagImage(language.flagAsset(), LanguageCard::flagSize, ratio);
             const QImage drawn =
-                LanguageCard::drawFlag(language.flagAsset(), LanguageCard::flagSize, ratio);
+                FlagDrawing::draw(language.flagAsset(), LanguageCard::flagSize, ratio);
             EXPECT_EQ(read.format(), drawn.format()) << code.toStdString();
             EXPECT_EQ(read.devicePixelRatio(), ratio) << code.toStdString();
             EXPECT_EQ(read, drawn) << code.toStdString();
         }
     }
-    // Other ratios and sizes are drawn from the SVG file.
+    // Other ratios and sizes are drawn from the SVG file when asked for.
     const QString german = AppLanguage::find(QStringLiteral("de"))->flagAsset();
     EXPECT_TRUE(LanguageCard::preparedFlagPath(german, 1.5).isEmpty());
-    EXPECT_EQ(LanguageCard::flagImage(german, LanguageCard::flagSize, 1.5),
-              LanguageCard::drawFlag(german, LanguageCard::flagSize, 1.5));
+    const QImage atOneAndAHalf = LanguageCard::flagImage(german, LanguageCard::flagSize, 1.5);
+    EXPECT_EQ(atOneAndAHalf, LanguageCard::drawFlag(german, LanguageCard::flagSize, 1.5));
+    // Drawn through the image plug-in, the flag is the one the vectors draw (stripes that fall
+    // on whole pixels: no edge to smooth differently).
+    const QImage vectors = FlagDrawing::draw(german, LanguageCard::flagSize, 1.5);
+    ASSERT_EQ(atOneAndAHalf.size(), vectors.size());
+    for (int y = 2; y < vectors.height() - 2; y += 3)
+        EXPECT_EQ(atOneAndAHalf.pixel(vectors.width() / 2, y),
+                  vectors.pixel(vectors.width() / 2, y))
+            << y;
     EXPECT_EQ(LanguageCard::flagImage(german, QSize(24, 18), 1.0),
               LanguageCard::drawFlag(german, QSize(24, 18), 1.0));
 }

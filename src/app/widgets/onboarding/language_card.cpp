@@ -8,9 +8,9 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <array>
@@ -114,22 +114,27 @@ QImage LanguageCard::drawFlag(const QString &asset, QSize box, qreal devicePixel
     QImage image(box * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
-    QSvgRenderer renderer(asset);
-    if (!renderer.isValid())
-        return image;
-    const QSizeF natural =
-        renderer.defaultSize().isEmpty() ? QSizeF(box) : QSizeF(renderer.defaultSize());
+    // Through Qt's SVG image plug-in, loaded only when a flag is drawn here: linked into the
+    // library, Qt SVG would be loaded at every start for the few ratios without a prepared image.
+    QImageReader reader(asset);
+    const QSize defaultSize = reader.size();
+    const QSizeF natural = defaultSize.isEmpty() ? QSizeF(box) : QSizeF(defaultSize);
     // Cover: the larger of the two factors, centred, the overflow cut away.
     const qreal factor = std::max(box.width() / natural.width(), box.height() / natural.height());
     const QSizeF drawn = natural * factor;
     const QRectF target((box.width() - drawn.width()) / 2.0, (box.height() - drawn.height()) / 2.0,
                         drawn.width(), drawn.height());
+    reader.setScaledSize((drawn * devicePixelRatio).toSize());
+    const QImage flag = reader.read();
+    if (flag.isNull())
+        return image;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), 4, 4);
     painter.setClipPath(clip);
-    renderer.render(&painter, target);
+    painter.drawImage(target, flag);
     return image;
 }
 

@@ -41,7 +41,7 @@ public:
     // The same as an image; safe on any thread. At the card's flag size and a pixel ratio of 1
     // or 2 it is the image drawn once ahead (preparedFlagPath), otherwise drawFlag's.
     static QImage flagImage(const QString &asset, QSize box, qreal devicePixelRatio);
-    // Draws the flag from its SVG file; safe on any thread.
+    // Draws the flag from its SVG file through Qt's image plug-in; safe on any thread.
     static QImage drawFlag(const QString &asset, QSize box, qreal devicePixelRatio);
     // Where the image of asset drawn ahead at the card's flag size and a pixel ratio of 1 or 2
     // is kept, as its premultiplied pixels (tools/flag_images writes them), or an empty string
