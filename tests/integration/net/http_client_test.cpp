@@ -580,3 +580,42 @@ TEST_F(HttpClientTest, TheCallersStallAndHeadLimitsRunOnTheAppsTimers)
         EXPECT_EQ(failure->kind(), NetworkError::Kind::Timeout) << failure->what();
     }
 }
+
+TEST_F(HttpClientTest, APreconnectedConnectionCarriesTheFirstRequest)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    QTcpServer *listener = backend.servers().value(0);
+    ASSERT_NE(listener, nullptr);
+    int accepted = 0;
+    QObject::connect(listener, &QTcpServer::pendingConnectionAvailable, listener,
+                     [&] { ++accepted; });
+    client->preconnect(url("/api/ping"));
+    ASSERT_TRUE(waitUntil([&] { return accepted == 1; }));
+    spinFor(200ms);                            // the handshake
+    EXPECT_TRUE(backend.requests().isEmpty()); // nothing was sent
+    // No new connection can be made now: only the one opened ahead can carry the request.
+    listener->close();
+    EXPECT_EQ(runTask(client->get(url("/api/ping"))).statusCode, 200);
+    EXPECT_EQ(accepted, 1);
+    auto other = HttpClientFactory::createPinnedHttpClient();
+    const std::optional<NetworkError> refused = httpTestFailure(*other, url("/api/ping"));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->kind(), NetworkError::Kind::Socket) << refused->what();
+}
+
+TEST_F(HttpClientTest, ARequestAfterAFailedPreconnectOpensItsOwnConnection)
+{
+    ScopedTrustEnv trust(backend.caPemPath(), QString());
+    QTcpServer *listener = backend.servers().value(0);
+    ASSERT_NE(listener, nullptr);
+    const quint16 port = listener->serverPort();
+    // The server is not reachable yet when the connection is opened ahead.
+    listener->close();
+    auto client = HttpClientFactory::createPinnedHttpClient();
+    client->preconnect(url("/api/ping"));
+    spinFor(300ms);
+    ASSERT_TRUE(listener->listen(QHostAddress::LocalHost, port));
+    EXPECT_EQ(runTask(client->get(url("/api/ping"))).statusCode, 200);
+    EXPECT_EQ(backend.requestsTo("/api/ping").size(), 1);
+}

@@ -10,6 +10,7 @@
 #include "screens/onboarding/welcome_screen.h"
 #include "services/api/api_service.h"
 #include "services/core/app_settings.h"
+#include "services/core/device_key_service.h"
 #include "services/core/language_service.h"
 #include "services/core/secure_storage.h"
 #include "services/core/storage_keys.h"
@@ -17,6 +18,7 @@
 #include "services/session/signed_in_session.h"
 #include "services/wizard/wizard_service.h"
 #include "support/backend_environment.h"
+#include "support/fake_device_platform.h"
 #include "support/run_task.h"
 #include "widgets/assistant/tovik_option_button.h"
 #include "widgets/assistant/tovik_welcome.h"
@@ -129,4 +131,67 @@ TEST_F(WelcomeFlowTest, FirstStartChoosesALanguageAndALaterStartSignsInSilently)
     const auto probes = backend.requestsTo("/api/public/wizard/check_status.php");
     ASSERT_FALSE(probes.isEmpty());
     EXPECT_TRUE(probes.first().body.contains(applicantId->toUtf8()));
+}
+
+TEST_F(WelcomeFlowTest, ASignedInStartChecksTheDeviceThenSignsInThenShowsTheDashboard)
+{
+    // An earlier start: the device registered, the member signed in and remembered, German
+    // chosen and the diagnostics question answered.
+    FakeDevicePlatform platform;
+    for (const auto &[key, value] :
+         {std::pair{SecureKeys::deviceKey, QStringLiteral("dk-1")},
+          std::pair{SecureKeys::deviceId, QStringLiteral("device-1")},
+          std::pair{SecureKeys::approvalMitgliedernummer, QStringLiteral("M12345")},
+          std::pair{SecureKeys::accessToken, QStringLiteral("at-old")},
+          std::pair{SecureKeys::refreshToken, QStringLiteral("rt-old")}}) {
+        runTask(secureStorage.write(key, value));
+    }
+    LinuxPreferencesStore preferences;
+    runTask(preferences.setString(PreferenceKeys::appLocale, QStringLiteral("de")));
+    runTask(preferences.setBool(PreferenceKeys::diagnosticAsked, true));
+    backend.setRoute("POST", "/api/device/validate.php", FakeResponse::json(R"({"success":true})"));
+    backend.setRoute("POST", "/api/auth/login_request.php",
+                     FakeResponse::json(R"({"success":true,"data":{"auto_approved":true,
+                         "token":"at-new","refresh_token":"rt-new",
+                         "user":{"name":"Erika Muster","mitgliedernummer":"M12345",
+                                 "email":"erika@example.org","status":"active"}}})"));
+    backend.setRoute("POST", "/api/public/wizard/check_status.php",
+                     FakeResponse::json(R"({"success":true,"status":"active"})"));
+
+    // The start-up step: the device check, then the stored tokens.
+    DeviceKeyService::resetForTests();
+    DeviceKeyService::instance().setBatteryTimingForTests(200ms, 20ms);
+    EXPECT_TRUE(runTask(ApiService::instance().initialize(), 20s));
+    EXPECT_EQ(ApiService::instance().accessToken(), QStringLiteral("at-old"));
+    runTask(LanguageService::instance().load());
+
+    MitgliedApp root;
+    root.resize(420, 800);
+    QStringList sentWhenShown;
+    std::optional<QString> tokenWhenShown;
+    QObject::connect(root.navigator(), &Navigator::stackChanged, root.navigator(), [&] {
+        if (!sentWhenShown.isEmpty()
+            || !qobject_cast<MitgliedDashboard *>(root.navigator()->top())) {
+            return;
+        }
+        tokenWhenShown = ApiService::instance().accessToken();
+        for (const RecordedRequest &request : backend.requests())
+            sentWhenShown << request.path;
+    });
+    root.show();
+    ASSERT_TRUE(waitUntil(
+        [&] { return qobject_cast<MitgliedDashboard *>(root.navigator()->top()) != nullptr; },
+        20s));
+    // The backend saw the device check, then the sign-in and nothing else before the dashboard;
+    // the dashboard came once the new tokens were stored.
+    EXPECT_EQ(sentWhenShown.join(QStringLiteral(", ")).toStdString(),
+              "/api/device/validate.php, /api/auth/login_request.php");
+    EXPECT_EQ(tokenWhenShown, QStringLiteral("at-new"));
+    EXPECT_EQ(runTask(secureStorage.read(SecureKeys::accessToken)), QStringLiteral("at-new"));
+    EXPECT_EQ(runTask(secureStorage.read(SecureKeys::refreshToken)), QStringLiteral("rt-new"));
+    const QList<RecordedRequest> requests = backend.requests();
+    ASSERT_GE(requests.size(), 2);
+    // Each on its own client's connection, opened ahead of it.
+    EXPECT_NE(requests.at(0).connection, requests.at(1).connection);
+    DeviceKeyService::resetForTests();
 }

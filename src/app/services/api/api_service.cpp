@@ -166,6 +166,11 @@ QCoro::Task<bool> ApiService::initialize()
     if (!deviceValid)
         co_return false;
     co_await loadTokens();
+    // A member signed in before is signed in again silently once the welcome page is up; the
+    // connection for that request is set up meanwhile.
+    if (m_accessToken || m_refreshToken)
+        m_client->preconnect(
+            AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::loginRequest));
     co_return true;
 }
 

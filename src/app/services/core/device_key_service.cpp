@@ -125,6 +125,9 @@ QCoro::Task<bool> DeviceKeyService::initialize()
 QCoro::Task<bool> DeviceKeyService::registerDevice()
 {
     const std::shared_ptr<HttpClient> client = m_client;
+    const QUrl url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceRegister);
+    // The connection is set up while the device data is read.
+    client->preconnect(url);
     try {
         co_await ensureVersion();
         m_deviceId = co_await generateDeviceId();
@@ -142,8 +145,7 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
             body[item.key()] = item.value();
 
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
-            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceRegister),
-            RequestProfiles::json().with(), std::move(body), m_exchangeLimit);
+            *client, url, RequestProfiles::json().with(), std::move(body), m_exchangeLimit);
         const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
         if (registrationAccepted(exchanged)) {
             const ApiResult::Map *key = ApiResult::member(answer, "device_key");
@@ -172,6 +174,10 @@ QCoro::Task<bool> DeviceKeyService::registerDevice()
 QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
 {
     const std::shared_ptr<HttpClient> client = m_client;
+    const QUrl url = AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceValidate);
+    // The connection is set up while the device data is read (the battery, the connectivity
+    // and the interfaces take longer than the handshake).
+    client->preconnect(url);
     try {
         co_await ensureVersion();
         const nlohmann::ordered_json info = co_await getDeviceInfo();
@@ -186,8 +192,7 @@ QCoro::Task<bool> DeviceKeyService::validateDeviceKey()
             body[item.key()] = item.value();
 
         const JsonExchange::Answer exchanged = co_await JsonExchange::post(
-            *client, AppSettings::instance().apiUrl(PlatformIdentity::Endpoint::deviceValidate),
-            RequestProfiles::json().with(), std::move(body), m_exchangeLimit);
+            *client, url, RequestProfiles::json().with(), std::move(body), m_exchangeLimit);
         const nlohmann::ordered_json &answer = JsonExchange::object(exchanged);
         switch (validationVerdict(exchanged)) {
         case Validation::Valid:

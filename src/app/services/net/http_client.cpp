@@ -45,6 +45,23 @@ void HttpClient::close()
         m_manager->clearConnectionCache();
 }
 
+void HttpClient::preconnect(const QUrl &url)
+{
+    if (m_closed || !m_manager)
+        return;
+    if (url.scheme() == QLatin1String("http")) {
+        m_manager->connectToHost(url.host(), quint16(url.port(80)));
+        return;
+    }
+    // The manager's own pool keeps the connection for the request; without HTTP/2 in the offer,
+    // as every request of this client goes over HTTP/1.1.
+    QSslConfiguration configuration = m_sslConfiguration;
+    QList<QByteArray> protocols = configuration.allowedNextProtocols();
+    protocols.removeAll(QSslConfiguration::ALPNProtocolHTTP2);
+    configuration.setAllowedNextProtocols(protocols);
+    m_manager->connectToHostEncrypted(url.host(), quint16(url.port(443)), configuration);
+}
+
 QCoro::Task<std::unique_ptr<HttpStreamedResponse>> HttpClient::send(HttpRequest request)
 {
     if (m_closed || !m_manager) {

@@ -26,6 +26,7 @@ public:
     // Follows at most 5 redirects, keeps connections alive, sends the body's length.
     QCoro::Task<std::unique_ptr<HttpStreamedResponse>> send(HttpRequest request) override;
     void close() override;
+    void preconnect(const QUrl &url) override;
 
     Trust trust() const { return m_trust; }
     bool isPinned() const { return m_trust == Trust::Pinned; }

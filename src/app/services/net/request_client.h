@@ -24,6 +24,10 @@ public:
     virtual QCoro::Task<std::unique_ptr<HttpStreamedResponse>> send(HttpRequest request) = 0;
     // Closes the client: later requests fail, idle connections go.
     virtual void close() = 0;
+    // Opens a connection to the url's server (TLS set up as for a request) ahead of the first
+    // request, which then finds it ready; sends nothing. A connection that fails leaves the
+    // request to open its own. Does nothing by default.
+    virtual void preconnect(const QUrl &url) { Q_UNUSED(url); }
 
     // Convenience requests through `send` that read the whole answer. A body text is sent as
     // UTF-8; a content type without a charset gets "charset=utf-8".

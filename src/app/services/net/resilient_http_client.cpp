@@ -20,3 +20,8 @@ void ResilientHttpClient::close()
 {
     m_inner->close();
 }
+
+void ResilientHttpClient::preconnect(const QUrl &url)
+{
+    m_inner->preconnect(url);
+}

@@ -15,6 +15,8 @@ public:
     // Fails at once with CircuitBreakerOpenException while the breaker is open.
     QCoro::Task<std::unique_ptr<HttpStreamedResponse>> send(HttpRequest request) override;
     void close() override;
+    // Not a request: it does not pass the breaker.
+    void preconnect(const QUrl &url) override;
 
     RequestClient &inner() const { return *m_inner; }
 
