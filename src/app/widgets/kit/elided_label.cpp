@@ -82,18 +82,25 @@ void ElidedLabel::forgetLayouts()
 
 QStringList ElidedLabel::layoutLines(int width, bool *elided) const
 {
+    return breakLines(m_text, font(), layoutDirection(), width, m_maxLines, elided);
+}
+
+QStringList ElidedLabel::breakLines(const QString &source, const QFont &font,
+                                    Qt::LayoutDirection direction, int width, int maxLines,
+                                    bool *elided)
+{
     *elided = false;
     QStringList lines;
-    if (m_text.isEmpty() || width <= 0)
+    if (source.isEmpty() || width <= 0)
         return lines;
-    const QFontMetrics metrics = fontMetrics();
+    const QFontMetrics metrics(font);
     // Line breaks in the text count as lines of their own.
-    QString text = m_text;
+    QString text = source;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font());
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.beginLayout();
     for (;;) {
@@ -101,7 +108,7 @@ QStringList ElidedLabel::layoutLines(int width, bool *elided) const
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
+        if (lines.size() == maxLines - 1) {
             // The last allowed line takes everything left, cut with "…" when it is too long.
             QString rest = text.mid(line.textStart());
             const int newline = int(rest.indexOf(QChar::LineSeparator));

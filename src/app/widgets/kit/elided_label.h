@@ -26,6 +26,14 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // The text broken into at most maxLines lines of width, the way the label shows it: at word
+    // boundaries (anywhere within a word too long for a line), a line break in the text
+    // starting a line of its own, the last line taking the rest cut with "…". `elided` says
+    // whether anything was cut.
+    static QStringList breakLines(const QString &text, const QFont &font,
+                                  Qt::LayoutDirection direction, int width, int maxLines,
+                                  bool *elided);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

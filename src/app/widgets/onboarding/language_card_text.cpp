@@ -1,6 +1,7 @@
 #include "widgets/onboarding/language_card_text.h"
 
 #include "utils/bidi_text.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -94,47 +95,8 @@ int LanguageCardText::singleLineHeight() const
 
 QStringList LanguageCardText::breakLines(int width, bool *elided) const
 {
-    *elided = false;
-    QStringList lines;
-    if (m_text.isEmpty() || width <= 0)
-        return lines;
-    const QFont shown = font();
-    const QFontMetrics metrics(shown);
-    // Line breaks in the text count as lines of their own.
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, shown);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(m_card->layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
-            // The last allowed line takes everything left, cut with "…" when it is too long.
-            QString rest = text.mid(line.textStart());
-            const int newline = int(rest.indexOf(QChar::LineSeparator));
-            const bool moreLines = newline >= 0;
-            if (moreLines)
-                rest.truncate(newline);
-            QString cut = metrics.elidedText(rest, Qt::ElideRight, width);
-            if (moreLines && cut == rest) {
-                cut = metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
-                if (!cut.endsWith(QChar(0x2026)))
-                    cut += QChar(0x2026);
-            }
-            *elided = moreLines || cut != rest;
-            lines.append(cut);
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    return ElidedLabel::breakLines(m_text, font(), m_card->layoutDirection(), width, m_maxLines,
+                                   elided);
 }
 
 void LanguageCardText::paintLines(QPainter &painter, const QRect &box) const
