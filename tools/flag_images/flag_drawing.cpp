@@ -1,10 +1,9 @@
 #include "flag_drawing.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QSvgRenderer>
+#include "widgets/onboarding/language_card.h"
 
-#include <algorithm>
+#include <QPainter>
+#include <QSvgRenderer>
 
 namespace FlagDrawing {
 
@@ -18,15 +17,10 @@ QImage draw(const QString &asset, QSize box, qreal devicePixelRatio)
         return image;
     const QSizeF natural =
         renderer.defaultSize().isEmpty() ? QSizeF(box) : QSizeF(renderer.defaultSize());
-    const qreal factor = std::max(box.width() / natural.width(), box.height() / natural.height());
-    const QSizeF drawn = natural * factor;
-    const QRectF target((box.width() - drawn.width()) / 2.0, (box.height() - drawn.height()) / 2.0,
-                        drawn.width(), drawn.height());
+    const QRectF target = LanguageCard::flagCover(natural, box);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), 4, 4);
-    painter.setClipPath(clip);
+    painter.setClipPath(LanguageCard::flagClip(box));
     renderer.render(&painter, target);
     return image;
 }

@@ -119,23 +119,32 @@ QImage LanguageCard::drawFlag(const QString &asset, QSize box, qreal devicePixel
     QImageReader reader(asset);
     const QSize defaultSize = reader.size();
     const QSizeF natural = defaultSize.isEmpty() ? QSizeF(box) : QSizeF(defaultSize);
-    // Cover: the larger of the two factors, centred, the overflow cut away.
-    const qreal factor = std::max(box.width() / natural.width(), box.height() / natural.height());
-    const QSizeF drawn = natural * factor;
-    const QRectF target((box.width() - drawn.width()) / 2.0, (box.height() - drawn.height()) / 2.0,
-                        drawn.width(), drawn.height());
-    reader.setScaledSize((drawn * devicePixelRatio).toSize());
+    const QRectF target = flagCover(natural, box);
+    reader.setScaledSize((target.size() * devicePixelRatio).toSize());
     const QImage flag = reader.read();
     if (flag.isNull())
         return image;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), 4, 4);
-    painter.setClipPath(clip);
+    painter.setClipPath(flagClip(box));
     painter.drawImage(target, flag);
     return image;
+}
+
+QRectF LanguageCard::flagCover(QSizeF natural, QSize box)
+{
+    const qreal factor = std::max(box.width() / natural.width(), box.height() / natural.height());
+    const QSizeF drawn = natural * factor;
+    return QRectF((box.width() - drawn.width()) / 2.0, (box.height() - drawn.height()) / 2.0,
+                  drawn.width(), drawn.height());
+}
+
+QPainterPath LanguageCard::flagClip(QSize box)
+{
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), 4, 4);
+    return clip;
 }
 
 LanguageCard::Places LanguageCard::places() const

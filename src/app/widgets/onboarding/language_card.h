@@ -4,6 +4,8 @@
 #include "widgets/onboarding/language_card_flag.h"
 #include "widgets/onboarding/language_card_text.h"
 
+#include <QPainterPath>
+
 #include <memory>
 
 class AppLanguage;
@@ -43,6 +45,11 @@ public:
     static QImage flagImage(const QString &asset, QSize box, qreal devicePixelRatio);
     // Draws the flag from its SVG file through Qt's image plug-in; safe on any thread.
     static QImage drawFlag(const QString &asset, QSize box, qreal devicePixelRatio);
+    // Where a flag of its natural size is drawn to cover box: scaled by the larger of the two
+    // factors and centred, the overflow left to flagClip.
+    static QRectF flagCover(QSizeF natural, QSize box);
+    // The box with slightly rounded corners, which the flag is cut to.
+    static QPainterPath flagClip(QSize box);
     // Where the image of asset drawn ahead at the card's flag size and a pixel ratio of 1 or 2
     // is kept, as its premultiplied pixels (tools/flag_images writes them), or an empty string
     // for other ratios.
