@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QResource>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,6 +50,13 @@ TEST(LanguageCardFlags, TheImagesDrawnAheadAreWhatTheSvgFilesDraw)
             EXPECT_EQ(read.devicePixelRatio(), ratio) << code.toStdString();
             EXPECT_EQ(read, drawn) << code.toStdString();
         }
+        // At the usual ratio the card draws the pixels where the library keeps them: the first
+        // page's flags are not copied to the heap.
+        const QImage atOne =
+            LanguageCard::flagImage(language.flagAsset(), LanguageCard::flagSize, 1.0);
+        EXPECT_EQ(atOne.constBits(),
+                  QResource(LanguageCard::preparedFlagPath(language.flagAsset(), 1.0)).data())
+            << language.code().toStdString();
     }
     // Other ratios and sizes are drawn from the SVG file when asked for.
     const QString german = AppLanguage::find(QStringLiteral("de"))->flagAsset();

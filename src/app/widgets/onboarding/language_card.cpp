@@ -7,14 +7,15 @@
 #include "widgets/onboarding/language_card_text.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResource>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -92,16 +93,25 @@ QString LanguageCard::preparedFlagPath(const QString &asset, qreal devicePixelRa
 QImage LanguageCard::flagImage(const QString &asset, QSize box, qreal devicePixelRatio)
 {
     // Drawing the 28 flags from their SVG files is the first page's largest piece of work; at
-    // the usual pixel ratios the images drawn once ahead are copied instead. They are kept as
-    // the image's own pixels: decoding a PNG would make Qt look through every image format
-    // plug-in first.
+    // the usual pixel ratios the images drawn once ahead are used instead. They are kept as the
+    // image's own pixels, uncompressed (decoding a PNG would make Qt look through every image
+    // format plug-in first), and used where the library holds them: copied, the first page's
+    // flags added 190 KiB to the heap. (A ratio other than 1 copies them once, as does a build
+    // that placed them off a 4-byte boundary.)
     if (box == flagSize) {
-        QFile prepared(preparedFlagPath(asset, devicePixelRatio));
-        QImage image(box * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-        if (!prepared.fileName().isEmpty() && prepared.open(QIODevice::ReadOnly)
-            && prepared.size() == image.sizeInBytes()
-            && prepared.read(reinterpret_cast<char *>(image.bits()), image.sizeInBytes())
-                   == image.sizeInBytes()) {
+        const QResource prepared(preparedFlagPath(asset, devicePixelRatio));
+        const QSize pixels = box * devicePixelRatio;
+        const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+        if (prepared.isValid() && prepared.compressionAlgorithm() == QResource::NoCompression
+            && prepared.size() == bytes) {
+            QImage image;
+            if (quintptr(prepared.data()) % alignof(quint32) == 0) {
+                image = QImage(prepared.data(), pixels.width(), pixels.height(), pixels.width() * 4,
+                               QImage::Format_ARGB32_Premultiplied);
+            } else {
+                image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                std::memcpy(image.bits(), prepared.data(), size_t(bytes));
+            }
             image.setDevicePixelRatio(devicePixelRatio);
             return image;
         }
