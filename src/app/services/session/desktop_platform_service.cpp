@@ -140,9 +140,13 @@ QCoro::Task<> DesktopPlatformService::initializeTray()
     }
     try {
         auto tray = PlatformRegistry::instance().get<SystemTray>();
-        // An icon in a tray that is not there could never bring the window back.
-        if (!tray->isAvailable())
-            throw std::runtime_error("the desktop has no system tray");
+        // An icon in a tray that is not there could never bring the window back. A desktop
+        // without a tray is an ordinary case: logged here, not thrown to the catch below.
+        if (!tray->isAvailable()) {
+            Console::line(QStringLiteral("[DesktopPlatformService] Tray initialization failed: "
+                                         "the desktop has no system tray"));
+            co_return;
+        }
         tray->setIcon(*iconPath);
         tray->setToolTip(QString::fromUtf8(PlatformIdentity::appTitle));
         tray->setContextMenu(trayMenu());
