@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     // glibc gives each thread that allocates a heap of its own, up to eight per core, each
     // keeping the pages it once used. This program's threads (the start-up workers, Qt's
     // painting and D-Bus threads) allocate little and rarely at the same time: two heaps
-    // hold them with about 200 KiB less resident memory at idle, and start no slower.
+    // hold them with 0.1 to 0.2 MiB less resident memory at idle, and start no slower.
     mallopt(M_ARENA_MAX, 2);
     // The web view's engine, loaded later as a plug-in, shares OpenGL contexts with the window;
     // the attribute must be set before the application object exists.
