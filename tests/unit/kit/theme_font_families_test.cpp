@@ -1,6 +1,6 @@
-// The start-up check for the app's fonts reads the installed families' names: a generic alias or
-// a missing family must not count as installed, as it did when the name went through
-// fontconfig's substitution first (that answers a fallback for any name).
+// The start-up check for the app's fonts reads the installed families' names, without passing
+// the name through fontconfig's alias rules first: a missing family or a generic alias (which
+// those rules turn into an installed family) does not count as installed.
 #include "widgets/kit/material_icons.h"
 #include "widgets/kit/theme.h"
 
