@@ -3,6 +3,7 @@
 #include "utils/log_categories.h"
 #include "widgets/kit/app_style.h"
 #include "widgets/kit/plain_text.h"
+#include "widgets/kit/theme.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -58,7 +59,7 @@ void MaterialIcons::ensureLoaded()
 
 bool MaterialIcons::available()
 {
-    return QFontDatabase::hasFamily(QString::fromLatin1(family));
+    return Theme::isFamilyInstalled(QString::fromLatin1(family));
 }
 
 QFont MaterialIcons::font(int pixelSize)

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 QColor themeWithAlpha(QColor color, qreal alpha)
 {
@@ -93,9 +95,20 @@ QFont Theme::font(qreal scale, QFont::Weight weight)
     return f;
 }
 
+bool Theme::isFamilyInstalled(const QString &family)
+{
+    // A family from more than one foundry is listed as "Name [Foundry]", once per foundry.
+    const QString withFoundry = family + QStringLiteral(" [");
+    const QStringList installed = QFontDatabase::families();
+    return std::any_of(installed.cbegin(), installed.cend(), [&](const QString &name) {
+        return name.compare(family, Qt::CaseInsensitive) == 0
+               || name.startsWith(withFoundry, Qt::CaseInsensitive);
+    });
+}
+
 void Theme::apply()
 {
-    if (!QFontDatabase::hasFamily(QString::fromLatin1(fontFamily)))
+    if (!isFamilyInstalled(QString::fromLatin1(fontFamily)))
         qCWarning(lcKit, "font family Roboto is missing (Debian package fonts-roboto)");
     MaterialIcons::ensureLoaded();
 

@@ -43,6 +43,11 @@ public:
     // Sets the style, palette and font of the running application. Safe to call again.
     static void apply();
 
+    // Whether a font family of this name is installed (with any foundry). Unlike
+    // QFontDatabase::hasFamily() it does not first pass the name through fontconfig's alias
+    // rules, a substitution that costs more than the list of names at start.
+    static bool isFamilyInstalled(const QString &family);
+
     static const ColorScheme &scheme();
     static QPalette palette();
     // Roboto at a size relative to body text (1.0 = 14 px) and a weight.
