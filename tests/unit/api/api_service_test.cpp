@@ -9,7 +9,6 @@
 #include "services/net/circuit_breaker_open_exception.h"
 #include "services/net/network_error.h"
 #include "services/net/network_resilience.h"
-#include "services/platform/platform_registry.h"
 #include "support/api_service_fixture.h"
 #include "support/fake_storage.h"
 #include "support/run_task.h"
@@ -550,59 +549,6 @@ TEST_F(ApiServiceTest, TokensLiveInTheKeyStoreAndLogoutSendsNothing)
     EXPECT_FALSE(storage.keyStore->items.contains(SecureKeys::accessToken));
     EXPECT_FALSE(storage.keyStore->items.contains(SecureKeys::refreshToken));
     EXPECT_TRUE(backend.requests().isEmpty());
-}
-
-// A key store whose writes of one key answer late, after the writes that came after them.
-class LateWriteKeyStore : public FakeSecureKeyStore
-{
-public:
-    QCoro::Task<> write(QString key, QString value, KeyStoreOptions options) override
-    {
-        events << QStringLiteral("start ") + key;
-        if (key == lateKey)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(30));
-        QCoro::Task<> stored = FakeSecureKeyStore::write(key, value, options);
-        co_await std::move(stored);
-        events << QStringLiteral("stored ") + key;
-    }
-
-    QString lateKey;
-    QStringList events;
-};
-
-TEST_F(ApiServiceTest, BothTokenWritesGoOutTogetherAndBothSettleBeforeTheSaveEnds)
-{
-    auto store = std::make_shared<LateWriteKeyStore>();
-    store->items = storage.keyStore->items;
-    store->lateKey = SecureKeys::accessToken;
-    PlatformRegistry::instance().set<SecureKeyStore>(store);
-
-    // The access token's write answers late: the save waits for it.
-    runTask(
-        api().saveTokens(QStringLiteral("at-2"), QStringLiteral("rt-2"), QStringLiteral("M-1001")));
-    EXPECT_EQ(store->events.join(QStringLiteral(", ")).toStdString(),
-              "start access_token, start refresh_token, stored refresh_token, stored access_token");
-    EXPECT_EQ(store->items.value(SecureKeys::accessToken), QStringLiteral("at-2"));
-    EXPECT_EQ(store->items.value(SecureKeys::refreshToken), QStringLiteral("rt-2"));
-    EXPECT_EQ(api().accessToken(), std::optional<QString>(QStringLiteral("at-2")));
-    EXPECT_EQ(api().refreshToken(), std::optional<QString>(QStringLiteral("rt-2")));
-
-    // The late write fails: the failure reaches the caller only once the other write has
-    // settled, the tokens in use stay, and removing them afterwards leaves nothing behind.
-    store->events.clear();
-    store->failingWriteKeys = {SecureKeys::accessToken};
-    EXPECT_THROW(runTask(api().saveTokens(QStringLiteral("at-3"), QStringLiteral("rt-3"),
-                                          QStringLiteral("M-1001"))),
-                 KeyStoreError);
-    EXPECT_EQ(store->events.join(QStringLiteral(", ")).toStdString(),
-              "start access_token, start refresh_token, stored refresh_token");
-    EXPECT_EQ(api().accessToken(), std::optional<QString>(QStringLiteral("at-2")));
-    EXPECT_EQ(api().refreshToken(), std::optional<QString>(QStringLiteral("rt-2")));
-    runTask(api().clearTokens());
-    EXPECT_FALSE(store->items.contains(SecureKeys::accessToken));
-    EXPECT_FALSE(store->items.contains(SecureKeys::refreshToken));
-
-    PlatformRegistry::instance().set<SecureKeyStore>(storage.keyStore);
 }
 
 TEST(ApiServiceRules, AnyObjectIsTheResultWhateverTheStatusAndARefreshNeedsAllThree)

@@ -12,7 +12,6 @@
 #include "support/run_task.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -311,35 +310,6 @@ TEST_F(DeviceKeyServiceTest, ExtendedDataHoldsWhatThePlatformCouldTell)
         EXPECT_EQ(requests[0].body, R"({"device_key":"dk-1")" + row.extended + "}");
         EXPECT_EQ(fresh.battery->levelReads, row.batteryReads);
     }
-}
-
-TEST_F(DeviceKeyServiceTest, ConnectivityAndInterfacesAreReadWhileTheBatteryAnswers)
-{
-    // A battery that does not answer within its wait, a connectivity reader that fails late.
-    platform.battery->levelDelay = 1s;
-    platform.connectivity->delay = 30ms;
-    platform.connectivity->fail = true;
-    service().setDeviceKeyForTests(QStringLiteral("dk-1"));
-    backend.setRoute("POST", path(kValidate), FakeResponse::json(R"({"success":true})"));
-    std::optional<int> checksDuringFirstBatteryWait;
-    QTimer::singleShot(50ms, [&] { checksDuringFirstBatteryWait = platform.connectivity->checks; });
-
-    runTask(service().updateExtendedData());
-
-    EXPECT_EQ(checksDuringFirstBatteryWait, 1) << "the connectivity was asked while the battery"
-                                                  " read was still waiting";
-    const auto requests = backend.requestsTo(path(kValidate));
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].body, R"({"device_key":"dk-1","is_vpn":false})");
-    // The log reads as if one read followed the other: the battery's attempts, then the
-    // connectivity's failure, then the summary.
-    const QStringList warnings = deviceLog(LogLevel::warning);
-    ASSERT_EQ(warnings.size(), 4);
-    for (int attempt = 0; attempt < 3; ++attempt)
-        EXPECT_TRUE(warnings.at(attempt).startsWith(QStringLiteral("Battery attempt ")));
-    EXPECT_TRUE(warnings.at(3).startsWith(QStringLiteral("Connection check failed: ")));
-    EXPECT_TRUE(deviceLog(LogLevel::info)
-                    .contains(QStringLiteral("Extended device data collected: [is_vpn]")));
 }
 
 TEST_F(DeviceKeyServiceTest, ExtendedDataUpdateNeedsAKeyAndNeverFails)

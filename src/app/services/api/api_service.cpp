@@ -21,7 +21,6 @@
 #include "utils/service_holder.h"
 #include "utils/swappable.h"
 
-#include <exception>
 #include <stdexcept>
 
 using ApiJson = ApiService::Map;
@@ -177,35 +176,15 @@ QCoro::Task<bool> ApiService::initialize()
 
 QCoro::Task<> ApiService::loadTokens()
 {
-    // Both are asked for at once; the key store answers them in turn.
-    QCoro::Task<std::optional<QString>> accessRead = secureStorage.read(SecureKeys::accessToken);
-    QCoro::Task<std::optional<QString>> refreshRead = secureStorage.read(SecureKeys::refreshToken);
-    m_accessToken = co_await std::move(accessRead);
-    m_refreshToken = co_await std::move(refreshRead);
+    m_accessToken = co_await secureStorage.read(SecureKeys::accessToken);
+    m_refreshToken = co_await secureStorage.read(SecureKeys::refreshToken);
 }
 
 QCoro::Task<> ApiService::saveTokens(QString accessToken, QString refreshToken,
                                      QString mitgliedernummer)
 {
-    // Both writes go to the key store at once (it carries them out in turn, the access token
-    // first). Both have settled before a failure reaches the caller, so a caller that removes
-    // the tokens again after a failure finds no write of them still under way.
-    QCoro::Task<> accessWrite = secureStorage.write(SecureKeys::accessToken, accessToken);
-    QCoro::Task<> refreshWrite = secureStorage.write(SecureKeys::refreshToken, refreshToken);
-    std::exception_ptr failure;
-    try {
-        co_await std::move(accessWrite);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        co_await std::move(refreshWrite);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await secureStorage.write(SecureKeys::accessToken, accessToken);
+    co_await secureStorage.write(SecureKeys::refreshToken, refreshToken);
     co_await BackgroundService::setCredentials(accessToken, mitgliedernummer);
     m_accessToken = accessToken;
     m_refreshToken = refreshToken;

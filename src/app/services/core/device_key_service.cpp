@@ -53,20 +53,6 @@ QCoro::Task<BatteryState> deviceBatteryStateRead()
     co_return co_await PlatformRegistry::instance().get<Battery>()->batteryState();
 }
 
-QCoro::Task<QList<ConnectivityKind>> deviceConnectivityRead()
-{
-    const std::shared_ptr<Connectivity> connectivity =
-        PlatformRegistry::instance().get<Connectivity>();
-    co_return co_await connectivity->checkConnectivity();
-}
-
-QCoro::Task<QStringList> deviceInterfaceNamesRead()
-{
-    const std::shared_ptr<NetworkDetails> details =
-        PlatformRegistry::instance().get<NetworkDetails>();
-    co_return co_await details->interfaceNames();
-}
-
 // A battery read that answers after its wait ran out is of no use any more.
 void deviceIgnoreLate(std::exception_ptr)
 {}
@@ -122,11 +108,8 @@ QCoro::Task<bool> DeviceKeyService::initialize()
 {
     bool loaded = false;
     try {
-        // Both items are asked for at once; the key store answers them in turn.
-        QCoro::Task<std::optional<QString>> keyRead = secureStorage.read(SecureKeys::deviceKey);
-        QCoro::Task<std::optional<QString>> idRead = secureStorage.read(SecureKeys::deviceId);
-        m_deviceKey = co_await std::move(keyRead);
-        m_deviceId = co_await std::move(idRead);
+        m_deviceKey = co_await secureStorage.read(SecureKeys::deviceKey);
+        m_deviceId = co_await secureStorage.read(SecureKeys::deviceId);
         loaded = true;
     } catch (...) {
         deviceLog(LogLevel::error, QStringLiteral("DeviceKeyService.initialize error: ")
@@ -346,11 +329,6 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
 {
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
 
-    // The three reads do not depend on each other: the connectivity and the interfaces are
-    // read while the battery answers. Their results and failures are taken in the map's order.
-    QCoro::Task<QList<ConnectivityKind>> connectivityRead = deviceConnectivityRead();
-    QCoro::Task<QStringList> interfacesRead = deviceInterfaceNamesRead();
-
     for (int attempt = 1; attempt <= batteryAttempts; ++attempt) {
         const std::optional<int> level = co_await readBatteryLevel(attempt);
         if (level) {
@@ -382,7 +360,8 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
     }
 
     try {
-        const QList<ConnectivityKind> kinds = co_await std::move(connectivityRead);
+        const QList<ConnectivityKind> kinds =
+            co_await PlatformRegistry::instance().get<Connectivity>()->checkConnectivity();
         if (!kinds.isEmpty())
             data["connection_type"] = deviceUtf8(connectivityKindName(kinds.first()));
     } catch (...) {
@@ -391,7 +370,8 @@ QCoro::Task<nlohmann::ordered_json> DeviceKeyService::collectExtendedDeviceData(
     }
 
     try {
-        const QStringList names = co_await std::move(interfacesRead);
+        const QStringList names =
+            co_await PlatformRegistry::instance().get<NetworkDetails>()->interfaceNames();
         bool vpn = false;
         for (const QString &name : names)
             vpn = vpn || isVpnInterface(name);
