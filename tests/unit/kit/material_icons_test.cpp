@@ -27,7 +27,8 @@ int materialIconInk(const QPixmap &pixmap)
 TEST(MaterialIcons, IconsAreDrawnFromTheProgramsOwnCopyOfTheFont)
 {
     Theme::apply();
-    Theme::apply(); // a second start of the theme registers nothing twice
+    MaterialIcons::ensureLoaded();
+    MaterialIcons::ensureLoaded(); // the copy is registered once
     ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(MaterialIcons::family)));
     const QStringList ownFamily =
         QFontDatabase::families().filter(QString::fromLatin1(MaterialIcons::family));

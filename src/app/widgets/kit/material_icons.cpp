@@ -136,11 +136,14 @@ void MaterialIcons::ensureLoaded()
 
 bool MaterialIcons::available()
 {
+    ensureLoaded();
     return QFontDatabase::hasFamily(QString::fromLatin1(family));
 }
 
 QFont MaterialIcons::font(int pixelSize)
 {
+    // Registered at the first icon: a start whose first page shows none does not wait for it.
+    ensureLoaded();
     QFont f(QString::fromLatin1(family));
     f.setPixelSize(pixelSize);
     f.setStyleStrategy(QFont::NoFontMerging);

@@ -19,7 +19,7 @@ public:
     // The program's own copy of the icon font goes by this name (as long as the font's own).
     static constexpr const char *family = "Mitglied Icons";
 
-    // Makes the program's copy of the icon font known to Qt.
+    // Makes the program's copy of the icon font known to Qt; the first icon drawn does it.
     static void ensureLoaded();
     static bool available();
 
