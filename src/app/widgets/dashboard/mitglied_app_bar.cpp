@@ -77,9 +77,12 @@ MitgliedAppBar::MitgliedAppBar(QWidget *parent)
     m_group = new QWidget(this);
     auto *row = new QHBoxLayout(m_group);
     row->setContentsMargins(0, 0, 0, 0);
+    // The buttons get their icons at the size of the window's band at once: icons drawn at
+    // another size first would be thrown away unseen.
+    const int firstIconSize = iconSizeFor(WidthBands::of(this));
     for (int i = 0; i < actionCount; ++i) {
-        QToolButton *button = MaterialIcons::toolButton(QString::fromLatin1(kAppBarIcons[i]),
-                                                        QString(), Qt::white, m_group);
+        QToolButton *button = MaterialIcons::toolButton(
+            QString::fromLatin1(kAppBarIcons[i]), QString(), Qt::white, m_group, firstIconSize);
         button->setObjectName(QString::fromLatin1(kAppBarIcons[i]));
         m_buttons[i] = button;
         row->addWidget(button);
@@ -236,13 +239,17 @@ bool MitgliedAppBar::event(QEvent *event)
 
 void MitgliedAppBar::applyBand(WidthBand band)
 {
-    m_iconSize = iconSizeFor(band);
+    const int iconSize = iconSizeFor(band);
+    const bool newIcons = iconSize != m_buttons[0]->iconSize().width();
+    m_iconSize = iconSize;
     m_spacing = spacingFor(band);
     const int side = m_iconSize + 2 * kAppBarButtonPadding;
     for (int i = 0; i < actionCount; ++i) {
-        m_buttons[i]->setIcon(
-            MaterialIcons::icon(QString::fromLatin1(kAppBarIcons[i]), Qt::white, m_iconSize));
-        m_buttons[i]->setIconSize(QSize(m_iconSize, m_iconSize));
+        if (newIcons) {
+            m_buttons[i]->setIcon(
+                MaterialIcons::icon(QString::fromLatin1(kAppBarIcons[i]), Qt::white, m_iconSize));
+            m_buttons[i]->setIconSize(QSize(m_iconSize, m_iconSize));
+        }
         m_buttons[i]->setFixedSize(side, side);
     }
     m_group->layout()->setSpacing(m_spacing);

@@ -5,7 +5,9 @@
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
 
+#include <QByteArrayView>
 #include <QEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPixmapCache>
@@ -14,6 +16,71 @@
 namespace {
 constexpr const char *kMaterialIconFontFile =
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+// The family the font itself names. The same package installs it three times (TrueType, WOFF
+// and WOFF2) and Qt may pick the WOFF2 copy, whose decompression costs several milliseconds
+// at the first icon; the program's own copy of the TrueType file goes by a name of its own.
+constexpr QByteArrayView kMaterialIconFontOwnFamily = "Material Icons";
+
+quint32 materialIconFontRead(const QByteArray &font, qsizetype at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | quint8(font.at(at + i));
+    return value;
+}
+
+QByteArray materialIconFontWide(QByteArrayView latin1)
+{
+    QByteArray wide;
+    for (const char c : latin1)
+        wide.append('\0').append(c);
+    return wide;
+}
+
+// Renames the family in the font's name table, in place: the new name has as many letters as
+// the old, so no offset changes. False when the data holds no such name.
+bool renameMaterialIconFamily(QByteArray &font, QByteArrayView from, QByteArrayView to)
+{
+    if (from.size() != to.size() || font.size() < 12)
+        return false;
+    const qsizetype tables = materialIconFontRead(font, 4, 2);
+    for (qsizetype i = 0; i < tables; ++i) {
+        const qsizetype record = 12 + 16 * i;
+        if (record + 16 > font.size())
+            return false;
+        if (font.mid(record, 4) != "name")
+            continue;
+        const qsizetype table = materialIconFontRead(font, record + 8, 4);
+        const qsizetype length = materialIconFontRead(font, record + 12, 4);
+        if (length < 6 || table + length > font.size())
+            return false;
+        const qsizetype count = materialIconFontRead(font, table + 2, 2);
+        const qsizetype strings = table + materialIconFontRead(font, table + 4, 2);
+        bool renamed = false;
+        for (qsizetype j = 0; j < count; ++j) {
+            const qsizetype name = table + 6 + 12 * j;
+            if (name + 12 > table + length)
+                return false;
+            const quint32 platform = materialIconFontRead(font, name, 2);
+            const qsizetype size = materialIconFontRead(font, name + 8, 2);
+            const qsizetype at = strings + materialIconFontRead(font, name + 10, 2);
+            if (at + size > font.size())
+                return false;
+            // Unicode and Windows names are UTF-16 big-endian, Macintosh names one byte each.
+            const bool wide = platform == 0 || platform == 3;
+            const QByteArray old = wide ? materialIconFontWide(from) : from.toByteArray();
+            const QByteArray own = wide ? materialIconFontWide(to) : to.toByteArray();
+            QByteArray text = font.mid(at, size);
+            if (!text.contains(old))
+                continue;
+            text.replace(old, own);
+            font.replace(at, size, text);
+            renamed = true;
+        }
+        return renamed;
+    }
+    return false;
+}
 
 // Turns a back arrow round whenever its button's layout direction changes.
 class MaterialBackArrow : public QObject
@@ -50,20 +117,34 @@ private:
 
 void MaterialIcons::ensureLoaded()
 {
-    if (available())
+    static bool tried = false;
+    if (tried)
         return;
-    if (QFontDatabase::addApplicationFont(QString::fromLatin1(kMaterialIconFontFile)) < 0)
+    tried = true;
+    QFile file(QString::fromLatin1(kMaterialIconFontFile));
+    QByteArray font;
+    if (file.open(QIODevice::ReadOnly))
+        font = file.readAll();
+    if (font.isEmpty()) {
         qCWarning(lcKit, "Material Icons font missing (Debian package "
                          "fonts-material-design-icons-iconfont)");
+        return;
+    }
+    if (!renameMaterialIconFamily(font, kMaterialIconFontOwnFamily, QByteArrayView(family))
+        || QFontDatabase::addApplicationFontFromData(font) < 0)
+        qCWarning(lcKit, "Material Icons font unreadable: %s", kMaterialIconFontFile);
 }
 
 bool MaterialIcons::available()
 {
+    ensureLoaded();
     return Theme::isFamilyInstalled(QString::fromLatin1(family));
 }
 
 QFont MaterialIcons::font(int pixelSize)
 {
+    // Registered at the first icon: a start whose first page shows none does not wait for it.
+    ensureLoaded();
     QFont f(QString::fromLatin1(family));
     f.setPixelSize(pixelSize);
     f.setStyleStrategy(QFont::NoFontMerging);

@@ -16,9 +16,10 @@ class QWidget;
 class MaterialIcons
 {
 public:
-    static constexpr const char *family = "Material Icons";
+    // The program's own copy of the icon font goes by this name (as long as the font's own).
+    static constexpr const char *family = "Mitglied Icons";
 
-    // Makes the icon font known to Qt (fontconfig normally has it already).
+    // Makes the program's copy of the icon font known to Qt; the first icon drawn does it.
     static void ensureLoaded();
     static bool available();
 

@@ -3,7 +3,6 @@
 #include "utils/log_categories.h"
 #include "widgets/kit/app_style.h"
 #include "widgets/kit/focus_ring.h"
-#include "widgets/kit/material_icons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,7 +109,6 @@ void Theme::apply()
 {
     if (!isFamilyInstalled(QString::fromLatin1(fontFamily)))
         qCWarning(lcKit, "font family Roboto is missing (Debian package fonts-roboto)");
-    MaterialIcons::ensureLoaded();
 
     QApplication::setStyle(new AppStyle());
     const QPalette p = palette();
