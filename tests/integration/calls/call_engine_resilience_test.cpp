@@ -287,10 +287,21 @@ TEST_F(CallEngineResilienceTest, ToneFailuresStillReachTheLog)
     EXPECT_TRUE(waitUntil(
         [&] { return logged(QStringLiteral("VoiceCallService: rejected tone error: ")); }, 10s));
 
-    // Nor does the ring-back of the next call, which finds no microphone either.
-    EXPECT_FALSE(runTask(service().startCall(kConversation), 20s));
+    // Nor does the ring-back of the next call, which finds no microphone either. A ring-back
+    // stopped before its lane reaches it has nothing to report, and the failed start stops it;
+    // so a socket in place of the sound server takes the next call's connections and holds them
+    // until both the ring-back and the search for a microphone wait on it, then goes away.
+    PulseAudioProxy goneSound(QStringLiteral("unix:/nonexistent/kalvoro/native"), 1h);
+    ASSERT_TRUE(goneSound.start());
+    auto started = service().startCall(kConversation);
+    EXPECT_TRUE(waitUntil([&] { return goneSound.connections() == 2; }, 10s))
+        << goneSound.connections();
+    EXPECT_EQ(service().callState(), CallState::calling);
+    goneSound.stop();
+    EXPECT_FALSE(runTask(std::move(started), 20s));
     EXPECT_EQ(service().lastStartFailure(), CallStartFailure::micNotFound);
     EXPECT_TRUE(waitUntil(
         [&] { return logged(QStringLiteral("VoiceCallService: ringback error: ")); }, 10s));
+    EXPECT_EQ(goneSound.connections(), 2);
     qunsetenv("PULSE_SERVER");
 }
