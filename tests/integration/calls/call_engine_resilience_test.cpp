@@ -276,18 +276,18 @@ TEST_F(CallEngineResilienceTest, APeerThatHoldsKeepsItsCallAndOneThatFallsSilent
 
 TEST_F(CallEngineResilienceTest, ToneFailuresStillReachTheLog)
 {
-    // No sound server. A socket in its place holds the first connection it takes, a device
-    // listing's, and with it the media worker: the call's search for a microphone waits behind
-    // the listing, so the call stays calling while its ring-back starts. Every later connection
-    // goes on at once to where the server was, and fails. (A tone stopped before its lane
-    // reaches it has nothing to report; a sound server that dies while a tone plays is noticed
-    // by the sound library only a moment later: neither may decide what the test sees.)
-    qputenv("PULSE_SERVER", "unix:/nonexistent/kalvoro/native");
-    PulseAudioProxy goneSound(QStringLiteral("unix:/nonexistent/kalvoro/native"), 1h);
-    ASSERT_TRUE(goneSound.start());
+    // A device listing waits on the sound server, whose connections a socket in front of it
+    // holds, and keeps the media worker with it: the call's search for a microphone waits
+    // behind the listing, so the call stays calling while its ring-back starts. The tones then
+    // look for the server where there is none. (A tone stopped before its lane reaches it has
+    // nothing to report, and a server killed while a tone plays is noticed by the sound
+    // library only a moment later: neither may decide what the test sees.)
+    ASSERT_TRUE(startPulse());
+    PulseAudioProxy heldSound(pulse->address(), 1h);
+    ASSERT_TRUE(heldSound.start());
     auto listing = PlatformRegistry::instance().get<WebRtcEngine>()->enumerateDevices();
-    ASSERT_TRUE(waitUntil([&] { return goneSound.connections() == 1; }, 30s));
-    goneSound.setHold(0ms);
+    ASSERT_TRUE(waitUntil([&] { return heldSound.connections() == 1; }, 30s));
+    qputenv("PULSE_SERVER", "unix:/nonexistent/kalvoro/native");
 
     // The ring-back meets the broken output while it should be playing.
     auto started = service().startCall(kConversation);
@@ -301,13 +301,12 @@ TEST_F(CallEngineResilienceTest, ToneFailuresStillReachTheLog)
     EXPECT_TRUE(waitUntil(
         [&] { return logged(QStringLiteral("VoiceCallService: rejected tone error: ")); }, 10s));
 
-    // The socket goes: the listing ends, and the start, whose call is over, gives up.
-    goneSound.stop();
+    // The listing goes on to the server; the start behind it, whose call is over, gives up.
+    heldSound.release();
     EXPECT_FALSE(runTask(std::move(started), 20s));
     try {
         runTask(std::move(listing), 20s);
     } catch (const std::exception &) {
         // What the listing found, or that it gave up waiting, does not matter here.
     }
-    qunsetenv("PULSE_SERVER");
 }
