@@ -144,13 +144,26 @@ void PulseAudioProxy::stop()
     }
 }
 
+void PulseAudioProxy::release()
+{
+    ++m_releases;
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &wake, 1);
+}
+
 void PulseAudioProxy::run()
 {
     const sockaddr_un serverAddress = unixAddress(m_server.mid(5).toUtf8());
     std::vector<std::unique_ptr<Link>> links;
+    int released = 0;
     while (!m_stopping) {
-        // Joins the held connections whose time has come.
+        // Joins the held connections whose time has come, or all of them once released.
         const Clock::time_point now = Clock::now();
+        if (const int releases = m_releases; releases != released) {
+            released = releases;
+            for (const auto &link : links)
+                link->due = std::min(link->due, now);
+        }
         std::optional<Clock::time_point> nextDue;
         for (const auto &link : links) {
             if (link->server >= 0 || link->closed)
@@ -198,6 +211,10 @@ void PulseAudioProxy::run()
         }
         if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
             break;
+        if (fds[1].revents & POLLIN) {
+            char drained[64];
+            [[maybe_unused]] const ssize_t got = ::read(m_wake[0], drained, sizeof drained);
+        }
         if (fds[0].revents & POLLIN) {
             for (;;) {
                 const int client =

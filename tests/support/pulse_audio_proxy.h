@@ -30,6 +30,8 @@ public:
 
     // The hold of the connections accepted from now on.
     void setHold(std::chrono::milliseconds hold) { m_holdMs = hold.count(); }
+    // Lets the connections it holds now through to the server at once.
+    void release();
     // How many connections it accepted so far.
     int connections() const { return m_connections; }
     QString address() const;
@@ -40,6 +42,7 @@ private:
     QString m_server;
     std::atomic<qint64> m_holdMs;
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_releases{0};
     std::atomic<bool> m_stopping{false};
     QTemporaryDir m_dir;
     int m_listener = -1;

@@ -5,6 +5,8 @@
 // proxy that holds its connections where that matters) and the webrtcbin test peer throughout.
 #include "integration/calls/call_media_fixture.h"
 #include "services/core/logger_service.h"
+#include "services/platform/platform_registry.h"
+#include "services/platform/webrtc_engine.h"
 #include "support/pulse_audio_proxy.h"
 #include "support/run_task.h"
 #include "support/teardown_hold.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 using namespace std::chrono_literals;
 
@@ -273,24 +276,37 @@ TEST_F(CallEngineResilienceTest, APeerThatHoldsKeepsItsCallAndOneThatFallsSilent
 
 TEST_F(CallEngineResilienceTest, ToneFailuresStillReachTheLog)
 {
+    // A device listing waits on the sound server, whose connections a socket in front of it
+    // holds, and keeps the media worker with it: the call's search for a microphone waits
+    // behind the listing, so the call stays calling while its ring-back starts. The tones then
+    // look for the server where there is none. (A tone stopped before its lane reaches it has
+    // nothing to report, and a server killed while a tone plays is noticed by the sound
+    // library only a moment later: neither may decide what the test sees.)
     ASSERT_TRUE(startPulse());
-    ASSERT_TRUE(startPeer());
-    holdAnswer = true;
-    ASSERT_TRUE(runTask(service().startCall(kConversation), 20s));
-    ASSERT_TRUE(waitUntil([&] { return !appPlaybacks().isEmpty(); }, 10s)) << "the ring-back";
-
-    // The sound server goes away: support's refusal plays no tone.
-    pulse->stop();
+    PulseAudioProxy heldSound(pulse->address(), 1h);
+    ASSERT_TRUE(heldSound.start());
+    auto listing = PlatformRegistry::instance().get<WebRtcEngine>()->enumerateDevices();
+    ASSERT_TRUE(waitUntil([&] { return heldSound.connections() == 1; }, 30s));
     qputenv("PULSE_SERVER", "unix:/nonexistent/kalvoro/native");
+
+    // The ring-back meets the broken output while it should be playing.
+    auto started = service().startCall(kConversation);
+    EXPECT_TRUE(waitUntil(
+        [&] { return logged(QStringLiteral("VoiceCallService: ringback error: ")); }, 10s));
+    EXPECT_EQ(service().callState(), CallState::calling);
+
+    // So does the tone of support's refusal.
     toApp({{"type", "call_rejected"}, {"conversation_id", kConversation}, {"reason", "rejected"}});
     ASSERT_TRUE(waitUntil([] { return service().callState() == CallState::idle; }, 5s));
     EXPECT_TRUE(waitUntil(
         [&] { return logged(QStringLiteral("VoiceCallService: rejected tone error: ")); }, 10s));
 
-    // Nor does the ring-back of the next call, which finds no microphone either.
-    EXPECT_FALSE(runTask(service().startCall(kConversation), 20s));
-    EXPECT_EQ(service().lastStartFailure(), CallStartFailure::micNotFound);
-    EXPECT_TRUE(waitUntil(
-        [&] { return logged(QStringLiteral("VoiceCallService: ringback error: ")); }, 10s));
-    qunsetenv("PULSE_SERVER");
+    // The listing goes on to the server; the start behind it, whose call is over, gives up.
+    heldSound.release();
+    EXPECT_FALSE(runTask(std::move(started), 20s));
+    try {
+        runTask(std::move(listing), 20s);
+    } catch (const std::exception &) {
+        // What the listing found, or that it gave up waiting, does not matter here.
+    }
 }

@@ -128,8 +128,8 @@ TEST_F(CallMediaTest, CandidatesBeforeTheAnswerOrWhileRingingAreApplied)
     holdAnswer = true;
     ASSERT_TRUE(runTask(service().startCall(kConversation), 20s));
     ASSERT_TRUE(waitUntil([&] { return !heldAnswer.isEmpty() && peerCandidates > 0; }, 15s));
-    spinFor(300ms);
-    EXPECT_GT(service().pendingCandidateCount(), 0);
+    // The candidates travel the chat socket ahead of the answer; wait until the engine has one.
+    EXPECT_TRUE(waitUntil([] { return service().pendingCandidateCount() > 0; }, 10s));
     sendAnswer(heldAnswer);
     ASSERT_TRUE(inCall());
     EXPECT_TRUE(logged(QStringLiteral("queued ICE candidates")));
@@ -144,8 +144,7 @@ TEST_F(CallMediaTest, CandidatesBeforeTheAnswerOrWhileRingingAreApplied)
     ASSERT_TRUE(startPeer(caller, true));
     ASSERT_TRUE(waitUntil([&] { return service().callState() == CallState::ringing; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return peerCandidates > 0; }, 10s));
-    spinFor(300ms);
-    EXPECT_GT(service().pendingCandidateCount(), 0);
+    EXPECT_TRUE(waitUntil([] { return service().pendingCandidateCount() > 0; }, 10s));
     ASSERT_TRUE(runTask(service().acceptCall(incomingOffer, QStringLiteral("offer")), 20s));
     ASSERT_TRUE(inCall());
     EXPECT_TRUE(waitUntil(

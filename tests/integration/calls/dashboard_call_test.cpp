@@ -78,15 +78,14 @@ TEST_F(DashboardCallTest, AnAcceptedCallCarriesSoundAndEndsWithThePeer)
     ASSERT_TRUE(waitUntil([&] { return notifier->posted.size() == 1; }));
     EXPECT_EQ(notifier->posted.first().title, QStringLiteral("Eingehender Anruf"));
 
-    // The pill's words as the connection comes up.
+    // The pill's words as the connection comes up, read as each state reaches the page (the
+    // page's own listener came first): a read queued behind it could come after the next state.
     QStringList pills;
-    QObject::connect(
-        &VoiceCallService::instance(), &VoiceCallService::iceConnectionStateChanged, &peer,
-        [&] {
-            if (NativeCallScreen *page = dashboard->activeCallPage())
-                pills << page->qualityPill()->text();
-        },
-        Qt::QueuedConnection);
+    QObject::connect(&VoiceCallService::instance(), &VoiceCallService::iceConnectionStateChanged,
+                     &peer, [&] {
+                         if (NativeCallScreen *page = dashboard->activeCallPage())
+                             pills << page->qualityPill()->text();
+                     });
     ASSERT_TRUE(acceptAndConnect());
     EXPECT_EQ(sent(QStringLiteral("call_answer")).size(), 1);
     EXPECT_TRUE(sent(QStringLiteral("call_reject")).isEmpty());
