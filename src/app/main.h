@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -26,7 +28,7 @@ std::vector<StartupStep> defaultStartupSteps();
 // The entry point of the app library: brings the services up in their timed order, installs
 // the root in the host's window and schedules the start-up report. Returns at once; the
 // sequence runs on the event loop.
-void appMain(QMainWindow *window);
+KALVORO_EXPORT void appMain(QMainWindow *window);
 
 // The sequence itself, with the steps and the report delay as parameters so tests can force
 // failures and overruns. Completes once the root is installed and the report is scheduled.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QApplication>
 
 #include <exception>
@@ -8,7 +10,7 @@
 // The Qt application object of the client. It catches exceptions that escape an event handler
 // (painting, layout, input, timers) and hands them to the app's error handler, so one faulty
 // handler never takes the whole program down.
-class MitgliedApplication : public QApplication
+class KALVORO_EXPORT MitgliedApplication : public QApplication
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QString>
 
 // The app's console lines (standard output), as the services print their bracketed traces
@@ -8,5 +10,5 @@
 namespace Console {
 void line(const QString &text);
 // "[prefix] text".
-void line(const char *prefix, const QString &text);
+KALVORO_EXPORT void line(const char *prefix, const QString &text);
 } // namespace Console

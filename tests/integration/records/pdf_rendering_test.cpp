@@ -9,6 +9,7 @@
 #include "widgets/records/pdf_page_view.h"
 #include "widgets/records/pdf_viewer_body.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
@@ -252,21 +253,26 @@ TEST_F(PdfRenderingTest, UnreadableFilesShowTheBrokenFace)
     }
 }
 
-// Poppler calls its own exported functions through the global scope, where the app library
-// comes first: a function of the app's with the same name would run instead (the app's "Page"
-// widget once destroyed Poppler's pages).
+// Poppler calls its own exported functions through the global scope, where the app's code
+// comes first (libApp.so in the host program; here the test program, which exports what the
+// library exports): a function of the app's with the same name would run instead (the app's
+// "Page" widget once destroyed Poppler's pages).
 TEST_F(PdfRenderingTest, TheAppLibraryTakesOverNoneOfPopplersFunctions)
 {
     const PdfViewerBody body(file("a.pdf", TestFiles::pdf(1)));
-    const QString app = mappedPath("/libApp.so");
     const QString poppler = mappedPath("/libpoppler.so");
-    ASSERT_FALSE(app.isEmpty());
     ASSERT_FALSE(poppler.isEmpty());
     const QSet<QString> popplers = exportedFunctions(poppler);
     ASSERT_GT(popplers.size(), 1000);
-    const QSet<QString> shared = exportedFunctions(app) & popplers;
-    EXPECT_TRUE(shared.isEmpty())
-        << QStringList(shared.cbegin(), shared.cend()).join(QStringLiteral(", ")).toStdString();
+    for (const QString &app :
+         {QStringLiteral(KALVORO_APP_LIBRARY), QCoreApplication::applicationFilePath()}) {
+        const QSet<QString> exported = exportedFunctions(app);
+        EXPECT_FALSE(exported.isEmpty()) << app.toStdString();
+        const QSet<QString> shared = exported & popplers;
+        EXPECT_TRUE(shared.isEmpty())
+            << app.toStdString() << ": "
+            << QStringList(shared.cbegin(), shared.cend()).join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 // Nothing of Poppler is in the process until the first PDF opens: the renderer is a plug-in.

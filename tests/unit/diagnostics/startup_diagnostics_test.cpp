@@ -8,9 +8,11 @@
 
 #include "fake_backend.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -279,11 +281,15 @@ TEST_F(StartupDiagnosticsTest, AFailureIsFollowedByTheStackWhereItsErrorWasMade)
         for (const QString &line : lines)
             EXPECT_TRUE(frame.match(line).hasMatch()) << line.toStdString();
     }
-    // Made in the library: its module, and the functions' names from its symbol table.
+    // Made in the app's code: the module that holds it (libApp.so in the host program, the test
+    // program here) and the offset in it, which addr2line turns into a function and line with
+    // the build's symbols. A name only where the dynamic symbol table has one: the app's own
+    // functions are hidden there, but for the few the host and the plug-ins call.
     const QString made8 = stackLinesAfter(QStringLiteral("FAIL  Decode.step")).join('\n');
-    EXPECT_TRUE(made8.contains(QStringLiteral("libApp.so+0x"))) << made8.toStdString();
-    EXPECT_TRUE(made8.contains(QStringLiteral(" NetworkError::format(QString const&)")))
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(made8.startsWith(QStringLiteral("     ") + program + QStringLiteral("+0x")))
         << made8.toStdString();
+    EXPECT_FALSE(made8.contains(QStringLiteral("NetworkError::format"))) << made8.toStdString();
     EXPECT_FALSE(made8.contains(QStringLiteral("StackTrace::capture"))) << made8.toStdString();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/platform/call_engine_overrides.h"
+#include "utils/exported.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -22,7 +23,7 @@
 class AppSettings
 {
 public:
-    static const AppSettings &instance();
+    KALVORO_EXPORT static const AppSettings &instance();
     // Re-reads the environment; tests that change overrides call this.
     static void reload();
 
@@ -56,7 +57,7 @@ public:
     // Roots the pinned clients trust (ISRG Root X1 and X2, or KALVORO_PINNED_CA). Parsed when
     // first asked for, on any thread: parsing loads the TLS backend, which nothing before the
     // first client needs, so the start-up warm-up parses them beside the GUI thread.
-    QList<QSslCertificate> pinnedRoots() const;
+    KALVORO_EXPORT QList<QSslCertificate> pinnedRoots() const;
     // Extra roots added to the system's for unpinned clients (KALVORO_SYSTEM_CA).
     QList<QSslCertificate> extraSystemRoots() const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/platform/connectivity_kind.h"
+#include "utils/exported.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -8,7 +9,7 @@
 
 // The platform's connectivity reader: which kinds of connection the machine has now, and a
 // report whenever that changes.
-class Connectivity : public QObject
+class KALVORO_EXPORT Connectivity : public QObject
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -53,5 +55,6 @@ public:
 
     // Whether the part of the file name after its last "." is one of `extensions` (any name
     // when the list is empty).
-    static bool hasAllowedExtension(const QString &path, const QStringList &extensions);
+    KALVORO_EXPORT static bool hasAllowedExtension(const QString &path,
+                                                   const QStringList &extensions);
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
 // The main window that the host program created; the app library fills and manages it.
-class HostWindow
+class KALVORO_EXPORT HostWindow
 {
 public:
     static void set(QMainWindow *window) { holder() = window; }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
 
 // One captured or received track of a call: the microphone, the camera, or what the other side
 // sends. Lives on the GUI thread; a video track hands its pictures over as they come.
-class MediaStreamTrack : public QObject
+class KALVORO_EXPORT MediaStreamTrack : public QObject
 {
     Q_OBJECT
 public:

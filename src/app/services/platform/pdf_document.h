@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/platform/pdf_tile.h"
+#include "utils/exported.h"
 
 #include <QImage>
 #include <QList>
@@ -10,7 +11,7 @@
 // An open PDF. Its pages are drawn away from the GUI thread, piece by piece, so a large page or
 // a long document never holds up the window; each drawn piece arrives by `tileRendered` on the
 // thread the document lives on. Destroying the document stops the drawing.
-class PdfDocument : public QObject
+class KALVORO_EXPORT PdfDocument : public QObject
 {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "services/platform/session_description.h"
 #include "services/platform/stats_report.h"
 #include "services/platform/track_event.h"
+#include "utils/exported.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -19,7 +20,7 @@ class RtpSender;
 // One WebRTC connection to the other side of a call. Every operation is called on the GUI
 // thread, and every signal arrives there, whatever thread the engine works on. The awaited
 // operations fail with an exception whose text says why.
-class PeerConnection : public QObject
+class KALVORO_EXPORT PeerConnection : public QObject
 {
     Q_OBJECT
 public:

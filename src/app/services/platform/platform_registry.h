@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/exported.h"
 #include "utils/traced_error.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ public:
 class PlatformRegistry
 {
 public:
-    static PlatformRegistry &instance();
+    KALVORO_EXPORT static PlatformRegistry &instance();
 
     template <typename Facility> void set(std::shared_ptr<Facility> implementation)
     {

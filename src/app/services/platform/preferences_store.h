@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QPair>
@@ -11,7 +13,7 @@
 // a credential here; those belong in the SecureKeyStore.
 //
 // Every operation throws PreferencesError when the store cannot be read or written.
-class PreferencesStore
+class KALVORO_EXPORT PreferencesStore
 {
 public:
     static constexpr const char *kindName = "preferences";

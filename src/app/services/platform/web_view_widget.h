@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -9,7 +11,7 @@
 // its own history and asks its navigation rule before every navigation, the first load and
 // navigations inside frames included. New windows, downloads, permission requests and
 // certificate errors are refused, and nothing is stored beyond the widget's life.
-class WebViewWidget : public QWidget
+class KALVORO_EXPORT WebViewWidget : public QWidget
 {
     Q_OBJECT
 public:

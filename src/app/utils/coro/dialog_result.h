@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QCoroTask>
 
 #include <optional>
@@ -10,4 +12,4 @@ class QDialog;
 // and gives its result code; nothing when the dialog went away without finishing (its window was
 // closed). Unlike a queued signal awaiter it still hears the result when the dialog's owner
 // deletes it right after it finished. Pages, the UI kit and the platform's file dialogs share it.
-QCoro::Task<std::optional<int>> dialogResult(QDialog *dialog);
+KALVORO_EXPORT QCoro::Task<std::optional<int>> dialogResult(QDialog *dialog);

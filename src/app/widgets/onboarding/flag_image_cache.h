@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exported.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -12,7 +14,7 @@ class FlagImageCache
 public:
     // Draws every language's flag at box and devicePixelRatio on the calling thread and keeps
     // them, unless the cache was already asked for a flag or cleared (then it stops early).
-    static void drawAll(QSize box, qreal devicePixelRatio);
+    KALVORO_EXPORT static void drawAll(QSize box, qreal devicePixelRatio);
     // Hands out the kept image of asset at box and devicePixelRatio, once, waiting while
     // drawAll() runs on another thread; a null image when there is none. After the first call
     // drawAll() draws nothing more.
