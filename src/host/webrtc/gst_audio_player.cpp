@@ -20,6 +20,8 @@ struct GstAudioPlayer::Playback
     quint64 pushed = 0; // bytes handed to the pipeline so far (streaming thread)
     // From play until stop, the end of the sound or a failure.
     std::atomic<bool> playing{false};
+    // Settled once the sound plays, fails to start, or is stopped before it played.
+    GstPending<bool> started;
 };
 
 namespace {
@@ -80,11 +82,39 @@ void playerNeedData(GstAppSrc *source, guint, gpointer data)
     gst_app_src_push_buffer(source, buffer);
 }
 
+// On whichever thread posts the message. The start's outcome goes to the GUI thread at once;
+// the first outcome counts there, so an error after the sound played is only the end of it.
 GstBusSyncReply playerBusMessage(GstBus *, GstMessage *message, gpointer data)
 {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS
-        || GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        (*static_cast<PlaybackRef *>(data))->playing = false;
+    auto &playback = **static_cast<PlaybackRef *>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_STATE_CHANGED:
+        // The pipeline is the only pipeline on its bus; its elements report their own changes.
+        if (GST_IS_PIPELINE(GST_MESSAGE_SRC(message))) {
+            GstState state = GST_STATE_VOID_PENDING;
+            gst_message_parse_state_changed(message, nullptr, &state, nullptr);
+            if (state == GST_STATE_PLAYING)
+                playback.started.resolve(true);
+        }
+        break;
+    case GST_MESSAGE_EOS:
+        playback.playing = false;
+        playback.started.resolve(true);
+        break;
+    case GST_MESSAGE_ERROR: {
+        playback.playing = false;
+        GError *error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown");
+        if (error)
+            g_error_free(error);
+        // An output that fails while it starts (a refused stream, no output device, a sound
+        // server that went away) only says so here, after the start request was accepted.
+        playback.started.reject(QStringLiteral("the sound output did not start: ") + text);
+        break;
+    }
+    default:
+        break;
     }
     gst_message_unref(message);
     return GST_BUS_DROP;
@@ -175,6 +205,7 @@ QCoro::Task<> GstAudioPlayer::play(QByteArray wavData, bool loop)
     playback->loop = loop;
     playback->playing = true;
     m_playback = playback;
+    playback->started = started;
     GstRuntime::onTones([playback, started] {
         // Stopped before its turn came: nothing to start.
         if (!playback->playing) {
@@ -182,8 +213,8 @@ QCoro::Task<> GstAudioPlayer::play(QByteArray wavData, bool loop)
             return;
         }
         try {
+            // The task finishes once the pipeline plays, or fails on its error (its bus).
             startPlayback(playback);
-            started.resolve(true);
         } catch (...) {
             playback->playing = false;
             stopPipeline(playback);
@@ -199,6 +230,9 @@ void GstAudioPlayer::stop()
     if (!playback)
         return;
     playback->playing = false;
+    // A tone stopped before it played has nothing to report: what the teardown says is not its
+    // failure. (Queued ahead of anything the teardown posts.)
+    playback->started.resolve(true);
     stopPipeline(playback);
 }
 

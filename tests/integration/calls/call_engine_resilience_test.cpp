@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -49,6 +51,49 @@ protected:
     {
         return int(std::count_if(sent.cbegin(), sent.cend(),
                                  [&](const Json &frame) { return text(frame["type"]) == type; }));
+    }
+
+    // A device listing waits on the sound server, whose connections a socket in front of it
+    // holds, and keeps the media worker with it: the call's search for a microphone waits
+    // behind the listing, so the call stays calling while its ring-back starts. `breakOutput`
+    // then spoils the tones' output, and both tones must log their failure. (A tone stopped
+    // before its lane reaches it has nothing to report, and a server killed while a tone plays
+    // is noticed by the sound library only a moment later: neither may decide what the test
+    // sees.)
+    void expectToneFailuresLogged(const std::function<void()> &breakOutput)
+    {
+        ASSERT_TRUE(startPulse());
+        PulseAudioProxy heldSound(pulse->address(), 1h);
+        ASSERT_TRUE(heldSound.start());
+        auto listing = PlatformRegistry::instance().get<WebRtcEngine>()->enumerateDevices();
+        ASSERT_TRUE(waitUntil([&] { return heldSound.connections() == 1; }, 30s));
+        breakOutput();
+        if (HasFatalFailure())
+            return;
+
+        // The ring-back meets the broken output while it should be playing.
+        auto started = service().startCall(kConversation);
+        EXPECT_TRUE(waitUntil(
+            [&] { return logged(QStringLiteral("VoiceCallService: ringback error: ")); }, 10s));
+        EXPECT_EQ(service().callState(), CallState::calling);
+
+        // So does the tone of support's refusal.
+        toApp({{"type", "call_rejected"},
+               {"conversation_id", kConversation},
+               {"reason", "rejected"}});
+        ASSERT_TRUE(waitUntil([] { return service().callState() == CallState::idle; }, 5s));
+        EXPECT_TRUE(waitUntil(
+            [&] { return logged(QStringLiteral("VoiceCallService: rejected tone error: ")); },
+            10s));
+
+        // The listing goes on to the server; the start behind it, whose call is over, gives up.
+        heldSound.release();
+        EXPECT_FALSE(runTask(std::move(started), 20s));
+        try {
+            runTask(std::move(listing), 20s);
+        } catch (const std::exception &) {
+            // What the listing found, or that it gave up waiting, does not matter here.
+        }
     }
 };
 
@@ -276,37 +321,25 @@ TEST_F(CallEngineResilienceTest, APeerThatHoldsKeepsItsCallAndOneThatFallsSilent
 
 TEST_F(CallEngineResilienceTest, ToneFailuresStillReachTheLog)
 {
-    // A device listing waits on the sound server, whose connections a socket in front of it
-    // holds, and keeps the media worker with it: the call's search for a microphone waits
-    // behind the listing, so the call stays calling while its ring-back starts. The tones then
-    // look for the server where there is none. (A tone stopped before its lane reaches it has
-    // nothing to report, and a server killed while a tone plays is noticed by the sound
-    // library only a moment later: neither may decide what the test sees.)
-    ASSERT_TRUE(startPulse());
-    PulseAudioProxy heldSound(pulse->address(), 1h);
-    ASSERT_TRUE(heldSound.start());
-    auto listing = PlatformRegistry::instance().get<WebRtcEngine>()->enumerateDevices();
-    ASSERT_TRUE(waitUntil([&] { return heldSound.connections() == 1; }, 30s));
-    qputenv("PULSE_SERVER", "unix:/nonexistent/kalvoro/native");
+    // The tones look for the server where there is none.
+    expectToneFailuresLogged([] { qputenv("PULSE_SERVER", "unix:/nonexistent/kalvoro/native"); });
+}
 
-    // The ring-back meets the broken output while it should be playing.
-    auto started = service().startCall(kConversation);
-    EXPECT_TRUE(waitUntil(
-        [&] { return logged(QStringLiteral("VoiceCallService: ringback error: ")); }, 10s));
-    EXPECT_EQ(service().callState(), CallState::calling);
-
-    // So does the tone of support's refusal.
-    toApp({{"type", "call_rejected"}, {"conversation_id", kConversation}, {"reason", "rejected"}});
-    ASSERT_TRUE(waitUntil([] { return service().callState() == CallState::idle; }, 5s));
-    EXPECT_TRUE(waitUntil(
-        [&] { return logged(QStringLiteral("VoiceCallService: rejected tone error: ")); }, 10s));
-
-    // The listing goes on to the server; the start behind it, whose call is over, gives up.
-    heldSound.release();
-    EXPECT_FALSE(runTask(std::move(started), 20s));
-    try {
-        runTask(std::move(listing), 20s);
-    } catch (const std::exception &) {
-        // What the listing found, or that it gave up waiting, does not matter here.
-    }
+TEST_F(CallEngineResilienceTest, ATonesOutputThatFailsAfterItsStartWasAcceptedReachesTheLog)
+{
+    // The tones reach a sound server that takes the connection but has no output device: the
+    // output only fails once the stream is asked for, on the pipeline's own thread, after the
+    // start itself was accepted.
+    std::optional<PulseAudioServer> mute;
+    expectToneFailuresLogged([&] {
+        mute.emplace(PulseAudioServer::Source::none);
+        ASSERT_TRUE(mute->start()); // points this process's PULSE_SERVER at it
+        mute->pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")});
+        ASSERT_TRUE(
+            mute->pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                .trimmed()
+                .isEmpty());
+    });
+    EXPECT_TRUE(logged(QStringLiteral("ringback error: the sound output did not start: ")));
+    EXPECT_TRUE(logged(QStringLiteral("rejected tone error: the sound output did not start: ")));
 }

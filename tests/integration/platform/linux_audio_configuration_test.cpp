@@ -31,7 +31,9 @@ TEST(LinuxAudioConfigurationTest, ReportsTheTonesStreamAsTheSoundServerHasIt)
     const std::unique_ptr<AudioPlayer> player = sounds.createPlayer();
     QFile tone(QStringLiteral(":/assets/sounds/ringback.wav"));
     ASSERT_TRUE(tone.open(QIODevice::ReadOnly));
-    player->play(tone.readAll(), true);
+    // The task finishes once the tone plays.
+    ASSERT_NO_THROW(runTask(player->play(tone.readAll(), true), 10s));
+    EXPECT_TRUE(player->isPlaying());
 
     // This process's playback stream, as the server lists it.
     const QString marker =
@@ -66,5 +68,31 @@ TEST(LinuxAudioConfigurationTest, ReportsTheTonesStreamAsTheSoundServerHasIt)
     ASSERT_FALSE(sinkIndex.isEmpty());
     EXPECT_TRUE(stream.contains(QStringLiteral("Sink: ") + sinkIndex + QLatin1Char('\n')))
         << stream.toStdString();
+    player->stop();
+}
+
+// A tone stopped, or replaced, before its output started has nothing to report: its task
+// finishes quietly, and the one that replaced it plays.
+TEST(LinuxAudioConfigurationTest, ATonesTaskFinishesQuietlyWhenItIsStoppedBeforeItPlays)
+{
+    qputenv("GST_REGISTRY", KALVORO_GST_REGISTRY);
+    PulseAudioServer pulse(PulseAudioServer::Source::none);
+    ASSERT_TRUE(pulse.start());
+    LinuxShortSoundPlayer sounds(std::make_shared<WebRtcPluginLoader>());
+    const std::unique_ptr<AudioPlayer> player = sounds.createPlayer();
+    QFile file(QStringLiteral(":/assets/sounds/ringback.wav"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray tone = file.readAll();
+
+    auto stopped = player->play(tone, true);
+    player->stop();
+    EXPECT_NO_THROW(runTask(std::move(stopped), 10s));
+    EXPECT_FALSE(player->isPlaying());
+
+    auto replaced = player->play(tone, true);
+    auto replacing = player->play(tone, true);
+    EXPECT_NO_THROW(runTask(std::move(replaced), 10s));
+    EXPECT_NO_THROW(runTask(std::move(replacing), 10s));
+    EXPECT_TRUE(player->isPlaying());
     player->stop();
 }
