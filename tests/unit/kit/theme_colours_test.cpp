@@ -1,5 +1,6 @@
 // Disabled controls keep opaque colours: Fusion draws a translucent button or field colour into
 // its gradients, where it turns black (a black bar over a disabled field's value).
+#include "widgets/kit/color_scheme.h"
 #include "widgets/kit/theme.h"
 
 #include <QComboBox>
@@ -8,7 +9,57 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
+
+// The app's colours are written out as a table; they must stay the seed colour's scheme.
+TEST(ThemeColours, TheAppsSchemeIsTheSeedColoursScheme)
+{
+    const ColorScheme computed = ColorScheme::light(QColor::fromRgb(Theme::seedColor));
+    const ColorScheme &written = Theme::scheme();
+    const std::pair<const char *, QColor ColorScheme::*> roles[] = {
+        {"primary", &ColorScheme::primary},
+        {"onPrimary", &ColorScheme::onPrimary},
+        {"primaryContainer", &ColorScheme::primaryContainer},
+        {"onPrimaryContainer", &ColorScheme::onPrimaryContainer},
+        {"secondary", &ColorScheme::secondary},
+        {"onSecondary", &ColorScheme::onSecondary},
+        {"secondaryContainer", &ColorScheme::secondaryContainer},
+        {"onSecondaryContainer", &ColorScheme::onSecondaryContainer},
+        {"tertiary", &ColorScheme::tertiary},
+        {"onTertiary", &ColorScheme::onTertiary},
+        {"tertiaryContainer", &ColorScheme::tertiaryContainer},
+        {"onTertiaryContainer", &ColorScheme::onTertiaryContainer},
+        {"error", &ColorScheme::error},
+        {"onError", &ColorScheme::onError},
+        {"errorContainer", &ColorScheme::errorContainer},
+        {"onErrorContainer", &ColorScheme::onErrorContainer},
+        {"surface", &ColorScheme::surface},
+        {"onSurface", &ColorScheme::onSurface},
+        {"surfaceVariant", &ColorScheme::surfaceVariant},
+        {"onSurfaceVariant", &ColorScheme::onSurfaceVariant},
+        {"surfaceContainerLowest", &ColorScheme::surfaceContainerLowest},
+        {"surfaceContainerLow", &ColorScheme::surfaceContainerLow},
+        {"surfaceContainer", &ColorScheme::surfaceContainer},
+        {"surfaceContainerHigh", &ColorScheme::surfaceContainerHigh},
+        {"surfaceContainerHighest", &ColorScheme::surfaceContainerHighest},
+        {"inverseSurface", &ColorScheme::inverseSurface},
+        {"onInverseSurface", &ColorScheme::onInverseSurface},
+        {"inversePrimary", &ColorScheme::inversePrimary},
+        {"outline", &ColorScheme::outline},
+        {"outlineVariant", &ColorScheme::outlineVariant},
+        {"shadow", &ColorScheme::shadow},
+        {"scrim", &ColorScheme::scrim},
+    };
+    static_assert(sizeof(roles) / sizeof(roles[0]) * sizeof(QColor) == sizeof(ColorScheme),
+                  "every role of the scheme is in the table");
+    for (const auto &[name, role] : roles) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ((written.*role).name(QColor::HexArgb), (computed.*role).name(QColor::HexArgb));
+        EXPECT_EQ(written.*role, computed.*role);
+    }
+}
 
 TEST(ThemeColours, DisabledColoursAreOpaque)
 {

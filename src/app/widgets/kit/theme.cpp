@@ -31,9 +31,45 @@ QColor themeOver(const QColor &color, qreal alpha, const QColor &ground)
 }
 } // namespace
 
+// The seed colour's scheme, written out: computing it takes the tonal palette's cube roots and
+// powers, and those pull a third of a megabyte of the maths library into every start for 32
+// colours that never change. A test checks that the table is still the seed's scheme.
 const ColorScheme &Theme::scheme()
 {
-    static const ColorScheme light = ColorScheme::light(QColor::fromRgb(seedColor));
+    static const ColorScheme light{
+        .primary = QColor::fromRgb(0x0062A2),
+        .onPrimary = QColor::fromRgb(0xFFFFFF),
+        .primaryContainer = QColor::fromRgb(0xD4E3FF),
+        .onPrimaryContainer = QColor::fromRgb(0x001D35),
+        .secondary = QColor::fromRgb(0x4F5F78),
+        .onSecondary = QColor::fromRgb(0xFFFFFF),
+        .secondaryContainer = QColor::fromRgb(0xD4E3FF),
+        .onSecondaryContainer = QColor::fromRgb(0x081C31),
+        .tertiary = QColor::fromRgb(0x785271),
+        .onTertiary = QColor::fromRgb(0xFFFFFF),
+        .tertiaryContainer = QColor::fromRgb(0xFFD6F7),
+        .onTertiaryContainer = QColor::fromRgb(0x2F0F2B),
+        .error = QColor::fromRgb(0xBF0031),
+        .onError = QColor::fromRgb(0xFFFFFF),
+        .errorContainer = QColor::fromRgb(0xFFDAD8),
+        .onErrorContainer = QColor::fromRgb(0x410004),
+        .surface = QColor::fromRgb(0xF7F9FF),
+        .onSurface = QColor::fromRgb(0x191C21),
+        .surfaceVariant = QColor::fromRgb(0xDBE3F1),
+        .onSurfaceVariant = QColor::fromRgb(0x404753),
+        .surfaceContainerLowest = QColor::fromRgb(0xFFFFFF),
+        .surfaceContainerLow = QColor::fromRgb(0xF0F4FB),
+        .surfaceContainer = QColor::fromRgb(0xEAEEF5),
+        .surfaceContainerHigh = QColor::fromRgb(0xE4E8F0),
+        .surfaceContainerHighest = QColor::fromRgb(0xDFE3EA),
+        .inverseSurface = QColor::fromRgb(0x2D3036),
+        .onInverseSurface = QColor::fromRgb(0xEDF1F8),
+        .inversePrimary = QColor::fromRgb(0xA4C9FF),
+        .outline = QColor::fromRgb(0x707784),
+        .outlineVariant = QColor::fromRgb(0xBFC7D5),
+        .shadow = QColor::fromRgb(0x000000),
+        .scrim = QColor::fromRgb(0x000000),
+    };
     return light;
 }
 
