@@ -2,8 +2,8 @@
 
 #include "fake_backend.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <ctime>
 
@@ -84,35 +84,45 @@ void BenchProcess::readOutput()
         m_output = m_output.right(64);
 }
 
+std::optional<double> BenchProcess::paintMarker() const
+{
+    const int at = m_output.indexOf("FIRST_PAINT ");
+    if (at < 0 || m_output.indexOf('\n', at) < 0)
+        return std::nullopt;
+    const QByteArray rest = m_output.mid(at + 12);
+    return rest.left(rest.indexOf('\n')).toDouble();
+}
+
 std::optional<double> BenchProcess::waitForFirstPaint(int timeoutMs)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        m_process.waitForReadyRead(5);
+    // The wait sleeps in this process's event loop, so the fake backend and the stand-in
+    // services living in it answer the program the moment it asks, as their real counterparts
+    // would; a wait that polled the pipe would hold each answer (and each round trip of a TLS
+    // handshake) until its next turn.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop, [this, &loop] {
         readOutput();
-        const int at = m_output.indexOf("FIRST_PAINT ");
-        if (at >= 0 && m_output.indexOf('\n', at) > at) {
-            const QByteArray rest = m_output.mid(at + 12);
-            return rest.left(rest.indexOf('\n')).toDouble();
-        }
-        if (m_process.state() == QProcess::NotRunning) {
-            readOutput();
-            if (!m_output.contains("FIRST_PAINT "))
-                return std::nullopt;
-        }
+        if (paintMarker())
+            loop.quit();
+    });
+    QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+    readOutput();
+    if (!paintMarker() && m_process.state() != QProcess::NotRunning) {
+        deadline.start(timeoutMs);
+        loop.exec();
     }
-    return std::nullopt;
+    readOutput();
+    return paintMarker();
 }
 
 void BenchProcess::idle(int ms)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        m_process.waitForReadyRead(20);
-        readOutput();
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &loop,
+                     [this] { readOutput(); });
+    loop.exec();
 }

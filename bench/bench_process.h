@@ -31,7 +31,7 @@ public:
     ~BenchProcess();
 
     void start();
-    // Turns this process's event loop (the fake backend lives in it) until the program has
+    // Runs this process's event loop (the fake backend lives in it) until the program has
     // painted; milliseconds from its start, or nothing when it never did in time.
     std::optional<double> waitForFirstPaint(int timeoutMs);
     // Keeps the event loop turning for this long.
@@ -41,6 +41,8 @@ public:
 
 private:
     void readOutput();
+    // The milliseconds of the program's "FIRST_PAINT" line, once it has written all of it.
+    std::optional<double> paintMarker() const;
 
     QString m_program;
     QTemporaryDir m_home;
