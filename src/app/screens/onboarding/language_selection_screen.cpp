@@ -5,6 +5,7 @@
 #include "utils/coro/detach.h"
 #include "widgets/kit/brand_background.h"
 #include "widgets/kit/brand_scroll_area.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/still_shown.h"
 #include "widgets/kit/theme.h"
 #include "widgets/onboarding/language_card.h"
@@ -38,10 +39,12 @@ LanguageSelectionScreen::LanguageSelectionScreen(std::function<void()> onSelecte
     title->setPalette(titlePalette);
     column->addWidget(title);
 
-    auto *subtitle = new QLabel(QString::fromUtf8(subtitleText));
-    subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
+    // Wrapped by a label that keeps its lines for the width asked last: the layouts ask for the
+    // subtitle's height a dozen times before the first paint, and a wrapping QLabel shapes the
+    // whole line anew for every question.
+    auto *subtitle = new ElidedLabel(QString::fromUtf8(subtitleText));
+    subtitle->setMaxLines(3);
+    subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setFont(Theme::font(15.0 / 14.0));
     QPalette subtitlePalette = subtitle->palette();
     subtitlePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 220));
