@@ -14,6 +14,7 @@
 #include <QStyleOptionSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -29,6 +30,46 @@ int appStyleRole(const QWidget *widget)
 bool appStyleIsIconButton(const QWidget *widget)
 {
     return widget && widget->property(AppStyle::iconButtonProperty).toBool();
+}
+
+bool appStyleIsSlimBar(const QWidget *widget)
+{
+    return widget && widget->property(AppStyle::slimScrollBarProperty).toBool();
+}
+
+// The slim bar: 8 px wide, its handle 2 px in from every side and at least 24 px long.
+constexpr int slimBarWidth = 8;
+constexpr int slimBarMargin = 2;
+constexpr int slimBarHandleMin = 24;
+
+// A part of a slim vertical bar: no arrows, the handle sized by the page's share of the range.
+QRect appStyleSlimBarPart(const QStyleOptionSlider &bar, QStyle::SubControl part)
+{
+    const QRect groove =
+        bar.rect.adjusted(slimBarMargin, slimBarMargin, -slimBarMargin, -slimBarMargin);
+    const int range = bar.maximum - bar.minimum;
+    const int length = groove.height();
+    int handle = length;
+    if (range > 0) {
+        const qint64 share = qint64(length) * bar.pageStep / (qint64(range) + bar.pageStep);
+        handle = std::clamp(int(share), std::min(slimBarHandleMin, length), length);
+    }
+    const int offset = QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition,
+                                                       length - handle, bar.upsideDown);
+    const QRect slider(groove.left(), groove.top() + offset, groove.width(), handle);
+    switch (part) {
+    case QStyle::SC_ScrollBarSlider:
+        return slider;
+    case QStyle::SC_ScrollBarGroove:
+        return groove;
+    case QStyle::SC_ScrollBarSubPage:
+        return QRect(groove.left(), groove.top(), groove.width(), offset);
+    case QStyle::SC_ScrollBarAddPage:
+        return QRect(groove.left(), slider.bottom() + 1, groove.width(),
+                     groove.bottom() - slider.bottom());
+    default:
+        return {};
+    }
 }
 
 QColor appStyleAlpha(QColor color, qreal alpha)
@@ -219,6 +260,18 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
+    if (appStyleIsSlimBar(widget) && bar->orientation == Qt::Vertical) {
+        // Only the handle: the bar lies on the page's own background.
+        if (bar->subControls & SC_ScrollBarSlider && bar->maximum > bar->minimum) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(255, 255, 255, 90));
+            painter->drawRoundedRect(appStyleSlimBarPart(*bar, SC_ScrollBarSlider), 2, 2);
+            painter->restore();
+        }
+        return;
+    }
     // Fusion draws the groove, then the slider, then the arrow buttons. The groove does not
     // move while scrolling and is kept on its own; the slider is kept at its place; the small
     // buttons are drawn as usual, last, as before.
@@ -315,6 +368,28 @@ QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption *option, 
         result.setHeight(std::max(40, size.height() + 16));
     }
     return result;
+}
+
+int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                          const QWidget *widget) const
+{
+    if (appStyleIsSlimBar(widget)) {
+        if (metric == PM_ScrollBarExtent)
+            return slimBarWidth;
+        if (metric == PM_ScrollBarSliderMin)
+            return slimBarHandleMin;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                               SubControl part, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control == CC_ScrollBar && bar && bar->orientation == Qt::Vertical
+        && appStyleIsSlimBar(widget))
+        return appStyleSlimBarPart(*bar, part);
+    return QProxyStyle::subControlRect(control, option, part, widget);
 }
 
 void AppStyle::polish(QWidget *widget)

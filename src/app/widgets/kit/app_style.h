@@ -13,6 +13,9 @@ class AppStyle : public QProxyStyle
 public:
     static constexpr const char *buttonRoleProperty = "kalvoroButtonRole";
     static constexpr const char *iconButtonProperty = "kalvoroIconButton";
+    // A vertical scroll bar drawn as a slim translucent handle on the brand background, with
+    // no arrows and no groove (BrandScrollArea).
+    static constexpr const char *slimScrollBarProperty = "kalvoroSlimScrollBar";
 
     AppStyle();
 
@@ -25,6 +28,10 @@ public:
                        const QWidget *widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget = nullptr) const override;
     // Plain labels align by the reading direction of the page, not by the first letter of
     // their text: in Arabic a label that opens with a German word stands on the right like the
     // lines around it. A label without right-to-left letters keeps its left-to-right order

@@ -1,5 +1,7 @@
 #include "widgets/kit/brand_scroll_area.h"
 
+#include "widgets/kit/app_style.h"
+
 #include <QScrollBar>
 
 BrandScrollArea::BrandScrollArea(QWidget *parent)
@@ -8,16 +10,10 @@ BrandScrollArea::BrandScrollArea(QWidget *parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The sheet is the scroll bar's own: on the scroll area it would reach every widget the
-    // area holds, and each of them would be styled through it (dozens of cards on the language
-    // page, restyled whenever they move). The area itself paints nothing: no frame, and a
-    // viewport that does not fill its background.
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90);"
-        " border-radius: 2px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    // A slim translucent handle drawn by the app's style, without a style sheet: a sheet on
+    // the bar alone would still bring in Qt's style-sheet machinery at the first page. The
+    // area itself paints nothing: no frame, and a viewport that does not fill its background.
+    verticalScrollBar()->setProperty(AppStyle::slimScrollBarProperty, true);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
 }
