@@ -43,6 +43,11 @@ void prepareConnectivity()
 StartupWarmup::StartupWarmup(qreal devicePixelRatio)
     : m_threads{
         std::thread([devicePixelRatio] {
+            // The families first: Qt reads fontconfig's configuration for them under its font
+            // lock, so a GUI thread that asks meanwhile waits for this read. A family check
+            // alone starts by matching the name against fontconfig's aliases outside that
+            // lock, and a GUI thread asking then would read the whole configuration again.
+            QFontDatabase::families();
             QFontDatabase::hasFamily(QString::fromLatin1(Theme::fontFamily));
             FlagImageCache::drawAll(LanguageCard::flagSize, devicePixelRatio);
         }),
