@@ -2,15 +2,87 @@
 
 #include "utils/traced_error.h"
 
+#include <QApplication>
+
 #include <cxxabi.h>
 #include <dlfcn.h>
-#include <execinfo.h>
+#include <unwind.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace {
+
+// Where the libraries the app runs on lie in memory: Qt's Core, Gui and Widgets, the C++
+// runtime and the C library. Below the app's own frames a stack runs through them (the event
+// loop, a thread's start, main's caller) in the same way for every failure.
+struct FrameworkModules
+{
+    struct Range
+    {
+        quintptr start = 0;
+        quintptr end = 0;
+    };
+    std::array<Range, 5> ranges{};
+
+    FrameworkModules()
+    {
+        const std::array<const void *, 5> anchors = {
+            reinterpret_cast<const void *>(&qVersion),
+            reinterpret_cast<const void *>(&QGuiApplication::exec),
+            reinterpret_cast<const void *>(&QApplication::exec),
+            reinterpret_cast<const void *>(&std::terminate),
+            reinterpret_cast<const void *>(&::abort),
+        };
+        for (size_t i = 0; i < anchors.size(); ++i) {
+            dl_find_object found{};
+            if (::_dl_find_object(const_cast<void *>(anchors[i]), &found) == 0) {
+                ranges[i] = {reinterpret_cast<quintptr>(found.dlfo_map_start),
+                             reinterpret_cast<quintptr>(found.dlfo_map_end)};
+            }
+        }
+    }
+
+    bool contains(quintptr address) const
+    {
+        return std::any_of(ranges.begin(), ranges.end(), [address](const Range &range) {
+            return address >= range.start && address < range.end;
+        });
+    }
+};
+
+struct StackWalk
+{
+    void **frames = nullptr;
+    int capacity = 0;
+    int count = 0;
+};
+
+_Unwind_Reason_Code takeFrame(_Unwind_Context *context, void *argument)
+{
+    static const FrameworkModules frameworks;
+    auto *walk = static_cast<StackWalk *>(argument);
+    const auto address = quintptr(_Unwind_GetIP(context));
+    if (address == 0 || walk->count == walk->capacity)
+        return _URC_END_OF_STACK;
+    walk->frames[walk->count++] = reinterpret_cast<void *>(address);
+    // The first frame in the libraries below the app ends the walk: it says where the app was
+    // entered from, and the frames below it are the same for every failure. Each frame walked
+    // reads its library's unwind tables, so walking those too kept several hundred KiB of
+    // them resident after a start that met a few expected failures (no key store).
+    return frameworks.contains(address) ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+// The return addresses of the calling function's stack, innermost first; the first is in the
+// caller itself.
+[[gnu::always_inline]] inline int walkStack(void **frames, int capacity)
+{
+    StackWalk walk{frames, capacity, 0};
+    _Unwind_Backtrace(&takeFrame, &walk);
+    return walk.count;
+}
 
 QString demangled(const char *symbol)
 {
@@ -50,7 +122,7 @@ StackTrace StackTrace::fromFrames(void *const *frames, int count)
 StackTrace StackTrace::capture(int skip)
 {
     std::array<void *, maximumFrames + 8> frames{};
-    const int taken = ::backtrace(frames.data(), int(frames.size()));
+    const int taken = walkStack(frames.data(), int(frames.size()));
     // The first frame is this function's own.
     const int from = std::min(taken, 1 + std::max(0, skip));
     return fromFrames(frames.data() + from, taken - from);
@@ -59,7 +131,7 @@ StackTrace StackTrace::capture(int skip)
 StackTrace StackTrace::captureFrom(const void *returnAddress)
 {
     std::array<void *, maximumFrames + 8> frames{};
-    const int taken = ::backtrace(frames.data(), int(frames.size()));
+    const int taken = walkStack(frames.data(), int(frames.size()));
     int from = 1;
     for (int i = 1; i < taken; ++i) {
         if (frames[i] == returnAddress) {

@@ -6,8 +6,10 @@
 #include <array>
 #include <exception>
 
-// The call stack at one moment, kept as return addresses and turned into text only when it is
-// written out, so taking one costs a few microseconds.
+// The call stack at one moment, from the innermost frame out to the first frame in the
+// libraries the app runs on (Qt's Core, Gui and Widgets, the C++ runtime, the C library),
+// which says where the app was entered from. Kept as return addresses and turned into text
+// only when it is written out, so taking one costs a few microseconds.
 class StackTrace
 {
 public:
