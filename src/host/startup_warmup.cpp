@@ -5,8 +5,11 @@
 #include "widgets/onboarding/flag_image_cache.h"
 #include "widgets/onboarding/language_card.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QFontDatabase>
+#include <QPluginLoader>
 #include <QSslConfiguration>
 
 #include <dlfcn.h>
@@ -36,6 +39,14 @@ void prepareSecretServiceTypes(void *library)
 void prepareConnectivity()
 {
     QDBusConnection::systemBus();
+    // The step then has Qt load its network-information plug-ins, each one in their folder,
+    // whichever backend it asks for. Loaded here first, the step finds them loaded; a plug-in
+    // loader leaves its library loaded when it goes.
+    for (const QString &path : QCoreApplication::libraryPaths()) {
+        const QDir folder(path + QStringLiteral("/networkinformation"));
+        for (const QString &file : folder.entryList({QStringLiteral("*.so")}, QDir::Files))
+            QPluginLoader(folder.filePath(file)).load();
+    }
 }
 
 } // namespace
