@@ -2,7 +2,7 @@
 
 #include "utils/traced_error.h"
 
-#include <QApplication>
+#include <QtGlobal>
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -29,16 +29,18 @@ struct FrameworkModules
 
     FrameworkModules()
     {
+        // Gui and Widgets by the names of their applications' exec(), so programs without
+        // them (the fuzz targets) need neither their headers nor the libraries.
         const std::array<const void *, 5> anchors = {
             reinterpret_cast<const void *>(&qVersion),
-            reinterpret_cast<const void *>(&QGuiApplication::exec),
-            reinterpret_cast<const void *>(&QApplication::exec),
+            ::dlsym(RTLD_DEFAULT, "_ZN15QGuiApplication4execEv"),
+            ::dlsym(RTLD_DEFAULT, "_ZN12QApplication4execEv"),
             reinterpret_cast<const void *>(&std::terminate),
             reinterpret_cast<const void *>(&::abort),
         };
         for (size_t i = 0; i < anchors.size(); ++i) {
             dl_find_object found{};
-            if (::_dl_find_object(const_cast<void *>(anchors[i]), &found) == 0) {
+            if (anchors[i] && ::_dl_find_object(const_cast<void *>(anchors[i]), &found) == 0) {
                 ranges[i] = {reinterpret_cast<quintptr>(found.dlfo_map_start),
                              reinterpret_cast<quintptr>(found.dlfo_map_end)};
             }
