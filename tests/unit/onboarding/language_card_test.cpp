@@ -1,15 +1,20 @@
 #include "flag_drawing.h"
 #include "services/core/app_language.h"
+#include "widgets/kit/theme.h"
 #include "widgets/onboarding/language_card.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 // Every card draws one of a few shared backgrounds; a card's mark or size picks its own.
 TEST(LanguageCardLook, TheMarkAndTheSizePickTheMatchingBackground)
@@ -31,6 +36,61 @@ TEST(LanguageCardLook, TheMarkAndTheSizePickTheMatchingBackground)
     EXPECT_EQ(smaller.size(), QSize(90, 106));
     // The bottom edge's outline lies at the new height, not at the old one.
     EXPECT_NE(smaller.pixel(45, 105), smaller.pixel(45, 90));
+}
+
+// The background is kept as its corners and stretched over the card: every card, of any size
+// and look, shows the same pixels as its rounded shape drawn whole. Compared along the edges,
+// outside the flag, name and code.
+TEST(LanguageCardLook, TheStretchedBackgroundIsTheShapeDrawnWhole)
+{
+    LanguageCard card(*AppLanguage::find(QStringLiteral("de")));
+    const struct
+    {
+        QSize size;
+        bool current;
+    } cases[] = {{{110, 130}, false}, {{110, 130}, true}, {{90, 106}, false}, {{237, 141}, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height()
+                                        << (c.current ? " current" : ""));
+        card.resize(c.size);
+        card.setCurrent(c.current);
+        const QImage shown =
+            card.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // What lies behind the card shows in its corner, outside the rounded shape.
+        QImage whole(c.size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(shown.pixel(0, 0));
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const qreal border = c.current ? 2.0 : 1.0;
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(c.size))
+                                     .adjusted(border / 2, border / 2, -border / 2, -border / 2),
+                                 14, 14);
+            painter.fillPath(shape, QColor::fromRgba(c.current ? Theme::onBrandPanelStrong
+                                                               : Theme::onBrandPanel));
+            QColor outline(Qt::white);
+            outline.setAlphaF(c.current ? 1.0 : 0.25);
+            painter.setPen(QPen(outline, border));
+            painter.drawPath(shape);
+        }
+        // The card blends a drawn image where the reference draws straight onto the background:
+        // the two roundings may differ by one step.
+        const auto nearlyEqual = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+                   std::abs(qBlue(a) - qBlue(b)) <= 1 && std::abs(qAlpha(a) - qAlpha(b)) <= 1;
+        };
+        int differing = 0;
+        for (int y = 0; y < c.size.height(); ++y) {
+            for (int x = 0; x < c.size.width(); ++x) {
+                const bool edge = x < 6 || x >= c.size.width() - 6 || y < 8 ||
+                                  y >= c.size.height() - 8;
+                if (edge && !nearlyEqual(shown.pixel(x, y), whole.pixel(x, y)))
+                    ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // The flags read at the usual pixel ratios were drawn once ahead (tools/flag_images): each is

@@ -211,10 +211,10 @@ void LanguageCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const Look look = m_current ? Look::Current : (underMouse() ? Look::Hovered : Look::Plain);
-    painter.drawImage(QPointF(0, 0), background(size(), devicePixelRatioF(), look));
+    paintBackground(painter, size(), devicePixelRatioF(), look);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = backgroundBox(size(), look);
+    const QRectF box = backgroundBox(QSizeF(size()), look);
     QPainterPath shape;
     shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
     paintFocusAndRipple(painter, shape, box.adjusted(3, 3, -3, -3), kLanguageCardRadius - 3,
@@ -239,37 +239,44 @@ void LanguageCard::resizeEvent(QResizeEvent *event)
     RippleButton::resizeEvent(event);
 }
 
-QRectF LanguageCard::backgroundBox(QSize size, Look look)
+QRectF LanguageCard::backgroundBox(QSizeF size, Look look)
 {
     const qreal border = look == Look::Current ? 2.0 : 1.0;
-    return QRectF(QPointF(0, 0), QSizeF(size))
-        .adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    return QRectF(QPointF(0, 0), size).adjusted(border / 2, border / 2, -border / 2, -border / 2);
 }
 
-QImage LanguageCard::background(QSize size, qreal devicePixelRatio, Look look)
+int LanguageCard::backgroundMargin(qreal devicePixelRatio)
+{
+    // The rounded corner with its outline and a pixel of antialiasing, in device pixels.
+    return int(std::ceil((kLanguageCardRadius + 2.0 + 1.0) * devicePixelRatio));
+}
+
+QImage LanguageCard::background(qreal devicePixelRatio, Look look)
 {
     // Qt's raster engine hands every translucent fill of more than a few dozen lines to its
-    // thread pool, which for a shape this small costs far more than the fill; all cards share
-    // a size, so the fill and outline are drawn once per look into an image that is copied.
+    // thread pool, which for a shape this small costs far more than the fill. So the shape is
+    // drawn once per look, at the smallest size that holds its four corners, and stretched
+    // over each card by its middle row and column (see paintBackground): a card-sized image
+    // per look would keep a few hundred KiB for the page's lifetime.
     struct Entry
     {
-        QSize size;
         qreal devicePixelRatio;
         Look look;
         QImage image;
     };
     static std::vector<Entry> cache;
     for (const Entry &entry : cache) {
-        if (entry.size == size && entry.devicePixelRatio == devicePixelRatio && entry.look == look)
+        if (entry.devicePixelRatio == devicePixelRatio && entry.look == look)
             return entry.image;
     }
-    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    const int side = 2 * backgroundMargin(devicePixelRatio) + 1;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = backgroundBox(size, look);
+        const QRectF box = backgroundBox(QSizeF(side, side) / devicePixelRatio, look);
         QPainterPath shape;
         shape.addRoundedRect(box, kLanguageCardRadius, kLanguageCardRadius);
         // Cards darken the gradient: their white names stay readable on its lightest blue.
@@ -281,11 +288,37 @@ QImage LanguageCard::background(QSize size, qreal devicePixelRatio, Look look)
         painter.setPen(QPen(outline, look == Look::Current ? 2.0 : 1.0));
         painter.drawPath(shape);
     }
-    // The grid gives every card one size; a resize of the window makes a new one.
+    // A screen of another ratio adds an entry; the three looks of two ratios stay.
     if (cache.size() >= 6)
         cache.erase(cache.begin());
-    cache.push_back({size, devicePixelRatio, look, image});
+    cache.push_back({devicePixelRatio, look, image});
     return image;
+}
+
+void LanguageCard::paintBackground(QPainter &painter, QSize size, qreal devicePixelRatio,
+                                   Look look)
+{
+    const QImage pattern = background(devicePixelRatio, look);
+    const int margin = backgroundMargin(devicePixelRatio);
+    // In device pixels: the card's corners come from the pattern's corners as they are, its
+    // edges and middle from the pattern's middle row and column, stretched.
+    const QSize card = size * devicePixelRatio;
+    const int xs[] = {0, margin, std::max(margin, card.width() - margin), card.width()};
+    const int ys[] = {0, margin, std::max(margin, card.height() - margin), card.height()};
+    const int from[] = {0, margin, margin + 1, 2 * margin + 1};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRect target(QPoint(xs[column], ys[row]),
+                               QPoint(xs[column + 1] - 1, ys[row + 1] - 1));
+            if (target.isEmpty())
+                continue;
+            const QRect source(QPoint(from[column], from[row]),
+                               QPoint(from[column + 1] - 1, from[row + 1] - 1));
+            painter.drawImage(QRectF(QPointF(target.topLeft()) / devicePixelRatio,
+                                     QSizeF(target.size()) / devicePixelRatio),
+                              pattern, source);
+        }
+    }
 }
 
 void LanguageCard::changeEvent(QEvent *event)

@@ -75,8 +75,10 @@ private:
         QRect name;
         QRect code;
     };
-    static QRectF backgroundBox(QSize size, Look look);
-    static QImage background(QSize size, qreal devicePixelRatio, Look look);
+    static QRectF backgroundBox(QSizeF size, Look look);
+    static int backgroundMargin(qreal devicePixelRatio);
+    static QImage background(qreal devicePixelRatio, Look look);
+    static void paintBackground(QPainter &painter, QSize size, qreal devicePixelRatio, Look look);
     Places places() const;
     void showFullNameWhenCut();
 
