@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -128,17 +129,11 @@ QString l10nFormBits(const L10nPiece &plural)
     return bits.join(QStringLiteral(" | "));
 }
 
+// The operation of a text with parameters; fixed texts are data (l10nFixedTextTable).
 QString l10nMethodDefinition(const QString &className, const L10nEntry &entry,
                              const QString &language)
 {
     QString out;
-    if (!entry.hasSignature) {
-        out += QStringLiteral("QString %1::%2() const\n{\n").arg(className, entry.key);
-        int unused = 0;
-        out += QStringLiteral("    return %1;\n}\n\n")
-                   .arg(l10nTextExpression(entry, entry.pieces, &unused));
-        return out;
-    }
     out += QStringLiteral("QString %1::%2(%3) const\n{\n")
                .arg(className, entry.key, l10nParameterDeclarations(entry));
     int pluralIndex = 0;
@@ -176,11 +171,96 @@ QString l10nMethodDefinition(const QString &className, const L10nEntry &entry,
     return out;
 }
 
-QString l10nMethodDeclaration(const L10nEntry &entry, const QString &suffix)
+QString l10nOperationDeclaration(const L10nEntry &entry, bool inBase)
 {
     return QStringLiteral("    %1QString %2(%3) const%4;\n")
-        .arg(suffix == u" = 0" ? QStringLiteral("virtual ") : QString(), entry.key,
-             l10nParameterDeclarations(entry), suffix);
+        .arg(inBase ? QStringLiteral("virtual ") : QString(), entry.key,
+             l10nParameterDeclarations(entry),
+             inBase ? QStringLiteral(" = 0") : QStringLiteral(" override"));
+}
+
+// A fixed entry's text: its pieces are all fixed (the check refuses anything else there).
+QString l10nFixedText(const L10nEntry &entry)
+{
+    QString text;
+    for (const L10nPiece &piece : entry.pieces)
+        text += piece.text;
+    return text;
+}
+
+QHash<QString, QString> l10nFixedTextsByKey(const L10nResourceFile *file)
+{
+    QHash<QString, QString> texts;
+    if (file) {
+        for (const L10nEntry &entry : file->entries()) {
+            if (!entry.hasSignature)
+                texts.insert(entry.key, l10nFixedText(entry));
+        }
+    }
+    return texts;
+}
+
+// The language's fixed texts in German's order: its own file's text, else (a language that
+// shows English until its translation lands) the English one.
+QStringList l10nFixedTexts(const L10nResourceFile &german, const L10nResourceFile *own,
+                           const L10nResourceFile &english)
+{
+    const QHash<QString, QString> ownTexts = l10nFixedTextsByKey(own);
+    const QHash<QString, QString> englishTexts = l10nFixedTextsByKey(&english);
+    QStringList texts;
+    for (const L10nEntry &entry : german.entries()) {
+        if (!entry.hasSignature)
+            texts << ownTexts.value(entry.key, englishTexts.value(entry.key));
+    }
+    return texts;
+}
+
+// A language's fixed texts as two arrays of constants: the texts back to back and where each
+// begins. Plain data without pointers, so loading the library relocates none of it.
+QString l10nFixedTextTable(const L10nResourceFile &german, const QStringList &texts, bool merged)
+{
+    QString out = QStringLiteral("namespace {\n\n"
+                                 "// The fixed texts back to back in UTF-16, in the order of "
+                                 "app_de.l10n%1.\n"
+                                 "constexpr char16_t kFixedTextUnits[] =\n")
+                      .arg(merged ? QStringLiteral(": English's, the texts already settled for "
+                                                   "this\n// language in their place")
+                                  : QString());
+    QStringList keys;
+    for (const L10nEntry &entry : german.entries()) {
+        if (!entry.hasSignature)
+            keys << entry.key;
+    }
+    if (texts.isEmpty())
+        out += QStringLiteral("    u\"\";\n");
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        out += QStringLiteral("    u%1%2 // %3\n")
+                   .arg(l10nCppLiteral(texts[i]),
+                        i + 1 == texts.size() ? QStringLiteral(";") : QString(), keys[i]);
+    }
+    out += QStringLiteral("\n// Where each text begins in kFixedTextUnits, in UTF-16 code units, "
+                          "and where the last\n// one ends.\n"
+                          "constexpr quint32 kFixedTextOffsets[] = {");
+    qsizetype offset = 0;
+    for (qsizetype i = 0; i <= texts.size(); ++i) {
+        out += i % 12 == 0 ? QStringLiteral("\n    ") : QStringLiteral(" ");
+        out += QString::number(offset) + u',';
+        if (i < texts.size())
+            offset += texts[i].size();
+    }
+    out += QStringLiteral("\n};\n\n} // namespace\n\n");
+    return out;
+}
+
+// Inside the constructor, where the base's count is in reach: the offsets cover every fixed
+// text, and the compiler's count of the texts' code units (escapes and surrogate pairs
+// included) is the generator's.
+QString l10nFixedTextAssertions()
+{
+    return QStringLiteral(
+        "    static_assert(std::size(kFixedTextOffsets) == std::size_t(kFixedTextCount) + 1);\n"
+        "    static_assert(std::size(kFixedTextUnits) == "
+        "kFixedTextOffsets[kFixedTextCount] + 1);\n");
 }
 
 QString l10nHeaderBanner(const QString &from)
@@ -219,9 +299,13 @@ QString l10nBaseHeader(const L10nResourceFile &german)
 class QWidget;
 
 // The app's message catalogue: one getter per fixed text and one operation per text with
-// parameters, implemented by one immutable table per language. Fixed texts are constants: a
-// getter returns a QString over the text's static data, so reading one allocates and copies
-// nothing. Whole-number parameters are written in ASCII digits.
+// parameters, one immutable table per language. Fixed texts are constants: a getter returns a
+// QString over the text's static data in the table's language, so reading one allocates and
+// copies nothing. The getters are not virtual: each language hands its fixed texts over as two
+// arrays of plain data, which loading the library neither relocates nor copies, where a virtual
+// getter would cost every language a function with its unwind entry per text and a vtable slot
+// per text relocated at each start. The operations with parameters are implemented by each
+// language. Whole-number parameters are written in ASCII digits.
 class AppLocalizations
 {
 public:
@@ -242,18 +326,42 @@ public:
     const QString &localeName() const { return m_localeName; }
 
 )");
+    int fixedCount = 0;
     for (const L10nEntry &entry : german.entries()) {
         out += l10nComment(entry.source);
-        out += l10nMethodDeclaration(entry, QStringLiteral(" = 0"));
+        out += entry.hasSignature
+                   ? l10nOperationDeclaration(entry, true)
+                   : QStringLiteral("    QString %1() const { return fixedText(%2); }\n")
+                         .arg(entry.key)
+                         .arg(fixedCount++);
     }
     out += QStringLiteral(R"(
 protected:
-    explicit AppLocalizations(const QString &localeName);
+    // The number of fixed texts: the getters without parameters, numbered in the order of
+    // app_de.l10n.
+    static constexpr int kFixedTextCount = %1;
+
+    // A language's fixed texts: all of them back to back in `units`, text i from offsets[i] to
+    // offsets[i + 1] (UTF-16 code units, kFixedTextCount + 1 offsets). Both arrays are
+    // constants of the language's file and outlive every table.
+    struct FixedTexts
+    {
+        const char16_t *units;
+        const quint32 *offsets;
+    };
+
+    AppLocalizations(const QString &localeName, const FixedTexts &fixedTexts);
 
 private:
-    const QString m_localeName;
-};
+    // Fixed text `index` over the language's static data; the empty text is a null QString.
+    QString fixedText(int index) const;
 
+    const QString m_localeName;
+    const FixedTexts m_fixedTexts;
+};
+)")
+               .arg(fixedCount);
+    out += QStringLiteral(R"(
 // A new table for the locale's language ("de", "de_AT", "sr-Latn"; a deprecated code such as
 // "mo" is read as its current one). Throws std::invalid_argument for a language without a table.
 std::unique_ptr<AppLocalizations> lookupAppLocalizations(QStringView locale);
@@ -272,12 +380,25 @@ QString l10nBaseSource()
 
 #include <stdexcept>
 
-AppLocalizations::AppLocalizations(const QString &localeName)
+AppLocalizations::AppLocalizations(const QString &localeName, const FixedTexts &fixedTexts)
     : m_localeName(localeName)
+    , m_fixedTexts(fixedTexts)
 {
 }
 
 AppLocalizations::~AppLocalizations() = default;
+
+QString AppLocalizations::fixedText(int index) const
+{
+    const quint32 begin = m_fixedTexts.offsets[index];
+    const quint32 end = m_fixedTexts.offsets[index + 1];
+    // Over no data fromRawData still makes a non-null string; an empty text is null, as every
+    // other empty QString is.
+    if (begin == end)
+        return QString();
+    return QString::fromRawData(reinterpret_cast<const QChar *>(m_fixedTexts.units + begin),
+                                qsizetype(end - begin));
+}
 
 const AppLocalizations *AppLocalizations::of(const QWidget *)
 {
@@ -376,33 +497,42 @@ bool L10nTableWriter::write(const Sources &sources, const QString &outputDir, QS
                 "already settled\n// for it replace them.\n");
         }
         // Only the lookup hands tables out, so the classes stay inside the library: exported,
-        // their thousands of getters would fill the dynamic symbol table that the loader
-        // searches, and the memory it occupies, at every start.
+        // their functions would fill the dynamic symbol table that the loader searches, and the
+        // memory it occupies, at every start.
         header += QStringLiteral("#pragma GCC visibility push(hidden)\n\n");
         header += QStringLiteral("class %1%2 : public %3\n{\npublic:\n    %1();\n\n")
                       .arg(name, isBase ? QString() : QStringLiteral(" final"), base);
         QString source = l10nHeaderBanner(from);
         source += QStringLiteral("#include \"l10n/app_localizations_%1.h\"\n\n"
                                  "#include \"l10n/plural_choice.h\"\n"
-                                 "#include \"l10n/text_composer.h\"\n\n")
+                                 "#include \"l10n/text_composer.h\"\n\n"
+                                 "#include <iterator>\n\n")
                       .arg(code);
-        source += QStringLiteral("%1::%1()\n    : %2(QStringLiteral(\"%3\"))\n{\n}\n\n")
-                      .arg(name, base, code);
+        source += l10nFixedTextTable(
+            *sources.german, l10nFixedTexts(*sources.german, file, *sources.complete.at(fallback)),
+            !hasOwn);
+        source += QStringLiteral("%1::%1()\n    : %2(QStringLiteral(\"%3\"), "
+                                 "{kFixedTextUnits, kFixedTextOffsets})\n{\n%4}\n\n")
+                      .arg(name, base, code, l10nFixedTextAssertions());
         if (isBase) {
-            source += QStringLiteral("%1::%1(const QString &localeName)\n    : %2(localeName)\n"
-                                     "{\n}\n\n")
+            source += QStringLiteral("%1::%1(const QString &localeName, const FixedTexts "
+                                     "&fixedTexts)\n    : %2(localeName, fixedTexts)\n{\n}\n\n")
                           .arg(name, base);
         }
         if (file) {
             for (const L10nEntry &entry : file->entries()) {
-                header += l10nMethodDeclaration(entry, QStringLiteral(" override"));
+                if (!entry.hasSignature)
+                    continue;
+                header += l10nOperationDeclaration(entry, false);
                 source += l10nMethodDefinition(name, entry, code);
             }
         }
         if (isBase) {
             header += QStringLiteral("\nprotected:\n    // For the languages that show English "
-                                     "until their translation lands.\n"
-                                     "    explicit %1(const QString &localeName);\n")
+                                     "until their translation lands, with their own table of\n"
+                                     "    // fixed texts.\n"
+                                     "    %1(const QString &localeName, const FixedTexts "
+                                     "&fixedTexts);\n")
                           .arg(name);
         }
         header += QStringLiteral("};\n\n#pragma GCC visibility pop\n");

@@ -7,10 +7,11 @@
 
 #include <map>
 
-// Writes the C++ catalogue from checked resource files: the abstract AppLocalizations (one
-// getter per fixed text, one operation per text with parameters), one class per language and
-// the lookup. A language without its own complete file shows the English texts, overridden by
-// the texts already settled for it (its partial file).
+// Writes the C++ catalogue from checked resource files: AppLocalizations (one getter per fixed
+// text, one abstract operation per text with parameters), one class per language with its fixed
+// texts as constant data, and the lookup. A language without its own complete file shows the
+// English texts, overridden by the texts already settled for it (its partial file): its fixed
+// texts are one table merged from both, its operations those of English but the settled ones.
 class L10nTableWriter
 {
 public:

@@ -80,11 +80,12 @@ TEST_F(L10nGeneratorTest, AValidCatalogueIsWritten)
     EXPECT_TRUE(output(QStringLiteral("app_localizations.h"))
                     .contains(QLatin1String(
                         "virtual QString stepLabel(int step, const QString &title) const = 0;")));
-    // French shows English but its own greeting.
+    // French shows English but its own greeting, which is in its table of fixed texts.
     const QString french = output(QStringLiteral("app_localizations_fr.h"));
     EXPECT_TRUE(french.contains(
         QLatin1String("class AppLocalizationsFr final : public AppLocalizationsEn")));
-    EXPECT_TRUE(french.contains(QLatin1String("QString greeting() const override;")));
+    EXPECT_TRUE(
+        output(QStringLiteral("app_localizations_fr.cpp")).contains(QLatin1String("u\"Bonjour\"")));
     EXPECT_FALSE(french.contains(QLatin1String("daysLeft")));
     EXPECT_TRUE(
         output(QStringLiteral("app_localizations_ru.h"))

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -118,7 +120,9 @@ TEST_F(MitgliedschaftTabTest, TheStatusChipForEveryStatus)
         SCOPED_TRACE(entry.code);
         answer("POST", kProfile, QByteArray(R"({"success":true,"status":")") + entry.code + "\"}");
         MitgliedschaftTab *tab = open();
-        EXPECT_EQ(tab->statusChip()->text(), (l10n->*(entry.label))());
+        // Through std::invoke: GCC's unoptimised sanitizer build loses `this` when a pointer to
+        // a non-virtual member function is called on a member of the fixture directly.
+        EXPECT_EQ(tab->statusChip()->text(), std::invoke(entry.label, l10n));
         const QString expected = QString::fromLatin1(entry.code);
         EXPECT_EQ(MemberStatus::color(expected), QColor::fromRgb(entry.color));
         dialog->reject();
