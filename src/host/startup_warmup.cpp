@@ -1,6 +1,7 @@
 #include "startup_warmup.h"
 
 #include "services/core/app_settings.h"
+#include "widgets/kit/native_names_font.h"
 #include "widgets/kit/theme.h"
 #include "widgets/onboarding/flag_image_cache.h"
 #include "widgets/onboarding/language_card.h"
@@ -60,6 +61,7 @@ StartupWarmup::StartupWarmup(qreal devicePixelRatio)
             // lock, and a GUI thread asking then would read the whole configuration again.
             QFontDatabase::families();
             QFontDatabase::hasFamily(QString::fromLatin1(Theme::fontFamily));
+            NativeNamesFont::ensureRegistered();
             FlagImageCache::drawAll(LanguageCard::flagSize, devicePixelRatio);
         }),
         std::thread([] {

@@ -50,8 +50,8 @@ TEST(LanguageCardLook, TheStretchedBackgroundIsTheShapeDrawnWhole)
         bool current;
     } cases[] = {{{110, 130}, false}, {{110, 130}, true}, {{90, 106}, false}, {{237, 141}, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height()
-                                        << (c.current ? " current" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.size.width() << "x" << c.size.height() << (c.current ? " current" : ""));
         card.resize(c.size);
         card.setCurrent(c.current);
         const QImage shown =
@@ -77,14 +77,14 @@ TEST(LanguageCardLook, TheStretchedBackgroundIsTheShapeDrawnWhole)
         // The card blends a drawn image where the reference draws straight onto the background:
         // the two roundings may differ by one step.
         const auto nearlyEqual = [](QRgb a, QRgb b) {
-            return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
-                   std::abs(qBlue(a) - qBlue(b)) <= 1 && std::abs(qAlpha(a) - qAlpha(b)) <= 1;
+            return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1
+                   && std::abs(qBlue(a) - qBlue(b)) <= 1 && std::abs(qAlpha(a) - qAlpha(b)) <= 1;
         };
         int differing = 0;
         for (int y = 0; y < c.size.height(); ++y) {
             for (int x = 0; x < c.size.width(); ++x) {
-                const bool edge = x < 6 || x >= c.size.width() - 6 || y < 8 ||
-                                  y >= c.size.height() - 8;
+                const bool edge =
+                    x < 6 || x >= c.size.width() - 6 || y < 8 || y >= c.size.height() - 8;
                 if (edge && !nearlyEqual(shown.pixel(x, y), whole.pixel(x, y)))
                     ++differing;
             }

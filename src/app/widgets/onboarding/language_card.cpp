@@ -1,6 +1,7 @@
 #include "widgets/onboarding/language_card.h"
 
 #include "services/core/app_language.h"
+#include "widgets/kit/native_names_font.h"
 #include "widgets/kit/plain_text.h"
 #include "widgets/kit/theme.h"
 #include "widgets/onboarding/language_card_flag.h"
@@ -32,8 +33,9 @@ LanguageCard::LanguageCard(const AppLanguage &language, QWidget *parent)
     , m_code(language.code())
     , m_nativeName(language.nativeName())
     , m_flag(std::make_unique<LanguageCardFlag>(this, language.flagAsset(), m_nativeName))
-    , m_name(std::make_unique<LanguageCardText>(this, m_nativeName,
-                                                Theme::font(13.0 / 14.0, QFont::DemiBold), 2))
+    , m_name(std::make_unique<LanguageCardText>(
+          this, m_nativeName, NativeNamesFont::applied(Theme::font(13.0 / 14.0, QFont::DemiBold)),
+          2))
     , m_codeLabel(
           std::make_unique<LanguageCardText>(this, m_code.toUpper(), Theme::font(11.0 / 14.0), 1))
 {
@@ -295,8 +297,7 @@ QImage LanguageCard::background(qreal devicePixelRatio, Look look)
     return image;
 }
 
-void LanguageCard::paintBackground(QPainter &painter, QSize size, qreal devicePixelRatio,
-                                   Look look)
+void LanguageCard::paintBackground(QPainter &painter, QSize size, qreal devicePixelRatio, Look look)
 {
     const QImage pattern = background(devicePixelRatio, look);
     const int margin = backgroundMargin(devicePixelRatio);
