@@ -16,7 +16,8 @@
 
 #include <cstdlib>
 
-// Every card draws one of a few shared backgrounds; a card's mark or size picks its own.
+// Every card draws one of a few shared backgrounds: its mark picks the look, its size where the
+// outline runs.
 TEST(LanguageCardLook, TheMarkAndTheSizePickTheMatchingBackground)
 {
     LanguageCard card(*AppLanguage::find(QStringLiteral("de")));
